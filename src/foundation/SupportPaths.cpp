@@ -1,0 +1,30 @@
+#include "foundation/SupportPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString SupportPaths::applicationSupportPath()
+{
+    // Relative values are invalid by the XDG rules and must be ignored.
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/Quillmere"));
+}
+
+QString SupportPaths::plugInsPath() { return applicationSupportPath() + QStringLiteral("/Plug-Ins"); }
+QString SupportPaths::framesPath() { return applicationSupportPath() + QStringLiteral("/Frames"); }
+QString SupportPaths::compositionsPath()
+{
+    return applicationSupportPath() + QStringLiteral("/Compositions");
+}
+
+bool SupportPaths::createSupportFolders()
+{
+    bool ok = true;
+    for (const QString& path : {plugInsPath(), framesPath(), compositionsPath()}) {
+        // mkpath succeeds for an existing path even when it is a file; check what is there.
+        ok = QDir().mkpath(path) && QFileInfo(path).isDir() && ok;
+    }
+    return ok;
+}
