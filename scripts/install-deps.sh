@@ -11,6 +11,7 @@ packages=(
   libplist-dev libvips-dev libvips-tools
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   xvfb xauth xdg-utils
+  lomiri-wallpapers-16.04
 )
 
 missing=()

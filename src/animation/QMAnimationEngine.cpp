@@ -1,0 +1,298 @@
+#include "animation/QMAnimationEngine.h"
+
+#include "animation/QMBehavior.h"
+#include "animation/QMOpenGLObject.h"
+#include "animation/QMTrackModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// Layer bit sets hold 30 positions.
+constexpr int kMaxLayerBits = 30;
+
+bool bitIsSet(uint32_t bits, int index)
+{
+    return index >= 0 && index < kMaxLayerBits && ((bits >> index) & 1u);
+}
+
+// The first shape layer after `layer` below numLayers, or numLayers.
+int nextShapeLayer(uint32_t layerTypes, int layer, int numLayers)
+{
+    for (int l = layer + 1; l < numLayers; ++l)
+        if (bitIsSet(layerTypes, l))
+            return l;
+    return numLayers;
+}
+
+QMAnimationItem* firstItemOnLayer(const QMAnimationItemList& items, int layer)
+{
+    for (QMAnimationItem* item : items)
+        if (item->layer() == layer)
+            return item;
+    return nullptr;
+}
+
+int relativeFrame(const QMAnimationItem& item, int time)
+{
+    return static_cast<int>(static_cast<double>(time) - item.frame().x());
+}
+
+} // namespace
+
+void QMAnimationEngine::allocBuffersForNumObjects(int n)
+{
+    if (n <= m_changesBufferMaxNumObjects)
+        return;
+    m_layerChanges.assign(static_cast<size_t>(n), QMObjectChange{});
+    m_animationChanges.assign(static_cast<size_t>(n), QMObjectChange{});
+    m_changesBufferMaxNumObjects = n;
+}
+
+void QMAnimationEngine::resetTrackTimedData(QMTrackTimedData& trackData)
+{
+    for (int k = 0; k < QMMaxContainerGroups; ++k) {
+        trackData.centre[k] = {0, 0, 0};
+        trackData.rotation[k] = {0, 0, 0};
+        trackData.fromObject[k] = -1;
+        trackData.toObject[k] = -1;
+    }
+}
+
+void QMAnimationEngine::resetChangesArray(std::span<QMObjectChange> changes, int n)
+{
+    const size_t count = std::min(changes.size(), static_cast<size_t>(std::max(n, 0)));
+    // Everything after spareVector, in one block per record.
+    constexpr size_t offset = offsetof(QMObjectChange, spareValue);
+    for (size_t i = 0; i < count; ++i)
+        std::memset(reinterpret_cast<unsigned char*>(&changes[i]) + offset, 0, sizeof(QMObjectChange) - offset);
+}
+
+void QMAnimationEngine::resetTrackChangesArray(QMTrackChange& change)
+{
+    change = QMTrackChange{};
+}
+
+QMVector QMAnimationEngine::centreOfOpenGLObjects(const QMOpenGLObjectList& objects, int fromObject, int toObject)
+{
+    return QMBehavior::centreOfOpenGLObjects(objects, fromObject, toObject);
+}
+
+void QMAnimationEngine::animateGroups(const QMAnimationItemList& groups, const QMAnimationItemList& items, int time)
+{
+    if (!m_trackModel)
+        return;
+    QMTrackModel& model = *m_trackModel;
+    allocBuffersForNumObjects(model.maxNumberOfOpenGLObjectsPerTrack());
+
+    const int numTracks = model.numTracks();
+    for (int track = 0; track < numTracks; ++track) {
+        if (!model.trackIsVisible(track))
+            continue;
+        const QMOpenGLObjectList& objects = model.openGLObjectsOfTrack(track);
+        QMTrackTimedData trackData;
+        resetTrackTimedData(trackData);
+        int cached = model.lastOpenGLCacheTimeForTrack(track, time);
+        if (cached < 1) {
+            // A snapshot at frame 0 is never used: frame 0 itself must be computed.
+            model.resetAllOpenGLObjectsForTrack(track);
+            cached = -1;
+        } else {
+            // On a size mismatch the objects keep their state and the run goes on from there.
+            model.loadOpenGLObjectsFromCache(objects, trackData, track, cached);
+        }
+        if (!objects.empty()) {
+            for (int f = cached + 1; f <= time; ++f) {
+                for (QMOpenGLObject* object : objects)
+                    object->setTextureTime(f);
+                m_activeItems.clear();
+                for (QMAnimationItem* item : items) {
+                    if (item->track() != track)
+                        continue;
+                    const QRectF frame = item->frame();
+                    if (frame.x() <= f && f < frame.x() + frame.width())
+                        m_activeItems.push_back(item);
+                }
+                animateObjects(objects, m_activeItems, track, trackData, f);
+                if (f == time || f % 10 == 0)
+                    model.addOpenGLObjectToCache(objects, &m_activeItems, trackData, track, f);
+            }
+        }
+        model.setTrackTimedData(trackData, track);
+    }
+    for (int track = 0; track < numTracks; ++track)
+        for (QMOpenGLObject* object : model.openGLObjectsOfTrack(track))
+            object->prepareOpenGLEnvironmentForTime(time);
+}
+
+void QMAnimationEngine::animateObjects(const QMOpenGLObjectList& objects, const QMAnimationItemList& animations,
+                                       int track, QMTrackTimedData& trackData, int time)
+{
+    if (!m_trackModel)
+        return;
+    const int numObjects = static_cast<int>(objects.size());
+    // The arrays are sized by the model's largest track; a caller with a larger list still fits.
+    allocBuffersForNumObjects(numObjects);
+    const int numLayers = m_trackModel->numLayersOfTrack(track);
+    const uint32_t layerTypes = m_trackModel->layerTypesForTrack(track);
+    const uint32_t layerActive = m_trackModel->layerActiveForTrack(track);
+    if (numLayers <= 1)
+        return;
+
+    for (QMOpenGLObject* object : objects) {
+        object->setHidden(true);
+        object->resetOpenGLObjectForNewAnimationTime();
+    }
+
+    int lastLayer = numLayers - 1;
+    for (int l = numLayers - 1; l >= 1; --l) {
+        if (bitIsSet(layerTypes, l)) {
+            lastLayer = l;
+            break;
+        }
+    }
+
+    int first = 0;
+    int count = numObjects;
+    int group = 0;
+    int layer = 1;
+    // The timed data has room for 8 groups; groups beyond them are not formed and their objects
+    // stay hidden.
+    while (layer <= lastLayer && group < QMMaxContainerGroups) {
+        const bool isShapeLayer = bitIsSet(layerTypes, layer);
+        if (isShapeLayer) {
+            const QMAnimationItem* item = firstItemOnLayer(animations, layer);
+            const QMBehavior* behavior = item ? item->behavior() : nullptr;
+            const float level = behavior ? behavior->seizeLevelForTime(relativeFrame(*item, time)) : 0.0f;
+            count = static_cast<int>(static_cast<float>(numObjects - first) * level + 0.5);
+        }
+        // A level outside 0..1 (from a file) must not reach past the objects.
+        count = std::clamp(count, 0, numObjects - first);
+        const int next = nextShapeLayer(layerTypes, layer, numLayers);
+        const int groupLast = next - 1;
+
+        const QMVector centre = trackData.centre[group];
+        const QMVector rotation = trackData.rotation[group];
+        for (int i = first; i < first + count; ++i) {
+            QMOpenGLObject* object = objects[static_cast<size_t>(i)];
+            if (object->seizeLayer() != layer) {
+                object->adjustToNewShapeCentre(centre.data(), rotation.data(), true);
+                object->setSeizeLayer(layer);
+                object->updatePositionFaceUp();
+            }
+        }
+        buildArrayOfShapeTrackChangesForObjects(objects, first, first + count - 1, animations, layer, isShapeLayer,
+                                                groupLast, group, trackData, time, layerActive);
+        ++group;
+        layer = next;
+        first += count;
+    }
+}
+
+void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLObjectList& objects, int fromObject,
+                                                                int toObject, const QMAnimationItemList& animations,
+                                                                int shapeLayer, bool isShapeLayer, int lastLayer,
+                                                                int layerIndex, QMTrackTimedData& trackData,
+                                                                int time, uint32_t layerActive)
+{
+    if (layerIndex < 0 || layerIndex >= QMMaxContainerGroups)
+        return;
+    const int numObjects = static_cast<int>(objects.size());
+    allocBuffersForNumObjects(numObjects);
+    const int from = std::max(fromObject, 0);
+    const int to = std::min(toObject, numObjects - 1);
+    trackData.fromObject[layerIndex] = fromObject;
+    trackData.toObject[layerIndex] = toObject;
+
+    const std::span<QMObjectChange> layerChanges(m_layerChanges.data(), static_cast<size_t>(numObjects));
+    const std::span<QMObjectChange> animationChanges(m_animationChanges.data(), static_cast<size_t>(numObjects));
+    resetChangesArray(layerChanges, numObjects);
+    QMTrackChange sum;
+    resetTrackChangesArray(sum);
+
+    for (int l = shapeLayer; l <= lastLayer; ++l) {
+        if (!bitIsSet(layerActive, l) && !(l == shapeLayer && isShapeLayer))
+            continue;
+        QMAnimationItem* item = firstItemOnLayer(animations, l);
+        QMBehavior* behavior = item ? item->behavior() : nullptr;
+        if (!behavior)
+            continue;
+        resetChangesArray(animationChanges, numObjects);
+        QMTrackChange part;
+        resetTrackChangesArray(part);
+        behavior->buildArrayOfChanges(animationChanges, objects, fromObject, toObject, part,
+                                      relativeFrame(*item, time));
+        for (int i = from; i <= to; ++i) {
+            const QMObjectChange& c = animationChanges[static_cast<size_t>(i)];
+            QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
+            if (c.positionChangeCount > 0) {
+                s.positionChange.x += c.positionChange.x;
+                s.positionChange.y += c.positionChange.y;
+                s.positionChange.z += c.positionChange.z;
+                s.positionChangeCount += 1;
+            }
+            if (c.facetoChangeCount > 0) {
+                s.facetoChange.x += c.facetoChange.x;
+                s.facetoChange.y += c.facetoChange.y;
+                s.facetoChange.z += c.facetoChange.z;
+                s.facetoChangeCount += 1;
+            }
+        }
+        if (part.hasCentreChange > 0) {
+            sum.centreChange.x += part.centreChange.x;
+            sum.centreChange.y += part.centreChange.y;
+            sum.centreChange.z += part.centreChange.z;
+        }
+        if (part.hasRotationChange > 0) {
+            sum.rotationChange.x += part.rotationChange.x;
+            sum.rotationChange.y += part.rotationChange.y;
+            sum.rotationChange.z += part.rotationChange.z;
+        }
+        if (part.fixCentre)
+            sum.fixCentre = true;
+    }
+
+    QMVector& centre = trackData.centre[layerIndex];
+    QMVector& rotation = trackData.rotation[layerIndex];
+    centre = {centre.x + sum.centreChange.x, centre.y + sum.centreChange.y, centre.z + sum.centreChange.z};
+    rotation = {rotation.x + sum.rotationChange.x, rotation.y + sum.rotationChange.y,
+                rotation.z + sum.rotationChange.z};
+
+    for (int i = from; i <= to; ++i) {
+        const QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
+        QMOpenGLObject* object = objects[static_cast<size_t>(i)];
+        QMOpenGLObjectDataType& data = object->objectData();
+        if (s.positionChangeCount > 0) {
+            const float p[3] = {data.localPosition.x + s.positionChange.x, data.localPosition.y + s.positionChange.y,
+                                data.localPosition.z + s.positionChange.z};
+            object->setPosition(p);
+        }
+        if (s.facetoChangeCount > 0) {
+            const float f[3] = {data.faceto.x + s.facetoChange.x, data.faceto.y + s.facetoChange.y,
+                                data.faceto.z + s.facetoChange.z};
+            object->setFaceto(f);
+        }
+    }
+
+    if (!sum.fixCentre) {
+        // The shape follows its objects slowly: 4 % of the way per frame.
+        const QMVector b = centreOfOpenGLObjects(objects, fromObject, toObject);
+        const double k = 0.04;
+        centre = {static_cast<float>(centre.x + (static_cast<double>(b.x) - centre.x) * k),
+                  static_cast<float>(centre.y + (static_cast<double>(b.y) - centre.y) * k),
+                  static_cast<float>(centre.z + (static_cast<double>(b.z) - centre.z) * k)};
+    }
+
+    const bool show = !(isShapeLayer && !bitIsSet(layerActive, shapeLayer));
+    for (int i = from; i <= to; ++i) {
+        QMOpenGLObject* object = objects[static_cast<size_t>(i)];
+        object->setShapeCentre(centre.data());
+        object->setShapeRotation(rotation.data());
+        object->updatePositionFaceUp();
+        if (show)
+            object->setHidden(false);
+    }
+}

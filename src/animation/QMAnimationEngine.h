@@ -1,0 +1,54 @@
+#pragma once
+// Computes every visible track's objects for a frame: steps forward from the nearest usable
+// snapshot, asking the active items' behaviors layer by layer for their changes, summing and
+// applying them, moving each container group's shape and placing the objects in the world.
+#include "animation/QMAnimationItem.h"
+#include "animation/QMObjectChange.h"
+#include "animation/QMOpenGLObjectList.h"
+#include "animation/QMTrackTimedData.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class QMTrackModel;
+
+class QMAnimationEngine {
+public:
+    explicit QMAnimationEngine(QMTrackModel* trackModel = nullptr) : m_trackModel(trackModel) {}
+
+    void setTrackModel(QMTrackModel* trackModel) { m_trackModel = trackModel; }
+    QMTrackModel* trackModel() const { return m_trackModel; }
+
+    // Grows both change arrays to n records (contents not kept); never shrinks them.
+    void allocBuffersForNumObjects(int n);
+    int changesBufferMaxNumObjects() const { return m_changesBufferMaxNumObjects; }
+
+    static void resetTrackTimedData(QMTrackTimedData& trackData);
+    // Clears every field but spareVector in the first n records.
+    static void resetChangesArray(std::span<QMObjectChange> changes, int n);
+    static void resetTrackChangesArray(QMTrackChange& change);
+    static QMVector centreOfOpenGLObjects(const QMOpenGLObjectList& objects, int fromObject, int toObject);
+
+    // All visible tracks up to frame time; groups is not used, items are all items of the timeline.
+    void animateGroups(const QMAnimationItemList& groups, const QMAnimationItemList& items, int time);
+
+    // One frame of one track, animations being the items active in that frame.
+    void animateObjects(const QMOpenGLObjectList& objects, const QMAnimationItemList& animations, int track,
+                        QMTrackTimedData& trackData, int time);
+
+    // One frame of one container group: layers shapeLayer..lastLayer over objects
+    // fromObject..toObject, using entry layerIndex of the timed data.
+    void buildArrayOfShapeTrackChangesForObjects(const QMOpenGLObjectList& objects, int fromObject, int toObject,
+                                                 const QMAnimationItemList& animations, int shapeLayer,
+                                                 bool isShapeLayer, int lastLayer, int layerIndex,
+                                                 QMTrackTimedData& trackData, int time, uint32_t layerActive);
+
+private:
+    QMTrackModel* m_trackModel = nullptr;
+    int m_changesBufferMaxNumObjects = 0;
+    std::vector<QMObjectChange> m_layerChanges;
+    std::vector<QMObjectChange> m_animationChanges;
+    // The items active in the frame being computed; reused from frame to frame.
+    QMAnimationItemList m_activeItems;
+};

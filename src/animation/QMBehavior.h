@@ -1,0 +1,280 @@
+#pragma once
+// Base class of every animation an item carries: shared options (timing, smoothing, seize points),
+// the per-object working buffer, and the helpers that turn a frame into per-object progress and a
+// target into per-frame changes. Subclasses override the virtual operations.
+#include "animation/QMObjectChange.h"
+#include "animation/QMOpenGLObjectData.h"
+#include "animation/QMOpenGLObjectList.h"
+#include "foundation/Dictionary.h"
+#include "geometry/QMCommonMethods.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+class QObject;
+
+struct QMSeizePoint {
+    float time;  // frame relative to the item
+    float level; // fraction of the track's objects held, 0 to 1
+};
+
+// One object's working values: 20 slots of three floats. The first 32-bit word doubles as the
+// set of "written" bits (bit t for slot t), so slot 0 never holds values.
+struct QMBehaviorObjectRecord {
+    float values[20][3];
+};
+static_assert(std::is_trivially_copyable_v<QMBehaviorObjectRecord>);
+static_assert(sizeof(QMBehaviorObjectRecord) == 20 * 3 * sizeof(float));
+
+class QMBehavior {
+public:
+    static constexpr int maxSeizePoints = 32;
+    static constexpr int numBufferSlots = 20;
+
+    QMBehavior();
+    virtual ~QMBehavior() = default;
+    QMBehavior(const QMBehavior&) = delete;
+    QMBehavior& operator=(const QMBehavior&) = delete;
+
+    // Dictionary form. Absent or wrong-typed keys leave their fields as they are.
+    virtual void initWithDictionary(const Dictionary& dictionary);
+    virtual Dictionary encodedDictionary() const;
+    // The name stored under "Class" and used to find the class when loading.
+    virtual QString className() const { return QStringLiteral("QMBehavior"); }
+
+    virtual int behaviorType() const { return 1; }
+    virtual bool supportsSeizePoints() const { return false; }
+    virtual bool supportsTimingOptions() const { return true; }
+    virtual bool behaviorSupportsFadeinAndFadeOut() const { return false; }
+    virtual bool moveObjectsRelativeToCentreAtTimeNull() const { return true; }
+    virtual QStringList faceTypeOptions() const { return {}; } // empty: none
+
+    virtual QString title() const { return QStringLiteral("QMBehavior"); }
+    virtual void setTitle(const QString& title) {}
+
+    // The option panel lives in the user interface; the base only stores what it is given.
+    virtual QObject* optionsView() { return m_optionsView; }
+    void setOptionsView(QObject* view) { m_optionsView = view; }
+    virtual void showBehaviorOptions() {}
+    virtual void updateBehaviorOptions(QObject* sender) {}
+
+    // The per-frame hook: writes this behavior's changes for objects fromObject..toObject at
+    // frame time (relative to the item). The base prepares the buffer at frame 0.
+    virtual void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+                                     int fromObject, int toObject, QMTrackChange& trackChanges, int time);
+
+    virtual bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) { return false; }
+
+    virtual void setDuration(int duration);
+    int duration() const { return m_duration; }
+    virtual QObject* plugin() const { return m_plugin; }
+    virtual void setPlugin(QObject* plugin) {}
+    virtual void animateObjects(const QMOpenGLObjectList& objects, int time);
+    int lastAnimatedFrame() const { return m_lastAnimatedFrame; }
+
+    int smoothType() const { return m_smooth; }
+    void setSmoothType(int type) { m_smooth = type; }
+    float shapeSpeed() const { return m_shapeSpeed; }
+    void setShapeSpeed(float speed) { m_shapeSpeed = speed; }
+    bool individualDurations() const { return m_individualDurations; }
+    void setIndividualDurations(bool on) { m_individualDurations = on; }
+    int fadein() const { return static_cast<int>(m_fadein); }
+    void setFadein(float frames) { m_fadein = frames; }
+    int fadeout() const { return static_cast<int>(m_fadeout); }
+    void setFadeout(float frames) { m_fadeout = frames; }
+    int faceType() const { return m_faceType; }
+    void setFaceType(int type) { m_faceType = type; }
+    float faceFadein() const { return m_faceFadein; }
+    void setFaceFadein(float value) { m_faceFadein = value; }
+    QMVector startRotation() const { return m_startRotation; }
+    void setStartRotation(const QMVector& rotation) { m_startRotation = rotation; }
+    QMVector endRotation() const { return m_endRotation; }
+    void setEndRotation(const QMVector& rotation) { m_endRotation = rotation; }
+    QMVector shapeCentre() const { return m_shapeCentre; }
+
+    // Seize points. Edits out of range answer false and change nothing. The table has 32 entries:
+    // a store at index 32 and an insert into a full table are refused.
+    int numSeizePoints() const { return m_numSeizePoints; }
+    bool setSeizePoint(QMSeizePoint point, int index);
+    bool insertSeizePoint(QMSeizePoint point, int index);
+    bool removeSeizePointAtIndex(int index);
+    QMSeizePoint seizePointAtIndex(int index) const; // (0, 0) out of range
+    int indexOfSeizePointBeforeTime(int time) const;
+    int indexOfSeizePointAfterTime(int time) const;
+    int indexOfSeizePointAroundTime(float time) const;
+    int indexOfSeizePointAtTime(float time, float level) const;
+    int indexForNewSeizePointAtTime(float time) const;
+    float adjustedTime(float time, int index) const;
+    float seizeLevelForTime(int time) const;
+
+    // Per-object timing.
+    bool isSeizedObjectAtIndex(int index, const QMOpenGLObjectList& objects, int fromObject, int toObject,
+                               int time) const;
+    float relativeTimeOfObject(int index, int time) const;
+    void setNewInitForObjectAtIndex(int index, const QMOpenGLObjectList& objects, int time);
+    static float squaredSmoothedTime(float x, int smoothType);
+    virtual float timeForObjectAtIndex(int index, int numberOfObjects, int time) const;
+    virtual float strengthOfObjectAtIndex(int index, int numObjects, int time) const { return 1; }
+    virtual int seizingFrameForObjectAtIndex(int index, int numberOfObjects) const { return 0; }
+    virtual int releasingFrameForObjectAtIndex(int index, int numberOfObjects) const { return m_duration - 1; }
+    static int numAccelerationsForDuration(int n);
+    static int numDecelerationsForDuration(int n); // 0 for n <= 0
+
+    // Geometry helpers.
+    void convertObjectAtIndex(int index, const QMOpenGLObjectList& objects, QMVector& destination,
+                              QMVector& position, QMVector& change, float progress, bool absolute);
+    void convertFace(const QMVector& faceto, QMVector& change, float progress, const QMOpenGLObjectList& objects,
+                     int index) const;
+    static void rotateVector(QMVector& v, const QMVector& rotation);
+    static QMVector centreOfOpenGLObjects(const QMOpenGLObjectList& objects, int fromObject, int toObject);
+    static bool calcObjectsCentre(const QMOpenGLObjectList& objects, QMVector& centre);
+
+    // Internal buffer; failures log and answer false, leaving out values untouched.
+    bool allocInternalBufferForSize(int size);
+    int internalBufferSize() const { return m_internalBufferSize; }
+    bool hasBuffer(int slot, int index) const;
+    bool setBuffer(int slot, int index, const QMVector& value);
+    bool getBuffer(int slot, int index, QMVector& value) const;
+    bool setIntBuffer(int which, int index, int value);
+    bool getIntBuffer(int which, int index, int& value) const;
+    // Snapshots: the first internalBufferSize records, byte for byte. Reading refuses a buffer
+    // shorter than that.
+    bool writeBehaviorStatusTo(std::vector<uint8_t>& buffer) const;
+    bool writeBehaviorStatusTo(QByteArray& buffer) const;
+    bool readBehaviorStatusFrom(const std::vector<uint8_t>& buffer);
+    bool readBehaviorStatusFrom(const QByteArray& buffer);
+    bool readBehaviorStatusFrom(const void* bytes, size_t size);
+    size_t behaviorStatusSize() const;
+
+    // Hooks of the legacy framework: they do nothing.
+    QMBehavior& initAnimationFrameworkForObject(QMOpenGLObject* object, int index, int startTime, int stopTime);
+    QMBehavior& animateNextStep(QMOpenGLObject* object, int time);
+    QMBehavior& animateNextStep(QMOpenGLObject* object, int time, bool delayedStart);
+    QMBehavior& setWay(const QMVector& way, int index);
+    void setFaceto(const QMVector& faceto, int index);
+    void setUp(const QMVector& up, int index);
+
+protected:
+    int m_duration = 0;
+    QObject* m_plugin = nullptr;
+    QObject* m_optionsView = nullptr;
+    int m_lastAnimatedFrame = 0;
+    int m_smooth = 3;
+    float m_shapeSpeed = 1;
+    float m_fadein = 0;
+    float m_fadeout = 0;
+    bool m_individualDurations = true;
+    int m_faceType = 0;
+    float m_faceFadein = 0;
+    QMVector m_startRotation{0, 0, 0};
+    QMVector m_endRotation{0, 0, 0};
+    int m_numSeizePoints = 0;
+    std::array<QMSeizePoint, maxSeizePoints> m_seizePoints{};
+    QMVector m_shapeCentre{0, 0, 0};
+
+private:
+    enum class BufferFailure { SetIndex, GetIndex, HasIndex, SetType, GetType, HasType };
+    [[gnu::cold]] static void logBufferFailure(BufferFailure failure, int index);
+    uint32_t writtenBits(int index) const
+    {
+        return std::bit_cast<uint32_t>(m_internalBuffer[static_cast<size_t>(index)].values[0][0]);
+    }
+    void setWrittenBits(int index, uint32_t bits)
+    {
+        m_internalBuffer[static_cast<size_t>(index)].values[0][0] = std::bit_cast<float>(bits);
+    }
+
+    // Grows only, so a run of frames reuses it; internalBufferSize records are in use.
+    std::vector<QMBehaviorObjectRecord> m_internalBuffer;
+    int m_internalBufferSize = 0;
+};
+
+// The buffer accessors run for every held object of every frame, so they are inline.
+
+inline bool QMBehavior::hasBuffer(int slot, int index) const
+{
+    if (index < 0 || index >= m_internalBufferSize) {
+        logBufferFailure(BufferFailure::HasIndex, index);
+        return false;
+    }
+    if (slot < 0 || slot >= numBufferSlots) {
+        logBufferFailure(BufferFailure::HasType, index);
+        return false;
+    }
+    return (writtenBits(index) >> slot) & 1u;
+}
+
+inline bool QMBehavior::setBuffer(int slot, int index, const QMVector& value)
+{
+    if (index < 0 || index >= m_internalBufferSize) {
+        logBufferFailure(BufferFailure::SetIndex, index);
+        return false;
+    }
+    // Slot 0 holds the written bits, so it takes no values.
+    if (slot < 1 || slot >= numBufferSlots) {
+        logBufferFailure(BufferFailure::SetType, index);
+        return false;
+    }
+    setWrittenBits(index, writtenBits(index) | (1u << slot));
+    float* s = m_internalBuffer[static_cast<size_t>(index)].values[slot];
+    s[0] = value.x;
+    s[1] = value.y;
+    s[2] = value.z;
+    return true;
+}
+
+inline bool QMBehavior::getBuffer(int slot, int index, QMVector& value) const
+{
+    if (index < 0 || index >= m_internalBufferSize) {
+        logBufferFailure(BufferFailure::GetIndex, index);
+        return false;
+    }
+    if (slot < 0 || slot >= numBufferSlots) {
+        logBufferFailure(BufferFailure::GetType, index);
+        return false;
+    }
+    const float* s = m_internalBuffer[static_cast<size_t>(index)].values[slot];
+    value = {s[0], s[1], s[2]};
+    return true;
+}
+
+inline bool QMBehavior::setIntBuffer(int which, int index, int value)
+{
+    if (which != 0 && which != 1)
+        return false;
+    QMVector slot{0, 0, 0};
+    if (!getBuffer(9, index, slot))
+        return false;
+    (which == 0 ? slot.x : slot.y) = static_cast<float>(value);
+    return setBuffer(9, index, slot);
+}
+
+inline bool QMBehavior::getIntBuffer(int which, int index, int& value) const
+{
+    if (which != 0 && which != 1)
+        return false;
+    QMVector slot{0, 0, 0};
+    if (!getBuffer(9, index, slot))
+        return false;
+    value = static_cast<int>(which == 0 ? slot.x : slot.y);
+    return true;
+}
+
+inline float QMBehavior::relativeTimeOfObject(int index, int time) const
+{
+    int start = 0;
+    getIntBuffer(0, index, start);
+    const float elapsed = static_cast<float>(time - start + 1);
+    const float p = m_individualDurations ? elapsed / static_cast<float>(m_duration - start)
+                                          : elapsed / static_cast<float>(m_duration);
+    return p * m_shapeSpeed < 1.0f ? p * m_shapeSpeed : 1.0f;
+}

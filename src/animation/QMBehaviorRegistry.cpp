@@ -1,0 +1,7 @@
+#include "animation/QMBehaviorRegistry.h"
+
+ClassRegistry<QMBehavior>& QMBehaviorRegistry()
+{
+    static ClassRegistry<QMBehavior> registry;
+    return registry;
+}

@@ -1,0 +1,87 @@
+#include "animation/behaviors/QMBehaviorCylinder.h"
+
+#include "animation/behaviors/QMArrangementMotionSupport.h"
+
+#include <cmath>
+#include <numbers>
+
+using namespace QMArrangementMotion;
+
+void QMBehaviorCylinder::initWithDictionary(const Dictionary& d)
+{
+    QMBehavior::initWithDictionary(d);
+    readInt(d, QStringLiteral("Axis"), m_axis);
+    readInt(d, QStringLiteral("ObjectsPerRing"), m_objectsPerRing);
+    readFloat(d, QStringLiteral("Radius"), m_radius);
+    readFloat(d, QStringLiteral("Distance"), m_distance);
+}
+
+Dictionary QMBehaviorCylinder::encodedDictionary() const
+{
+    Dictionary d = QMBehavior::encodedDictionary();
+    d.insert(QStringLiteral("Axis"), static_cast<qint64>(m_axis));
+    d.insert(QStringLiteral("ObjectsPerRing"), static_cast<qint64>(m_objectsPerRing));
+    d.insert(QStringLiteral("Radius"), static_cast<double>(m_radius));
+    d.insert(QStringLiteral("Distance"), static_cast<double>(m_distance));
+    return d;
+}
+
+QMVector QMBehaviorCylinder::targetForObject(int index, int count) const
+{
+    const int perRing = divisorCount(m_objectsPerRing);
+    const float r = m_radius;
+    const float e = m_distance;
+    const int ring = index / perRing;
+    const long long rings = (static_cast<long long>(count) + perRing - 1) / perRing;
+    // Half the height of all rings, so they sit around the centre.
+    const float h = static_cast<float>(static_cast<double>(rings - 1) * 0.5 * e);
+    const double theta = std::numbers::pi / 2 + index * 2 * std::numbers::pi / perRing;
+    const float a = static_cast<float>(-r * std::cos(theta));
+    const float b = static_cast<float>(r * std::sin(theta));
+    const float along = static_cast<float>(ring) * e;
+    switch (m_axis) {
+    case 0:
+        return { along - h, a, b };
+    case 1:
+        return { a, along - h, b };
+    default:
+        return { a, b, h - along };
+    }
+}
+
+void QMBehaviorCylinder::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+{
+    QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
+    const int count = static_cast<int>(objects.size());
+    forEachHeldObject(
+        *this, changes, objects, fromObject, toObject, time, [&](int i, QMObjectChange& change) {
+            const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
+            QMVector target = targetForObject(i, count);
+            QMVector position {};
+            QMVector delta {};
+            convertObjectAtIndex(i, objects, target, position, delta, p, false);
+            setPositionChange(change, delta);
+            if (m_faceType == 0)
+                return;
+            // Face along the ring plane: the way from the axis to the picture's place so far.
+            QMVector face = position;
+            switch (m_axis) {
+            case 0:
+                face.x = 0;
+                break;
+            case 1:
+                face.y = 0;
+                break;
+            default:
+                face.z = 0;
+                break;
+            }
+            if (m_faceType != 2)
+                face = { -face.x, -face.y, -face.z };
+            QMVector faceChange {};
+            convertFace(face, faceChange, 1, objects, i);
+            change.facetoChange = faceChange;
+            change.facetoChangeCount = 1;
+        });
+}

@@ -1,0 +1,53 @@
+#include "animation/behaviors/QMBehaviorLineup.h"
+
+#include "animation/behaviors/QMArrangementMotionSupport.h"
+
+using namespace QMArrangementMotion;
+
+void QMBehaviorLineup::initWithDictionary(const Dictionary& d)
+{
+    QMBehavior::initWithDictionary(d);
+    readFloat(d, QStringLiteral("Distance"), m_distance);
+    readInt(d, QStringLiteral("Axis"), m_axis);
+}
+
+Dictionary QMBehaviorLineup::encodedDictionary() const
+{
+    Dictionary d = QMBehavior::encodedDictionary();
+    d.insert(QStringLiteral("Distance"), static_cast<double>(m_distance));
+    d.insert(QStringLiteral("Axis"), static_cast<qint64>(m_axis));
+    return d;
+}
+
+QMVector QMBehaviorLineup::targetForObject(int index, int count) const
+{
+    const float d = m_distance;
+    const float c = static_cast<float>(-(d * static_cast<float>(count - 1)) * 0.5);
+    const float along = static_cast<float>(index) * d + c;
+    // The small depth offset keeps neighbouring pictures out of one plane.
+    const float offset = static_cast<float>(-0.001 * index);
+    switch (m_axis) {
+    case 1:
+        return { 0, along, offset };
+    case 2:
+        return { offset, 0, along };
+    default:
+        return { along, 0, offset };
+    }
+}
+
+void QMBehaviorLineup::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+{
+    QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
+    const int count = static_cast<int>(objects.size());
+    forEachHeldObject(
+        *this, changes, objects, fromObject, toObject, time, [&](int i, QMObjectChange& change) {
+            const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
+            QMVector target = targetForObject(i, count);
+            QMVector position {};
+            QMVector delta {};
+            convertObjectAtIndex(i, objects, target, position, delta, p, false);
+            setPositionChange(change, delta);
+        });
+}

@@ -1,0 +1,50 @@
+#include "animation/behaviors/QMBehaviorMoveTo.h"
+
+#include "animation/behaviors/QMArrangementMotionSupport.h"
+#include "foundation/NotificationCenter.h"
+
+using namespace QMArrangementMotion;
+
+void QMBehaviorMoveTo::initWithDictionary(const Dictionary& d)
+{
+    QMBehavior::initWithDictionary(d);
+    readVector(d, QStringLiteral("Move"), m_moveTo);
+}
+
+Dictionary QMBehaviorMoveTo::encodedDictionary() const
+{
+    Dictionary d = QMBehavior::encodedDictionary();
+    d.insert(QStringLiteral("Move"), vectorText(m_moveTo));
+    return d;
+}
+
+bool QMBehaviorMoveTo::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
+{
+    indicator.enabled = true;
+    indicator.x = m_moveTo.x;
+    indicator.y = m_moveTo.y;
+    indicator.z = m_moveTo.z;
+    return true;
+}
+
+void QMBehaviorMoveTo::selector3DDidChange(const QMVector& point)
+{
+    m_moveTo = point;
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("QMBehaviorOptionsDidChange"), static_cast<const QMBehavior*>(this));
+}
+
+void QMBehaviorMoveTo::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+{
+    QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
+    forEachHeldObject(
+        *this, changes, objects, fromObject, toObject, time, [&](int i, QMObjectChange& change) {
+            const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
+            QMVector target { m_moveTo.x, m_moveTo.y, static_cast<float>(m_moveTo.z - 0.001 * i) };
+            QMVector position {};
+            QMVector delta {};
+            convertObjectAtIndex(i, objects, target, position, delta, p, true);
+            setPositionChange(change, delta);
+        });
+}

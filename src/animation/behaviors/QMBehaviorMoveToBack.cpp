@@ -1,0 +1,67 @@
+#include "animation/behaviors/QMBehaviorMoveToBack.h"
+
+#include "animation/behaviors/QMArrangementMotionSupport.h"
+#include "foundation/NotificationCenter.h"
+
+using namespace QMArrangementMotion;
+
+void QMBehaviorMoveToBack::initWithDictionary(const Dictionary& d)
+{
+    QMBehavior::initWithDictionary(d);
+    readVector(d, QStringLiteral("Move"), m_moveTo);
+    readFloat(d, QStringLiteral("Pause"), m_pause);
+}
+
+Dictionary QMBehaviorMoveToBack::encodedDictionary() const
+{
+    Dictionary d = QMBehavior::encodedDictionary();
+    d.insert(QStringLiteral("Move"), vectorText(m_moveTo));
+    d.insert(QStringLiteral("Pause"), static_cast<double>(m_pause));
+    return d;
+}
+
+bool QMBehaviorMoveToBack::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
+{
+    indicator.enabled = true;
+    indicator.x = m_moveTo.x;
+    indicator.y = m_moveTo.y;
+    indicator.z = m_moveTo.z;
+    return true;
+}
+
+void QMBehaviorMoveToBack::selector3DDidChange(const QMVector& point)
+{
+    m_moveTo = point;
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("QMBehaviorOptionsDidChange"), static_cast<const QMBehavior*>(this));
+}
+
+void QMBehaviorMoveToBack::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+{
+    QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
+    const double half = (1 - static_cast<double>(m_pause)) * 0.5;
+    forEachHeldObject(
+        *this, changes, objects, fromObject, toObject, time, [&](int i, QMObjectChange& change) {
+            // A pause of the whole time (or more) leaves no time to travel: the picture stays put,
+            // rather than dividing by a zero-length leg.
+            if (half <= 0)
+                return;
+            const double r = relativeTimeOfObject(i, time);
+            float p = 0;
+            if (r <= half) {
+                p = std::min(squaredSmoothedTime(static_cast<float>(r / half), m_smooth), 1.0f);
+            } else if (r >= m_pause + half) {
+                const float back
+                    = squaredSmoothedTime(static_cast<float>((r - half - m_pause) / half), m_smooth);
+                p = back >= 1 ? 0.0f : 1 - back;
+            } else {
+                return;
+            }
+            QMVector target = m_moveTo;
+            QMVector position {};
+            QMVector delta {};
+            convertObjectAtIndex(i, objects, target, position, delta, p, true);
+            setPositionChange(change, delta);
+        });
+}

@@ -1,0 +1,261 @@
+#include "media/QMImageDecoder.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+// glib uses "signals" as a member name, which Qt defines as a keyword.
+#undef signals
+#include <vips/vips8>
+
+using vips::VImage;
+
+namespace {
+
+bool startVips()
+{
+    static bool running = false;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        running = VIPS_INIT("quillmere") == 0;
+        if (running) {
+            // Textures keep their own bitmaps and pools their own cache; libvips's operation cache
+            // would only hold files open and decoded pictures alive.
+            vips_cache_set_max(0);
+            // One worker per picture: pools decode several pictures side by side instead, and
+            // with more workers a truncated JPEG opened with shrink sometimes slipped through
+            // the failure check as a whole picture.
+            vips_concurrency_set(1);
+        }
+    });
+    return running;
+}
+
+enum class Loader { Jpeg, Webp, Heif, Other };
+
+Loader loaderOf(const char* nickname)
+{
+    if (std::strstr(nickname, "Jpeg"))
+        return Loader::Jpeg;
+    if (std::strstr(nickname, "Webp"))
+        return Loader::Webp;
+    if (std::strstr(nickname, "Heif"))
+        return Loader::Heif;
+    return Loader::Other;
+}
+
+int orientationOf(const VImage& image)
+{
+    if (image.get_typeof(VIPS_META_ORIENTATION) == 0)
+        return 1;
+    const int orientation = image.get_int(VIPS_META_ORIENTATION);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+bool swapsSides(int orientation) { return orientation >= 5; }
+
+struct Header {
+    Loader loader = Loader::Other;
+    int width = 0;  // as stored, before orientation
+    int height = 0;
+    int orientation = 1;
+};
+
+std::optional<Header> readHeader(const QByteArray& name)
+{
+    const char* nickname = vips_foreign_find_load(name.constData());
+    if (!nickname)
+        return std::nullopt;
+    const VImage image = VImage::new_from_file(name.constData(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    Header header;
+    header.loader = loaderOf(nickname);
+    header.width = image.width();
+    header.height = image.height();
+    header.orientation = orientationOf(image);
+    if (header.width <= 0 || header.height <= 0)
+        return std::nullopt;
+    return header;
+}
+
+// Opens the picture as small as the loader can make it while staying at least width x height
+// (as stored), so the final reduction never enlarges.
+VImage openShrunk(const QByteArray& name, const Header& header, int width, int height)
+{
+    vips::VOption* options =
+        VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    switch (header.loader) {
+    case Loader::Jpeg: {
+        int shrink = 1;
+        for (int candidate : {8, 4, 2}) {
+            if (header.width / candidate >= width && header.height / candidate >= height) {
+                shrink = candidate;
+                break;
+            }
+        }
+        if (shrink > 1)
+            options->set("shrink", shrink);
+        break;
+    }
+    case Loader::Webp: {
+        const double scale = std::max(double(width) / header.width, double(height) / header.height);
+        if (scale < 1.0)
+            options->set("scale", scale);
+        break;
+    }
+    case Loader::Heif: {
+        // The embedded thumbnail serves when it is large enough.
+        const VImage thumbnail = VImage::new_from_file(
+            name.constData(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("thumbnail", true));
+        if (thumbnail.width() >= width && thumbnail.height() >= height && thumbnail.width() < header.width)
+            options->set("thumbnail", true);
+        break;
+    }
+    case Loader::Other:
+        break;
+    }
+    return VImage::new_from_file(name.constData(), options);
+}
+
+// 8-bit sRGB with three bands, or four when the picture has alpha.
+VImage toRgb8(VImage image)
+{
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR) {
+        try {
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        } catch (const vips::VError&) {
+            vips_error_clear(); // an unlabelled multiband picture: take its bands as they are
+        }
+    }
+    if (image.bands() == 1)
+        image = image.bandjoin({image, image});
+    else if (image.bands() == 2)
+        image = image.extract_band(0).bandjoin({image.extract_band(0), image.extract_band(0), image.extract_band(1)});
+    else if (image.bands() > 4)
+        image = image.extract_band(0, VImage::option()->set("n", 4));
+    if (image.format() != VIPS_FORMAT_UCHAR)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    return image;
+}
+
+// Scales to exactly width x height; alpha is premultiplied meanwhile so edges keep their colour.
+VImage resizeExactly(VImage image, int width, int height)
+{
+    if (image.width() == width && image.height() == height)
+        return image;
+    const bool alpha = image.bands() == 4;
+    if (alpha)
+        image = image.premultiply();
+    image = image.resize(double(width) / image.width(),
+                         VImage::option()->set("vscale", double(height) / image.height()));
+    if (alpha)
+        image = image.unpremultiply();
+    if (image.format() != VIPS_FORMAT_UCHAR)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    // The scaler rounds its output size; one pixel too many or too few is trimmed or repeated.
+    if (image.width() != width || image.height() != height) {
+        if (image.width() > width || image.height() > height)
+            image = image.crop(0, 0, std::min(width, image.width()), std::min(height, image.height()));
+        if (image.width() < width || image.height() < height)
+            image = image.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    }
+    return image;
+}
+
+QMImage toImage(const VImage& image)
+{
+    std::size_t size = 0;
+    void* memory = image.write_to_memory(&size);
+    QMImage result;
+    result.width = image.width();
+    result.height = image.height();
+    result.hasAlpha = image.bands() == 4;
+    const auto* bytes = static_cast<const std::uint8_t*>(memory);
+    result.pixels.assign(bytes, bytes + size);
+    g_free(memory);
+    return result;
+}
+
+QMImage applyOrientation(QMImage image, int orientation)
+{
+    if (orientation == 1)
+        return image;
+    VImage memory = VImage::new_from_memory(image.pixels.data(), image.pixels.size(), image.width, image.height,
+                                            image.bytesPerPixel(), VIPS_FORMAT_UCHAR);
+    memory = memory.copy();
+    memory.set(VIPS_META_ORIENTATION, orientation);
+    return toImage(memory.autorot());
+}
+
+} // namespace
+
+bool QMImageDecoder::initialize() { return startVips(); }
+
+std::optional<QSize> QMImageDecoder::pixelSizeOfFile(const QString& path)
+{
+    if (!startVips())
+        return std::nullopt;
+    try {
+        const std::optional<Header> header = readHeader(QFile::encodeName(path));
+        if (!header)
+            return std::nullopt;
+        if (swapsSides(header->orientation))
+            return QSize(header->height, header->width);
+        return QSize(header->width, header->height);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+std::optional<QMImage> QMImageDecoder::decodeFile(const QString& path, const TargetSize& targetSize)
+{
+    if (!startVips())
+        return std::nullopt;
+    const QByteArray name = QFile::encodeName(path);
+    try {
+        const std::optional<Header> header = readHeader(name);
+        if (!header) {
+            vips_error_clear();
+            return std::nullopt;
+        }
+        const bool swap = swapsSides(header->orientation);
+        const QSize upright = swap ? QSize(header->height, header->width) : QSize(header->width, header->height);
+        const QSize target = targetSize(upright.width(), upright.height());
+        if (target.width() <= 0 || target.height() <= 0)
+            return std::nullopt;
+        // Work in the stored orientation and turn the small result at the end.
+        const int storedWidth = swap ? target.height() : target.width();
+        const int storedHeight = swap ? target.width() : target.height();
+        VImage image = openShrunk(name, *header, storedWidth, storedHeight);
+        image = resizeExactly(toRgb8(image), storedWidth, storedHeight);
+        QMImage result = applyOrientation(toImage(image), header->orientation);
+        if (!result.isValid())
+            return std::nullopt;
+        return result;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+std::optional<QMImage> QMImageDecoder::scaleImage(const QMImage& image, int width, int height)
+{
+    if (!image.isValid() || width <= 0 || height <= 0 || !startVips())
+        return std::nullopt;
+    if (image.width == width && image.height == height)
+        return image;
+    try {
+        // new_from_memory does not copy: the pixels stay alive until the result is written.
+        const VImage source = VImage::new_from_memory(const_cast<std::uint8_t*>(image.pixels.data()), image.pixels.size(),
+                                                      image.width, image.height, image.bytesPerPixel(), VIPS_FORMAT_UCHAR);
+        QMImage result = toImage(resizeExactly(source.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
+                                               width, height));
+        if (!result.isValid())
+            return std::nullopt;
+        return result;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}

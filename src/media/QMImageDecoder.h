@@ -1,0 +1,28 @@
+#pragma once
+// Reads picture files through libvips straight to the bitmap size a texture needs: JPEG (and WebP,
+// HEIF) are shrunk while decoding, the EXIF orientation is applied, and the result is exactly the
+// size asked for. Safe to call from several threads at once.
+#include "media/QMImage.h"
+
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QMImageDecoder {
+public:
+    // Given the picture's upright pixel size, the bitmap size wanted; an empty size refuses.
+    using TargetSize = std::function<QSize(int pixelWidth, int pixelHeight)>;
+
+    // Starts libvips once per process; false when it cannot run.
+    static bool initialize();
+
+    // The picture of the file at the chosen size, or none when the file is unreadable or damaged.
+    static std::optional<QMImage> decodeFile(const QString& path, const TargetSize& targetSize);
+
+    // The upright pixel size of the file's picture (header only), or none.
+    static std::optional<QSize> pixelSizeOfFile(const QString& path);
+
+    // The image scaled to width x height (alpha kept), or none for an invalid image or size.
+    static std::optional<QMImage> scaleImage(const QMImage& image, int width, int height);
+};

@@ -1,0 +1,350 @@
+#include "media/QMQuickTimeCoder.h"
+
+#include "foundation/Log.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+struct CodecChoice {
+    const char* encoder = nullptr;
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    int fixedWidth = 0; // DV takes only its standard picture size
+    int fixedHeight = 0;
+    bool evenSize = false;
+};
+
+CodecChoice codecChoiceFor(std::uint32_t codecType)
+{
+    switch (codecType) {
+    case qmFourCharCode("mp4v"):
+        return {"mpeg4", AV_PIX_FMT_YUV420P, 0, 0, false};
+    case qmFourCharCode("avc1"):
+        return {"libx264", AV_PIX_FMT_YUV420P, 0, 0, true};
+    case qmFourCharCode("dvcp"):
+        return {"dvvideo", AV_PIX_FMT_YUV420P, 720, 576, false};
+    case qmFourCharCode("dvc "):
+        return {"dvvideo", AV_PIX_FMT_YUV411P, 720, 480, false};
+    case qmFourCharCode("raw "):
+        return {"rawvideo", AV_PIX_FMT_RGB24, 0, 0, false};
+    default:
+        return {};
+    }
+}
+
+AVPixelFormat supportedPixelFormat(const AVCodec* codec, AVPixelFormat wanted)
+{
+    if (!codec->pix_fmts)
+        return wanted;
+    for (const AVPixelFormat* format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format) {
+        if (*format == wanted)
+            return wanted;
+    }
+    return codec->pix_fmts[0];
+}
+
+QByteArray fileUrl(const QString& path) { return "file:" + QFile::encodeName(path); }
+} // namespace
+
+std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& path)
+{
+    const QByteArray url = fileUrl(path);
+    if (path.isEmpty() || url.contains('\0'))
+        return nullptr;
+    AVFormatContext* context = nullptr;
+    if (avformat_alloc_output_context2(&context, nullptr, "mov", url.constData()) < 0 || !context)
+        return nullptr;
+    qmff::OutputContextPtr movie(context);
+    if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
+        return nullptr;
+
+    std::unique_ptr<QMQuickTimeCoder> coder(new QMQuickTimeCoder);
+    coder->m_filename = path;
+    coder->m_movie = std::move(movie);
+    return coder;
+}
+
+QMQuickTimeCoder::~QMQuickTimeCoder()
+{
+    // A stopped export still leaves a playable movie of the frames written so far.
+    if (!m_trackClosed)
+        closeVideoTrack();
+    if (!m_movieClosed)
+        closeMovie();
+}
+
+int QMQuickTimeCoder::fail(const char* line, int error)
+{
+    qmPrint("%s", line);
+    return error;
+}
+
+int QMQuickTimeCoder::createVideoTrackWithFrameSize(float width, float height, std::int32_t fps,
+                                                    std::uint32_t codecType, std::int32_t codecQ)
+{
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    m_framesPerSecond = fps;
+    m_codec = codecType;
+    m_codecQ = codecQ;
+
+    // The frame is a rectangle of 16-bit values; a sample lasts 600 ÷ fps whole units.
+    const bool sizeFits = w > 0 && h > 0 && w <= INT16_MAX && h <= INT16_MAX;
+    m_trackFrame = sizeFits ? Rect{0, 0, static_cast<std::int16_t>(h), static_cast<std::int16_t>(w)} : Rect{};
+    if (!m_movie || m_track || !sizeFits || fps <= 0 || fps > kMediaTimeScale)
+        return fail("NewMovieTrack error", AVERROR(EINVAL));
+    m_track = avformat_new_stream(m_movie.get(), nullptr);
+    if (!m_track)
+        return fail("NewMovieTrack error", AVERROR(ENOMEM));
+    m_track->time_base = AVRational{1, kMediaTimeScale};
+    m_track->avg_frame_rate = AVRational{fps, 1};
+
+    if (!openEncoder(w, h) || avcodec_parameters_from_context(m_track->codecpar, m_encoder.get()) < 0) {
+        m_encoder.reset();
+        return fail("NewTrackMedia error", AVERROR(EINVAL));
+    }
+
+    qmff::Dictionary options;
+    options.set("video_track_timescale", "600");
+    const int header = avformat_write_header(m_movie.get(), options.address());
+    if (header < 0) {
+        m_encoder.reset();
+        return fail("BeginMediaEdits error", header);
+    }
+    m_headerWritten = true;
+
+    if (!allocatePicture()) {
+        m_encoder.reset();
+        return fail("NewGWorld error", AVERROR(ENOMEM));
+    }
+    // The conversion for frames of the track's own size is made now, so a codec that cannot take
+    // this picture is reported before the first frame.
+    if (!qmff::updateScaleContext(m_scale, w, h, AV_PIX_FMT_RGBA, m_pictureWidth, m_pictureHeight,
+                                  m_encoder->pix_fmt, SWS_BICUBIC)) {
+        m_encoder.reset();
+        return fail("GetMaxCompressionSize error", AVERROR(EINVAL));
+    }
+    m_compressedData.reset(av_packet_alloc());
+    if (!m_compressedData) {
+        m_encoder.reset();
+        return fail("NewHandle error", AVERROR(ENOMEM));
+    }
+    return 0;
+}
+
+bool QMQuickTimeCoder::openEncoder(int width, int height)
+{
+    const CodecChoice choice = codecChoiceFor(m_codec);
+    if (!choice.encoder)
+        return false;
+    const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder);
+    if (!codec)
+        return false;
+    m_encoder.reset(avcodec_alloc_context3(codec));
+    if (!m_encoder)
+        return false;
+    AVCodecContext* encoder = m_encoder.get();
+
+    int codedWidth = choice.fixedWidth ? choice.fixedWidth : width;
+    int codedHeight = choice.fixedHeight ? choice.fixedHeight : height;
+    if (choice.evenSize) {
+        codedWidth += codedWidth & 1;
+        codedHeight += codedHeight & 1;
+    }
+    encoder->width = codedWidth;
+    encoder->height = codedHeight;
+    encoder->pix_fmt = supportedPixelFormat(codec, choice.pixelFormat);
+    AVRational sampleDuration{kMediaTimeScale / m_framesPerSecond, kMediaTimeScale};
+    av_reduce(&sampleDuration.num, &sampleDuration.den, sampleDuration.num, sampleDuration.den, kMediaTimeScale);
+    encoder->time_base = sampleDuration;
+    encoder->framerate = av_inv_q(sampleDuration);
+    encoder->thread_count = 0;
+    if (m_movie->oformat->flags & AVFMT_GLOBALHEADER)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (encoder->pix_fmt != AV_PIX_FMT_RGB24) {
+        encoder->colorspace = AVCOL_SPC_SMPTE170M;
+        encoder->color_range = AVCOL_RANGE_MPEG;
+    }
+
+    // Quality 1023 is the best short of lossless: quantiser 1 for MPEG-4, constant rate factor 1
+    // for H.264 (0 there is lossless).
+    const int quality = std::clamp(m_codecQ, 0, kCodecLosslessQuality);
+    if (m_codec == qmFourCharCode("mp4v")) {
+        const int qscale = 1 + (kCodecMaxQuality - std::min(quality, kCodecMaxQuality)) * 30 / kCodecMaxQuality;
+        encoder->flags |= AV_CODEC_FLAG_QSCALE;
+        encoder->global_quality = FF_QP2LAMBDA * qscale;
+        encoder->qmin = 1;
+    } else if (m_codec == qmFourCharCode("avc1")) {
+        const int crf = quality >= kCodecLosslessQuality ? 0 : 1 + (kCodecMaxQuality - quality) * 50 / kCodecMaxQuality;
+        av_opt_set_double(encoder->priv_data, "crf", crf, 0);
+    }
+    if (avcodec_open2(encoder, codec, nullptr) < 0)
+        return false;
+
+    m_padEdges = codedWidth != width || codedHeight != height;
+    m_pictureX = 0;
+    m_pictureY = 0;
+    m_pictureWidth = width;
+    m_pictureHeight = height;
+    if (choice.fixedWidth) {
+        // Fit the frame into the standard picture keeping its proportions, centred, in steps the
+        // chroma planes of 4:1:1 and 4:2:0 can hold.
+        m_padEdges = false;
+        if (std::int64_t{width} * codedHeight >= std::int64_t{height} * codedWidth) {
+            m_pictureWidth = codedWidth;
+            m_pictureHeight = static_cast<int>(std::int64_t{height} * codedWidth / width);
+        } else {
+            m_pictureHeight = codedHeight;
+            m_pictureWidth = static_cast<int>(std::int64_t{width} * codedHeight / height);
+        }
+        m_pictureWidth = std::max(4, m_pictureWidth & ~3);
+        m_pictureHeight = std::max(2, m_pictureHeight & ~1);
+        m_pictureX = ((codedWidth - m_pictureWidth) / 2) & ~3;
+        m_pictureY = ((codedHeight - m_pictureHeight) / 2) & ~1;
+    }
+    return true;
+}
+
+bool QMQuickTimeCoder::allocatePicture()
+{
+    m_picture.reset(av_frame_alloc());
+    if (!m_picture)
+        return false;
+    m_picture->format = m_encoder->pix_fmt;
+    m_picture->width = m_encoder->width;
+    m_picture->height = m_encoder->height;
+    if (av_frame_get_buffer(m_picture.get(), 0) < 0)
+        return false;
+    // Letterbox bars stay black in every frame.
+    ptrdiff_t linesizes[4];
+    for (int i = 0; i < 4; ++i)
+        linesizes[i] = m_picture->linesize[i];
+    return av_image_fill_black(m_picture->data, linesizes, m_encoder->pix_fmt, m_encoder->color_range,
+                               m_picture->width, m_picture->height)
+        >= 0;
+}
+
+void QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
+{
+    if (!m_compressedData || m_trackClosed || !image.isValid()) {
+        qmPrint("CompressImage error");
+        return;
+    }
+    AVCodecContext* encoder = m_encoder.get();
+    const AVPixelFormat sourceFormat = image.hasAlpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+    if (!qmff::updateScaleContext(m_scale, image.width, image.height, sourceFormat, m_pictureWidth, m_pictureHeight,
+                                  encoder->pix_fmt, SWS_BICUBIC)
+        || av_frame_make_writable(m_picture.get()) < 0) {
+        qmPrint("CompressImage error");
+        return;
+    }
+
+    // Rows arrive bottom first: start at the last one and step backwards to turn them upright.
+    const int rowBytes = image.width * image.bytesPerPixel();
+    const std::uint8_t* source[4] = {image.pixels.data() + static_cast<std::size_t>(image.height - 1) * rowBytes,
+                                     nullptr, nullptr, nullptr};
+    const int sourceStrides[4] = {-rowBytes, 0, 0, 0};
+
+    AVFrame* picture = m_picture.get();
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(encoder->pix_fmt);
+    std::uint8_t* destination[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int x = chroma ? m_pictureX >> descriptor->log2_chroma_w : m_pictureX;
+        const int y = chroma ? m_pictureY >> descriptor->log2_chroma_h : m_pictureY;
+        const int step = descriptor->comp[0].step; // bytes per pixel of a packed format, 1 for planes
+        destination[plane] = picture->data[plane] + static_cast<std::ptrdiff_t>(y) * picture->linesize[plane] + x * step;
+    }
+    sws_scale(m_scale.get(), source, sourceStrides, 0, image.height, destination, picture->linesize);
+
+    if (m_padEdges) {
+        std::uint8_t* luma = picture->data[0];
+        const int stride = picture->linesize[0];
+        if (picture->width > m_pictureWidth) {
+            for (int row = 0; row < m_pictureHeight; ++row)
+                luma[row * stride + m_pictureWidth] = luma[row * stride + m_pictureWidth - 1];
+        }
+        if (picture->height > m_pictureHeight)
+            std::memcpy(luma + m_pictureHeight * stride, luma + (m_pictureHeight - 1) * stride, picture->width);
+    }
+
+    picture->pts = m_nextPts;
+    if (avcodec_send_frame(encoder, picture) < 0) {
+        qmPrint("CompressImage error");
+        return;
+    }
+    ++m_nextPts;
+    writePackets("CompressImage error");
+}
+
+bool QMQuickTimeCoder::writePackets(const char* encodeFailureLine)
+{
+    AVPacket* packet = m_compressedData.get();
+    for (;;) {
+        const int received = avcodec_receive_packet(m_encoder.get(), packet);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return true;
+        if (received < 0) {
+            qmPrint("%s", encodeFailureLine);
+            return false;
+        }
+        if (packet->duration <= 0)
+            packet->duration = 1;
+        av_packet_rescale_ts(packet, m_encoder->time_base, m_track->time_base);
+        packet->stream_index = m_track->index;
+        if (av_interleaved_write_frame(m_movie.get(), packet) < 0) {
+            qmPrint("AddMediaSample error");
+            return false;
+        }
+    }
+}
+
+int QMQuickTimeCoder::closeVideoTrack()
+{
+    if (m_trackClosed)
+        return 0;
+    m_trackClosed = true;
+    int result = 0;
+    if (m_compressedData) {
+        const int sent = avcodec_send_frame(m_encoder.get(), nullptr);
+        if (sent < 0)
+            result = fail("EndMediaEdits error", sent);
+        else if (!writePackets("EndMediaEdits error"))
+            result = AVERROR_EXTERNAL;
+    }
+    if (m_headerWritten) {
+        const int flushed = av_interleaved_write_frame(m_movie.get(), nullptr);
+        if (flushed < 0)
+            result = fail("InsertMediaIntoTrack error", flushed);
+    }
+    m_scale.reset();
+    m_picture.reset();
+    m_compressedData.reset();
+    return result;
+}
+
+int QMQuickTimeCoder::closeMovie()
+{
+    if (m_movieClosed)
+        return 0;
+    if (!m_trackClosed)
+        closeVideoTrack();
+    m_movieClosed = true;
+    int result = 0;
+    if (m_headerWritten)
+        result = av_write_trailer(m_movie.get());
+    if (m_movie) {
+        const int closed = avio_closep(&m_movie->pb);
+        if (result == 0)
+            result = closed;
+    }
+    m_encoder.reset();
+    return result;
+}

@@ -1,0 +1,3 @@
+#include "rendering/QMDisplayServices.h"
+
+QMDisplayServices::~QMDisplayServices() = default;

@@ -1,0 +1,179 @@
+#include "rendering/QMTexture.h"
+
+#include "foundation/Log.h"
+#include "media/QMImageDecoder.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+// Tested in this order, as plain endings without a dot.
+constexpr std::array<std::string_view, 10> kMovieEndings = {"m4v", "m4p", "3gp", "mp4", "dv",
+                                                            "avi", "mpg", "mpeg", "mov", "qt"};
+// The platform's still kinds, then those libvips adds here.
+constexpr std::array<std::string_view, 16> kImageEndings = {"psd",  "tiff", "tif", "bmp",  "gif",  "jpg",
+                                                            "jpeg", "jpe",  "jfif", "pict", "pct", "png",
+                                                            "webp", "heic", "heif", "avif"};
+
+QMTextureMovieOpener& movieOpener()
+{
+    static QMTextureMovieOpener opener;
+    return opener;
+}
+
+int roundedToMultipleOf8(long long value)
+{
+    const long long remainder = value % 8;
+    return static_cast<int>(value - remainder + (remainder >= 4 ? 8 : 0));
+}
+
+} // namespace
+
+QMTexture::QMTexture(const QMTextureOptions& options) : m_options(options) {}
+
+QMTexture::~QMTexture() = default;
+
+QMTextureFileKind QMTexture::fileKindForPath(const QString& path)
+{
+    const QString lower = path.toLower();
+    for (std::string_view ending : kMovieEndings) {
+        if (lower.endsWith(QLatin1String(ending.data(), static_cast<qsizetype>(ending.size()))))
+            return QMTextureFileKind::Movie;
+    }
+    for (std::string_view ending : kImageEndings) {
+        if (lower.endsWith(QLatin1String(ending.data(), static_cast<qsizetype>(ending.size()))))
+            return QMTextureFileKind::Image;
+    }
+    return QMTextureFileKind::None;
+}
+
+QSize QMTexture::textureSizeForPixelSize(int pixelWidth, int pixelHeight, int size, bool rectangleTextures)
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0 || size < 0)
+        return QSize(0, 0);
+    QSize result;
+    if (!rectangleTextures) {
+        result = QSize(size, size);
+    } else {
+        const long long w8 = pixelWidth / 8 * 8;
+        const long long h = pixelHeight;
+        if (size == 0)
+            result = QSize(static_cast<int>(w8), static_cast<int>(h));
+        else if (h >= w8)
+            result = QSize(roundedToMultipleOf8(w8 * size / h), size);
+        else
+            result = QSize(size, static_cast<int>(h * size / w8));
+    }
+    // A picture too narrow or too flat for one row or column of texture cannot be shown.
+    if (result.width() <= 0 || result.height() <= 0)
+        return QSize(0, 0);
+    return result;
+}
+
+bool QMTexture::initWithFile(const QString& path, int size)
+{
+    m_textureSize = size;
+    switch (fileKindForPath(path)) {
+    case QMTextureFileKind::Movie:
+        return initWithMovieFile(path, size);
+    case QMTextureFileKind::Image:
+        if (!loadImageFile(path, size)) {
+            reportUnreadableImage(path);
+            return false;
+        }
+        return true;
+    case QMTextureFileKind::None:
+        break;
+    }
+    return false;
+}
+
+bool QMTexture::loadImageFile(const QString& path, int size)
+{
+    m_textureSize = size;
+    const bool rectangle = m_options.rectangleTextures;
+    std::optional<QMImage> image = QMImageDecoder::decodeFile(path, [size, rectangle](int w, int h) {
+        return textureSizeForPixelSize(w, h, size, rectangle);
+    });
+    if (!image)
+        return false;
+    m_filename = path;
+    adoptImage(std::move(*image));
+    return true;
+}
+
+bool QMTexture::initWithMovieFile(const QString& path, int size)
+{
+    m_textureSize = size;
+    m_mediaType = 1;
+    if (!movieOpener())
+        return false;
+    std::unique_ptr<QMTextureMovieSource> source = movieOpener()(path);
+    if (!source)
+        return false;
+    m_useCoreVideo = false;
+    // The first frame stands in until the movie plays; the movie's own size (0).
+    if (std::optional<QMImage> frame = source->movieImageForTime(1))
+        buildOpenGLTextureForImage(*frame, 0);
+    m_movie = std::move(source);
+    m_movieDuration = m_movie->movieDuration();
+    m_movieStep = m_movie->movieScaleForOneMillisecondUsingFps(25);
+    m_filename = path;
+    return true;
+}
+
+bool QMTexture::buildOpenGLTextureForImage(const QMImage& image, int size)
+{
+    freeBitmap();
+    if (!image.isValid()) {
+        qmLog("image representation isn't bitmap.");
+        return false;
+    }
+    const QSize target = textureSizeForPixelSize(image.width, image.height, size, m_options.rectangleTextures);
+    if (target.isEmpty())
+        return false;
+    std::optional<QMImage> scaled = QMImageDecoder::scaleImage(image, target.width(), target.height());
+    if (!scaled)
+        return false;
+    adoptImage(std::move(*scaled));
+    return true;
+}
+
+void QMTexture::reportUnreadableImage(const QString& path)
+{
+    qmLog("Can't load image file '%s", path.toUtf8().constData());
+}
+
+void QMTexture::setMovieOpener(QMTextureMovieOpener opener) { movieOpener() = std::move(opener); }
+
+float QMTexture::heightToWidthRatio() const
+{
+    if (m_width == 0)
+        return 0.0f;
+    return static_cast<float>(m_height) / static_cast<float>(m_width);
+}
+
+float QMTexture::depthToWidthRatio() const
+{
+    if (m_width == 0)
+        return 0.0f;
+    return static_cast<float>(textureDepth()) / static_cast<float>(m_width);
+}
+
+void QMTexture::adoptImage(QMImage&& image)
+{
+    m_hasAlpha = image.hasAlpha;
+    m_width = static_cast<std::uint32_t>(image.width);
+    m_height = static_cast<std::uint32_t>(image.height);
+    m_depth = m_width;
+    m_bitmap = std::move(image.pixels);
+}
+
+void QMTexture::freeBitmap()
+{
+    // Width and height go with the pixels, so nothing ever reads past an empty bitmap.
+    m_bitmap = {};
+    m_width = m_height = m_depth = 0;
+    m_hasAlpha = false;
+}

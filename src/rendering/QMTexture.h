@@ -1,0 +1,84 @@
+#pragma once
+// One picture of a media track, a still image or a movie, held as a bitmap sized for the project's
+// photo size. Pools create and share textures; scene objects point to them. The OpenGL side
+// (upload and binding) builds on the bitmap kept here.
+#include "animation/QMObjectInterfaces.h"
+#include "media/QMImage.h"
+#include "rendering/QMTextureMovieSource.h"
+#include "rendering/QMTextureOptions.h"
+
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class QMTextureFileKind { None, Image, Movie };
+
+class QMTexture : public QMObjectTexture {
+public:
+    explicit QMTexture(const QMTextureOptions& options = QMTextureOptions::current()); // init
+    ~QMTexture() override;
+    QMTexture(const QMTexture&) = delete;
+    QMTexture& operator=(const QMTexture&) = delete;
+
+    // Movie endings first, so a name merely ending in "dv" is a movie; an unknown ending is None.
+    static QMTextureFileKind fileKindForPath(const QString& path);
+    // The bitmap size for a picture of the given pixel size at the photo size (0 keeps the
+    // picture's own size, its width rounded down to a multiple of 8). 0 x 0 when nothing fits.
+    static QSize textureSizeForPixelSize(int pixelWidth, int pixelHeight, int size, bool rectangleTextures);
+
+    // Reads an image or opens a movie; false (and no texture) on failure.
+    bool initWithFile(const QString& path, int size);
+    bool initWithMovieFile(const QString& path, int size);
+    // Renders the image into the bitmap at the texture size; false leaves no bitmap.
+    bool buildOpenGLTextureForImage(const QMImage& image, int size);
+    // The image part of initWithFile, without its log line: pools run it on decoding threads
+    // and report failures in order themselves.
+    bool loadImageFile(const QString& path, int size);
+    // The log line of an image file that could not be decoded.
+    static void reportUnreadableImage(const QString& path);
+
+    // Installed by the movie reader's start-up; with none, movie files do not open.
+    static void setMovieOpener(QMTextureMovieOpener opener);
+
+    const QString& filename() const { return m_filename; }
+    int textureSize() const { return m_textureSize; }
+    int textureWidth() const override { return static_cast<int>(m_width); }
+    int textureHeight() const override { return static_cast<int>(m_height); }
+    int textureDepth() const { return static_cast<int>(m_width); }
+    int mediaType() const override { return m_mediaType; }
+    long long movieDuration() const override { return m_movieDuration; }
+    int movieStep() const { return m_movieStep; }
+    int movieTimeStep() const override { return m_movieStep; }
+    float heightToWidthRatio() const override;
+    float depthToWidthRatio() const;
+
+    bool hasAlpha() const { return m_hasAlpha; }
+    const std::vector<std::uint8_t>& bitmap() const { return m_bitmap; }
+    unsigned textureName() const { return m_textureName; }
+    int texArrayCount() const { return m_texArrayCount; }
+    QMTextureMovieSource* movie() const { return m_movie.get(); }
+    bool useCoreVideo() const { return m_useCoreVideo; }
+    const QMTextureOptions& options() const { return m_options; }
+
+private:
+    void adoptImage(QMImage&& image);
+    void freeBitmap();
+
+    QMTextureOptions m_options;
+    int m_textureSize = 0;
+    int m_mediaType = 0;
+    bool m_hasAlpha = false;
+    std::vector<std::uint8_t> m_bitmap;
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    std::uint32_t m_depth = 0;
+    int m_texArrayCount = 0;
+    unsigned m_textureName = 0;
+    QString m_filename;
+    std::unique_ptr<QMTextureMovieSource> m_movie;
+    int m_movieDuration = 0;
+    int m_movieStep = 0;
+    bool m_useCoreVideo = false;
+};

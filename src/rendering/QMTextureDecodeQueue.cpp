@@ -1,0 +1,90 @@
+#include "rendering/QMTextureDecodeQueue.h"
+
+#include <algorithm>
+
+QMTextureDecodeQueue::QMTextureDecodeQueue(std::vector<Job> jobs, const QMTextureOptions& options, int threads)
+    : m_jobs(std::move(jobs)), m_options(options), m_results(m_jobs.size()), m_done(m_jobs.size(), 0)
+{
+    if (threads <= 0 || m_jobs.empty())
+        return;
+    int largest = 0;
+    for (const Job& job : m_jobs)
+        largest = std::max(largest, job.size);
+    // Run two pictures ahead per thread, fewer when large bitmaps would pile up (about 256 MB).
+    const long long bytesPerPicture = std::max(1LL, 4LL * largest * largest);
+    const long long byMemory = (256LL << 20) / bytesPerPicture;
+    m_window = static_cast<int>(std::clamp<long long>(byMemory, threads, 2LL * threads));
+    m_threads.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+QMTextureDecodeQueue::~QMTextureDecodeQueue()
+{
+    stop();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void QMTextureDecodeQueue::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    m_changed.notify_all();
+}
+
+int QMTextureDecodeQueue::defaultThreadCount(int jobCount)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (jobCount < 2 || cores < 2)
+        return 0;
+    return std::min(cores, jobCount);
+}
+
+std::unique_ptr<QMTexture> QMTextureDecodeQueue::decode(const Job& job) const
+{
+    auto texture = std::make_unique<QMTexture>(m_options);
+    if (!texture->loadImageFile(job.path, job.size))
+        return nullptr;
+    return texture;
+}
+
+std::unique_ptr<QMTexture> QMTextureDecodeQueue::take(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_jobs.size()))
+        return nullptr;
+    const auto slot = static_cast<std::size_t>(index);
+    if (m_threads.empty())
+        return decode(m_jobs[slot]);
+    std::unique_lock lock(m_mutex);
+    m_nextTake = std::max(m_nextTake, index);
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_done[slot] != 0 || (m_stopped && index >= m_nextJob); });
+    if (m_done[slot] == 0)
+        return nullptr; // stopped before it started
+    m_nextTake = std::max(m_nextTake, index + 1);
+    std::unique_ptr<QMTexture> result = std::move(m_results[slot]);
+    lock.unlock();
+    m_changed.notify_all();
+    return result;
+}
+
+void QMTextureDecodeQueue::work()
+{
+    const int count = static_cast<int>(m_jobs.size());
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_stopped || m_nextJob >= count || m_nextJob < m_nextTake + m_window; });
+        if (m_stopped || m_nextJob >= count)
+            return;
+        const auto slot = static_cast<std::size_t>(m_nextJob++);
+        lock.unlock();
+        std::unique_ptr<QMTexture> texture = decode(m_jobs[slot]);
+        lock.lock();
+        m_results[slot] = std::move(texture);
+        m_done[slot] = 1;
+        m_changed.notify_all();
+    }
+}

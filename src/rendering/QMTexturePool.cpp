@@ -1,0 +1,323 @@
+#include "rendering/QMTexturePool.h"
+
+#include "foundation/AlertPresenter.h"
+#include "foundation/Random.h"
+#include "media/QMResources.h"
+#include "rendering/QMProgressPanel.h"
+#include "rendering/QMTextureDecodeQueue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kAskAboveFiles = 250;
+constexpr int kRefuseAboveFiles = 1000;
+
+using TextureCache = QHash<QString, std::shared_ptr<QMTexture>>;
+
+// Process-wide and never freed: a picture once loaded at a size is not decoded again.
+TextureCache& loadedImagesDict()
+{
+    static TextureCache* cache = [] {
+        auto* created = new TextureCache;
+        created->reserve(250);
+        return created;
+    }();
+    return *cache;
+}
+
+QMProgressPanel*& progressPanel()
+{
+    static QMProgressPanel* panel = nullptr;
+    return panel;
+}
+
+bool isDotName(const QString& name) { return name.startsWith(QLatin1Char('.')); }
+
+// Walks a folder in name order. Folders and files whose names begin with "." are left out, with
+// all inside them; links to folders are not followed, so a link cannot lead the walk in circles.
+// visit(relativePath, isFile) is called for every entry met; returning false stops the walk.
+bool walkFolder(const QString& folder, const QString& relative,
+                const std::function<bool(const QString& relativePath, bool countsAsFile)>& visit)
+{
+    const QDir dir(relative.isEmpty() ? folder : folder + QLatin1Char('/') + relative);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
+        if (entry.isDir()) {
+            if (!visit(path, false))
+                return false;
+            if (!isDotName(name) && !entry.isSymLink() && !walkFolder(folder, path, visit))
+                return false;
+        } else if (!visit(path, !isDotName(name))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
+
+} // namespace
+
+QMTexturePool::QMTexturePool() = default;
+
+QMTexturePool::~QMTexturePool() = default;
+
+void QMTexturePool::setProgressPanel(QMProgressPanel* panel) { progressPanel() = panel; }
+
+std::shared_ptr<QMTexture> QMTexturePool::cachedTextureForKey(const QString& key)
+{
+    return loadedImagesDict().value(key);
+}
+
+std::shared_ptr<QMTexturePool> QMTexturePool::emptyPool() { return std::make_shared<QMTexturePool>(); }
+
+std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolForFilenames(const QStringList& paths, int size)
+{
+    auto pool = std::make_shared<QMTexturePool>();
+    if (!pool->loadFilenames(paths, size, true, true, 0, false))
+        return nullptr;
+    return pool;
+}
+
+std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(int n, int textureSize,
+                                                                                      bool displayDialog)
+{
+    if (n == 0)
+        return emptyPool();
+    auto pool = std::make_shared<QMTexturePool>();
+    if (!pool->loadFilenames({qmResourcePath(QStringLiteral("PreviewPhotos"))}, textureSize, displayDialog, false, n,
+                             false))
+        return nullptr;
+    return pool;
+}
+
+std::shared_ptr<QMTexturePool> QMTexturePool::privateTexturePoolWithNumberOfDemoPhotos(int n)
+{
+    if (n == 0)
+        return emptyPool();
+    auto pool = std::make_shared<QMTexturePool>();
+    if (!pool->loadFilenames({qmResourcePath(QStringLiteral("PreviewPhotos"))}, 64, false, false, n, true))
+        return nullptr;
+    return pool;
+}
+
+std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolWithOneTransparentImageForSize(int size)
+{
+    auto pool = std::make_shared<QMTexturePool>();
+    if (!pool->loadFilenames({qmResourcePath(QStringLiteral("TransparentImage.tif"))}, size, false, false, 0, false))
+        return nullptr;
+    return pool;
+}
+
+QMTexture* QMTexturePool::objectAtIndex(int index) const { return sharedObjectAtIndex(index).get(); }
+
+std::shared_ptr<QMTexture> QMTexturePool::sharedObjectAtIndex(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return m_textureObjects[static_cast<std::size_t>(index)];
+}
+
+QStringList QMTexturePool::collectFiles(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& path : paths) {
+        if (!isFolder(path)) {
+            files.append(path);
+            continue;
+        }
+        walkFolder(path, QString(), [&](const QString& relativePath, bool countsAsFile) {
+            if (countsAsFile)
+                files.append(path + QLatin1Char('/') + relativePath);
+            return true;
+        });
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return files;
+}
+
+bool QMTexturePool::loadFilenames(const QStringList& paths, int textureSize, bool displayDialog, bool displayPath,
+                                  int paddingToNumPhotos, bool usePrivateTextures)
+{
+    m_textureObjects = {};
+    m_textureSize = textureSize;
+    const QStringList files = collectFiles(paths);
+
+    QMProgressPanel* panel = displayDialog ? progressPanel() : nullptr;
+    if (panel)
+        panel->begin(displayPath ? QStringLiteral("Reading Files") : QStringLiteral("Reading Demo Photos"));
+
+    const int collected = static_cast<int>(files.size());
+    const int n = collected == 0 ? 0 : (paddingToNumPhotos >= 1 ? paddingToNumPhotos : collected);
+    TextureCache& cache = loadedImagesDict();
+    auto cachedAtSize = [&](const QString& path) -> std::shared_ptr<QMTexture> {
+        if (usePrivateTextures)
+            return nullptr;
+        std::shared_ptr<QMTexture> texture = cache.value(path);
+        return texture && texture->textureSize() == textureSize ? texture : nullptr;
+    };
+
+    // Images not already cached are decoded ahead on other threads; a repeat of a shared picture
+    // will find the first one's texture in the cache. Movies open here, in order.
+    std::vector<QMTextureDecodeQueue::Job> jobs;
+    std::vector<int> jobOfEntry(static_cast<std::size_t>(n), -1);
+    QSet<QString> planned;
+    for (int i = 0; i < n; ++i) {
+        const QString& path = files[i % collected];
+        if (QMTexture::fileKindForPath(path) != QMTextureFileKind::Image || cachedAtSize(path))
+            continue;
+        if (!usePrivateTextures) {
+            if (planned.contains(path))
+                continue;
+            planned.insert(path);
+        }
+        jobOfEntry[static_cast<std::size_t>(i)] = static_cast<int>(jobs.size());
+        jobs.push_back({path, textureSize});
+    }
+    const int threads = QMTextureDecodeQueue::defaultThreadCount(static_cast<int>(jobs.size()));
+    QMTextureDecodeQueue queue(std::move(jobs), QMTextureOptions::current(), threads);
+
+    bool cancelled = false;
+    for (int i = 0; i < n && !cancelled; ++i) {
+        if (panel)
+            panel->progress(i + 1, n);
+        const QString& path = files[i % collected];
+        std::shared_ptr<QMTexture> texture = cachedAtSize(path);
+        if (!texture) {
+            std::unique_ptr<QMTexture> made;
+            if (const int job = jobOfEntry[static_cast<std::size_t>(i)]; job >= 0) {
+                made = queue.take(job);
+                if (!made)
+                    QMTexture::reportUnreadableImage(path);
+            } else {
+                made = std::make_unique<QMTexture>();
+                if (!made->initWithFile(path, textureSize))
+                    made.reset();
+            }
+            if (made) {
+                texture = std::move(made);
+                if (!usePrivateTextures)
+                    cache.insert(path, texture);
+            }
+        }
+        if (texture)
+            m_textureObjects.push_back(std::move(texture));
+        if (panel && panel->cancelled()) {
+            cancelled = true;
+            queue.stop();
+        }
+    }
+    if (panel)
+        panel->end();
+    return !cancelled && !m_textureObjects.empty();
+}
+
+QMObjectTexture* QMTexturePool::nextMovie(const QMObjectTexture* current) const
+{
+    // Walks the pool in place: a movie ending mid-playback must not allocate.
+    QMObjectTexture* first = nullptr;
+    int movies = 0;
+    bool takeNext = false;
+    QMObjectTexture* next = nullptr;
+    for (const std::shared_ptr<QMTexture>& texture : m_textureObjects) {
+        if (texture->mediaType() != QMObjectTextureMediaTypeMovie)
+            continue;
+        QMObjectTexture* movie = texture.get();
+        ++movies;
+        if (!first)
+            first = movie;
+        if (takeNext && !next)
+            next = movie;
+        if (movie == current)
+            takeNext = true;
+    }
+    if (movies < 2 || !takeNext)
+        return const_cast<QMObjectTexture*>(current);
+    return next ? next : first;
+}
+
+QMObjectTexture* QMTexturePool::randomMovie(const QMObjectTexture* current) const
+{
+    int movies = 0;
+    for (const std::shared_ptr<QMTexture>& texture : m_textureObjects)
+        movies += texture->mediaType() == QMObjectTextureMediaTypeMovie ? 1 : 0;
+    if (movies < 2)
+        return const_cast<QMObjectTexture*>(current);
+    for (;;) {
+        int wanted = qmRandom() % movies;
+        for (const std::shared_ptr<QMTexture>& texture : m_textureObjects) {
+            if (texture->mediaType() != QMObjectTextureMediaTypeMovie || wanted-- > 0)
+                continue;
+            if (texture.get() != current)
+                return texture.get();
+            break;
+        }
+    }
+}
+
+QMTexture* QMTexturePool::nextMovieTextureFromPoolForTexture(QMTexture* texture)
+{
+    return static_cast<QMTexture*>(nextMovie(texture));
+}
+
+QMTexture* QMTexturePool::randomMovieTextureFromPoolForTexture(QMTexture* texture)
+{
+    return static_cast<QMTexture*>(randomMovie(texture));
+}
+
+QMObjectTexture* QMTexturePool::nextMovieTexture(QMObjectTexture* current) { return nextMovie(current); }
+
+QMObjectTexture* QMTexturePool::randomMovieTexture() { return randomMovie(nullptr); }
+
+bool QMTexturePool::numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts)
+{
+    int count = 0;
+    bool asked = false;
+    bool belowMax = true;
+    auto checkCount = [&]() {
+        if (count > kAskAboveFiles && !asked) {
+            Alert alert;
+            alert.title = QStringLiteral("Import Media");
+            alert.message = QStringLiteral("You're trying to import more than %1 media files. Do you really wish to continue?")
+                                .arg(count - 1);
+            alert.buttons = {QStringLiteral("Abort"), QStringLiteral("Continue")};
+            if (alerts.runAlert(alert) == 0)
+                return false;
+            asked = true;
+        }
+        if (count > kRefuseAboveFiles) {
+            Alert alert;
+            alert.title = QStringLiteral("Import Media");
+            alert.message =
+                QStringLiteral("You're trying to import more than %1 media files. This is not supported by Quillmere.")
+                    .arg(count - 1);
+            alert.buttons = {QStringLiteral("Abort")};
+            alerts.runAlert(alert);
+            return false;
+        }
+        return true;
+    };
+    for (const QString& path : paths) {
+        if (!isFolder(path)) {
+            ++count;
+            continue;
+        }
+        belowMax = walkFolder(path, QString(), [&](const QString&, bool countsAsFile) {
+            if (countsAsFile)
+                ++count;
+            return checkCount();
+        });
+        if (!belowMax)
+            return false;
+    }
+    return true;
+}

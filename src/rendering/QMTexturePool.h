@@ -1,0 +1,74 @@
+#pragma once
+// The ordered set of pictures of one media track: files and folders, the demo photos, the
+// transparent placeholder or nothing. A process-wide cache lets every pool that needs the same
+// picture at the same size share one texture. Also the import limit for dropped files and the
+// choice of the next or a random movie when a movie ends.
+#include "animation/QMObjectInterfaces.h"
+#include "rendering/QMTexture.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class AlertPresenter;
+class QMProgressPanel;
+
+class QMTexturePool : public QMObjectTexturePool {
+public:
+    QMTexturePool(); // init: no pictures, textureSize 128
+    ~QMTexturePool() override;
+
+    // A new pool of the files, folders walked ("Reading Files" panel); none when nothing loaded
+    // or the user cancelled.
+    static std::shared_ptr<QMTexturePool> sharedTexturePoolForFilenames(const QStringList& paths, int size);
+    // n = 0: an empty pool; else exactly n demo photos, taken in turn ("Reading Demo Photos").
+    static std::shared_ptr<QMTexturePool> sharedTexturePoolWithNumberOfDemoPhotos(int n, int textureSize,
+                                                                                  bool displayDialog = true);
+    // Demo photos at size 64 for previews: no panel, not cached.
+    static std::shared_ptr<QMTexturePool> privateTexturePoolWithNumberOfDemoPhotos(int n);
+    static std::shared_ptr<QMTexturePool> sharedTexturePoolWithOneTransparentImageForSize(int size);
+    static std::shared_ptr<QMTexturePool> emptyPool();
+
+    int count() const { return static_cast<int>(m_textureObjects.size()); }
+    // The texture at index, or nullptr when there is none there (an empty pool included).
+    QMTexture* objectAtIndex(int index) const;
+    // The same texture with a share of its ownership, for an object's original texture.
+    std::shared_ptr<QMTexture> sharedObjectAtIndex(int index) const;
+    const QString& album() const { return m_albumNameX; }
+    const QString& directory() const { return m_directory; }
+    int textureSize() const { return m_textureSize; }
+
+    // Fills the pool from the files and folders; false (no pool) when cancelled or nothing loaded.
+    // padding >= 1 makes exactly that many entries, repeating the files in turn.
+    bool loadFilenames(const QStringList& paths, int textureSize, bool displayDialog, bool displayPath,
+                       int paddingToNumPhotos, bool usePrivateTextures);
+
+    QMTexture* nextMovieTextureFromPoolForTexture(QMTexture* texture);
+    QMTexture* randomMovieTextureFromPoolForTexture(QMTexture* texture);
+    QMObjectTexture* nextMovieTexture(QMObjectTexture* current) override;
+    QMObjectTexture* randomMovieTexture() override;
+
+    // False when the user declined to import this many files (or there are far too many).
+    static bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts);
+
+    // The files a list of paths stands for: folders walked without dot-names, sorted
+    // case-insensitively.
+    static QStringList collectFiles(const QStringList& paths);
+
+    // The panel that loading with a dialog reports to; none shows nothing and never cancels.
+    static void setProgressPanel(QMProgressPanel* panel);
+    // The cached texture under a key (a file path), if any.
+    static std::shared_ptr<QMTexture> cachedTextureForKey(const QString& key);
+
+private:
+    QMObjectTexture* nextMovie(const QMObjectTexture* current) const;
+    QMObjectTexture* randomMovie(const QMObjectTexture* current) const;
+
+    QStringList m_albumPhotoKeys;
+    QString m_albumNameX;
+    QString m_directory;
+    int m_textureSize = 128;
+    std::vector<std::shared_ptr<QMTexture>> m_textureObjects;
+};

@@ -1,0 +1,327 @@
+#include "AnimationTestFakes.h"
+
+#include "animation/QMAnimationEngine.h"
+#include "animation/QMBasicTrackModel.h"
+#include "foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One track of n picture objects with the given layers; items are added by the tests.
+struct Scene {
+    Scene(int numObjects, int numLayers, uint32_t layerTypes, uint32_t layerActive)
+    {
+        track = model.addTrack();
+        for (int i = 0; i < numObjects; ++i)
+            model.addObjectToTrack(track, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
+        model.setNumLayersOfTrack(track, numLayers);
+        model.setLayerTypesForTrack(track, layerTypes);
+        model.setLayerActiveForTrack(track, layerActive);
+        engine.setTrackModel(&model);
+    }
+    FakeItem& addItem(int layer, int x, int width, QMBehavior* behavior, int onTrack = 0)
+    {
+        ownedItems.push_back(std::make_unique<FakeItem>(onTrack, layer, x, width, behavior));
+        items.push_back(ownedItems.back().get());
+        return *ownedItems.back();
+    }
+    void animate(int time) { engine.animateGroups({}, items, time); }
+    const QMOpenGLObjectList& objects() const { return model.openGLObjectsOfTrack(track); }
+    QMOpenGLObjectDataType& data(int i) { return objects()[static_cast<size_t>(i)]->objectData(); }
+    const QMTrackTimedData& timed() const { return model.trackTimedData(track); }
+
+    QMBasicTrackModel model;
+    QMAnimationEngine engine;
+    int track = 0;
+    std::vector<std::unique_ptr<FakeItem>> ownedItems;
+    QMAnimationItemList items;
+};
+
+void expectSameVector(const QMVector& a, const QMVector& b, const char* what)
+{
+    EXPECT_EQ(a.x, b.x) << what;
+    EXPECT_EQ(a.y, b.y) << what;
+    EXPECT_EQ(a.z, b.z) << what;
+}
+
+// Everything the engine changes, compared exactly.
+void expectSameState(Scene& a, Scene& b)
+{
+    ASSERT_EQ(a.objects().size(), b.objects().size());
+    for (size_t i = 0; i < a.objects().size(); ++i) {
+        const QMOpenGLObjectDataType& x = a.data(static_cast<int>(i));
+        const QMOpenGLObjectDataType& y = b.data(static_cast<int>(i));
+        expectSameVector(x.localPosition, y.localPosition, "localPosition");
+        expectSameVector(x.position, y.position, "position");
+        expectSameVector(x.faceto, y.faceto, "faceto");
+        expectSameVector(x.shapeCentre, y.shapeCentre, "shapeCentre");
+        expectSameVector(x.shapeRotation, y.shapeRotation, "shapeRotation");
+        expectSameVector(x.b1, y.b1, "b1");
+        expectSameVector(x.b3, y.b3, "b3");
+        EXPECT_EQ(x.hidden, y.hidden);
+        EXPECT_EQ(x.seizeLayer, y.seizeLayer);
+    }
+    EXPECT_EQ(std::memcmp(&a.timed(), &b.timed(), sizeof(QMTrackTimedData)), 0);
+}
+
+} // namespace
+
+TEST(EngineTrack, OnlyTrackRowIsLeftAlone)
+{
+    Scene scene(3, 1, 0, 0b1);
+    MoveToTargetBehavior move({5, 5, 5});
+    scene.addItem(0, 0, 50, &move);
+    const float p[3] = {1, 2, 3};
+    scene.objects()[1]->setPosition(p);
+    scene.objects()[1]->setHidden(true);
+    QMTrackTimedData data{};
+    QMAnimationEngine::resetTrackTimedData(data);
+    scene.engine.animateObjects(scene.objects(), scene.items, 0, data, 0);
+    EXPECT_FLOAT_EQ(scene.data(1).localPosition.x, 1);
+    EXPECT_TRUE(scene.data(1).hidden);
+    EXPECT_FALSE(scene.data(0).hidden);
+    EXPECT_EQ(scene.data(1).seizeLayer, -1);
+    EXPECT_EQ(data.fromObject[0], -1);
+    EXPECT_TRUE(move.calls.empty());
+}
+
+TEST(EngineTrack, NewTrackCentreDriftsFourPercent)
+{
+    for (bool withItem : {false, true}) {
+        Scene scene(3, 2, 0, 0b11);
+        MoveToTargetBehavior move({2, 0, 0});
+        if (withItem)
+            scene.addItem(1, 0, 10, &move);
+        double centre[3] = {0, 0, 0};
+        for (int t = 0; t <= 4; ++t) {
+            scene.animate(t);
+            const QMVector b = QMBehavior::centreOfOpenGLObjects(scene.objects(), 0, 2);
+            const double box[3] = {b.x, b.y, b.z};
+            for (int a = 0; a < 3; ++a)
+                centre[a] = static_cast<float>(centre[a] + (box[a] - centre[a]) * 0.04);
+            EXPECT_EQ(scene.timed().centre[0].x, static_cast<float>(centre[0])) << t;
+            EXPECT_EQ(scene.timed().centre[0].z, static_cast<float>(centre[2])) << t;
+        }
+        EXPECT_EQ(scene.timed().fromObject[0], 0);
+        EXPECT_EQ(scene.timed().toObject[0], 2);
+        EXPECT_EQ(scene.timed().fromObject[1], -1);
+        if (!withItem) {
+            EXPECT_NEAR(scene.timed().centre[0].z, -0.02 * (1 - std::pow(0.96, 5)), 1e-7);
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(scene.data(i).hidden);
+            EXPECT_EQ(scene.data(i).seizeLayer, 1);
+            expectSameVector(scene.data(i).shapeCentre, scene.timed().centre[0], "shapeCentre");
+        }
+        if (withItem) {
+            EXPECT_GT(scene.data(0).localPosition.x, 0.5f);
+        }
+    }
+}
+
+TEST(EngineGroups, ContainersTakeObjectsInOrder)
+{
+    // Layers: 0 track, 1 shape (level 0.5), 2 animation, 3 shape (level 1), 4 animation.
+    Scene scene(10, 5, 0b01010, 0b11111);
+    QMBehavior half;
+    half.insertSeizePoint({0, 0.5f}, 0);
+    QMBehavior all;
+    MoveToTargetBehavior move({0, 3, 0});
+    scene.addItem(1, 0, 100, &half);
+    scene.addItem(2, 0, 100, &move);
+    scene.addItem(3, 0, 100, &all);
+    scene.animate(3);
+
+    EXPECT_EQ(scene.timed().fromObject[0], 0);
+    EXPECT_EQ(scene.timed().toObject[0], 4);
+    EXPECT_EQ(scene.timed().fromObject[1], 5);
+    EXPECT_EQ(scene.timed().toObject[1], 9);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(scene.data(i).seizeLayer, i < 5 ? 1 : 3) << i;
+        EXPECT_FALSE(scene.data(i).hidden) << i;
+        // Only the first group's layers move its objects.
+        if (i < 5) {
+            EXPECT_GT(scene.data(i).localPosition.y, 0) << i;
+        } else {
+            EXPECT_EQ(scene.data(i).localPosition.y, 0) << i;
+        }
+    }
+}
+
+TEST(EngineGroups, ParameterLayerFirstLeavesContainerEmpty)
+{
+    Scene scene(10, 3, 0b100, 0b111);
+    QMBehavior all;
+    scene.addItem(2, 0, 100, &all);
+    scene.animate(0);
+    EXPECT_EQ(scene.timed().fromObject[0], 0);
+    EXPECT_EQ(scene.timed().toObject[0], 9);
+    EXPECT_EQ(scene.timed().fromObject[1], 10);
+    EXPECT_EQ(scene.timed().toObject[1], 9);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(scene.data(i).seizeLayer, 1);
+}
+
+TEST(EngineGroups, LevelsAboveOneStayInsideObjects)
+{
+    Scene scene(4, 3, 0b110, 0b111);
+    QMBehavior over;
+    over.insertSeizePoint({0, 3}, 0);
+    QMBehavior all;
+    scene.addItem(1, 0, 100, &over);
+    scene.addItem(2, 0, 100, &all);
+    scene.animate(0);
+    EXPECT_EQ(scene.timed().toObject[0], 3);
+    EXPECT_EQ(scene.timed().fromObject[1], 4);
+    EXPECT_EQ(scene.timed().toObject[1], 3);
+}
+
+TEST(EngineGroups, InactiveLayers)
+{
+    // An inactive parameter layer contributes nothing.
+    Scene params(2, 3, 0, 0b011);
+    MoveToTargetBehavior active({1, 0, 0});
+    MoveToTargetBehavior inactive({0, 9, 0});
+    params.addItem(1, 0, 20, &active);
+    params.addItem(2, 0, 20, &inactive);
+    params.animate(5);
+    EXPECT_EQ(active.calls.size(), 6u);
+    EXPECT_TRUE(inactive.calls.empty());
+    EXPECT_EQ(params.data(0).localPosition.y, 0);
+
+    // An inactive shape layer still seizes, but its objects stay hidden, like those no group takes.
+    for (bool shapeActive : {false, true}) {
+        Scene shapes(4, 2, 0b10, shapeActive ? 0b11 : 0b01);
+        QMBehavior half;
+        half.insertSeizePoint({0, 0.5f}, 0);
+        shapes.addItem(1, 0, 20, &half);
+        shapes.animate(2);
+        EXPECT_EQ(shapes.timed().fromObject[0], 0);
+        EXPECT_EQ(shapes.timed().toObject[0], 1);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(shapes.data(i).seizeLayer, i < 2 ? 1 : -1) << i;
+            EXPECT_EQ(shapes.data(i).hidden, !(shapeActive && i < 2)) << i;
+        }
+    }
+}
+
+TEST(EngineGroups, OnlyFirstItemPerLayerAndVisibleTracks)
+{
+    Scene scene(2, 2, 0, 0b11);
+    const int hidden = scene.model.addTrack();
+    scene.model.addObjectToTrack(hidden, std::make_unique<QMOpenGLObject>());
+    scene.model.setTrackVisible(hidden, false);
+    MoveToTargetBehavior first({1, 0, 0});
+    MoveToTargetBehavior second({0, 1, 0});
+    MoveToTargetBehavior onTrackRow({0, 0, 1});
+    MoveToTargetBehavior onHiddenTrack({0, 0, 1});
+    scene.addItem(0, 0, 20, &onTrackRow);
+    scene.addItem(1, 0, 20, &first);
+    scene.addItem(1, 0, 20, &second);
+    scene.addItem(1, 0, 20, &onHiddenTrack, hidden);
+    scene.animate(3);
+    EXPECT_EQ(first.calls.size(), 4u);
+    EXPECT_TRUE(second.calls.empty());
+    EXPECT_TRUE(onTrackRow.calls.empty());
+    EXPECT_TRUE(onHiddenTrack.calls.empty());
+}
+
+TEST(EngineGroups, ShapeChangesAreSummedAndFixCentre)
+{
+    Scene scene(2, 3, 0, 0b111);
+    ShapeChangeBehavior a({1, 0, 0}, {0, 0, 10}, false);
+    ShapeChangeBehavior b({0, 2, 0}, {0, 0, 5}, true);
+    scene.addItem(1, 0, 20, &a);
+    scene.addItem(2, 0, 20, &b);
+    scene.animate(1);
+    expectSameVector(scene.timed().centre[0], {2, 4, 0}, "centre");
+    expectSameVector(scene.timed().rotation[0], {0, 0, 30}, "rotation");
+    expectSameVector(scene.data(1).shapeRotation, {0, 0, 30}, "object rotation");
+}
+
+TEST(EngineSnapshots, ResumesFromNearestSnapshot)
+{
+    Scene scene(3, 2, 0, 0b11);
+    MoveToTargetBehavior move({4, -2, 1});
+    scene.addItem(1, 2, 60, &move);
+    scene.animate(20);
+    const QMOpenGLObjectCacheList& cache = scene.model.openGLObjectsCache();
+    EXPECT_EQ(cache.count(), 3); // frames 0, 10, 20
+    scene.animate(35);           // moves the behavior's buffer past frame 25
+    move.calls.clear();
+    scene.animate(25);
+    // From the state at 20: frames 21 to 25, relative to the item's first frame 2.
+    EXPECT_EQ(move.calls, (std::vector<int>{19, 20, 21, 22, 23}));
+    EXPECT_EQ(scene.model.lastOpenGLCacheTimeForTrack(0, 25), 25);
+
+    // A run interrupted by snapshots ends exactly like one straight run.
+    Scene straight(3, 2, 0, 0b11);
+    MoveToTargetBehavior straightMove({4, -2, 1});
+    straight.addItem(1, 2, 60, &straightMove);
+    straight.animate(25);
+    EXPECT_EQ(straightMove.calls.size(), 24u);
+    expectSameState(scene, straight);
+}
+
+TEST(EngineSnapshots, FrameZeroSnapshotIsNeverUsed)
+{
+    Scene scene(2, 2, 0, 0b11);
+    MoveToTargetBehavior move({1, 1, 0});
+    scene.addItem(1, 0, 30, &move);
+    const float odd[3] = {50, 50, 50};
+    scene.objects()[0]->setPosition(odd);
+    QMTrackTimedData data{};
+    QMAnimationEngine::resetTrackTimedData(data);
+    data.centre[0] = {9, 9, 9};
+    scene.model.addOpenGLObjectToCache(scene.objects(), nullptr, data, 0, 0);
+    scene.animate(5);
+    EXPECT_EQ(move.calls, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+    Scene fresh(2, 2, 0, 0b11);
+    MoveToTargetBehavior freshMove({1, 1, 0});
+    fresh.addItem(1, 0, 30, &freshMove);
+    fresh.animate(5);
+    expectSameState(scene, fresh);
+}
+
+TEST(EngineSnapshots, SizeMismatchGoesOnFromCachedFrame)
+{
+    Scene scene(2, 2, 0, 0b11);
+    MoveToTargetBehavior move({1, 0, 0});
+    scene.addItem(1, 0, 30, &move);
+    scene.animate(10);
+    scene.model.addObjectToTrack(0, std::make_unique<QMOpenGLObject>());
+    move.calls.clear();
+    std::vector<std::string> logged;
+    qmSetLogSink([&](const std::string& line) { logged.push_back(line); });
+    scene.animate(12);
+    qmSetLogSink(nullptr);
+    EXPECT_EQ(move.calls, (std::vector<int>{11, 12}));
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front(), "OpenGLObjectCache: wrong cache size for track 0.");
+}
+
+TEST(EngineBuffers, ChangeArraysGrowOnly)
+{
+    QMAnimationEngine engine;
+    EXPECT_EQ(engine.changesBufferMaxNumObjects(), 0);
+    engine.allocBuffersForNumObjects(8);
+    engine.allocBuffersForNumObjects(3);
+    EXPECT_EQ(engine.changesBufferMaxNumObjects(), 8);
+
+    QMObjectChange changes[2];
+    std::memset(changes, 0x11, sizeof(changes));
+    QMAnimationEngine::resetChangesArray(changes, 1);
+    EXPECT_NE(changes[0].spareVector.x, 0); // left alone
+    EXPECT_EQ(changes[0].spareValue, 0);
+    EXPECT_EQ(changes[0].positionChangeCount, 0);
+    EXPECT_EQ(changes[0].spareChange.z, 0);
+    EXPECT_NE(changes[1].positionChangeCount, 0);
+}
