@@ -1,0 +1,18 @@
+#pragma once
+// Where timeline items get their track's pictures. The rendering layer's texture pools implement
+// it; each answer is none (nullptr) when the pictures could not be loaded or loading was cancelled.
+#include "timeline/QMTrackTexturePool.h"
+
+#include <QString>
+#include <QStringList>
+
+class QMTexturePoolProvider {
+public:
+    virtual ~QMTexturePoolProvider() = default;
+    virtual QMTexturePoolRef poolForAlbum(const QString& albumName, int size) = 0;
+    virtual QMTexturePoolRef sharedTexturePoolForFilenames(const QStringList& filenames, int size) = 0;
+    virtual QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int numberOfDemoPhotos, int size) = 0;
+    virtual QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int size) = 0;
+    // A pool without pictures; never none.
+    virtual QMTexturePoolRef emptyPool() = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// What the track model and the items need from the timeline controller that owns them: the
+// items, notice of every structural change so items can be renumbered, the project's picture
+// size, the scene view, the playhead, the undo manager and the services for loading media.
+#include "timeline/QMItemQueries.h"
+
+class AlertPresenter;
+class QMLeftTimeLineView;
+class QMSceneView;
+class QMTexturePoolProvider;
+class UndoManager;
+
+class QMTrackModelController {
+public:
+    virtual ~QMTrackModelController() = default;
+
+    // Told after the track model changed its own state, before it redisplays.
+    virtual void addTrackAboveTrack(int track) = 0;        // items with track >= t move down
+    virtual void deleteTrack(int track, int withLayers) = 0; // items on t leave, below move up
+    virtual void addLayerAbove(int layer, int forTrack) = 0; // items of t with layer >= k move down
+    virtual void deleteLayer(int layer, int forTrack) = 0;   // items on (t, k) leave, above move up
+
+    virtual const QMAnimationGroupList& items() const = 0;
+    virtual QMAnimationGroup* selectedItem() const = 0;
+
+    virtual int textureSize() const = 0;     // picture size for media loading
+    virtual QMSceneView* openGLView() const = 0; // may be none (headless model tests)
+    virtual int playhead() const = 0;
+    // Animates the visible tracks at the frame and redraws.
+    virtual void setPlayhead(int frame, bool avoidDrawing, bool avoidScrolling) = 0;
+    virtual UndoManager* undoManager() const = 0;
+    virtual void updateInspector() = 0;
+
+    virtual QMLeftTimeLineView* leftTimeLineView() const = 0;
+    virtual QMTexturePoolProvider* texturePoolProvider() const = 0;
+    virtual AlertPresenter* alertPresenter() const = 0;
+};
