@@ -236,6 +236,7 @@ protected:
         display = RecordingTimeLineDisplay();
         pools = EditTestPoolProvider();
         view = EditTestSceneView();
+        clock = SteppedClock();
         QMTimeLineServices services;
         services.undoManager = &undo;
         services.alertPresenter = &alerts;
