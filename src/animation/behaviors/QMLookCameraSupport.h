@@ -69,7 +69,10 @@ inline void postOptionsDidChange(const QMBehavior* behavior)
 }
 
 // The duration as a divisor: an item of no length acts as one frame long.
-inline float durationDivisor(const QMBehavior& behavior) { return static_cast<float>(std::max(behavior.duration(), 1)); }
+inline float durationDivisor(const QMBehavior& behavior)
+{
+    return static_cast<float>(std::max(behavior.duration(), 1));
+}
 
 // Calls step(i, joined) for every object of fromObject..toObject that the behavior holds at time,
 // after recording the frame; joined tells that the object was not held in the previous frame and
