@@ -5,6 +5,7 @@
 #include "animation/QMObjectChange.h"
 #include "animation/QMOpenGLObject.h"
 #include "animation/QMOpenGLObjectList.h"
+#include "animation/behaviors/QMBehaviorOptionReading.h"
 #include "foundation/Dictionary.h"
 #include "geometry/QMCommonMethods.h"
 
@@ -15,46 +16,10 @@
 
 namespace QMArrangementMotion {
 
+using namespace QMBehaviorOptions;
+
 // Slot of the per-object velocity kept by the physical behaviors.
 inline constexpr int velocitySlot = 15;
-
-inline void readInt(const Dictionary& d, const QString& key, int& field)
-{
-    const std::optional<qint64> v = dict::integer(d, key);
-    if (v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max())
-        field = static_cast<int>(*v);
-}
-
-inline void readFloat(const Dictionary& d, const QString& key, float& field)
-{
-    if (const std::optional<double> v = dict::real(d, key))
-        field = static_cast<float>(*v);
-}
-
-// A text that does not give every value leaves the whole option as it was.
-inline void readVector(const Dictionary& d, const QString& key, QMVector& field)
-{
-    const std::optional<QString> text = dict::string(d, key);
-    QMVector v = field;
-    if (text && QM3FloatFromString(*text, &v.x, &v.y, &v.z) == QMStatusOK)
-        field = v;
-}
-
-inline void readPair(const Dictionary& d, const QString& key, float& a, float& b)
-{
-    const std::optional<QString> text = dict::string(d, key);
-    float x = a;
-    float y = b;
-    if (text && QM2FloatFromString(*text, &x, &y) == QMStatusOK) {
-        a = x;
-        b = y;
-    }
-}
-
-inline QString vectorText(const QMVector& v)
-{
-    return QMStringFrom3Float(v.x, v.y, v.z);
-}
 
 // The objects of the group that both the change array and the behavior's buffer can take; a
 // group the engine has not sized for stays untouched instead of reading past the end.

@@ -5,6 +5,7 @@
 #include "animation/QMBehavior.h"
 #include "animation/QMOpenGLObject.h"
 #include "animation/QMOpenGLObjectList.h"
+#include "animation/behaviors/QMBehaviorOptionReading.h"
 #include "foundation/Dictionary.h"
 #include "foundation/NotificationCenter.h"
 #include "geometry/QMCommonMethods.h"
@@ -16,57 +17,13 @@
 
 namespace QMLookCamera {
 
+using namespace QMBehaviorOptions;
+
 // Behavior-specific buffer slots.
 inline constexpr int slot15 = 15;
 inline constexpr int slot16 = 16;
 inline constexpr int slot17 = 17;
 inline constexpr int slot18 = 18;
-
-inline void readInt(const Dictionary& d, const QString& key, int& field)
-{
-    const std::optional<qint64> v = dict::integer(d, key);
-    if (v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max())
-        field = static_cast<int>(*v);
-}
-
-inline void readFloat(const Dictionary& d, const QString& key, float& field)
-{
-    if (const std::optional<double> v = dict::real(d, key))
-        field = static_cast<float>(*v);
-}
-
-inline void readBool(const Dictionary& d, const QString& key, bool& field)
-{
-    if (const std::optional<bool> v = dict::boolean(d, key))
-        field = *v;
-}
-
-// A text that does not give every value leaves the whole option as it was.
-inline void readVector(const Dictionary& d, const QString& key, QMVector& field)
-{
-    const std::optional<QString> text = dict::string(d, key);
-    QMVector v = field;
-    if (text && QM3FloatFromString(*text, &v.x, &v.y, &v.z) == QMStatusOK)
-        field = v;
-}
-
-inline void readPair(const Dictionary& d, const QString& key, float& a, float& b)
-{
-    const std::optional<QString> text = dict::string(d, key);
-    float x = a;
-    float y = b;
-    if (text && QM2FloatFromString(*text, &x, &y) == QMStatusOK) {
-        a = x;
-        b = y;
-    }
-}
-
-inline QString vectorText(const QMVector& v) { return QMStringFrom3Float(v.x, v.y, v.z); }
-
-inline void postOptionsDidChange(const QMBehavior* behavior)
-{
-    NotificationCenter::defaultCenter().post(QStringLiteral("QMBehaviorOptionsDidChange"), behavior);
-}
 
 // The duration as a divisor: an item of no length acts as one frame long.
 inline float durationDivisor(const QMBehavior& behavior)
