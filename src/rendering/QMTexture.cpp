@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "media/QMImageDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -31,8 +32,6 @@ int roundedToMultipleOf8(long long value)
 } // namespace
 
 QMTexture::QMTexture(const QMTextureOptions& options) : m_options(options) {}
-
-QMTexture::~QMTexture() = default;
 
 QMTextureFileKind QMTexture::fileKindForPath(const QString& path)
 {
@@ -112,10 +111,17 @@ bool QMTexture::initWithMovieFile(const QString& path, int size)
     std::unique_ptr<QMTextureMovieSource> source = movieOpener()(path);
     if (!source)
         return false;
-    m_useCoreVideo = false;
-    // The first frame stands in until the movie plays; the movie's own size (0).
-    if (std::optional<QMImage> frame = source->movieImageForTime(1))
+    m_useCoreVideo = source->deliversTextures();
+    if (m_useCoreVideo) {
+        // Frames go straight to the reader's textures: no bitmap, only the size.
+        const QSize movieSize = source->movieSize();
+        m_width = static_cast<std::uint32_t>(std::max(movieSize.width(), 0));
+        m_height = static_cast<std::uint32_t>(std::max(movieSize.height(), 0));
+        m_depth = m_width;
+    } else if (std::optional<QMImage> frame = source->movieImageForTime(1)) {
+        // The first frame stands in until the movie plays; the movie's own size (0).
         buildOpenGLTextureForImage(*frame, 0);
+    }
     m_movie = std::move(source);
     m_movieDuration = m_movie->movieDuration();
     m_movieStep = m_movie->movieScaleForOneMillisecondUsingFps(25);

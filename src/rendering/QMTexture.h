@@ -1,7 +1,7 @@
 #pragma once
 // One picture of a media track, a still image or a movie, held as a bitmap sized for the project's
 // photo size. Pools create and share textures; scene objects point to them. The OpenGL side
-// (upload and binding) builds on the bitmap kept here.
+// (upload, lazy creation and binding for an object, in QMTextureGL.cpp) builds on the bitmap kept here.
 #include "animation/QMObjectInterfaces.h"
 #include "media/QMImage.h"
 #include "rendering/QMTextureMovieSource.h"
@@ -14,6 +14,20 @@
 #include <vector>
 
 enum class QMTextureFileKind { None, Image, Movie };
+
+class QMBorder;
+class QMTexture;
+struct QMOpenGLGlobals;
+
+// Renders an object's compositions over a picture; installed by the composition module when
+// compositions are available. Without one every texture binds its plain picture.
+class QMTextureCompositor {
+public:
+    virtual ~QMTextureCompositor() = default;
+    // The name of the texture holding the result, or 0 when no composer of the texture's size
+    // could be made.
+    virtual unsigned renderTexture(const QMTexture& texture, const QMTextureDateType& data) = 0;
+};
 
 class QMTexture : public QMObjectTexture {
 public:
@@ -62,7 +76,29 @@ public:
     bool useCoreVideo() const { return m_useCoreVideo; }
     const QMTextureOptions& options() const { return m_options; }
 
+    // --- OpenGL (shared context current) ---
+    // Uploads the bitmap into a new texture of the globals' target; false when there is nothing
+    // to upload or OpenGL reported an error (the name then stays assigned).
+    bool createOpenGLTexture(QMOpenGLGlobals& globals);
+    // Makes the texture current for one object: creates it when needed (movies read their frame),
+    // then sets up the texture units and fills data.flipped and data.numMultiTextures.
+    void bindTextureForData(QMTextureDateType& data, QMOpenGLGlobals& globals);
+    void bindMultiTexturesForTextureForTextureData(QMTextureDateType& data, QMOpenGLGlobals& globals);
+    // The texture name to bind: the picture's own, or the compositions' result.
+    unsigned renderCompositionsForTextureData(const QMTextureDateType& data) const;
+    // Drops the OpenGL texture; the bitmap stays, so the next binding makes it again.
+    void unbindTexture();
+    // Drops texture and bitmap and reads the file again at the current width.
+    bool reloadTexture();
+    // The frame found at the last binding; valid only until the frames are dropped.
+    QMBorder* border() const { return m_border; }
+
+    static void setCompositor(QMTextureCompositor* compositor);
+    static QMTextureCompositor* compositor();
+
 private:
+    void deleteOwnTexture();
+
     void adoptImage(QMImage&& image);
     void freeBitmap();
 
@@ -76,6 +112,8 @@ private:
     std::uint32_t m_depth = 0;
     int m_texArrayCount = 0;
     unsigned m_textureName = 0;
+    QMBorder* m_border = nullptr;
+    bool m_readerTextureFlipped = false;
     QString m_filename;
     std::unique_ptr<QMTextureMovieSource> m_movie;
     int m_movieDuration = 0;

@@ -7,6 +7,7 @@
 #include "foundation/Dictionary.h"
 #include "timeline/QMTimeLineView.h"
 
+#include <functional>
 #include <memory>
 
 struct Notification;
@@ -104,6 +105,20 @@ public:
     double timeAtPlayStart() const { return m_timeAtPlayStart; }
     int playheadAtPlayStart() const { return m_playheadAtPlayStart; }
 
+    // --- File form ---
+    // The timeline's keys, the tracks ("NumberOfTracks", "Track %d") and "Items", all in one
+    // flat dictionary that the document completes with its own keys.
+    Dictionary encodedDictionary() const;
+    // Rebuilds the tracks and items from a project dictionary; values of the wrong kind read as
+    // missing. Items whose behavior class cannot be made are dropped and listed in one alert.
+    void initWithDictionary(const Dictionary& dictionary);
+    // The tags of the texture-size menu: 64, 128, 256, 512, 1024 and 2048.
+    static bool isTextureSizeTag(int size);
+    // The perspective slider: the main view takes its projection angle from it.
+    float perspectiveAngle() const { return m_perspectiveAngle; }
+    void setPerspectiveAngle(float angle);
+    void setPerspectiveAngleHandler(std::function<void(float)> handler) { m_perspectiveAngleHandler = std::move(handler); }
+
     // --- Container boxes in the scene view ---
     bool displayBoxBounds() const { return m_displayBoxBounds; }
     void getDisableBoxDisplayFrom(bool on);
@@ -126,6 +141,9 @@ private:
     int m_playheadAtPlayStart = 0;
     Clock::TimerId m_playTimer = 0;
     bool m_displayBoxBounds = true;
+
+    float m_perspectiveAngle = 45;
+    std::function<void(float)> m_perspectiveAngleHandler;
 
     Dictionary m_editedAnimationsDictionary;
     bool m_animationDidChangeDuringEditing = false;

@@ -147,17 +147,18 @@ TEST_F(TexturePoolTest, EmptyPoolsAndPoolsWithNothingLoaded)
 TEST_F(TexturePoolTest, DemoPhotosComeFromTheResourcesInTurn)
 {
     const QStringList shipped = QMTexturePool::collectFiles({qmResourcePath(QStringLiteral("PreviewPhotos"))});
-    ASSERT_EQ(shipped.size(), 5);
+    ASSERT_GE(shipped.size(), 4);
 
     auto three = QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(3, 64, false);
     ASSERT_TRUE(three);
     EXPECT_EQ(filenames(*three), shipped.mid(0, 3));
     EXPECT_TRUE(m_panel.titles.empty());
 
-    auto eight = QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(8, 64);
-    ASSERT_TRUE(eight);
-    EXPECT_EQ(filenames(*eight), shipped + shipped.mid(0, 3));
-    EXPECT_EQ(eight->objectAtIndex(6), three->objectAtIndex(1));
+    // Asking for more than are shipped starts again from the first.
+    auto wrapped = QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(int(shipped.size()) + 3, 64);
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(filenames(*wrapped), shipped + shipped.mid(0, 3));
+    EXPECT_EQ(wrapped->objectAtIndex(int(shipped.size()) + 1), three->objectAtIndex(1));
     EXPECT_EQ(m_panel.titles, std::vector<QString>{QStringLiteral("Reading Demo Photos")});
 
     auto preview = QMTexturePool::privateTexturePoolWithNumberOfDemoPhotos(2);

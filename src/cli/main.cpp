@@ -1,0 +1,10 @@
+// quillmere-cli: everything is in the document layer, where the tests reach it too.
+#include "document/QMCommandLine.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    return qmCliMain(argc, argv, stdout, stderr);
+}

@@ -1,0 +1,241 @@
+#include "document/QMDocument.h"
+
+#include "foundation/AlertPresenter.h"
+#include "foundation/Log.h"
+#include "foundation/PropertyList.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+const QString QMDocument::documentTypeName = QStringLiteral("quillmere");
+
+namespace {
+
+const QString kFileFormatVersion = QStringLiteral("FileFormatVersion");
+const QString kWindowFrame = QStringLiteral("WindowFrame");
+const QString kTopHeight = QStringLiteral("TopHeight");
+const QString kMovieExportSize = QStringLiteral("MovieExportSize");
+const QString kWorkspaceViewTopZoom = QStringLiteral("WorkspaceViewTopZoom");
+const QString kWorkspaceViewLeftZoom = QStringLiteral("WorkspaceViewLeftZoom");
+
+// The split view keeps this much of the window below the upper pane.
+constexpr double lowerPaneReserve = 130;
+
+bool usableLength(double value) { return std::isfinite(value) && value > 0; }
+
+// Reals beyond float range would turn into infinities that no file can hold.
+bool fitsFloat(double value) { return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max(); }
+
+} // namespace
+
+QMDocument::QMDocument(const QMDocumentServices& services) : m_services(services)
+{
+    QMTimeLineServices timeline = m_services.timeline;
+    timeline.undoManager = &m_undoManager;
+    if (!timeline.openGLView) {
+        m_headlessView = std::make_unique<QMHeadlessSceneView>();
+        timeline.openGLView = m_headlessView.get();
+    }
+    m_openGLView = timeline.openGLView;
+    m_timeLineController = std::make_unique<QMTimeLineController>(timeline);
+    if (QMHeadlessSceneView* view = m_headlessView.get()) {
+        m_timeLineController->setPerspectiveAngleHandler([view](float angle) { view->setPerspectiveAngle(angle); });
+        m_aspectRatioHandler = [view](float ratio) { view->setAspectRatio(ratio); };
+    }
+}
+
+QMDocument::~QMDocument()
+{
+    // The track commands registered with this manager target the timeline that goes first.
+    m_undoManager.removeAllActions();
+    m_timeLineController.reset();
+}
+
+void QMDocument::setMovieExportSize(const QSizeF& size)
+{
+    m_movieExportSize = size;
+    exportAspectRatioDidChange();
+}
+
+void QMDocument::exportAspectRatioDidChange()
+{
+    if (m_aspectRatioHandler && m_movieExportSize.height() != 0)
+        m_aspectRatioHandler(static_cast<float>(m_movieExportSize.width() / m_movieExportSize.height()));
+}
+
+void QMDocument::closeWindow()
+{
+    m_windowClosed = true;
+    if (m_closeWindow)
+        m_closeWindow();
+}
+
+// --- Opening ---
+
+bool QMDocument::loadDataRepresentation(const QByteArray& data, const QString& type)
+{
+    if (type != documentTypeName)
+        return false;
+    m_dataFromFile = data;
+    return loadDataFrom(m_dataFromFile);
+}
+
+bool QMDocument::readFromFile(const QString& path, const QString& type)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return loadDataRepresentation(file.readAll(), type);
+}
+
+bool QMDocument::windowControllerDidLoadNib()
+{
+    buildBehaviorLibrary();
+    setMovieExportSize(QSizeF(360, 240));
+    m_timeLineController->setPerspectiveAngle(m_timeLineController->perspectiveAngle());
+    m_window.topWorkspaceCamera = {0, 0, 20, 90, 0, 0, 45};
+    m_window.leftWorkspaceCamera = {0, 0, 20, 0, 90, 0, 45};
+    m_undoManager.removeAllActions();
+    m_windowLoaded = true;
+    if (m_dataFromFile && !loadDataFrom(m_dataFromFile))
+        return false;
+    return true;
+}
+
+bool QMDocument::loadDataFrom(const std::optional<QByteArray>& data)
+{
+    if (!data || !m_timeLineController || !m_windowLoaded)
+        return true;
+
+    // A parse error leaves no dictionary: every key then reads as missing.
+    const PropertyList::ReadResult read = PropertyList::read(*data);
+    const Dictionary d = read.ok() && read.value->typeId() == QMetaType::QVariantMap ? read.value->toMap() : Dictionary();
+
+    const qint64 version = dict::integer(d, kFileFormatVersion).value_or(0);
+    AlertPresenter* alerts = m_services.timeline.alertPresenter;
+    if (version < fileFormatVersion) {
+        if (alerts)
+            alerts->showAlert(QStringLiteral("This is a Quillmere 2 file."),
+                              QStringLiteral("This file was created by an older version of Quillmere, please use "
+                                             "Quillmere 2 to open it. You can download Quillmere 2 at ") +
+                                  m_services.makerWebAddress + QLatin1Char('.'),
+                              {QStringLiteral("Cancel")});
+        closeWindow();
+        return false;
+    }
+    if (version > fileFormatVersion) {
+        if (alerts)
+            alerts->showAlert(QStringLiteral("This file has an unknown Quillmere format."),
+                              QStringLiteral("It seems this file was created by a newer version of Quillmere. Go "
+                                             "check out ") +
+                                  m_services.makerWebAddress + QStringLiteral(" for updates."),
+                              {QStringLiteral("Cancel")});
+        closeWindow();
+        return false;
+    }
+
+    applyWindowGeometry(d);
+
+    if (const auto text = dict::string(d, kMovieExportSize)) {
+        // An export needs a picture: a size that is not positive leaves the old one.
+        const QSizeF size = QMSizeFromString(*text);
+        if (usableLength(size.width()) && usableLength(size.height()))
+            m_movieExportSize = size;
+    }
+    exportAspectRatioDidChange();
+
+    m_timeLineController->initWithDictionary(d);
+    m_dataFromFile.reset();
+    return true;
+}
+
+void QMDocument::applyWindowGeometry(const Dictionary& d)
+{
+    // Size only: the window stays where it is. A missing or unusable size keeps the current one.
+    const QRectF stored = QMRectFromString(dict::string(d, kWindowFrame).value_or(QString()));
+    double width = stored.width();
+    double height = stored.height();
+    for (const QSizeF& screen : m_services.screenSizes) {
+        width = std::min(width, screen.width());
+        height = std::min(height, screen.height());
+    }
+    if (usableLength(width) && usableLength(height))
+        m_window.frame.setSize(QSizeF(width, height));
+
+    if (const auto topHeight = dict::real(d, kTopHeight); topHeight && std::isfinite(*topHeight)) {
+        const double delta = *topHeight - m_window.upperPaneHeight;
+        if (m_window.frame.height() - lowerPaneReserve > *topHeight) {
+            QRectF& lower = m_window.lowerPane;
+            lower = QRectF(lower.x(), lower.y() + delta, lower.width(), lower.height() - delta);
+            m_window.upperPaneHeight = *topHeight;
+        }
+    }
+
+    if (const auto z = dict::real(d, kWorkspaceViewTopZoom); z && fitsFloat(*z))
+        m_window.topWorkspaceCamera.z = static_cast<float>(*z);
+    m_window.topZoomSlider = -m_window.topWorkspaceCamera.z;
+    if (const auto z = dict::real(d, kWorkspaceViewLeftZoom); z && fitsFloat(*z))
+        m_window.leftWorkspaceCamera.z = static_cast<float>(*z);
+    m_window.leftZoomSlider = -m_window.leftWorkspaceCamera.z;
+}
+
+// --- Saving ---
+
+Dictionary QMDocument::encodedDictionary() const
+{
+    Dictionary d = m_timeLineController->encodedDictionary();
+    d.insert(kFileFormatVersion, qint64(fileFormatVersion));
+    d.insert(kTopHeight, m_window.upperPaneHeight);
+    d.insert(kWindowFrame, QMStringFromRect(m_window.frame));
+    d.insert(kMovieExportSize, QMStringFromSize(m_movieExportSize));
+    d.insert(kWorkspaceViewTopZoom, double(m_window.topWorkspaceCamera.z));
+    d.insert(kWorkspaceViewLeftZoom, double(m_window.leftWorkspaceCamera.z));
+    return d;
+}
+
+std::optional<QByteArray> QMDocument::dataRepresentationOfType(const QString& type) const
+{
+    if (type != documentTypeName) {
+        qmLog("Unknown Document type");
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<QByteArray> data = PropertyList::toXml(encodedDictionary(), &error);
+    if (!data)
+        qmLog("QMDocument: the project could not be serialised: %s", error.toUtf8().constData());
+    return data;
+}
+
+bool QMDocument::writeToFile(const QString& path, const QString& type)
+{
+    const std::optional<QByteArray> data = dataRepresentationOfType(type);
+    if (!data)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit())
+        return false;
+    m_undoManager.removeAllActions();
+    return true;
+}
+
+// --- Size texts ---
+
+QString QMStringFromSize(const QSizeF& size)
+{
+    return QString::asprintf("{%g, %g}", size.width(), size.height());
+}
+
+QSizeF QMSizeFromString(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)"));
+    double values[2] = {0, 0};
+    int found = 0;
+    for (auto it = number.globalMatch(text); it.hasNext() && found < 2;)
+        values[found++] = it.next().captured(0).toDouble();
+    return QSizeF(values[0], values[1]);
+}

@@ -1,0 +1,138 @@
+#pragma once
+// One project: its file (opening with the version test, saving atomically), the timeline
+// controller that holds its tracks and items, the window geometry the file stores, and the
+// behavior catalogue of its library. The window itself belongs to the desktop program, which
+// reads and writes the geometry kept here; the command-line program runs without one.
+#include "animation/behaviors/QMBehaviorPlugin.h"
+#include "document/QMHeadlessSceneView.h"
+#include "foundation/Dictionary.h"
+#include "foundation/UndoManager.h"
+#include "timeline/QMTimeLineController.h"
+
+#include <QByteArray>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+
+// The services a document hands on to its timeline, and what the version alerts need.
+struct QMDocumentServices {
+    QMTimeLineServices timeline; // its undo manager is the document's own; a missing view is a headless one
+    QString makerWebAddress;     // for the version alerts
+    std::vector<QSizeF> screenSizes; // attached screens; none: no screen limits the window
+};
+
+// Window geometry that the project file stores and restores.
+struct QMDocumentWindowState {
+    QRectF frame{0, 0, 1024, 768}; // in screen coordinates
+    double upperPaneHeight = 500;  // the split view's upper pane (the scene)
+    QRectF lowerPane{0, 500, 1024, 268};
+    QMCameraType topWorkspaceCamera{0, 0, 20, 90, 0, 0, 45};
+    QMCameraType leftWorkspaceCamera{0, 0, 20, 0, 90, 0, 45};
+    double topZoomSlider = -20;
+    double leftZoomSlider = -20;
+};
+
+class QMDocument {
+public:
+    static const QString documentTypeName; // "quillmere"
+    static constexpr int fileFormatVersion = 300;
+
+    explicit QMDocument(const QMDocumentServices& services);
+    ~QMDocument();
+    QMDocument(const QMDocument&) = delete;
+    QMDocument& operator=(const QMDocument&) = delete;
+
+    // --- Opening ---
+    // Fails at once for another type name; otherwise keeps the data and applies it when the
+    // window has been set up (at once when it already was).
+    bool loadDataRepresentation(const QByteArray& data, const QString& type);
+    // Reads the file and hands its bytes to loadDataRepresentation; false when unreadable.
+    bool readFromFile(const QString& path, const QString& type);
+    // Applies a file: the version test and its alerts, the window geometry, the export size,
+    // then the timeline. No data or no window yet: success, nothing done.
+    bool loadDataFrom(const std::optional<QByteArray>& data);
+    // The model side of setting up the window: the library, the export size, the workspace
+    // cameras, a clear undo history, then the waiting file. False when that file was refused.
+    bool windowControllerDidLoadNib();
+    bool isWindowLoaded() const { return m_windowLoaded; }
+    // A refused file closes the window; the desktop closes it through this handler.
+    void setCloseWindowHandler(std::function<void()> handler) { m_closeWindow = std::move(handler); }
+    bool windowWasClosed() const { return m_windowClosed; }
+    const std::optional<QByteArray>& dataFromFile() const { return m_dataFromFile; }
+
+    // --- Saving ---
+    // The whole file; none (and the log line "Unknown Document type") for another type name.
+    std::optional<QByteArray> dataRepresentationOfType(const QString& type) const;
+    Dictionary encodedDictionary() const;
+    // Writes atomically: on failure the old file is untouched and the undo history is kept.
+    bool writeToFile(const QString& path, const QString& type);
+
+    // --- Parts ---
+    QMTimeLineController& timeLineController() { return *m_timeLineController; }
+    const QMTimeLineController& timeLineController() const { return *m_timeLineController; }
+    QMSceneView& openGLView() const { return *m_openGLView; }
+    // The document's own view when none was given, else nullptr.
+    QMHeadlessSceneView* headlessView() const { return m_headlessView.get(); }
+    UndoManager& undoManager() { return m_undoManager; }
+    QMDocumentWindowState& windowState() { return m_window; }
+    const QMDocumentWindowState& windowState() const { return m_window; }
+    QSizeF movieExportSize() const { return m_movieExportSize; }
+    void setMovieExportSize(const QSizeF& size);
+    // Told whenever the main view's export aspect ratio is set.
+    void setAspectRatioHandler(std::function<void(float)> handler) { m_aspectRatioHandler = std::move(handler); }
+
+    // --- Behavior catalogue ---
+    // The library's outline: groups with "Title" and "Children", entries with "Title", "Class"
+    // and "Type". Empty until the window is set up, or when the catalogue cannot be read.
+    const Dictionary& animationsDict() const { return m_animationsDict; }
+    const QStringList& compositionTitles() const { return m_compositionTitles; }
+    // Reads the catalogue and appends one entry per composition to its last group when
+    // compositions are available.
+    void buildBehaviorLibrary();
+    // ".qtz" files directly in the resource and the user's "Compositions" folders, sorted
+    // without regard to case; stored as compositionTitles.
+    QStringList scanCompositionTitles();
+    // A behavior of the class, or of a plug-in prototype's class; none for an empty name and,
+    // with a log line, for an unknown one.
+    std::unique_ptr<QMBehavior> newBehaviorOfClassName(const QString& className) const;
+    const std::vector<std::unique_ptr<QMBehaviorPlugin>>& behaviors() const { return m_behaviors; }
+
+    // The catalogue file as shipped: the resource "AnimationsDictionary.xml".
+    static QString catalogueFilePath();
+    // Folders scanned for compositions, in order.
+    static QStringList compositionFolders();
+
+private:
+    void closeWindow();
+    void applyWindowGeometry(const Dictionary& d);
+    void exportAspectRatioDidChange();
+
+    QMDocumentServices m_services;
+    UndoManager m_undoManager;
+    std::unique_ptr<QMHeadlessSceneView> m_headlessView;
+    QMSceneView* m_openGLView = nullptr;
+    std::unique_ptr<QMTimeLineController> m_timeLineController;
+
+    std::optional<QByteArray> m_dataFromFile;
+    bool m_windowLoaded = false;
+    bool m_windowClosed = false;
+    std::function<void()> m_closeWindow;
+    std::function<void(float)> m_aspectRatioHandler;
+    QMDocumentWindowState m_window;
+    QSizeF m_movieExportSize{360, 240};
+
+    Dictionary m_animationsDict;
+    QStringList m_compositionTitles;
+    std::vector<std::unique_ptr<QMBehaviorPlugin>> m_behaviors;
+};
+
+// Size texts of the file form, "{width, height}"; missing numbers read as 0.
+QString QMStringFromSize(const QSizeF& size);
+QSizeF QMSizeFromString(const QString& text);

@@ -1,0 +1,195 @@
+#include "document/QMExportSettings.h"
+
+#include "foundation/AlertPresenter.h"
+#include "foundation/Settings.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+constexpr int kMinimumSide = 32;
+constexpr int kMaximumSide = 8000;
+
+bool parseInteger(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+} // namespace
+
+std::uint32_t QMExportSettings::codecType() const
+{
+    return formatTagIsValid() ? QMQTFormats[size_t(formatTag)] : QMQTFormats[0];
+}
+
+QSize QMExportSettings::renderedSize() const
+{
+    return QSize(QMExportDialogue::roundedCustomWidth(size.width()),
+                 std::clamp(size.height(), kMinimumSide, kMaximumSide));
+}
+
+// --- Dialogue ---
+
+QMExportDialogue::QMExportDialogue(const QSizeF& movieExportSize, int textureSize, const Settings& defaults)
+    : m_movieExportSize(movieExportSize), m_textureSize(textureSize)
+{
+    m_formatTag = preselectedFormatTag(defaults);
+    m_resolutionTag = resolutionTagForSize(movieExportSize);
+    m_customWidth = int(movieExportSize.width());
+    m_customHeight = int(movieExportSize.height());
+}
+
+bool QMExportDialogue::isValidFilename(const QString& path, AlertPresenter* alerts)
+{
+    if (QFileInfo(path).fileName().size() <= kMaximumFilenameLength)
+        return true;
+    if (alerts)
+        alerts->showAlert(QStringLiteral("Export to QuickTime Error"),
+                          QStringLiteral("The filename must not exceed 31 characters, including extension. Sorry."),
+                          {QStringLiteral("Cancel")});
+    return false;
+}
+
+int QMExportDialogue::resolutionTagForSize(const QSizeF& size)
+{
+    for (int tag = 0; tag < QMCustomResolutionTag; ++tag) {
+        if (QMResolutions[size_t(tag)][0] == size.width() && QMResolutions[size_t(tag)][1] == size.height())
+            return tag;
+    }
+    return QMCustomResolutionTag;
+}
+
+int QMExportDialogue::roundedCustomWidth(int width)
+{
+    return std::clamp(width / 8 * 8, kMinimumSide, kMaximumSide);
+}
+
+int QMExportDialogue::preselectedFormatTag(const Settings& defaults)
+{
+    // A tag the menu does not have leaves its first entry selected.
+    const qint64 tag = defaults.integerForKey(QStringLiteral("ExportFormatType"));
+    return tag >= 0 && tag < qint64(QMQTFormats.size()) ? int(tag) : 0;
+}
+
+void QMExportDialogue::resolutionMenuDidChange(int tag)
+{
+    m_resolutionTag = std::clamp(tag, 0, QMCustomResolutionTag);
+    if (m_resolutionTag < QMCustomResolutionTag) {
+        m_customWidth = QMResolutions[size_t(m_resolutionTag)][0];
+        m_customHeight = QMResolutions[size_t(m_resolutionTag)][1];
+    }
+    m_customWidthSelected = m_resolutionTag == QMCustomResolutionTag;
+}
+
+void QMExportDialogue::customWidthDidChange(int width) { m_customWidth = roundedCustomWidth(width); }
+
+float QMExportDialogue::applyCustomSize()
+{
+    m_movieExportSize = QSizeF(m_customWidth, m_customHeight);
+    return m_customHeight != 0 ? float(m_customWidth) / float(m_customHeight) : 0.0f;
+}
+
+QString QMExportDialogue::photoSizeInfo() const
+{
+    return QStringLiteral("Photos will be rendered at their current texture size of %1 pixels.").arg(m_textureSize);
+}
+
+QMExportSettings QMExportDialogue::exportSettings()
+{
+    if (m_resolutionTag >= 1 && m_resolutionTag <= 14)
+        m_movieExportSize = QSizeF(QMResolutions[size_t(m_resolutionTag)][0], QMResolutions[size_t(m_resolutionTag)][1]);
+    else
+        m_movieExportSize = QSizeF(m_customWidth, m_customHeight);
+    QMExportSettings settings;
+    settings.size = m_movieExportSize.toSize();
+    settings.formatTag = m_formatTag;
+    settings.camera = m_camera;
+    return settings;
+}
+
+// --- Command line ---
+
+QString qmRenderUsage()
+{
+    return QStringLiteral(
+        "usage: quillmere-cli render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L]\n"
+        "                            [--camera default|main]\n"
+        "Renders frames F to L (both included; by default mark in to mark out - 1, or to the last\n"
+        "animated frame) off screen into a QuickTime movie. Formats: 0 mp4v, 1 avc1, 2 dvcp (DV PAL),\n"
+        "3 dvc (DV NTSC, 30 fps), 4 raw; the default size is the project's export size. The width is\n"
+        "rounded down to a multiple of 8; both sides lie within 32 to 8000. Progress goes to standard error.\n");
+}
+
+bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& parsed, QString& error)
+{
+    bool sizeGiven = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            parsed.help = true;
+            return true;
+        }
+        const bool takesValue = argument == QLatin1String("-o") || argument == QLatin1String("--output")
+            || argument == QLatin1String("--size") || argument == QLatin1String("--format")
+            || argument == QLatin1String("--from") || argument == QLatin1String("--to")
+            || argument == QLatin1String("--camera");
+        if (!takesValue) {
+            if (argument.startsWith(QLatin1Char('-')) || !parsed.project.isEmpty()) {
+                error = QStringLiteral("unexpected argument '%1'").arg(argument);
+                return false;
+            }
+            parsed.project = argument;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = QStringLiteral("%1 needs a value").arg(argument);
+            return false;
+        }
+        const QString value = arguments[++i];
+        int number = 0;
+        if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
+            parsed.output = value;
+        } else if (argument == QLatin1String("--size")) {
+            const QStringList sides = value.split(QLatin1Char('x'));
+            int width = 0;
+            int height = 0;
+            if (sides.size() != 2 || !parseInteger(sides[0], width) || !parseInteger(sides[1], height) || width <= 0
+                || height <= 0) {
+                error = QStringLiteral("--size wants WIDTHxHEIGHT, as in 720x576");
+                return false;
+            }
+            parsed.settings.size = QSize(width, height);
+            sizeGiven = true;
+        } else if (argument == QLatin1String("--format")) {
+            if (!parseInteger(value, number) || number < 0 || number >= int(QMQTFormats.size())) {
+                error = QStringLiteral("--format wants 0 to 4");
+                return false;
+            }
+            parsed.settings.formatTag = number;
+        } else if (argument == QLatin1String("--from") || argument == QLatin1String("--to")) {
+            if (!parseInteger(value, number) || number < 0) {
+                error = QStringLiteral("%1 wants a frame number of 0 or more").arg(argument);
+                return false;
+            }
+            (argument == QLatin1String("--from") ? parsed.settings.firstFrame : parsed.settings.lastFrame) = number;
+        } else if (value == QLatin1String("default") || value == QLatin1String("main")) {
+            parsed.settings.camera =
+                value == QLatin1String("main") ? QMExportSettings::Camera::Main : QMExportSettings::Camera::Default;
+        } else {
+            error = QStringLiteral("--camera wants default or main");
+            return false;
+        }
+    }
+    if (parsed.project.isEmpty() || parsed.output.isEmpty()) {
+        error = QStringLiteral("a project and -o OUT.mov are needed");
+        return false;
+    }
+    if (parsed.settings.firstFrame && parsed.settings.lastFrame && *parsed.settings.lastFrame < *parsed.settings.firstFrame) {
+        error = QStringLiteral("--to must not lie before --from");
+        return false;
+    }
+    if (!sizeGiven)
+        parsed.settings.size = QSize(); // the project's export size
+    return true;
+}

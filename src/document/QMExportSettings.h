@@ -1,0 +1,122 @@
+#pragma once
+// What one movie export renders: size, format, frame range and starting camera, as one value that
+// the export dialogue fills (QMExportDialogue, the dialogue's rules without widgets) or the command
+// line parses. Also the resolution and format tables the dialogue's menus are made from.
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class AlertPresenter;
+class Settings;
+
+// The resolution menu, indexed by its tags; 15 stands for the custom fields, 0 for nothing.
+inline constexpr std::array<std::array<std::int32_t, 2>, 16> QMResolutions = {{{0, 0},
+                                                                               {720, 576},
+                                                                               {360, 288},
+                                                                               {240, 192},
+                                                                               {720, 480},
+                                                                               {360, 240},
+                                                                               {240, 160},
+                                                                               {320, 240},
+                                                                               {160, 120},
+                                                                               {2560, 1600},
+                                                                               {1920, 1200},
+                                                                               {1680, 1050},
+                                                                               {1440, 900},
+                                                                               {1024, 768},
+                                                                               {800, 600},
+                                                                               {0, 0}}};
+inline constexpr int QMCustomResolutionTag = 15;
+
+// The format menu's codec types, indexed by its tags: 'mp4v', 'avc1', 'dvcp', 'dvc ', 'raw '.
+inline constexpr std::array<std::uint32_t, 5> QMQTFormats = {0x6d703476u, 0x61766331u, 0x64766370u, 0x64766320u,
+                                                            0x72617720u};
+
+struct QMExportSettings {
+    enum class Camera { Default, Main };
+
+    QSize size{360, 240};
+    int formatTag = 0;
+    // Frames to render, both included; absent ones follow the marks (or the last animation).
+    std::optional<int> firstFrame;
+    std::optional<int> lastFrame;
+    // Where the export's camera starts: the export view's default camera or the main view's.
+    Camera camera = Camera::Default;
+
+    // 30 for NTSC DV (tag 3), 25 for every other format: each timeline frame is one movie frame.
+    static int framesPerSecondForFormatTag(int tag) { return tag == 3 ? 30 : 25; }
+    int framesPerSecond() const { return framesPerSecondForFormatTag(formatTag); }
+    std::uint32_t codecType() const;
+    bool formatTagIsValid() const { return formatTag >= 0 && formatTag < int(QMQTFormats.size()); }
+    // The size the export view draws at: the width a multiple of 8 within 32 to 8000 (the view
+    // draws only whole groups of 8 columns), the height within 32 to 8000.
+    QSize renderedSize() const;
+};
+
+// quillmere-cli render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L]
+// [--camera default|main]. False with a message for bad usage.
+struct QMRenderArguments {
+    QString project;
+    QString output;
+    QMExportSettings settings;
+    bool help = false;
+};
+bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& parsed, QString& error);
+QString qmRenderUsage();
+
+// The export dialogue's accessory panel as logic: what its controls show and what they make of
+// the user's choices. The desktop dialogue mirrors this state in its widgets.
+class QMExportDialogue {
+public:
+    static constexpr int kMaximumFilenameLength = 31;
+
+    // Prepares the panel for a project: the format from "ExportFormatType", the resolution whose
+    // table size equals movieExportSize (else custom), the custom fields from movieExportSize.
+    QMExportDialogue(const QSizeF& movieExportSize, int textureSize, const Settings& defaults);
+
+    // The save panel's check: a name of at most 31 characters, extension included; a longer one
+    // shows "Export to QuickTime Error" and is refused.
+    static bool isValidFilename(const QString& path, AlertPresenter* alerts);
+    // The first table index 0 to 14 whose size equals the export size, or 15.
+    static int resolutionTagForSize(const QSizeF& size);
+    // Rounded toward zero to a multiple of 8, then clamped to 32 to 8000.
+    static int roundedCustomWidth(int width);
+    static int preselectedFormatTag(const Settings& defaults);
+
+    // exportQuickTimeOptionsHaveChanged: by sender.
+    void resolutionMenuDidChange(int tag);
+    void customWidthDidChange(int width);
+    void setCustomHeight(int height) { m_customHeight = height; }
+    // The control with tag 1: the custom fields become the export size; returns width / height.
+    float applyCustomSize();
+    void setFormatTag(int tag) { m_formatTag = tag; }
+    void setCamera(QMExportSettings::Camera camera) { m_camera = camera; }
+
+    int formatTag() const { return m_formatTag; }
+    int resolutionTag() const { return m_resolutionTag; }
+    int customWidth() const { return m_customWidth; }
+    int customHeight() const { return m_customHeight; }
+    bool customFieldsEnabled() const { return m_resolutionTag == QMCustomResolutionTag; }
+    // Set when the resolution menu chose custom: the width field's text is selected for editing.
+    bool customWidthSelected() const { return m_customWidthSelected; }
+    QString photoSizeInfo() const;
+    QSizeF movieExportSize() const { return m_movieExportSize; }
+
+    // After the save panel: the export size by the menu (table or custom fields) and the choices.
+    QMExportSettings exportSettings();
+
+private:
+    QSizeF m_movieExportSize;
+    int m_textureSize;
+    int m_formatTag = 0;
+    int m_resolutionTag = QMCustomResolutionTag;
+    int m_customWidth = 0;
+    int m_customHeight = 0;
+    bool m_customWidthSelected = false;
+    QMExportSettings::Camera m_camera = QMExportSettings::Camera::Default;
+};

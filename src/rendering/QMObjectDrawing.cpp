@@ -1,0 +1,284 @@
+#include "rendering/QMObjectDrawing.h"
+
+#include "animation/QMOpenGLObject.h"
+#include "rendering/QMOpenGLFeatures.h"
+#include "rendering/QMOpenGLView.h"
+#include "rendering/QMTexture.h"
+
+#include <GL/glext.h>
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+// The cache's window fields are integers, but windows of normalised coordinates are fractions:
+// the fields hold the floats' bit patterns, so a changed window is always seen as changed.
+int cacheBits(float value) { return std::bit_cast<int>(value); }
+
+float length(const QMVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+QMVector minus(const QMVector& a, const QMVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+} // namespace
+
+QMObjectDrawing::QMObjectDrawing(QMOpenGLObject& object, QMOpenGLGlobals& globals)
+    : m_object(object), m_globals(globals), m_texture(dynamic_cast<QMTexture*>(object.texture()))
+{
+}
+
+void QMObjectDrawing::drawOpenGLInOpenGLView(QMOpenGLObject& object, const QMOpenGLView& view)
+{
+    QMObjectDrawing drawing(object, view.globals());
+    drawing.draw(view.isMoviePlaybackDisabled(), view.isQuartzCompositionDisabled());
+}
+
+bool QMObjectDrawing::flipped() const { return m_object.objectData().textureData.flipped != 0; }
+
+int QMObjectDrawing::units() const { return m_object.objectData().textureData.numMultiTextures; }
+
+void QMObjectDrawing::draw(bool moviePlaybackDisabled, bool quartzCompositionDisabled)
+{
+    QMOpenGLObjectDataType& data = m_object.objectData();
+    if (data.hidden || !m_texture)
+        return;
+    QMTextureDateType& textureData = data.textureData;
+    textureData.moviePlaybackDisabled = moviePlaybackDisabled;
+    textureData.quartzCompositionDisabled = quartzCompositionDisabled;
+    textureData.alpha = data.alpha;
+    m_texture->bindTextureForData(textureData, m_globals);
+
+    const GLenum target = m_globals.QM_TEXTURE_TARGET;
+    glEnable(target);
+    float w = 1;
+    float h = 1;
+    float hw = 0.5f;
+    float hh = 0.5f;
+    if (m_globals.QM_OPENGL_EXTENSIONS.rectangleTextures) {
+        // Rectangle textures address texels.
+        w = float(m_texture->textureWidth());
+        h = float(m_texture->textureHeight());
+        hw = float(m_texture->textureWidth() / 2);
+        hh = float(m_texture->textureHeight() / 2);
+    }
+    const bool flip = flipped();
+    const float p = data.transitionProgress;
+    const float q = 1 - p;
+    const int transition = data.transitionType;
+
+    switch (data.type) {
+    case QMObjectTypeSquare:
+        if (transition == 0 || transition == QMObjectTypeSquare) {
+            drawSquare(1, 1, 1, w, h, flip);
+        } else if (transition == QMObjectTypeSphere) {
+            const float s = p >= 0.75f ? 1.75f - p : 1.0f;
+            drawSquare(s, s, s, w, h, flip);
+            drawSphere(p, p, p, p * w, p * h, hw - p * w / 2, hh - p * h / 2, flip);
+        } else if (transition == QMObjectTypeCube) {
+            drawCube(1, 1, p, w, h, flip);
+        }
+        break;
+    case QMObjectTypeSphere:
+        if (transition == 0 || transition == QMObjectTypeSphere) {
+            drawSphere(1, 1, 1, w, h, 0, 0, flip);
+        } else if (transition == QMObjectTypeSquare) {
+            drawSphere(q, q, q, q * w, q * h, hw - q * w / 2, hh - q * h / 2, flip);
+            const float s = p < 0.25f ? p + 0.75f : 1.0f;
+            drawSquare(s, s, s, w, h, flip);
+        } else if (transition == QMObjectTypeCube) {
+            drawCube(p, p, p, w, h, flip);
+            drawSphere(1, 1, 1, w, h, 0, 0, flip);
+        }
+        break;
+    case QMObjectTypeCube:
+        if (transition == 0 || transition == QMObjectTypeCube) {
+            drawCube(1, 1, 1, w, h, flip);
+        } else if (transition == QMObjectTypeSquare) {
+            drawCube(1, 1, q, w, h, flip);
+        } else if (transition == QMObjectTypeSphere) {
+            drawCube(q, q, q, w, h, flip);
+            drawSphere(1, 1, 1, w, h, 0, 0, flip);
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (units() > 2) {
+        glActiveTexture(GL_TEXTURE2);
+        glDisable(target);
+    }
+    if (units() > 1) {
+        glActiveTexture(GL_TEXTURE1);
+        glDisable(target);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(target);
+    glFlush();
+}
+
+void QMObjectDrawing::texCoord(float s, float t) const
+{
+    glMultiTexCoord2f(GL_TEXTURE0, s, t);
+    if (units() > 1)
+        glMultiTexCoord2f(GL_TEXTURE1, s, t);
+    if (units() > 2)
+        glMultiTexCoord2f(GL_TEXTURE2, s, t);
+}
+
+// Unflipped textures hold their top row first (t = 0 at the top); flipped ones the bottom row.
+void QMObjectDrawing::QM_GLTEXCOORD2F_UL_P(float w, float h) const { flipped() ? texCoord(0, h) : texCoord(0, 0); }
+void QMObjectDrawing::QM_GLTEXCOORD2F_LL_P(float w, float h) const { flipped() ? texCoord(0, 0) : texCoord(0, h); }
+void QMObjectDrawing::QM_GLTEXCOORD2F_LR_P(float w, float h) const { flipped() ? texCoord(w, 0) : texCoord(w, h); }
+void QMObjectDrawing::QM_GLTEXCOORD2F_UR_P(float w, float h) const { flipped() ? texCoord(w, h) : texCoord(w, 0); }
+
+void QMObjectDrawing::drawSquare(float sx, float sy, float sz, float w, float h, bool)
+{
+    const QMOpenGLObjectDataType& d = m_object.objectData();
+    glPushMatrix();
+    glTranslatef(d.position.x, d.position.y, d.position.z);
+    glScalef(sx, sy, sz);
+    glRotatef(d.angle.x, 1, 0, 0);
+    glRotatef(d.angle.y, 0, 1, 0);
+    glRotatef(d.angle.z, 0, 0, 1);
+    glBegin(GL_QUADS);
+    glColor4f(1, 1, 1, d.alpha);
+    glNormal3fv(d.rotatedFaceto.data());
+    QM_GLTEXCOORD2F_LL_P(w, h);
+    glVertex3fv(d.b1.data());
+    QM_GLTEXCOORD2F_LR_P(w, h);
+    glVertex3fv(d.b4.data());
+    QM_GLTEXCOORD2F_UR_P(w, h);
+    glVertex3fv(d.b3.data());
+    QM_GLTEXCOORD2F_UL_P(w, h);
+    glVertex3fv(d.b2.data());
+    glEnd();
+    glPopMatrix();
+}
+
+void QMObjectDrawing::drawCube(float sx, float sy, float depth, float w, float h, bool)
+{
+    const QMOpenGLObjectDataType& d = m_object.objectData();
+    glPushMatrix();
+    glTranslatef(d.position.x, d.position.y, d.position.z);
+    glScalef(sx, sy, 1);
+    glRotatef(d.angle.x, 1, 0, 0);
+    glRotatef(d.angle.y, 0, 1, 0);
+    glRotatef(d.angle.z, 0, 0, 1);
+
+    QMVector n = d.rotatedFaceto;
+    const float nl = length(n);
+    if (nl > 0)
+        n = {n.x / nl, n.y / nl, n.z / nl};
+    const float k = (d.adjustFactor.depth * d.userFactor.depth * 2 * 0.5f) * (d.adjustFactor.width * d.userFactor.width);
+    const QMVector offset{k * depth * n.x, k * depth * n.y, k * depth * n.z};
+    const QMVector* b[4] = {&d.b1, &d.b2, &d.b3, &d.b4};
+    QMVector F[4];
+    QMVector K[4];
+    for (int i = 0; i < 4; ++i) {
+        F[i] = {b[i]->x + offset.x, b[i]->y + offset.y, b[i]->z + offset.z};
+        K[i] = {b[i]->x - offset.x, b[i]->y - offset.y, b[i]->z - offset.z};
+    }
+    auto face = [&](const QMVector& normal, const QMVector& ll, const QMVector& lr, const QMVector& ur,
+                    const QMVector& ul) {
+        glBegin(GL_QUADS);
+        glColor4f(1, 1, 1, d.alpha);
+        glNormal3fv(normal.data());
+        QM_GLTEXCOORD2F_LL_P(w, h);
+        glVertex3fv(ll.data());
+        QM_GLTEXCOORD2F_LR_P(w, h);
+        glVertex3fv(lr.data());
+        QM_GLTEXCOORD2F_UR_P(w, h);
+        glVertex3fv(ur.data());
+        QM_GLTEXCOORD2F_UL_P(w, h);
+        glVertex3fv(ul.data());
+        glEnd();
+    };
+    if (length(offset) > 0.001f) {
+        const QMVector back{-d.rotatedFaceto.x, -d.rotatedFaceto.y, -d.rotatedFaceto.z};
+        face(back, K[3], K[0], K[1], K[2]);
+        face(minus(d.b1, d.b4), K[0], F[0], F[1], K[1]);
+        face(minus(d.b4, d.b1), F[3], K[3], K[2], F[2]);
+        face(minus(d.b1, d.b2), K[0], K[3], F[3], F[0]);
+        face(minus(d.b2, d.b1), F[1], F[2], K[2], K[1]);
+    }
+    face(d.rotatedFaceto, F[0], F[3], F[2], F[1]);
+    glPopMatrix();
+}
+
+void QMObjectDrawing::drawSphere(float sx, float sy, float sz, float w, float h, float x0, float y0, bool flip)
+{
+    const QMOpenGLObjectDataType& d = m_object.objectData();
+    const float heightRatio = m_texture->heightToWidthRatio();
+    const float depthRatio = m_texture->depthToWidthRatio();
+    glPushMatrix();
+    glTranslatef(d.position.x, d.position.y, d.position.z);
+    glScalef(sx, sy, sz);
+    const float s = 2 * d.adjustFactor.width * d.userFactor.width;
+    glScalef(s, s * d.adjustFactor.height * d.userFactor.height * heightRatio,
+             s * d.adjustFactor.depth * d.userFactor.depth * depthRatio);
+    glRotatef(d.angle.x, 1, 0, 0);
+    glRotatef(d.angle.y, 0, 1, 0);
+    glRotatef(d.angle.z, 0, 0, 1);
+    glRotatef(90, 0, 1, 0);
+    glColor4f(1, 1, 1, d.alpha);
+    createSphere(w, h, x0, y0, flip);
+    glPopMatrix();
+}
+
+void QMObjectDrawing::createSphere(float w, float h, float x0, float y0, bool)
+{
+    QMSphereCache& cache = m_object.sphereCache();
+    const int numUnits = units();
+    if (cache.textureWidth == cacheBits(w) && cache.textureHeight == cacheBits(h) && cache.textureStartX == cacheBits(x0)
+        && cache.textureStartY == cacheBits(y0) && cache.numTextures == numUnits && cache.displayList != 0
+        && glIsList(cache.displayList)) {
+        glCallList(cache.displayList);
+        return;
+    }
+
+    releaseSphereCache(cache);
+    cache.displayList = glGenLists(1);
+    if (cache.displayList == 0)
+        return;
+    cache.textureWidth = cacheBits(w);
+    cache.textureHeight = cacheBits(h);
+    cache.textureStartX = cacheBits(x0);
+    cache.textureStartY = cacheBits(y0);
+    cache.numTextures = numUnits;
+
+    const bool flip = flipped();
+    const double pi = M_PI;
+    glNewList(cache.displayList, GL_COMPILE);
+    for (int k = 1; k <= 20; ++k) {
+        const double phi1 = 2 * pi * k / 40 - pi / 2;
+        const double phi0 = 2 * pi * (k - 1) / 40 - pi / 2;
+        const float t1 = flip ? y0 + h * float(k) / 20 : y0 + h * float(20 - k) / 20;
+        const float t0 = flip ? y0 + h * float(k - 1) / 20 : y0 + h * float(21 - k) / 20;
+        glBegin(GL_QUAD_STRIP);
+        for (int j = 0; j <= 40; ++j) {
+            const double lambda = 2 * pi * j / 40;
+            const float s = x0 + w * (1 - float(j) / 40);
+            for (int band = 0; band < 2; ++band) {
+                const double phi = band == 0 ? phi1 : phi0;
+                const float x = float(std::cos(lambda) * std::cos(phi));
+                const float y = float(std::sin(phi));
+                const float z = float(std::sin(lambda) * std::cos(phi));
+                texCoord(s, band == 0 ? t1 : t0);
+                glNormal3f(-x, -y, -z);
+                glVertex3f(0.5f * x, 0.5f * y, 0.5f * z);
+            }
+        }
+        glEnd();
+    }
+    glEndList();
+    glCallList(cache.displayList);
+}
+
+void QMObjectDrawing::releaseSphereCache(QMSphereCache& cache)
+{
+    if (cache.displayList != 0 && cache.displayList != ~0u && glIsList(cache.displayList))
+        glDeleteLists(cache.displayList, 1);
+    // All ones marks a deleted list; it is never called.
+    cache.displayList = ~0u;
+}
