@@ -1,5 +1,6 @@
 // Photo-library reader: a full read of a large library description, and the poll that finds the
-// description unchanged (which must stay a single file-status call).
+// description unchanged (which must stay a single file-status call). The general property-list
+// reader alone on the same file is measured beside them for comparison.
 #include "foundation/PropertyList.h"
 #include "foundation/Settings.h"
 #include "media/QMIPhotoController.h"
@@ -113,7 +114,7 @@ Fixture& fixture()
     return f;
 }
 
-void BM_ParseDescription(benchmark::State& state)
+void BM_GeneralReaderOnly(benchmark::State& state)
 {
     const QString path = fixture().dir.filePath("AlbumData.xml");
     for (auto _ : state) {
@@ -122,7 +123,7 @@ void BM_ParseDescription(benchmark::State& state)
     }
     state.counters["MB"] = static_cast<double>(fixture().bytes) / 1e6;
 }
-BENCHMARK(BM_ParseDescription)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GeneralReaderOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FullRead(benchmark::State& state)
 {

@@ -115,36 +115,83 @@ private:
         return QByteArrayView(start, m_p - start);
     }
 
-    // The XML declaration and a document type without internal subset, in any order.
+    // The XML declaration and a document type without internal subset, each spelled strictly.
     bool prolog()
     {
-        while (true) {
+        if (!skipMisc())
+            return false;
+        if (eat("<?xml")) {
+            if (!attributes("?>"))
+                return false;
             if (!skipMisc())
                 return false;
-            if (at("<?")) {
-                const char* close = find("?>", m_p + 2);
-                if (!close)
-                    return false;
-                m_p = close + 2;
-            } else if (at("<!DOCTYPE")) {
-                const char* close = static_cast<const char*>(std::memchr(m_p, '>', static_cast<size_t>(m_end - m_p)));
-                if (!close || std::memchr(m_p, '[', static_cast<size_t>(close - m_p)))
-                    return false;
-                m_p = close + 1;
-            } else {
-                return true;
-            }
         }
+        if (eat("<!DOCTYPE")) {
+            if (!space() || !name())
+                return false;
+            const bool spaced = space();
+            if (spaced && eat("PUBLIC")) {
+                if (!space() || !quoted() || !space() || !quoted())
+                    return false;
+            } else if (spaced && eat("SYSTEM")) {
+                if (!space() || !quoted())
+                    return false;
+            }
+            skipSpace();
+            if (!eat(">"))
+                return false;
+        }
+        return skipMisc();
     }
     bool openPlist()
     {
-        if (!eat("<plist") || m_p >= m_end || !(isSpace(*m_p) || *m_p == '>'))
+        return eat("<plist") && attributes(">");
+    }
+    // At least one whitespace character.
+    bool space()
+    {
+        const char* start = m_p;
+        skipSpace();
+        return m_p != start;
+    }
+    bool name()
+    {
+        const char* start = m_p;
+        while (m_p < m_end && ((*m_p >= 'a' && *m_p <= 'z') || (*m_p >= 'A' && *m_p <= 'Z') ||
+                               (*m_p >= '0' && *m_p <= '9') || *m_p == '_' || *m_p == '-' || *m_p == ':' ||
+                               *m_p == '.'))
+            ++m_p;
+        return m_p != start;
+    }
+    // A literal in single or double quotes without markup characters in it.
+    bool quoted()
+    {
+        if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
             return false;
-        const char* close = static_cast<const char*>(std::memchr(m_p, '>', static_cast<size_t>(m_end - m_p)));
-        if (!close || close[-1] == '/')
-            return false;
-        m_p = close + 1;
-        return true;
+        const char quote = *m_p++;
+        while (m_p < m_end && *m_p != quote) {
+            if (*m_p == '<' || *m_p == '>' || *m_p == '&')
+                return false;
+            ++m_p;
+        }
+        return eat(quote == '"' ? "\"" : "'");
+    }
+    // name="value" pairs, separated by whitespace, up to `terminator`.
+    bool attributes(const char* terminator)
+    {
+        while (true) {
+            const bool spaced = space();
+            if (eat(terminator))
+                return true;
+            if (!spaced || !name())
+                return false;
+            skipSpace();
+            if (!eat("="))
+                return false;
+            skipSpace();
+            if (!quoted())
+                return false;
+        }
     }
     std::optional<QVariant> finish()
     {
@@ -319,6 +366,9 @@ private:
 
 std::optional<QVariant> QMIPhotoDescriptionReader::read(const QByteArray& data)
 {
+    // The general reader takes the text as a C string; a NUL means something else to it.
+    if (data.contains('\0'))
+        return std::nullopt;
     return Parser(data).run();
 }
 

@@ -113,4 +113,29 @@ TEST(IPhotoDescriptionReader, LeavesEverythingElseToTheGeneralReader)
     }
 }
 
+TEST(IPhotoDescriptionReader, DamagedCopiesItAcceptsMeanTheSameToTheGeneralReader)
+{
+    const QByteArray good = *PropertyList::toXml(TestLibrary::sample().description());
+    int accepted = 0;
+    const char replacements[] = {'<', '>', '&', '/', 'x', ' ', '\0', '"', '\t',
+                                 '\n', ';', '#', '!', '?', '-', '1', '.', 'e'};
+    constexpr qsizetype kinds = sizeof replacements;
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        // Three of the replacements at each place, a different three at the next.
+        for (qsizetype k = 0; k < 3; ++k) {
+            const char c = replacements[(at + k * 7) % kinds];
+            QByteArray bad = good;
+            bad[at] = c;
+            const std::optional<QVariant> quick = QMIPhotoDescriptionReader::read(bad);
+            if (!quick)
+                continue;
+            ++accepted;
+            const PropertyList::ReadResult general = PropertyList::read(bad);
+            EXPECT_TRUE(general.ok() && sameTree(*quick, *general.value))
+                << "'" << c << "' at " << at << ": " << bad.mid(at - 20, 40).toStdString();
+        }
+    }
+    EXPECT_GT(accepted, 0); // some changes are harmless (inside text), and those must agree too
+}
+
 } // namespace
