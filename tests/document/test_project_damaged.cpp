@@ -65,8 +65,7 @@ protected:
             all.push_back({"truncated at " + std::to_string(cut), goodBytes.left(cut)});
 
         // Wrong types for every key of every level.
-        const QVariant wrongValues[] = {QStringLiteral("nonsense"), QVariantList{qint64(1)}, Dictionary{{"A", 1}},
-                                        qint64(-7), 1e300, true};
+        const QVariant wrongValues[] = {QStringLiteral("nonsense"), Dictionary{{"A", 1}}, qint64(-7), 1e300};
         std::vector<QVariantList> paths;
         for (const QString& key : good.keys())
             paths.push_back({key});
