@@ -287,12 +287,20 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
     }
 
     const bool show = !(isShapeLayer && !bitIsSet(layerActive, shapeLayer));
-    for (int i = from; i <= to; ++i) {
-        QMOpenGLObject* object = objects[static_cast<size_t>(i)];
-        object->setShapeCentre(centre.data());
-        object->setShapeRotation(rotation.data());
-        object->updatePositionFaceUp();
+    // In short runs, so that the objects are still in cache when they are placed and shown;
+    // each object's steps stay in order and objects do not depend on each other.
+    constexpr int kRun = 16;
+    for (int first = from; first <= to; first += kRun) {
+        const int last = std::min(first + kRun - 1, to);
+        for (int i = first; i <= last; ++i) {
+            QMOpenGLObject* object = objects[static_cast<size_t>(i)];
+            object->setShapeCentre(centre.data());
+            object->setShapeRotation(rotation.data());
+        }
+        QMOpenGLObject::updatePositionFaceUp(
+            std::span<QMOpenGLObject* const>(objects.data() + first, static_cast<size_t>(last - first + 1)));
         if (show)
-            object->setHidden(false);
+            for (int i = first; i <= last; ++i)
+                objects[static_cast<size_t>(i)]->setHidden(false);
     }
 }

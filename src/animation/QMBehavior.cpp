@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kStartPositionSlot = 1;
-constexpr int kAppliedDisplacementSlot = 2;
 constexpr int kStartFacetoSlot = 3;
 constexpr int kStartFacetoCopySlot = 4;
 constexpr int kStartUpSlot = 5;
@@ -238,31 +236,7 @@ float QMBehavior::adjustedTime(float time, int index) const
     return std::max(std::min(time, upper), lower);
 }
 
-float QMBehavior::seizeLevelForTime(int time) const
-{
-    if (m_numSeizePoints <= 0)
-        return 1;
-    const float t = static_cast<float>(time);
-    for (int k = 0; k < m_numSeizePoints; ++k) {
-        const QMSeizePoint& p = m_seizePoints[static_cast<size_t>(k)];
-        if (t > p.time)
-            continue;
-        if (k == 0)
-            return p.time == 0 ? p.level : t / p.time * p.level;
-        const QMSeizePoint& q = m_seizePoints[static_cast<size_t>(k - 1)];
-        return q.level + (t - q.time) / (p.time - q.time) * (p.level - q.level);
-    }
-    return m_seizePoints[static_cast<size_t>(m_numSeizePoints - 1)].level;
-}
-
 // ---- per-object timing -----------------------------------------------------------------------
-
-bool QMBehavior::isSeizedObjectAtIndex(int index, const QMOpenGLObjectList& objects, int fromObject, int toObject,
-                                       int time) const
-{
-    const float held = static_cast<float>(objects.size()) * seizeLevelForTime(time);
-    return held >= static_cast<float>(index) + 0.5f;
-}
 
 void QMBehavior::setNewInitForObjectAtIndex(int index, const QMOpenGLObjectList& objects, int time)
 {
@@ -271,29 +245,15 @@ void QMBehavior::setNewInitForObjectAtIndex(int index, const QMOpenGLObjectList&
     const QMOpenGLObject* object = objects[static_cast<size_t>(index)];
     const QMOpenGLObjectDataType& data = object->objectData();
     setIntBuffer(0, index, time);
-    setBuffer(kAppliedDisplacementSlot, index, {0, 0, 0});
+    setBuffer(appliedDisplacementSlot, index, {0, 0, 0});
     setBuffer(kStartShapeCentreSlot, index, data.shapeCentre);
     if (m_internalBufferSize > 0 && !hasBuffer(kFirstStartPositionSlot, 0))
         setBuffer(kFirstStartPositionSlot, 0, data.localPosition);
-    setBuffer(kStartPositionSlot, index, data.localPosition);
+    setBuffer(startPositionSlot, index, data.localPosition);
     setBuffer(kStartFacetoSlot, index, data.faceto);
     setBuffer(kStartFacetoCopySlot, index, data.faceto);
     setBuffer(kStartUpSlot, index, data.up);
     setBuffer(kStartUpCopySlot, index, data.up);
-}
-
-float QMBehavior::squaredSmoothedTime(float x, int smoothType)
-{
-    switch (smoothType) {
-    case 1:
-        return x < 0.2f ? 2.5f * x * x : (x - 0.2f) * 1.125f + 0.1f;
-    case 2:
-        return x < 0.8f ? 1.125f * x : 1 - 2.5f * (1 - x) * (1 - x);
-    case 3:
-        return x < 0.5f ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
-    default:
-        return x;
-    }
 }
 
 float QMBehavior::timeForObjectAtIndex(int index, int numberOfObjects, int time) const
@@ -315,39 +275,6 @@ int QMBehavior::numDecelerationsForDuration(int n)
 }
 
 // ---- geometry helpers ------------------------------------------------------------------------
-
-void QMBehavior::convertObjectAtIndex(int index, const QMOpenGLObjectList& objects, QMVector& destination,
-                                      QMVector& position, QMVector& change, float progress, bool absolute)
-{
-    const QMVector target = destination;
-    if (!absolute) {
-        // Targets are relative to the centre of the objects held at frame 0.
-        destination.x += m_shapeCentre.x;
-        destination.y += m_shapeCentre.y;
-        destination.z += m_shapeCentre.z;
-    }
-    QMVector start{0, 0, 0};
-    getBuffer(kStartPositionSlot, index, start);
-    destination.x -= start.x;
-    destination.y -= start.y;
-    destination.z -= start.z;
-    position = {progress * destination.x, progress * destination.y, progress * destination.z};
-    QMVector applied{0, 0, 0};
-    getBuffer(kAppliedDisplacementSlot, index, applied);
-    setBuffer(kAppliedDisplacementSlot, index, position);
-    change = {position.x - applied.x, position.y - applied.y, position.z - applied.z};
-    position = {target.x * progress, target.y * progress, target.z * progress};
-}
-
-void QMBehavior::convertFace(const QMVector& faceto, QMVector& change, float progress,
-                             const QMOpenGLObjectList& objects, int index) const
-{
-    if (index < 0 || static_cast<size_t>(index) >= objects.size())
-        return;
-    const QMVector current = objects[static_cast<size_t>(index)]->objectData().faceto;
-    const float f = progress / 10;
-    change = {(faceto.x - current.x) * f, (faceto.y - current.y) * f, (faceto.z - current.z) * f};
-}
 
 void QMBehavior::rotateVector(QMVector& v, const QMVector& rotation)
 {

@@ -3,6 +3,7 @@
 // the per-object working buffer, and the helpers that turn a frame into per-object progress and a
 // target into per-frame changes. Subclasses override the virtual operations.
 #include "animation/QMObjectChange.h"
+#include "animation/QMOpenGLObject.h"
 #include "animation/QMOpenGLObjectData.h"
 #include "animation/QMOpenGLObjectList.h"
 #include "foundation/Dictionary.h"
@@ -182,6 +183,11 @@ protected:
     QMVector m_shapeCentre{0, 0, 0};
 
 private:
+    // Slots of the per-object record that the inline helpers below use; the others are named
+    // where they are used.
+    static constexpr int startPositionSlot = 1;
+    static constexpr int appliedDisplacementSlot = 2;
+
     enum class BufferFailure { SetIndex, GetIndex, HasIndex, SetType, GetType, HasType };
     [[gnu::cold]] static void logBufferFailure(BufferFailure failure, int index);
     uint32_t writtenBits(int index) const
@@ -198,7 +204,8 @@ private:
     int m_internalBufferSize = 0;
 };
 
-// The buffer accessors run for every held object of every frame, so they are inline.
+// The buffer accessors and the timing and conversion helpers run for every held object of every
+// frame, so they are inline.
 
 inline bool QMBehavior::hasBuffer(int slot, int index) const
 {
@@ -251,11 +258,14 @@ inline bool QMBehavior::setIntBuffer(int which, int index, int value)
 {
     if (which != 0 && which != 1)
         return false;
-    QMVector slot{0, 0, 0};
-    if (!getBuffer(9, index, slot))
+    // Slot 9 read, one value changed and written back, in place.
+    if (index < 0 || index >= m_internalBufferSize) {
+        logBufferFailure(BufferFailure::GetIndex, index);
         return false;
-    (which == 0 ? slot.x : slot.y) = static_cast<float>(value);
-    return setBuffer(9, index, slot);
+    }
+    setWrittenBits(index, writtenBits(index) | (1u << 9));
+    m_internalBuffer[static_cast<size_t>(index)].values[9][which] = static_cast<float>(value);
+    return true;
 }
 
 inline bool QMBehavior::getIntBuffer(int which, int index, int& value) const
@@ -277,4 +287,75 @@ inline float QMBehavior::relativeTimeOfObject(int index, int time) const
     const float p = m_individualDurations ? elapsed / static_cast<float>(m_duration - start)
                                           : elapsed / static_cast<float>(m_duration);
     return p * m_shapeSpeed < 1.0f ? p * m_shapeSpeed : 1.0f;
+}
+
+inline float QMBehavior::seizeLevelForTime(int time) const
+{
+    if (m_numSeizePoints <= 0)
+        return 1;
+    const float t = static_cast<float>(time);
+    for (int k = 0; k < m_numSeizePoints; ++k) {
+        const QMSeizePoint& p = m_seizePoints[static_cast<size_t>(k)];
+        if (t > p.time)
+            continue;
+        if (k == 0)
+            return p.time == 0 ? p.level : t / p.time * p.level;
+        const QMSeizePoint& q = m_seizePoints[static_cast<size_t>(k - 1)];
+        return q.level + (t - q.time) / (p.time - q.time) * (p.level - q.level);
+    }
+    return m_seizePoints[static_cast<size_t>(m_numSeizePoints - 1)].level;
+}
+
+inline bool QMBehavior::isSeizedObjectAtIndex(int index, const QMOpenGLObjectList& objects, int fromObject, int toObject,
+                                       int time) const
+{
+    const float held = static_cast<float>(objects.size()) * seizeLevelForTime(time);
+    return held >= static_cast<float>(index) + 0.5f;
+}
+
+inline float QMBehavior::squaredSmoothedTime(float x, int smoothType)
+{
+    switch (smoothType) {
+    case 1:
+        return x < 0.2f ? 2.5f * x * x : (x - 0.2f) * 1.125f + 0.1f;
+    case 2:
+        return x < 0.8f ? 1.125f * x : 1 - 2.5f * (1 - x) * (1 - x);
+    case 3:
+        return x < 0.5f ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+    default:
+        return x;
+    }
+}
+
+inline void QMBehavior::convertObjectAtIndex(int index, const QMOpenGLObjectList& objects, QMVector& destination,
+                                      QMVector& position, QMVector& change, float progress, bool absolute)
+{
+    const QMVector target = destination;
+    if (!absolute) {
+        // Targets are relative to the centre of the objects held at frame 0.
+        destination.x += m_shapeCentre.x;
+        destination.y += m_shapeCentre.y;
+        destination.z += m_shapeCentre.z;
+    }
+    QMVector start{0, 0, 0};
+    getBuffer(startPositionSlot, index, start);
+    destination.x -= start.x;
+    destination.y -= start.y;
+    destination.z -= start.z;
+    position = {progress * destination.x, progress * destination.y, progress * destination.z};
+    QMVector applied{0, 0, 0};
+    getBuffer(appliedDisplacementSlot, index, applied);
+    setBuffer(appliedDisplacementSlot, index, position);
+    change = {position.x - applied.x, position.y - applied.y, position.z - applied.z};
+    position = {target.x * progress, target.y * progress, target.z * progress};
+}
+
+inline void QMBehavior::convertFace(const QMVector& faceto, QMVector& change, float progress,
+                             const QMOpenGLObjectList& objects, int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= objects.size())
+        return;
+    const QMVector current = objects[static_cast<size_t>(index)]->objectData().faceto;
+    const float f = progress / 10;
+    change = {(faceto.x - current.x) * f, (faceto.y - current.y) * f, (faceto.z - current.z) * f};
 }

@@ -22,7 +22,8 @@ class QMObjectTexturePool {
 public:
     virtual ~QMObjectTexturePool() = default;
     virtual QMObjectTexture* nextMovieTexture(QMObjectTexture* current) = 0;
-    virtual QMObjectTexture* randomMovieTexture() = 0;
+    // A random movie of the pool other than current, the movie that has just ended.
+    virtual QMObjectTexture* randomMovieTexture(QMObjectTexture* current) = 0;
 };
 
 // The view that draws an object and takes its camera and light settings.

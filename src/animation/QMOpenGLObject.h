@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 // Drawing cache of a sphere, built and used by the object drawing code.
@@ -138,6 +139,9 @@ public:
     // Recomputes position, rotatedFaceto and the corners b1 to b4. False ("nothing") when the
     // facing and up directions are parallel or zero; the corners then keep their old values.
     bool updatePositionFaceUp();
+    // updatePositionFaceUp on each object in turn (same records, same printed lines), several
+    // objects at a time.
+    static void updatePositionFaceUp(std::span<QMOpenGLObject* const> objects);
 
     // The object keeps originalTexture alive; pool textures stay the pool's.
     void setOriginalTexture(std::shared_ptr<QMObjectTexture> texture, QMObjectTexturePool* pool);
@@ -164,9 +168,60 @@ public:
     static constexpr size_t statusSize() { return sizeof(QMOpenGLObjectDataType); }
 
 private:
+    // The parts of setTextureTime and prepareOpenGLEnvironmentForTime past their quick exits.
+    void advanceMovie(int frame);
+    void handEnvironmentToView();
+    // Four objects of one shape rotation at once; false (nothing changed) when their rotations
+    // differ, a direction has zero length or a result is not a number.
+    static bool updatePositionFaceUpOfPack(QMOpenGLObject* const* objects);
+
     QMOpenGLObjectDataType m_data;
     QMObjectView* m_openGLView = nullptr;
     std::shared_ptr<QMObjectTexture> m_originalTextureOwner;
     QMSphereCache m_sphereCache;
     const QString* m_borderTitleAtTimeZero = nullptr;
 };
+
+// Called for every object of every frame; defined here so the engine's loops inline them.
+
+inline void QMOpenGLObject::resetOpenGLObjectForNewAnimationTime()
+{
+    QMTextureDateType& t = m_data.textureData;
+    for (int i = 0; i < QMMaxQuartzRenderers; ++i) {
+        if (!t.quartzRenderers[i])
+            break;
+        t.quartzRenderers[i] = nullptr;
+        t.quartzAttributes[i] = nullptr;
+        t.quartzTime[i] = 0.0;
+    }
+}
+
+inline void QMOpenGLObject::setPosition(const float* v) { m_data.localPosition = {v[0], v[1], v[2]}; }
+
+inline void QMOpenGLObject::setFaceto(const float* v)
+{
+    if (v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f)
+        return;
+    m_data.faceto = {v[0], v[1], v[2]};
+}
+
+inline void QMOpenGLObject::setShapeCentre(const float* v) { m_data.shapeCentre = {v[0], v[1], v[2]}; }
+inline void QMOpenGLObject::setShapeRotation(const float* v) { m_data.shapeRotation = {v[0], v[1], v[2]}; }
+inline void QMOpenGLObject::setHidden(bool hidden) { m_data.hidden = hidden ? 1 : 0; }
+inline bool QMOpenGLObject::hidden() const { return m_data.hidden != 0; }
+inline void QMOpenGLObject::setSeizeLayer(int layer) { m_data.seizeLayer = layer; }
+inline int QMOpenGLObject::seizeLayer() const { return m_data.seizeLayer; }
+
+inline void QMOpenGLObject::setTextureTime(int frame)
+{
+    m_data.textureTime = frame;
+    if (m_data.texture)
+        advanceMovie(frame);
+}
+
+inline void QMOpenGLObject::prepareOpenGLEnvironmentForTime(double time)
+{
+    if (m_data.hidden || !m_openGLView)
+        return;
+    handEnvironmentToView();
+}

@@ -4,10 +4,16 @@
 #include "document/QMDemoProject.h"
 #include "document/QMSceneState.h"
 #include "foundation/Settings.h"
+#include "rendering/GLServices.h"
+#include "rendering/QMBorder.h"
+#include "rendering/QMMovieTexture.h"
+#include "rendering/QMOpenGLFeatures.h"
+#include "rendering/QMOpenGLView.h"
+#include "rendering/QMTextureOptions.h"
 #include "rendering/QMTexturePool.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QMap>
 
 namespace {
 
@@ -16,21 +22,85 @@ const QString kProgram = QStringLiteral("quillmere-cli");
 // The setting that holds the maker's web address for the version alerts.
 const QString kWebSiteAddressKey = QStringLiteral("WebSiteAddress");
 
-int settingsFramesPerSecond()
+int settingsFramesPerSecond() { return qmCliFramesPerSecond(); }
+
+using ParsedArguments = QMCliArguments;
+
+ParsedArguments parseArguments(const QStringList& arguments, const QStringList& valued)
+{
+    return qmCliParseArguments(arguments, valued);
+}
+
+const QMCliSubcommand* findSubcommand(const QString& name)
+{
+    for (const QMCliSubcommand& subcommand : qmCliSubcommands())
+        if (subcommand.name == name)
+            return &subcommand;
+    return nullptr;
+}
+
+int usageError(const QMCliContext& context, const QString& name, const QString& problem)
+{
+    return qmCliUsageError(context, name, problem);
+}
+
+std::optional<int> parseInteger(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Contexts cannot outlive the application object, and everything drawn lives in this share
+// group: the borders' textures go first, then the group, which takes the rest with it.
+void releaseGraphics()
+{
+    QMOpenGLGlobals& globals = qmOpenGLGlobals();
+    if (!globals.glServices)
+        return;
+    if (globals.glServices->ensureCurrent())
+        QMBorder::deallocAllBorders(globals);
+    globals.glServices.reset();
+}
+
+} // namespace
+
+int qmCliFramesPerSecond()
 {
     return Settings::standardSettings().integerForKey(QStringLiteral("FramesPerSecond")) == 30 ? 30 : 25;
 }
 
-// Positional arguments and "--name value" options; a name not in `valued` is refused.
-struct ParsedArguments {
-    QStringList positional;
-    QMap<QString, QString> options;
-    QString error;
-};
-
-ParsedArguments parseArguments(const QStringList& arguments, const QStringList& valued)
+bool qmCliSetUpGraphics()
 {
-    ParsedArguments parsed;
+    // One attempt per process: a machine without OpenGL does not get one again.
+    static bool attempted = false;
+    QMOpenGLGlobals& globals = qmOpenGLGlobals();
+    if (!attempted) {
+        attempted = true;
+        if (!globals.glServices) {
+            globals.glServices = GLServices::createForStartup(false);
+            if (globals.glServices)
+                qAddPostRoutine(releaseGraphics);
+        }
+        if (globals.glServices) {
+            checkOpenGLFeatures();
+            QMMovieTexture::installMovieOpener(globals);
+        }
+    }
+    if (!globals.glServices || !globals.openGLFeatureTested)
+        return false;
+    // Applied on every call, so each run's textures follow the record whatever was set since.
+    const QMOpenGLExtensions& features = globals.QM_OPENGL_EXTENSIONS;
+    QMTextureOptions options;
+    options.rectangleTextures = features.rectangleTextures != 0;
+    options.textureUnits = features.textureUnits;
+    QMTextureOptions::setCurrent(options);
+    return true;
+}
+
+QMCliArguments qmCliParseArguments(const QStringList& arguments, const QStringList& valued)
+{
+    QMCliArguments parsed;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
@@ -50,15 +120,7 @@ ParsedArguments parseArguments(const QStringList& arguments, const QStringList& 
     return parsed;
 }
 
-const QMCliSubcommand* findSubcommand(const QString& name)
-{
-    for (const QMCliSubcommand& subcommand : qmCliSubcommands())
-        if (subcommand.name == name)
-            return &subcommand;
-    return nullptr;
-}
-
-int usageError(const QMCliContext& context, const QString& name, const QString& problem)
+int qmCliUsageError(const QMCliContext& context, const QString& name, const QString& problem)
 {
     const QMCliSubcommand* subcommand = findSubcommand(name);
     context.printError(QStringLiteral("%1 %2: %3").arg(kProgram, name, problem));
@@ -67,12 +129,7 @@ int usageError(const QMCliContext& context, const QString& name, const QString& 
     return QMCliExitUsage;
 }
 
-std::optional<int> parseInteger(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
+namespace {
 
 // --- Subcommands ---
 
@@ -286,7 +343,7 @@ void qmCliAddSubcommand(const QMCliSubcommand& subcommand)
 
 const std::vector<QMCliSubcommand>& qmCliSubcommands() { return subcommandTable(); }
 
-std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& context)
+std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& context, QMOpenGLView* view)
 {
     qmRegisterBuiltInBehaviors();
     QMTexturePool::setProgressPanel(&context.progress);
@@ -294,15 +351,23 @@ std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& 
     services.timeline.alertPresenter = &context.alerts;
     services.timeline.texturePoolProvider = &context.pools;
     services.timeline.framesPerSecond = [framesPerSecond] { return framesPerSecond; };
+    services.timeline.openGLView = view;
     services.makerWebAddress = Settings::standardSettings().stringForKey(kWebSiteAddressKey);
     auto document = std::make_unique<QMDocument>(services);
+    if (view) {
+        // Set before the window is loaded, which applies the file's values.
+        document->timeLineController().setPerspectiveAngleHandler(
+            [view](float angle) { view->getPerspectiveAngleFrom(angle); });
+        document->setAspectRatioHandler([view](float ratio) { view->setExportMovieAspectRatio(ratio); });
+    }
     document->windowControllerDidLoadNib();
     return document;
 }
 
-std::unique_ptr<QMDocument> qmCliOpenProject(const QString& path, int framesPerSecond, QMCliContext& context)
+std::unique_ptr<QMDocument> qmCliOpenProject(const QString& path, int framesPerSecond, QMCliContext& context,
+                                             QMOpenGLView* view)
 {
-    std::unique_ptr<QMDocument> document = qmCliNewDocument(framesPerSecond, context);
+    std::unique_ptr<QMDocument> document = qmCliNewDocument(framesPerSecond, context, view);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         context.printError(QStringLiteral("%1: cannot read %2: %3").arg(kProgram, path, file.errorString()));
@@ -325,6 +390,12 @@ bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliCon
 
 int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
+    static const bool drawingSubcommandsAdded = [] {
+        qmCliAddSubcommand(qmCliFrameSubcommand());
+        qmCliAddSubcommand(qmCliRenderSubcommand());
+        return true;
+    }();
+    (void)drawingSubcommandsAdded;
     QMCliContext context(out, err);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -349,6 +420,9 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         context.print(QStringLiteral("usage: %1 %2\n\n%3").arg(kProgram, subcommand->usage, subcommand->help));
         return QMCliExitSuccess;
     }
+    // Textures take their sizes from the capability check; without OpenGL only the drawing
+    // subcommands fail, and they say so.
+    qmCliSetUpGraphics();
     const int status = subcommand->run(arguments, context);
     // The panel belongs to this run's context.
     QMTexturePool::setProgressPanel(nullptr);

@@ -7,12 +7,15 @@
 #include "foundation/StderrAlertPresenter.h"
 #include "rendering/QMStderrProgressPanel.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+class QMOpenGLView;
 
 inline constexpr int QMCliExitSuccess = 0;
 inline constexpr int QMCliExitFailure = 1;
@@ -50,10 +53,35 @@ const std::vector<QMCliSubcommand>& qmCliSubcommands();
 // Needs a QCoreApplication. Writes everything to out and err.
 int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
+// The subcommands that draw, added by qmCliMain.
+QMCliSubcommand qmCliFrameSubcommand();
+QMCliSubcommand qmCliRenderSubcommand();
+
+// Positional arguments and "--name value" options; a name not in `valued` is an error.
+struct QMCliArguments {
+    QStringList positional;
+    QMap<QString, QString> options;
+    QString error;
+};
+QMCliArguments qmCliParseArguments(const QStringList& arguments, const QStringList& valued);
+// Prints the problem and the subcommand's usage line; returns the usage exit code.
+int qmCliUsageError(const QMCliContext& context, const QString& name, const QString& problem);
+// The preference FramesPerSecond: 30 or 25.
+int qmCliFramesPerSecond();
+
+// The process's share group, capability check, texture options and movie opener, set up on the
+// first call (projects must open after it: textures are sized as they load) and released when
+// the application object goes. False when no OpenGL context can be made; the texture options
+// then stay as they were.
+bool qmCliSetUpGraphics();
+
 // What subcommands share: a document opened as the desktop program opens it, with alerts and
 // loading progress on err. None (with a message on err) when the project cannot be loaded.
-std::unique_ptr<QMDocument> qmCliOpenProject(const QString& path, int framesPerSecond, QMCliContext& context);
+// A given view becomes the document's scene view (it must outlive the document) and follows
+// its perspective and export aspect ratio; without one the document keeps a headless view.
+std::unique_ptr<QMDocument> qmCliOpenProject(const QString& path, int framesPerSecond, QMCliContext& context,
+                                             QMOpenGLView* view = nullptr);
 // A new, set-up document with the same services.
-std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& context);
+std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
 // Writes the document; false (with a message on err) when it could not be written.
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context);

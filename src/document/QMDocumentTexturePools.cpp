@@ -18,7 +18,10 @@ std::shared_ptr<QMObjectTexture> QMTrackTexturePoolAdapter::textureAtIndex(int i
     return m_pool->sharedObjectAtIndex(index);
 }
 
-QMTexturePoolRef QMDocumentTexturePools::poolForAlbum(const QString&, int) { return nullptr; }
+QMTexturePoolRef QMDocumentTexturePools::poolForAlbum(const QString& albumName, int size)
+{
+    return adapt(QMTexturePool::poolForAlbum(albumName, size));
+}
 
 QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolForFilenames(const QStringList& filenames, int size)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The texture pools of the rendering layer as the timeline's items ask for them. Album pools
-// come with the photo-library reader; until then an album cannot be loaded.
+// The texture pools of the rendering layer as the timeline's items ask for them; albums come
+// from the photo library that the album pools read.
 #include "rendering/QMTexturePool.h"
 #include "timeline/QMTexturePoolProvider.h"
 
@@ -14,7 +14,7 @@ public:
     int count() const override { return m_pool->count(); }
     std::shared_ptr<QMObjectTexture> textureAtIndex(int index) const override;
     QMObjectTexture* nextMovieTexture(QMObjectTexture* current) override { return m_pool->nextMovieTexture(current); }
-    QMObjectTexture* randomMovieTexture() override { return m_pool->randomMovieTexture(); }
+    QMObjectTexture* randomMovieTexture(QMObjectTexture* current) override { return m_pool->randomMovieTexture(current); }
     QMTexturePool& pool() const { return *m_pool; }
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -114,35 +115,10 @@ void qmVectorAB(const float* a, const float* b, float* r)
     r[2] = b[2] - a[2];
 }
 
-void qmCrossproduct(const float* a, const float* b, float* r)
+void qmReportZeroLengthVector(const float* v)
 {
-    // Computed into locals first so that r may alias a or b.
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    r[0] = x;
-    r[1] = y;
-    r[2] = z;
-}
-
-int qmNormedCrossproduct(const float* a, const float* b, float* r)
-{
-    qmCrossproduct(a, b, r);
-    return qmNormalizeVector(r);
-}
-
-int qmNormalizeVector(float* v)
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length == 0.0f) {
-        CLocaleScope scope;
-        qmPrint("Zero length Vector for v=(%.2f,%.2f,%.2f)\n", double(v[0]), double(v[1]), double(v[2]));
-        return QMStatusFailed;
-    }
-    v[0] /= length;
-    v[1] /= length;
-    v[2] /= length;
-    return QMStatusOK;
+    CLocaleScope scope;
+    qmPrint("Zero length Vector for v=(%.2f,%.2f,%.2f)\n", double(v[0]), double(v[1]), double(v[2]));
 }
 
 int qmNormalizeVector2(float* v)
@@ -163,55 +139,52 @@ float qmAngleBetweenVectors2(const float* a, const float* b)
     return std::acos(qmDotproduct(a, b) / (qmNorm2(a) * qmNorm2(b)));
 }
 
+void qmRotationCosSin(float theta, double* c, double* s)
+{
+    *c = std::cos(double(theta));
+    *s = std::sin(double(theta));
+}
+
 void qmCreateRotationMatrix(float* m, const float* u, float theta)
 {
-    const double c = std::cos(double(theta));
-    const double s = std::sin(double(theta));
-    const double t = 1.0 - c;
-    const float x = u[0];
-    const float y = u[1];
-    const float z = u[2];
-    const float xs = float(x * s);
-    const float ys = float(y * s);
-    const float zs = float(z * s);
-    const float xx = x * x, yy = y * y, zz = z * z;
-    const float xy = x * y, xz = x * z, yz = y * z;
-
-    m[0] = float(xx * t + c);
-    m[1] = float(xy * t - zs);
-    m[2] = float(xz * t + ys);
-    m[3] = 0.0f;
-    m[4] = float(xy * t + zs);
-    m[5] = float(yy * t + c);
-    m[6] = float(yz * t - xs);
-    m[7] = 0.0f;
-    m[8] = float(xz * t - ys);
-    m[9] = float(yz * t + xs);
-    m[10] = float(zz * t + c);
-    m[11] = 0.0f;
-    m[12] = 0.0f;
-    m[13] = 0.0f;
-    m[14] = 0.0f;
-    m[15] = 1.0f;
+    double c;
+    double s;
+    qmRotationCosSin(theta, &c, &s);
+    qmCreateRotationMatrixFromCosSin(m, u, c, s);
 }
 
-void qmRotatePoint(const float* m, const float* p, float* q)
-{
-    float r[3];
-    for (int row = 0; row < 3; ++row) {
-        float sum = 0.0f;
-        for (int col = 0; col < 3; ++col)
-            sum += m[4 * row + col] * p[col];
-        r[row] = sum;
-    }
-    q[0] = r[0];
-    q[1] = r[1];
-    q[2] = r[2];
-}
+namespace {
 
-void qmRotateAndOverwritePoint(const float* m, float* p)
+// A few angles per axis: a group's shape rotation, its reverse, and the rotation of the group
+// an object is leaving or joining.
+constexpr int kAxisCacheEntries = 4;
+
+struct AxisRotationCache {
+    uint32_t angleBits[3][kAxisCacheEntries];
+    bool filled[3][kAxisCacheEntries];
+    int next[3];
+    float matrix[3][kAxisCacheEntries][16];
+};
+
+thread_local AxisRotationCache axisRotationCache{};
+
+} // namespace
+
+const float* qmAxisRotationMatrix(int axis, float theta)
 {
-    qmRotatePoint(m, p, p);
+    static constexpr float axes[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    AxisRotationCache& cache = axisRotationCache;
+    // Keyed by the angle's bits: the matrix is a function of exactly those.
+    const uint32_t bits = std::bit_cast<uint32_t>(theta);
+    for (int k = 0; k < kAxisCacheEntries; ++k)
+        if (cache.filled[axis][k] && cache.angleBits[axis][k] == bits)
+            return cache.matrix[axis][k];
+    const int k = cache.next[axis];
+    cache.next[axis] = (k + 1) % kAxisCacheEntries;
+    qmCreateRotationMatrix(cache.matrix[axis][k], axes[axis], theta);
+    cache.angleBits[axis][k] = bits;
+    cache.filled[axis][k] = true;
+    return cache.matrix[axis][k];
 }
 
 uint32_t QMInsertBitInIntAtIndex(uint32_t bits, int index)

@@ -1,5 +1,7 @@
 #include "media/QMImageDecoder.h"
 
+#include "media/QMJpegDecoder.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -78,21 +80,26 @@ std::optional<Header> readHeader(const QByteArray& name)
     return header;
 }
 
+// The largest JPEG shrink on load that keeps a stored picture at least width x height, so the
+// final reduction never enlarges.
+int jpegShrinkFor(int storedWidth, int storedHeight, int width, int height)
+{
+    for (int candidate : {8, 4, 2}) {
+        if (storedWidth / candidate >= width && storedHeight / candidate >= height)
+            return candidate;
+    }
+    return 1;
+}
+
 // Opens the picture as small as the loader can make it while staying at least width x height
-// (as stored), so the final reduction never enlarges.
+// (as stored).
 VImage openShrunk(const QByteArray& name, const Header& header, int width, int height)
 {
     vips::VOption* options =
         VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
     switch (header.loader) {
     case Loader::Jpeg: {
-        int shrink = 1;
-        for (int candidate : {8, 4, 2}) {
-            if (header.width / candidate >= width && header.height / candidate >= height) {
-                shrink = candidate;
-                break;
-            }
-        }
+        const int shrink = jpegShrinkFor(header.width, header.height, width, height);
         if (shrink > 1)
             options->set("shrink", shrink);
         break;
@@ -187,6 +194,50 @@ QMImage applyOrientation(QMImage image, int orientation)
     return toImage(memory.autorot());
 }
 
+// The sizes asked of the caller's TargetSize, so a picture that libjpeg declines is not asked twice.
+struct AskedSize {
+    QSize upright;
+    QSize target;
+};
+
+QSize targetFor(const QMImageDecoder::TargetSize& targetSize, QSize upright, std::optional<AskedSize>& asked)
+{
+    if (!asked || asked->upright != upright)
+        asked = AskedSize{upright, targetSize(upright.width(), upright.height())};
+    return asked->target;
+}
+
+QSize storedSize(QSize upright, int orientation)
+{
+    return swapsSides(orientation) ? upright.transposed() : upright;
+}
+
+// A JPEG that shrinks on load goes straight through libjpeg, which skips the scans of a
+// progressive file that cannot show at the reduced size; none when libjpeg declines or fails.
+std::optional<QMImage> decodeScaledJpeg(const QString& path, const QMImageDecoder::TargetSize& targetSize,
+                                        std::optional<AskedSize>& asked)
+{
+    QSize stored;
+    std::optional<QMJpegDecoder::Picture> picture = QMJpegDecoder::decodeFile(path, [&](const QMJpegDecoder::Header& header) {
+        const QSize upright = storedSize(QSize(header.width, header.height), header.orientation);
+        const QSize target = targetFor(targetSize, upright, asked);
+        if (target.width() <= 0 || target.height() <= 0)
+            return 0;
+        stored = storedSize(target, header.orientation);
+        return jpegShrinkFor(header.width, header.height, stored.width(), stored.height());
+    });
+    if (!picture)
+        return std::nullopt;
+    QMImage& decoded = picture->image;
+    const VImage source =
+        VImage::new_from_memory(decoded.pixels.data(), decoded.pixels.size(), decoded.width, decoded.height, 3, VIPS_FORMAT_UCHAR)
+            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    QMImage result = applyOrientation(toImage(resizeExactly(source, stored.width(), stored.height())), picture->header.orientation);
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
+}
+
 } // namespace
 
 bool QMImageDecoder::initialize() { return startVips(); }
@@ -213,20 +264,29 @@ std::optional<QMImage> QMImageDecoder::decodeFile(const QString& path, const Tar
     if (!startVips())
         return std::nullopt;
     const QByteArray name = QFile::encodeName(path);
+    std::optional<AskedSize> asked;
+    try {
+        if (std::optional<QMImage> jpeg = decodeScaledJpeg(path, targetSize, asked))
+            return jpeg;
+        if (asked && asked->target.isEmpty())
+            return std::nullopt;
+    } catch (const vips::VError&) {
+        vips_error_clear(); // the general path below tries again
+    }
     try {
         const std::optional<Header> header = readHeader(name);
         if (!header) {
             vips_error_clear();
             return std::nullopt;
         }
-        const bool swap = swapsSides(header->orientation);
-        const QSize upright = swap ? QSize(header->height, header->width) : QSize(header->width, header->height);
-        const QSize target = targetSize(upright.width(), upright.height());
+        const QSize upright = storedSize(QSize(header->width, header->height), header->orientation);
+        const QSize target = targetFor(targetSize, upright, asked);
         if (target.width() <= 0 || target.height() <= 0)
             return std::nullopt;
         // Work in the stored orientation and turn the small result at the end.
-        const int storedWidth = swap ? target.height() : target.width();
-        const int storedHeight = swap ? target.width() : target.height();
+        const QSize stored = storedSize(target, header->orientation);
+        const int storedWidth = stored.width();
+        const int storedHeight = stored.height();
         VImage image = openShrunk(name, *header, storedWidth, storedHeight);
         image = resizeExactly(toRgb8(image), storedWidth, storedHeight);
         QMImage result = applyOrientation(toImage(image), header->orientation);

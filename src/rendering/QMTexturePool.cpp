@@ -17,25 +17,6 @@ namespace {
 constexpr int kAskAboveFiles = 250;
 constexpr int kRefuseAboveFiles = 1000;
 
-using TextureCache = QHash<QString, std::shared_ptr<QMTexture>>;
-
-// Process-wide and never freed: a picture once loaded at a size is not decoded again.
-TextureCache& loadedImagesDict()
-{
-    static TextureCache* cache = [] {
-        auto* created = new TextureCache;
-        created->reserve(250);
-        return created;
-    }();
-    return *cache;
-}
-
-QMProgressPanel*& progressPanel()
-{
-    static QMProgressPanel* panel = nullptr;
-    return panel;
-}
-
 bool isDotName(const QString& name) { return name.startsWith(QLatin1Char('.')); }
 
 // Walks a folder in name order. Folders and files whose names begin with "." are left out, with
@@ -65,6 +46,22 @@ bool walkFolder(const QString& folder, const QString& relative,
 bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
 } // namespace
+
+QMTexturePool::TextureCache& QMTexturePool::loadedImagesDict()
+{
+    static TextureCache* cache = [] {
+        auto* created = new TextureCache;
+        created->reserve(250);
+        return created;
+    }();
+    return *cache;
+}
+
+QMProgressPanel*& QMTexturePool::progressPanel()
+{
+    static QMProgressPanel* panel = nullptr;
+    return panel;
+}
 
 QMTexturePool::QMTexturePool() = default;
 
@@ -276,7 +273,12 @@ QMTexture* QMTexturePool::randomMovieTextureFromPoolForTexture(QMTexture* textur
 
 QMObjectTexture* QMTexturePool::nextMovieTexture(QMObjectTexture* current) { return nextMovie(current); }
 
-QMObjectTexture* QMTexturePool::randomMovieTexture() { return randomMovie(nullptr); }
+QMObjectTexture* QMTexturePool::randomMovieTexture(QMObjectTexture* current)
+{
+    // A texture of another kind is not in this pool, so there is nothing to leave out.
+    return randomMovieTextureFromPoolForTexture(dynamic_cast<QMTexture*>(current));
+}
+
 
 bool QMTexturePool::numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts)
 {

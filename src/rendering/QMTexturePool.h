@@ -1,8 +1,9 @@
 #pragma once
-// The ordered set of pictures of one media track: files and folders, the demo photos, the
-// transparent placeholder or nothing. A process-wide cache lets every pool that needs the same
-// picture at the same size share one texture. Also the import limit for dropped files and the
-// choice of the next or a random movie when a movie ends.
+// The ordered set of pictures of one media track: a photo-library album, files and folders, the
+// demo photos, the transparent placeholder or nothing. A process-wide cache lets every pool that
+// needs the same picture at the same size share one texture, and a registry shares album pools.
+// Also the import limit for dropped files and the choice of the next or a random movie when a
+// movie ends.
 #include "animation/QMObjectInterfaces.h"
 #include "rendering/QMTexture.h"
 
@@ -13,9 +14,10 @@
 #include <vector>
 
 class AlertPresenter;
+class QMIPhotoController;
 class QMProgressPanel;
 
-class QMTexturePool : public QMObjectTexturePool {
+class QMTexturePool : public QMObjectTexturePool, public std::enable_shared_from_this<QMTexturePool> {
 public:
     QMTexturePool(); // init: no pictures, textureSize 128
     ~QMTexturePool() override;
@@ -31,6 +33,22 @@ public:
     static std::shared_ptr<QMTexturePool> sharedTexturePoolWithOneTransparentImageForSize(int size);
     static std::shared_ptr<QMTexturePool> emptyPool();
 
+    // --- Album pools (QMTexturePoolAlbum.cpp) ---
+    // The registered pool of the album at that size, else a newly loaded and registered one
+    // (panel shown); none when the library does not know the album, a picture could not be read
+    // or the user cancelled.
+    static std::shared_ptr<QMTexturePool> poolForAlbum(const QString& albumName, int size);
+    // Every cached picture of the photo at any photo size reads its file again.
+    static void reloadChangedPhotoWithKey(const QString& key);
+    // Unregisters every pool of the album; the next poolForAlbum loads it again.
+    static void removeTexturePoolForAlbum(const QString& albumName);
+    static void unbindAllTexturesOfAllTexturePools();
+    void unbindAllTextures();
+    // The library reader album pools read; none means the shared one.
+    static void setIPhotoController(QMIPhotoController* controller);
+    // "%@___QM%d___": where an album picture is cached.
+    static QString cacheKeyForPhoto(const QString& photoKey, int size);
+
     int count() const { return static_cast<int>(m_textureObjects.size()); }
     // The texture at index, or nullptr when there is none there (an empty pool included).
     QMTexture* objectAtIndex(int index) const;
@@ -40,6 +58,12 @@ public:
     const QString& directory() const { return m_directory; }
     int textureSize() const { return m_textureSize; }
 
+    // Fills the pool with the album's pictures, thumbnails up to size 256; false (no pool) when
+    // the album is unknown, a picture could not be read or the user cancelled. Only a complete
+    // shared pool is registered.
+    bool loadPhotosForAlbum(const QString& albumName, int textureSize, bool usePrivateTextures, bool displayDialog);
+    const QStringList& albumPhotoKeys() const { return m_albumPhotoKeys; }
+
     // Fills the pool from the files and folders; false (no pool) when cancelled or nothing loaded.
     // padding >= 1 makes exactly that many entries, repeating the files in turn.
     bool loadFilenames(const QStringList& paths, int textureSize, bool displayDialog, bool displayPath,
@@ -48,7 +72,7 @@ public:
     QMTexture* nextMovieTextureFromPoolForTexture(QMTexture* texture);
     QMTexture* randomMovieTextureFromPoolForTexture(QMTexture* texture);
     QMObjectTexture* nextMovieTexture(QMObjectTexture* current) override;
-    QMObjectTexture* randomMovieTexture() override;
+    QMObjectTexture* randomMovieTexture(QMObjectTexture* current) override;
 
     // False when the user declined to import this many files (or there are far too many).
     static bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts);
@@ -63,6 +87,11 @@ public:
     static std::shared_ptr<QMTexture> cachedTextureForKey(const QString& key);
 
 private:
+    using TextureCache = QHash<QString, std::shared_ptr<QMTexture>>;
+    // Process-wide and never freed: a picture once loaded at a size is not decoded again.
+    static TextureCache& loadedImagesDict();
+    static QMProgressPanel*& progressPanel();
+
     QMObjectTexture* nextMovie(const QMObjectTexture* current) const;
     QMObjectTexture* randomMovie(const QMObjectTexture* current) const;
 

@@ -38,14 +38,16 @@ public:
         }
         return movies.empty() ? nullptr : movies.front();
     }
-    QMObjectTexture* randomMovieTexture() override
+    QMObjectTexture* randomMovieTexture(QMObjectTexture* current) override
     {
         ++randomCalls;
+        randomCurrent = current;
         return randomPick;
     }
 
     std::vector<QMObjectTexture*> movies;
     QMObjectTexture* randomPick = nullptr;
+    QMObjectTexture* randomCurrent = nullptr; // what the last random pick was asked to avoid
     int nextCalls = 0;
     int randomCalls = 0;
 };

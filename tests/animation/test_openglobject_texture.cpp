@@ -178,6 +178,7 @@ TEST(OpenGLObjectMovie, SwitchingMoviesTakesNewProportionsAndResetRestoresOrigin
         rig.object.setTextureTime(frame);
     ASSERT_EQ(rig.object.texture(), &rig.third);
     EXPECT_EQ(rig.pool.randomCalls, 1);
+    EXPECT_EQ(rig.pool.randomCurrent, rig.original.get()); // the pool leaves out the movie that ended
     EXPECT_FLOAT_EQ(rig.object.originalFactor().width, 0.25f);
     EXPECT_FLOAT_EQ(rig.object.adjustFactor().width, 0.25f);
 
@@ -193,6 +194,7 @@ TEST(OpenGLObjectMovie, SwitchingMoviesTakesNewProportionsAndResetRestoresOrigin
     for (int frame = 5; frame < 8; ++frame)
         rig.object.setTextureTime(frame);
     ASSERT_EQ(rig.object.texture(), &rig.third);
+    EXPECT_EQ(rig.pool.randomCurrent, &rig.third); // frame 7 ended the third movie itself
     rig.object.resetOpenGLObjectToTimeZero();
     EXPECT_EQ(rig.object.texture(), rig.original.get());
     EXPECT_EQ(rig.object.movieTimeStep(), 40);

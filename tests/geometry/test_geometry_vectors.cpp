@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -178,4 +179,21 @@ TEST(GeometryRotation, TranslationColumnIsIgnored)
     QMVector p{1.0f, 2.0f, 3.0f};
     qmRotateAndOverwritePoint(m, p.data());
     expectNear3(p.data(), {1.0f, 2.0f, 3.0f}, 0.0f);
+}
+
+TEST(GeometryVectors, AxisMatricesAreThoseOfTheBuilderWhateverWasAskedBefore)
+{
+    static constexpr float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // More angles than are kept per axis, asked in an order that reuses, evicts and asks again.
+    const float angles[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.0e-7f, 3.0f, 0.5f, 1000.0f, -2.25f, 3.0f, 0.5f, 7.0f, 0.0f};
+    for (int round = 0; round < 2; ++round) {
+        for (float angle : angles) {
+            for (int axis = 0; axis < 3; ++axis) {
+                float expected[16];
+                qmCreateRotationMatrix(expected, axes[axis], angle);
+                const float* cached = qmAxisRotationMatrix(axis, angle);
+                EXPECT_EQ(std::memcmp(cached, expected, sizeof expected), 0) << "axis " << axis << ", angle " << angle;
+            }
+        }
+    }
 }

@@ -53,7 +53,7 @@ public:
         return index >= 0 && index < count() ? textures[size_t(index)] : nullptr;
     }
     QMObjectTexture* nextMovieTexture(QMObjectTexture* current) override { return current; }
-    QMObjectTexture* randomMovieTexture() override { return nullptr; }
+    QMObjectTexture* randomMovieTexture(QMObjectTexture*) override { return nullptr; }
 
     std::vector<std::shared_ptr<EditTestTexture>> textures;
 };

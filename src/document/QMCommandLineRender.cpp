@@ -1,0 +1,91 @@
+// quillmere-cli render: a project's movie export without a window, through the same export loop
+// as the desktop program, with the progress line on standard error.
+#include "document/QMCommandLine.h"
+#include "document/QMExportSettings.h"
+#include "document/QMMovieExport.h"
+#include "rendering/QMOpenGLView.h"
+#include "timeline/QMTimeLineController.h"
+
+namespace {
+
+const QString kName = QStringLiteral("render");
+
+// The usage text without its usage lines: what --help shows below them.
+QString helpText()
+{
+    const QStringList lines = qmRenderUsage().split(QLatin1Char('\n'));
+    qsizetype first = 0;
+    while (first < lines.size()
+           && (lines[first].startsWith(QLatin1String("usage:")) || lines[first].startsWith(QLatin1Char(' '))))
+        ++first;
+    return lines.mid(first).join(QLatin1Char('\n'));
+}
+
+int runRender(const QStringList& arguments, QMCliContext& context)
+{
+    QMRenderArguments parsed;
+    QString error;
+    if (!qmParseRenderArguments(arguments, parsed, error))
+        return qmCliUsageError(context, kName, error);
+
+    if (!qmCliSetUpGraphics()) {
+        context.printError(QStringLiteral("quillmere-cli render: no OpenGL context could be made"));
+        return QMCliExitFailure;
+    }
+    // The view outlives the document, whose timeline animates it.
+    QMOpenGLView mainView;
+    std::unique_ptr<QMDocument> document = qmCliOpenProject(parsed.project, qmCliFramesPerSecond(), context, &mainView);
+    if (!document)
+        return QMCliExitFailure;
+
+    QMExportSettings settings = parsed.settings;
+    if (!settings.size.isValid())
+        settings.size = document->movieExportSize().toSize();
+    QMTimeLineController& timeline = document->timeLineController();
+    const auto [first, last] = QMMovieExport::exportRange(timeline, settings);
+    if (last < first) {
+        // A movie without frames would look like a finished export.
+        const QString problem = QStringLiteral("frames %1 to %2 hold nothing to render").arg(first).arg(last);
+        if (settings.firstFrame || settings.lastFrame)
+            return qmCliUsageError(context, kName, problem);
+        context.printError(QStringLiteral("quillmere-cli render: %1").arg(problem));
+        return QMCliExitFailure;
+    }
+
+    const QSize size = settings.renderedSize();
+    mainView.setBounds(QSizeF(size));
+    const QMExportResult result =
+        qmExportMovie(settings, parsed.output, timeline, mainView, &context.alerts, &context.progress);
+    switch (result.status) {
+    case QMExportStatus::Finished:
+        context.print(QStringLiteral("%1: %2 frames (%3 to %4) at %5 x %6\n")
+                          .arg(parsed.output)
+                          .arg(result.framesWritten)
+                          .arg(result.firstFrame)
+                          .arg(result.lastFrame)
+                          .arg(size.width())
+                          .arg(size.height()));
+        return QMCliExitSuccess;
+    case QMExportStatus::CannotCreateFile:
+        return QMCliExitFailure; // the alert said why
+    case QMExportStatus::NoGraphics:
+        context.printError(QStringLiteral("quillmere-cli render: no off-screen target of %1 x %2 could be made")
+                               .arg(size.width())
+                               .arg(size.height()));
+        return QMCliExitFailure;
+    case QMExportStatus::Cancelled:
+        break;
+    }
+    context.printError(QStringLiteral("quillmere-cli render: stopped after %1 frames").arg(result.framesWritten));
+    return QMCliExitFailure;
+}
+
+} // namespace
+
+QMCliSubcommand qmCliRenderSubcommand()
+{
+    return {kName,
+            QStringLiteral("render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L] "
+                           "[--camera default|main]"),
+            QStringLiteral("export frames off screen into a QuickTime movie"), helpText(), runRender};
+}

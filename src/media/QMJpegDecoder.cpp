@@ -1,0 +1,345 @@
+#include "media/QMJpegDecoder.h"
+
+#include <QFile>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Larger pictures are left to the general loader, which can stream them.
+constexpr std::size_t kMaxOutputBytes = std::size_t(512) << 20;
+
+struct ErrorManager {
+    jpeg_error_mgr manager; // first, so libjpeg's pointer to it is a pointer to the whole
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOut(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+// A warning means damaged data (truncation, corrupt entropy codes, a bogus progression); the
+// general loader has the policy for those, so this decoder gives up at the first one.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level < 0)
+        jumpOut(info);
+}
+
+void keepQuiet(j_common_ptr) {}
+
+// Zero-initialised, so destroying it is safe however far creation got.
+struct Session {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+};
+
+enum class Outcome { Decoded, Declined, Failed };
+
+std::uint16_t read16(const std::uint8_t* p, bool bigEndian)
+{
+    return bigEndian ? std::uint16_t(p[0] << 8 | p[1]) : std::uint16_t(p[1] << 8 | p[0]);
+}
+
+std::uint32_t read32(const std::uint8_t* p, bool bigEndian)
+{
+    return bigEndian ? std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]
+                     : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+
+bool readFile(const QString& path, Bytes& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::uint8_t start[3] = {};
+    if (file.read(reinterpret_cast<char*>(start), 3) != 3 || start[0] != 0xFF || start[1] != 0xD8 || start[2] != 0xFF)
+        return false;
+    const qint64 size = file.size();
+    if (size < 4 || size > qint64(1) << 31)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    std::memcpy(bytes.data(), start, 3);
+    return file.read(reinterpret_cast<char*>(bytes.data()) + 3, size - 3) == size - 3;
+}
+
+struct Scan {
+    std::size_t begin = 0; // its SOS marker
+    std::size_t end = 0;   // the marker after its entropy-coded data
+    std::uint8_t components[4] = {};
+    int componentCount = 0;
+    int spectralStart = 0; // 0 for a DC scan
+};
+
+// Where the entropy-coded data starting at `at` ends: at the first marker that is neither a
+// stuffed zero nor a restart marker. Zero when the data runs off the end.
+std::size_t endOfEntropyData(const Bytes& bytes, std::size_t at)
+{
+    const std::size_t size = bytes.size();
+    while (at < size) {
+        const void* found = std::memchr(bytes.data() + at, 0xFF, size - at);
+        if (!found)
+            return 0;
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
+        if (at + 1 >= size)
+            return 0;
+        const std::uint8_t next = bytes[at + 1];
+        if (next == 0xFF)
+            at += 1; // fill byte ahead of a marker
+        else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+            at += 2;
+        else
+            return at;
+    }
+    return 0;
+}
+
+// Every scan up to EOI, or false when the file is cut short or its segments do not add up.
+bool findScans(const Bytes& bytes, std::vector<Scan>& scans)
+{
+    const std::size_t size = bytes.size();
+    std::size_t at = 2; // after SOI
+    for (;;) {
+        if (at + 1 >= size || bytes[at] != 0xFF)
+            return false;
+        while (at + 1 < size && bytes[at + 1] == 0xFF)
+            ++at;
+        if (at + 1 >= size)
+            return false;
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8) || at + 4 > size)
+            return false;
+        const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        const std::size_t afterSegment = at + 2 + length;
+        if (length < 2 || afterSegment > size)
+            return false;
+        if (marker != 0xDA) {
+            at = afterSegment;
+            continue;
+        }
+        Scan scan;
+        scan.begin = at;
+        const std::uint8_t* header = bytes.data() + at + 4;
+        scan.componentCount = length >= 3 ? header[0] : 0;
+        if (scan.componentCount < 1 || scan.componentCount > 4 || length != std::size_t(6 + 2 * scan.componentCount))
+            return false;
+        for (int i = 0; i < scan.componentCount; ++i)
+            scan.components[i] = header[1 + 2 * i];
+        scan.spectralStart = header[1 + 2 * scan.componentCount];
+        scan.end = endOfEntropyData(bytes, afterSegment);
+        if (scan.end == 0)
+            return false;
+        scans.push_back(scan);
+        at = scan.end;
+    }
+}
+
+// A component drawn at one pixel per 8x8 block shows only its DC term; a larger scaled inverse
+// transform (subsampled chroma is enlarged that way instead of upsampled) reads nearly every
+// coefficient, so all of that component's scans stay.
+bool scanIsNeeded(const jpeg_decompress_struct& info, const Scan& scan)
+{
+    if (scan.spectralStart == 0)
+        return true;
+    for (int i = 0; i < scan.componentCount; ++i) {
+        bool known = false;
+        for (int c = 0; c < info.num_components; ++c) {
+            if (info.comp_info[c].component_id != scan.components[i])
+                continue;
+            known = true;
+            if (info.comp_info[c].DCT_scaled_size > 1)
+                return true;
+        }
+        if (!known)
+            return true; // let libjpeg judge the stray scan
+    }
+    return false;
+}
+
+// The file without the scans the scaled picture does not need. False when the file is incomplete.
+bool keepNeededScans(const Bytes& bytes, const jpeg_decompress_struct& info, Bytes& kept, QMJpegDecoder::Picture& picture)
+{
+    std::vector<Scan> scans;
+    if (!findScans(bytes, scans))
+        return false;
+    picture.scansInFile = static_cast<int>(scans.size());
+    kept.clear();
+    kept.reserve(bytes.size());
+    std::size_t copied = 0;
+    for (const Scan& scan : scans) {
+        if (scanIsNeeded(info, scan)) {
+            ++picture.scansDecoded;
+            continue;
+        }
+        kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(copied), bytes.begin() + std::ptrdiff_t(scan.begin));
+        copied = scan.end;
+    }
+    kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(copied), bytes.end());
+    return true;
+}
+
+void configure(jpeg_decompress_struct& info, int denominator)
+{
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(denominator);
+    info.out_color_space = JCS_RGB;
+    // Missing AC terms stay zero, as in a complete decode at this scale.
+    info.do_block_smoothing = FALSE;
+}
+
+bool readRows(jpeg_decompress_struct& info, QMImage& image)
+{
+    image.width = static_cast<int>(info.output_width);
+    image.height = static_cast<int>(info.output_height);
+    image.hasAlpha = false;
+    image.pixels.resize(image.byteCount());
+    const std::size_t stride = std::size_t(image.width) * 3;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[4];
+        const JDIMENSION count = std::min<JDIMENSION>(4, info.output_height - info.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = image.pixels.data() + (info.output_scanline + i) * stride;
+        if (jpeg_read_scanlines(&info, rows, count) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Trims the image to its first width x height pixels, in place.
+void keepWhole(QMImage& image, int width, int height)
+{
+    width = std::min(width, image.width);
+    height = std::min(height, image.height);
+    const std::size_t from = std::size_t(image.width) * 3;
+    const std::size_t to = std::size_t(width) * 3;
+    if (to != from) {
+        for (int y = 1; y < height; ++y)
+            std::memmove(image.pixels.data() + y * to, image.pixels.data() + y * from, to);
+    }
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(image.byteCount());
+}
+
+// Every libjpeg call happens here, after setjmp: an error returns through the setjmp with Failed.
+// Nothing in this frame needs destroying; the buffers belong to the caller.
+Outcome decodeSession(Session& session, const Bytes& bytes, Bytes& kept, const QMJpegDecoder::ScaleChoice& chooseScale,
+                      QMJpegDecoder::Picture& picture)
+{
+    jpeg_decompress_struct& info = session.info;
+    if (setjmp(session.errors.jump))
+        return Outcome::Failed;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return Outcome::Failed;
+
+    picture.header.width = static_cast<int>(info.image_width);
+    picture.header.height = static_cast<int>(info.image_height);
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            picture.header.orientation = QMJpegDecoder::orientationFromExif(marker->data, marker->data_length);
+            break;
+        }
+    }
+    // CMYK, YCCK and odd component counts need colour handling that belongs to the general loader.
+    const bool plain = (info.jpeg_color_space == JCS_YCbCr && info.num_components == 3)
+                       || (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
+    if (!plain)
+        return Outcome::Declined;
+    const int denominator = chooseScale(picture.header);
+    if (denominator != 2 && denominator != 4 && denominator != 8)
+        return Outcome::Declined;
+    configure(info, denominator);
+    jpeg_calc_output_dimensions(&info);
+    if (std::size_t(info.output_width) * info.output_height * 3 > kMaxOutputBytes)
+        return Outcome::Declined;
+
+    picture.progressive = info.progressive_mode;
+    if (info.progressive_mode) {
+        if (!keepNeededScans(bytes, info, kept, picture))
+            return Outcome::Failed;
+        jpeg_abort_decompress(&info);
+        jpeg_mem_src(&info, kept.data(), static_cast<unsigned long>(kept.size()));
+        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+            return Outcome::Failed;
+        configure(info, denominator);
+    }
+
+    if (!jpeg_start_decompress(&info) || info.output_components != 3)
+        return Outcome::Failed;
+    if (!readRows(info, picture.image))
+        return Outcome::Failed;
+    jpeg_finish_decompress(&info);
+    // libjpeg rounds a partial block up to a whole pixel; libvips, whose pictures these must
+    // equal, leaves it out.
+    keepWhole(picture.image, std::max(1, picture.header.width / denominator), std::max(1, picture.header.height / denominator));
+    return Outcome::Decoded;
+}
+
+} // namespace
+
+int QMJpegDecoder::orientationFromExif(const std::uint8_t* data, std::size_t size)
+{
+    // "Exif\0\0", then a TIFF header: byte order, 42, offset of the first directory.
+    constexpr std::size_t tiff = 6;
+    if (!data || size < tiff + 8 || std::memcmp(data, "Exif\0\0", 6) != 0)
+        return 1;
+    const std::uint8_t* header = data + tiff;
+    const std::size_t length = size - tiff;
+    bool bigEndian = false;
+    if (header[0] == 'M' && header[1] == 'M')
+        bigEndian = true;
+    else if (header[0] != 'I' || header[1] != 'I')
+        return 1;
+    if (read16(header + 2, bigEndian) != 42)
+        return 1;
+    const std::size_t directory = read32(header + 4, bigEndian);
+    if (directory > length || length - directory < 2)
+        return 1;
+    const std::size_t entries = read16(header + directory, bigEndian);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + i * 12;
+        if (entry + 12 > length)
+            return 1;
+        const std::uint8_t* p = header + entry;
+        if (read16(p, bigEndian) != 0x0112)
+            continue;
+        // SHORT, one value, held in the first two bytes of the value field.
+        if (read16(p + 2, bigEndian) != 3 || read32(p + 4, bigEndian) != 1)
+            return 1;
+        const int orientation = read16(p + 8, bigEndian);
+        return orientation >= 1 && orientation <= 8 ? orientation : 1;
+    }
+    return 1;
+}
+
+std::optional<QMJpegDecoder::Picture> QMJpegDecoder::decodeFile(const QString& path, const ScaleChoice& chooseScale)
+{
+    Bytes bytes;
+    if (!readFile(path, bytes))
+        return std::nullopt;
+    Bytes kept;
+    Picture picture;
+    Session session{};
+    session.info.err = jpeg_std_error(&session.errors.manager);
+    session.errors.manager.error_exit = jumpOut;
+    session.errors.manager.emit_message = onMessage;
+    session.errors.manager.output_message = keepQuiet;
+    const Outcome outcome = decodeSession(session, bytes, kept, chooseScale, picture);
+    jpeg_destroy_decompress(&session.info);
+    if (outcome != Outcome::Decoded || !picture.image.isValid())
+        return std::nullopt;
+    return picture;
+}

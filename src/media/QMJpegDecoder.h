@@ -1,0 +1,40 @@
+#pragma once
+// Decodes JPEG files with libjpeg at 1/2, 1/4 or 1/8 of their size. Of a progressive file only
+// the scans the scaled picture needs are decoded: at 1/8 its DC scans, plus every scan of a
+// component that the scaled inverse transform still enlarges (subsampled chroma). Anything
+// unusual (colour spaces other than YCbCr or grey, warnings, errors, a file cut short) is refused
+// so the caller can fall back to its general loader. Safe to call from several threads at once.
+#include "media/QMImage.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QMJpegDecoder {
+public:
+    struct Header {
+        int width = 0; // as stored, before orientation
+        int height = 0;
+        int orientation = 1; // EXIF orientation 1-8; 1 when absent or invalid
+    };
+
+    // Given the header, the scale denominator to decode at: 2, 4 or 8; any other value declines.
+    using ScaleChoice = std::function<int(const Header&)>;
+
+    struct Picture {
+        QMImage image; // RGB, as stored (orientation not applied)
+        Header header;
+        bool progressive = false;
+        // Of a progressive file: its scans, and those decoded (the rest cannot change the picture).
+        int scansInFile = 0;
+        int scansDecoded = 0;
+    };
+
+    // The scaled picture, or none when the file is not a JPEG, damaged, unusual or declined.
+    static std::optional<Picture> decodeFile(const QString& path, const ScaleChoice& chooseScale);
+
+    // The EXIF orientation in the payload of an APP1 segment, or 1. Bounds-checked throughout.
+    static int orientationFromExif(const std::uint8_t* data, std::size_t size);
+};

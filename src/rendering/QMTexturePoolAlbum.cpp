@@ -1,0 +1,236 @@
+// Album pools: the pictures of a photo-library album, shared through a registry so that every
+// track showing the album at a size uses the same pool.
+#include "rendering/QMTexturePool.h"
+
+#include "foundation/Log.h"
+#include "media/QMIPhotoController.h"
+#include "rendering/QMProgressPanel.h"
+#include "rendering/QMTextureDecodeQueue.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+const QString kKeyList = QStringLiteral("KeyList");
+const QString kImageList = QStringLiteral("ImageList");
+const QString kImagePath = QStringLiteral("ImagePath");
+const QString kThumbPath = QStringLiteral("ThumbPath");
+const QString kThumbs = QStringLiteral("Thumbs");
+constexpr int kLargestThumbnailSize = 256;
+constexpr int kPhotoSizes[] = {64, 128, 256, 512, 1024, 2048};
+
+using AlbumPools = std::vector<std::shared_ptr<QMTexturePool>>;
+
+// Process-wide and never freed, like the texture cache.
+AlbumPools& texturePools()
+{
+    static AlbumPools* pools = [] {
+        auto* created = new AlbumPools;
+        created->reserve(16);
+        return created;
+    }();
+    return *pools;
+}
+
+QMIPhotoController*& iPhotoControllerOverride()
+{
+    static QMIPhotoController* controller = nullptr;
+    return controller;
+}
+
+QMIPhotoController& iPhotoController()
+{
+    QMIPhotoController* controller = iPhotoControllerOverride();
+    return controller ? *controller : QMIPhotoController::sharedIPhotoController();
+}
+
+// Counted the way the library reader counts them: the root of an absolute path is a component
+// of its own, empty components are none.
+QStringList pathComponents(const QString& path)
+{
+    QStringList components;
+    if (path.startsWith(QLatin1Char('/')))
+        {}
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        components.append(part);
+    return components;
+}
+
+// A path the library stored before it was moved, rebuilt under the current library folder:
+// year, month, day (and the thumbnail folder) above the file name. Short paths are kept.
+QString pathUnderLibrary(const QString& path, const QString& root)
+{
+    if (path.startsWith(root))
+        return path;
+    const QStringList components = pathComponents(path);
+    if (components.size() <= 5)
+        return path;
+    const qsizetype kept = components[components.size() - 2] == kThumbs ? 5 : 4;
+    return root + QLatin1Char('/') + components.sliced(components.size() - kept).join(QLatin1Char('/'));
+}
+
+QString photoPath(const Dictionary& photos, const QString& key, int size, const QString& root)
+{
+    const std::optional<Dictionary> photo = dict::dictionary(photos, key);
+    if (!photo)
+        return {};
+    const std::optional<QString> path =
+        dict::string(*photo, size < kLargestThumbnailSize ? kThumbPath : kImagePath);
+    return path ? pathUnderLibrary(*path, root) : QString();
+}
+
+} // namespace
+
+QString QMTexturePool::cacheKeyForPhoto(const QString& photoKey, int size)
+{
+    return photoKey + QStringLiteral("___QM") + QString::number(size) + QStringLiteral("___");
+}
+
+void QMTexturePool::setIPhotoController(QMIPhotoController* controller) { iPhotoControllerOverride() = controller; }
+
+std::shared_ptr<QMTexturePool> QMTexturePool::poolForAlbum(const QString& albumName, int size)
+{
+    for (const std::shared_ptr<QMTexturePool>& pool : texturePools())
+        if (pool->m_albumNameX == albumName && pool->m_textureSize == size)
+            return pool;
+    auto pool = std::make_shared<QMTexturePool>();
+    if (!pool->loadPhotosForAlbum(albumName, size, false, true))
+        return nullptr;
+    return pool;
+}
+
+bool QMTexturePool::loadPhotosForAlbum(const QString& albumName, int textureSize, bool usePrivateTextures,
+                                       bool displayDialog)
+{
+    m_textureSize = textureSize;
+    QMIPhotoController& library = iPhotoController();
+    const QString root = library.iPhotoRootDirectory().value_or(QString());
+    const std::optional<Dictionary> album = library.iPhotoAlbum(albumName);
+    if (!album)
+        return false;
+
+    QStringList keys;
+    for (const QVariant& key : dict::array(*album, kKeyList).value_or(QVariantList()))
+        keys.append(key.toString());
+    const Dictionary photos = dict::dictionary(*album, kImageList).value_or(Dictionary());
+    const int n = static_cast<int>(keys.size());
+    m_albumPhotoKeys = QStringList();
+    m_albumPhotoKeys.reserve(n);
+    m_textureObjects = {};
+    m_textureObjects.reserve(static_cast<std::size_t>(n));
+
+    QMProgressPanel* panel = displayDialog ? progressPanel() : nullptr;
+    if (panel)
+        panel->begin(QStringLiteral("Reading iPhoto Album '") + albumName + QLatin1Char('\''));
+
+    TextureCache& cache = loadedImagesDict();
+    auto cachedAtSize = [&](const QString& cacheKey) -> std::shared_ptr<QMTexture> {
+        if (usePrivateTextures)
+            return nullptr;
+        std::shared_ptr<QMTexture> texture = cache.value(cacheKey);
+        return texture && texture->textureSize() == textureSize ? texture : nullptr;
+    };
+
+    // Images not cached yet are decoded ahead on other threads but taken strictly in order, so a
+    // picture that cannot be read still ends the import where the loop meets it.
+    std::vector<QMTextureDecodeQueue::Job> jobs;
+    std::vector<int> jobOfEntry(static_cast<std::size_t>(n), -1);
+    QSet<QString> planned;
+    for (int i = 0; i < n; ++i) {
+        const QString cacheKey = cacheKeyForPhoto(keys[i], textureSize);
+        if (cachedAtSize(cacheKey))
+            continue;
+        QString path = photoPath(photos, keys[i], textureSize, root);
+        if (QMTexture::fileKindForPath(path) != QMTextureFileKind::Image)
+            continue;
+        if (!usePrivateTextures) {
+            // A photo listed twice is decoded once; the second finds it in the cache.
+            if (planned.contains(cacheKey))
+                continue;
+            planned.insert(cacheKey);
+        }
+        jobOfEntry[static_cast<std::size_t>(i)] = static_cast<int>(jobs.size());
+        jobs.push_back({std::move(path), textureSize});
+    }
+    const int threads = QMTextureDecodeQueue::defaultThreadCount(static_cast<int>(jobs.size()));
+    QMTextureDecodeQueue queue(std::move(jobs), QMTextureOptions::current(), threads);
+
+    bool cancelled = false;
+    for (int i = 0; i < n && !cancelled; ++i) {
+        if (panel)
+            panel->progress(i + 1, n);
+        const QString cacheKey = cacheKeyForPhoto(keys[i], textureSize);
+        std::shared_ptr<QMTexture> texture = cachedAtSize(cacheKey);
+        if (!texture) {
+            // Re-read here: an earlier entry of the same photo may have filled the cache.
+            const QString path = photoPath(photos, keys[i], textureSize, root);
+            std::unique_ptr<QMTexture> made;
+            if (const int job = jobOfEntry[static_cast<std::size_t>(i)]; job >= 0) {
+                made = queue.take(job);
+                if (!made)
+                    QMTexture::reportUnreadableImage(path);
+            } else {
+                made = std::make_unique<QMTexture>();
+                if (!made->initWithFile(path, textureSize))
+                    made.reset();
+            }
+            if (!made) {
+                qmLog("can't read iphoto photo '%s', import of album '%s'canceled.", path.toUtf8().constData(),
+                      albumName.toUtf8().constData());
+                cancelled = true;
+                queue.stop();
+                break;
+            }
+            texture = std::move(made);
+            if (!usePrivateTextures)
+                cache.insert(cacheKey, texture);
+        }
+        m_textureObjects.push_back(std::move(texture));
+        m_albumPhotoKeys.append(keys[i]);
+        if (panel && panel->cancelled()) {
+            cancelled = true;
+            queue.stop();
+        }
+    }
+    if (panel)
+        panel->end();
+    if (cancelled)
+        return false;
+
+    m_albumNameX = albumName;
+    // Only a pool held by shared owners can be shared; a pool loaded again stays registered once.
+    AlbumPools& pools = texturePools();
+    if (std::shared_ptr<QMTexturePool> self = weak_from_this().lock();
+        self && std::find(pools.begin(), pools.end(), self) == pools.end())
+        pools.push_back(std::move(self));
+    return true;
+}
+
+void QMTexturePool::reloadChangedPhotoWithKey(const QString& key)
+{
+    const TextureCache& cache = loadedImagesDict();
+    for (const int size : kPhotoSizes)
+        if (const std::shared_ptr<QMTexture> texture = cache.value(cacheKeyForPhoto(key, size)))
+            texture->reloadTexture();
+}
+
+void QMTexturePool::removeTexturePoolForAlbum(const QString& albumName)
+{
+    AlbumPools& pools = texturePools();
+    for (auto i = pools.size(); i-- > 0;)
+        if (pools[i]->m_albumNameX == albumName)
+            pools.erase(pools.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void QMTexturePool::unbindAllTexturesOfAllTexturePools()
+{
+    for (const std::shared_ptr<QMTexturePool>& pool : texturePools())
+        pool->unbindAllTextures();
+}
+
+void QMTexturePool::unbindAllTextures()
+{
+    for (const std::shared_ptr<QMTexture>& texture : m_textureObjects)
+        texture->unbindTexture();
+}
