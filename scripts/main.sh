@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the main job: the desktop program where a display
-# exists; until that program lands, the animation engine benchmark.
+# and the program exist; otherwise, headless, the demo project, one frame of it as a picture and
+# the whole show as a movie, rendered off screen by quillmere-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 build_dir="${QM_BUILD_DIR:-build}"
-"$build_dir/bench/bench_engine" --benchmark_min_time=0.5
+
+desktop="$build_dir/src/app/quillmere"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$desktop" ]; then
+  exec "$desktop" "$@"
+fi
+
+cli="$build_dir/src/cli/quillmere-cli"
+demo_dir="$build_dir/demo"
+mkdir -p "$demo_dir"
+"$cli" demo -o "$demo_dir/demo.quillmere"
+"$cli" frame "$demo_dir/demo.quillmere" --frame 130 --size 720x576 -o "$demo_dir/demo-frame-130.png"
+"$cli" render "$demo_dir/demo.quillmere" -o "$demo_dir/demo.mov" --size 720x576 --format 0
+echo "Demo project: $demo_dir/demo.quillmere"
+echo "Frame 130:    $demo_dir/demo-frame-130.png"
+echo "Movie:        $demo_dir/demo.mov (720 x 576, MPEG-4 video, 25 frames per second)"

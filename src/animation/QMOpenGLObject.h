@@ -14,10 +14,11 @@
 
 // Drawing cache of a sphere, built and used by the object drawing code.
 struct QMSphereCache {
-    int textureWidth = -1; // -1: not built
-    int textureHeight = 0;
-    int textureStartX = 0;
-    int textureStartY = 0;
+    // The texture window the list was built for; windows of normalised coordinates are fractions.
+    float textureWidth = -1; // -1: not built
+    float textureHeight = 0;
+    float textureStartX = 0;
+    float textureStartY = 0;
     int numTextures = 0;
     unsigned int displayList = 0; // 0: none
 };

@@ -4,6 +4,7 @@
 #include "document/QMDemoProject.h"
 #include "document/QMSceneState.h"
 #include "foundation/Settings.h"
+#include "media/QMIPhotoController.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMBorder.h"
 #include "rendering/QMMovieTexture.h"
@@ -23,6 +24,31 @@ const QString kProgram = QStringLiteral("quillmere-cli");
 const QString kWebSiteAddressKey = QStringLiteral("WebSiteAddress");
 
 int settingsFramesPerSecond() { return qmCliFramesPerSecond(); }
+
+const QString kPhotoLibraryOption = QStringLiteral("--photo-library");
+
+// Takes "--photo-library DIR" out of a subcommand's arguments, wherever it stands. False when
+// the folder is missing.
+bool takePhotoLibraryOption(QStringList& arguments, QString& folder)
+{
+    for (qsizetype i = arguments.indexOf(kPhotoLibraryOption); i >= 0; i = arguments.indexOf(kPhotoLibraryOption)) {
+        if (i + 1 >= arguments.size())
+            return false;
+        folder = arguments.at(i + 1);
+        arguments.remove(i, 2);
+    }
+    return true;
+}
+
+// Albums come from this folder for the run. The library is read when the shared reader is made,
+// or again when it already read another one.
+void usePhotoLibrary(const QString& folder)
+{
+    QMIPhotoController::setLibraryFolderForThisRun(folder);
+    QMIPhotoController& library = QMIPhotoController::sharedIPhotoController();
+    library.getIPhotoRootDirectory();
+    library.updateIPhotoData();
+}
 
 using ParsedArguments = QMCliArguments;
 
@@ -309,6 +335,9 @@ QString overview()
     QString text = QStringLiteral("usage: %1 COMMAND [ARGUMENTS]\n\nCommands:\n").arg(kProgram);
     for (const QMCliSubcommand& subcommand : qmCliSubcommands())
         text += QStringLiteral("  %1  %2\n").arg(subcommand.name.leftJustified(8), subcommand.summary);
+    text += QStringLiteral("\nEvery command also takes:\n"
+                           "  --photo-library DIR  the photo library (the folder holding AlbumData.xml) whose\n"
+                           "                       albums the projects' album tracks show\n");
     text += QStringLiteral("\n'%1 COMMAND --help' describes a command.\n").arg(kProgram);
     return text;
 }
@@ -420,6 +449,11 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         context.print(QStringLiteral("usage: %1 %2\n\n%3").arg(kProgram, subcommand->usage, subcommand->help));
         return QMCliExitSuccess;
     }
+    QString photoLibrary;
+    if (!takePhotoLibraryOption(arguments, photoLibrary))
+        return usageError(context, name, QStringLiteral("--photo-library takes a folder"));
+    if (!photoLibrary.isEmpty())
+        usePhotoLibrary(photoLibrary);
     // Textures take their sizes from the capability check; without OpenGL only the drawing
     // subcommands fail, and they say so.
     qmCliSetUpGraphics();

@@ -45,7 +45,7 @@ int runRender(const QStringList& arguments, QMCliContext& context)
     const auto [first, last] = QMMovieExport::exportRange(timeline, settings);
     if (last < first) {
         // A movie without frames would look like a finished export.
-        const QString problem = QStringLiteral("frames %1 to %2 hold nothing to render").arg(first).arg(last);
+        const QString problem = QStringLiteral("nothing to render from frame %1 to frame %2").arg(first).arg(last);
         if (settings.firstFrame || settings.lastFrame)
             return qmCliUsageError(context, kName, problem);
         context.printError(QStringLiteral("quillmere-cli render: %1").arg(problem));

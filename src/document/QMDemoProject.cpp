@@ -114,9 +114,10 @@ bool QMDemoProject::build(QMDocument& document)
     b.behavior(0, 6, 30, 60, QStringLiteral("QMBehaviorMoveTo"), {{QStringLiteral("Move"), vector(0, -3, -2)}});
     b.behavior(0, 6, 110, 40, QStringLiteral("QMBehaviorTransparency"), {{QStringLiteral("Alpha"), 0.4}});
 
-    b.behavior(1, 1, 0, d, QStringLiteral("QMBehaviorCameraPosition"), {{QStringLiteral("Position"), vector(3, 2, 6)}});
-    b.behavior(2, 1, 0, 75, QStringLiteral("QMBehaviorLightPosition"), {{QStringLiteral("Position"), vector(-8, 6, 18)}});
-    b.behavior(2, 1, 75, 75, QStringLiteral("QMBehaviorLightColor"), {{QStringLiteral("Light"), vector(1, 0.8f, 0.55f)}});
+    b.behavior(1, 1, 0, d, QStringLiteral("QMBehaviorCameraPosition"), {{QStringLiteral("Position"), vector(1, -1.5f, -7)}});
+    // A light starts black; it warms up first so the photos are lit from the first second.
+    b.behavior(2, 1, 0, 30, QStringLiteral("QMBehaviorLightColor"), {{QStringLiteral("Light"), vector(1, 0.9f, 0.75f)}});
+    b.behavior(2, 1, 30, d - 30, QStringLiteral("QMBehaviorLightPosition"), {{QStringLiteral("Position"), vector(-8, 6, 18)}});
 
     timeline.setPlayhead(0);
     document.undoManager().removeAllActions();

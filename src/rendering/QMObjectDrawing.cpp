@@ -12,10 +12,6 @@
 
 namespace {
 
-// The cache's window fields are integers, but windows of normalised coordinates are fractions:
-// the fields hold the floats' bit patterns, so a changed window is always seen as changed.
-int cacheBits(float value) { return std::bit_cast<int>(value); }
-
 float length(const QMVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 QMVector minus(const QMVector& a, const QMVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -230,8 +226,8 @@ void QMObjectDrawing::createSphere(float w, float h, float x0, float y0, bool)
 {
     QMSphereCache& cache = m_object.sphereCache();
     const int numUnits = units();
-    if (cache.textureWidth == cacheBits(w) && cache.textureHeight == cacheBits(h) && cache.textureStartX == cacheBits(x0)
-        && cache.textureStartY == cacheBits(y0) && cache.numTextures == numUnits && cache.displayList != 0
+    if (cache.textureWidth == w && cache.textureHeight == h && cache.textureStartX == x0
+        && cache.textureStartY == y0 && cache.numTextures == numUnits && cache.displayList != 0
         && glIsList(cache.displayList)) {
         glCallList(cache.displayList);
         return;
@@ -241,10 +237,10 @@ void QMObjectDrawing::createSphere(float w, float h, float x0, float y0, bool)
     cache.displayList = glGenLists(1);
     if (cache.displayList == 0)
         return;
-    cache.textureWidth = cacheBits(w);
-    cache.textureHeight = cacheBits(h);
-    cache.textureStartX = cacheBits(x0);
-    cache.textureStartY = cacheBits(y0);
+    cache.textureWidth = w;
+    cache.textureHeight = h;
+    cache.textureStartX = x0;
+    cache.textureStartY = y0;
     cache.numTextures = numUnits;
 
     const bool flip = flipped();

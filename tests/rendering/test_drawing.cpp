@@ -82,7 +82,7 @@ TEST_F(DrawingTest, SquareTurningIntoASphereAtNineTenths)
 
     // The sphere shows the middle 0.9 x 0.9 of the 64 x 64 picture.
     const QMSphereCache& cache = object->sphereCache();
-    EXPECT_FLOAT_EQ(std::bit_cast<float>(cache.textureWidth), 0.9f * 64);
+    EXPECT_FLOAT_EQ(cache.textureWidth, 0.9f * 64);
     EXPECT_FLOAT_EQ(std::bit_cast<float>(cache.textureHeight), 0.9f * 64);
     EXPECT_FLOAT_EQ(std::bit_cast<float>(cache.textureStartX), 32 - 0.45f * 64);
     EXPECT_FLOAT_EQ(std::bit_cast<float>(cache.textureStartY), 32 - 0.45f * 64);
