@@ -44,7 +44,6 @@ void QMLibraryRelays::iPhotoAlbumAdded(const Notification&)
 
 void QMLibraryRelays::iPhotoAlbumRemoved(const Notification& notification)
 {
-    // Copied now: the notification's text lives only as long as its post.
     const QString album = QMIPhotoController::textOfNotification(notification);
     reloadAllMedia([&album] { QMTexturePool::removeTexturePoolForAlbum(album); });
 }

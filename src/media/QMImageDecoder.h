@@ -1,7 +1,9 @@
 #pragma once
-// Reads picture files through libvips straight to the bitmap size a texture needs: JPEG (and WebP,
-// HEIF) are shrunk while decoding, the EXIF orientation is applied, and the result is exactly the
-// size asked for. Safe to call from several threads at once.
+// Reads picture files straight to the bitmap size a texture needs: JPEGs that shrink by 2, 4 or 8
+// go through libjpeg's scaled decoding (skipping scans that cannot change the result), everything
+// else and any JPEG libjpeg declines through libvips, which shrinks WebP and HEIF while decoding.
+// The EXIF orientation is applied and the result is exactly the size asked for. Safe to call from
+// several threads at once.
 #include "media/QMImage.h"
 
 #include <QSize>

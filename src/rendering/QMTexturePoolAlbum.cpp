@@ -51,7 +51,7 @@ QStringList pathComponents(const QString& path)
 {
     QStringList components;
     if (path.startsWith(QLatin1Char('/')))
-        {}
+        components.append(QStringLiteral("/"));
     for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         components.append(part);
     return components;
@@ -76,7 +76,7 @@ QString photoPath(const Dictionary& photos, const QString& key, int size, const 
     if (!photo)
         return {};
     const std::optional<QString> path =
-        dict::string(*photo, size < kLargestThumbnailSize ? kThumbPath : kImagePath);
+        dict::string(*photo, size <= kLargestThumbnailSize ? kThumbPath : kImagePath);
     return path ? pathUnderLibrary(*path, root) : QString();
 }
 

@@ -77,13 +77,15 @@ public:
             lib.photos[k] = TestPhoto{};
     }
 
-    // Writes the library and starts a controller that the album pools read.
+    // Writes the library and starts a controller that the album pools read. Nothing records
+    // every notification here: relayed ones carry objects of other kinds.
     QMIPhotoController& startLibrary(const TestLibrary& lib)
     {
         write(lib);
-        QMIPhotoController& controller = start();
-        QMTexturePool::setIPhotoController(&controller);
-        return controller;
+        QMIPhotoController::setLibraryFolderForThisRun(libraryFolder());
+        m_controller = std::make_unique<QMIPhotoController>(m_clock, &m_center);
+        QMTexturePool::setIPhotoController(m_controller.get());
+        return *m_controller;
     }
 
     static QStringList filenames(const QMTexturePool& pool)
