@@ -2,8 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace {
+// Pictures are decoded on several threads, and their failure lines must not interleave or race
+// with a sink a test has installed.
+std::mutex& sinkMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 QMLogSink& logSink()
 {
     static QMLogSink sink;
@@ -41,6 +50,7 @@ void qmLog(const char* format, ...)
     va_end(args);
     if (!line.empty() && line.back() == '\n')
         line.pop_back();
+    std::lock_guard lock(sinkMutex());
     if (logSink()) {
         logSink()(line);
         return;
@@ -55,6 +65,7 @@ void qmPrint(const char* format, ...)
     va_start(args, format);
     const std::string text = vformat(format, args);
     va_end(args);
+    std::lock_guard lock(sinkMutex());
     if (printSink()) {
         printSink()(text);
         return;
@@ -63,5 +74,14 @@ void qmPrint(const char* format, ...)
     std::fflush(stdout);
 }
 
-void qmSetLogSink(QMLogSink sink) { logSink() = std::move(sink); }
-void qmSetPrintSink(QMLogSink sink) { printSink() = std::move(sink); }
+void qmSetLogSink(QMLogSink sink)
+{
+    std::lock_guard lock(sinkMutex());
+    logSink() = std::move(sink);
+}
+
+void qmSetPrintSink(QMLogSink sink)
+{
+    std::lock_guard lock(sinkMutex());
+    printSink() = std::move(sink);
+}
