@@ -1,6 +1,7 @@
 // quillmere-cli through its library entry: exit codes, alerts on standard error, the demo
 // project and the scene state it prints.
 #include "DocumentTestSupport.h"
+#include "test_cli_support.h"
 
 #include "document/QMCommandLine.h"
 #include "support/ScopedTestSettings.h"
@@ -11,39 +12,15 @@
 #include <QTemporaryDir>
 #include <QVector3D>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-struct CliRun {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
+using CliRun = clitest::Run;
 
-CliRun cli(std::vector<QString> arguments)
+CliRun cli(const std::vector<QString>& arguments)
 {
-    char* outText = nullptr;
-    char* errText = nullptr;
-    size_t outSize = 0;
-    size_t errSize = 0;
-    std::FILE* out = open_memstream(&outText, &outSize);
-    std::FILE* err = open_memstream(&errText, &errSize);
-    std::vector<QByteArray> bytes{"quillmere-cli"};
-    for (const QString& argument : arguments)
-        bytes.push_back(argument.toUtf8());
-    std::vector<const char*> argv;
-    for (const QByteArray& b : bytes)
-        argv.push_back(b.constData());
-    const int status = qmCliMain(int(argv.size()), argv.data(), out, err);
-    std::fclose(out);
-    std::fclose(err);
-    CliRun run{status, QByteArray(outText, qsizetype(outSize)), QByteArray(errText, qsizetype(errSize))};
-    std::free(outText);
-    std::free(errText);
-    return run;
+    return clitest::cli(QStringList(arguments.begin(), arguments.end()));
 }
 
 QVector3D vec(const QJsonValue& v)
