@@ -16,7 +16,8 @@ public:
     // Given the picture's upright pixel size, the bitmap size wanted; an empty size refuses.
     using TargetSize = std::function<QSize(int pixelWidth, int pixelHeight)>;
 
-    // Starts libvips once per process; false when it cannot run.
+    // Starts libvips once per process; false when it cannot run. Call it from the thread that
+    // starts decoding threads, before starting them.
     static bool initialize();
 
     // The picture of the file at the chosen size, or none when the file is unreadable or damaged.

@@ -1,5 +1,7 @@
 #include "rendering/QMTextureDecodeQueue.h"
 
+#include "media/QMImageDecoder.h"
+
 #include <algorithm>
 
 QMTextureDecodeQueue::QMTextureDecodeQueue(std::vector<Job> jobs, const QMTextureOptions& options, int threads)
@@ -7,6 +9,8 @@ QMTextureDecodeQueue::QMTextureDecodeQueue(std::vector<Job> jobs, const QMTextur
 {
     if (threads <= 0 || m_jobs.empty())
         return;
+    // libvips must be started before the threads that use it, not by the first of them.
+    QMImageDecoder::initialize();
     int largest = 0;
     for (const Job& job : m_jobs)
         largest = std::max(largest, job.size);
