@@ -1,6 +1,7 @@
 #include "animation/QMBehavior.h"
 
 #include "animation/QMOpenGLObject.h"
+#include "animation/behaviors/QMBehaviorOptionReading.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
@@ -21,28 +22,9 @@ constexpr int kNotAnimated = -100;
 
 QString seizePointKey(int index) { return QStringLiteral("SeizePoint %1").arg(index); }
 
-void readInt(const Dictionary& d, const QString& key, int& field)
-{
-    const std::optional<qint64> v = dict::integer(d, key);
-    if (v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max())
-        field = static_cast<int>(*v);
-}
-
-void readFloat(const Dictionary& d, const QString& key, float& field)
-{
-    if (const std::optional<double> v = dict::real(d, key))
-        field = static_cast<float>(*v);
-}
-
-void readVector(const Dictionary& d, const QString& key, QMVector& field)
-{
-    const std::optional<QString> text = dict::string(d, key);
-    QMVector v = field;
-    if (text && QM3FloatFromString(*text, &v.x, &v.y, &v.z) == QMStatusOK)
-        field = v;
-}
-
 } // namespace
+
+using namespace QMBehaviorOptions;
 
 QMBehavior::QMBehavior()
 {

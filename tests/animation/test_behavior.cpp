@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -525,6 +527,13 @@ TEST(BehaviorDictionary, AbsentWrongAndOutOfRangeValues)
     c.initWithDictionary({{"NumberOfSeizePoints", qint64(-4)}});
     EXPECT_EQ(c.numSeizePoints(), 0);
     EXPECT_FLOAT_EQ(c.seizeLevelForTime(3), 1);
+
+    // Reals no float can hold keep the option, so the project can still be saved.
+    c.setShapeSpeed(2);
+    c.setFadein(4);
+    c.initWithDictionary({{"ShapeSpeed", 1e300}, {"FadeIn", std::numeric_limits<double>::infinity()}});
+    EXPECT_FLOAT_EQ(c.shapeSpeed(), 2);
+    EXPECT_EQ(c.fadein(), 4);
 }
 
 namespace {

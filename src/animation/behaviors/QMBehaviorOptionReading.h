@@ -5,6 +5,7 @@
 #include "foundation/NotificationCenter.h"
 #include "geometry/QMCommonMethods.h"
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -19,9 +20,12 @@ inline void readInt(const Dictionary& d, const QString& key, int& field)
         field = static_cast<int>(*v);
 }
 
+// A value no float can hold (a damaged file's 1e300, infinity, not a number) keeps the option:
+// it would make the project unsavable, and the conversion itself is undefined.
 inline void readFloat(const Dictionary& d, const QString& key, float& field)
 {
-    if (const std::optional<double> v = dict::real(d, key))
+    const std::optional<double> v = dict::real(d, key);
+    if (v && std::isfinite(*v) && std::fabs(*v) <= std::numeric_limits<float>::max())
         field = static_cast<float>(*v);
 }
 
