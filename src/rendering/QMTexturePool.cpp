@@ -155,67 +155,86 @@ bool QMTexturePool::loadFilenames(const QStringList& paths, int textureSize, boo
 
     const int collected = static_cast<int>(files.size());
     const int n = collected == 0 ? 0 : (paddingToNumPhotos >= 1 ? paddingToNumPhotos : collected);
+    std::vector<PictureEntry> entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        entries.push_back({files[i % collected], files[i % collected]});
+    // An unreadable file is left out and the others still come.
+    const bool complete = loadPictures(entries, usePrivateTextures, panel, [](int) { return true; }, [](int) {});
+    if (panel)
+        panel->end();
+    return complete && !m_textureObjects.empty();
+}
+
+bool QMTexturePool::loadPictures(const std::vector<PictureEntry>& entries, bool usePrivateTextures,
+                                 QMProgressPanel* panel, const std::function<bool(int)>& onUnreadable,
+                                 const std::function<void(int)>& onAdded)
+{
+    const int n = static_cast<int>(entries.size());
+    const int textureSize = m_textureSize;
     TextureCache& cache = loadedImagesDict();
-    auto cachedAtSize = [&](const QString& path) -> std::shared_ptr<QMTexture> {
+    auto cachedAtSize = [&](const QString& cacheKey) -> std::shared_ptr<QMTexture> {
         if (usePrivateTextures)
             return nullptr;
-        std::shared_ptr<QMTexture> texture = cache.value(path);
+        std::shared_ptr<QMTexture> texture = cache.value(cacheKey);
         return texture && texture->textureSize() == textureSize ? texture : nullptr;
     };
 
-    // Images not already cached are decoded ahead on other threads; a repeat of a shared picture
-    // will find the first one's texture in the cache. Movies open here, in order.
+    // Images are decoded ahead on other threads but taken strictly in order, so order, cache and
+    // cancellation behave as if read one by one. Movies open here, in order.
     std::vector<QMTextureDecodeQueue::Job> jobs;
     std::vector<int> jobOfEntry(static_cast<std::size_t>(n), -1);
     QSet<QString> planned;
     for (int i = 0; i < n; ++i) {
-        const QString& path = files[i % collected];
-        if (QMTexture::fileKindForPath(path) != QMTextureFileKind::Image || cachedAtSize(path))
+        const PictureEntry& entry = entries[static_cast<std::size_t>(i)];
+        if (QMTexture::fileKindForPath(entry.path) != QMTextureFileKind::Image || cachedAtSize(entry.cacheKey))
             continue;
         if (!usePrivateTextures) {
-            if (planned.contains(path))
+            if (planned.contains(entry.cacheKey))
                 continue;
-            planned.insert(path);
+            planned.insert(entry.cacheKey);
         }
         jobOfEntry[static_cast<std::size_t>(i)] = static_cast<int>(jobs.size());
-        jobs.push_back({path, textureSize});
+        jobs.push_back({entry.path, textureSize});
     }
     const int threads = QMTextureDecodeQueue::defaultThreadCount(static_cast<int>(jobs.size()));
     QMTextureDecodeQueue queue(std::move(jobs), QMTextureOptions::current(), threads);
 
-    bool cancelled = false;
-    for (int i = 0; i < n && !cancelled; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (panel)
             panel->progress(i + 1, n);
-        const QString& path = files[i % collected];
-        std::shared_ptr<QMTexture> texture = cachedAtSize(path);
+        const PictureEntry& entry = entries[static_cast<std::size_t>(i)];
+        std::shared_ptr<QMTexture> texture = cachedAtSize(entry.cacheKey);
         if (!texture) {
             std::unique_ptr<QMTexture> made;
             if (const int job = jobOfEntry[static_cast<std::size_t>(i)]; job >= 0) {
                 made = queue.take(job);
                 if (!made)
-                    QMTexture::reportUnreadableImage(path);
+                    QMTexture::reportUnreadableImage(entry.path);
             } else {
                 made = std::make_unique<QMTexture>();
-                if (!made->initWithFile(path, textureSize))
+                if (!made->initWithFile(entry.path, textureSize))
                     made.reset();
             }
             if (made) {
                 texture = std::move(made);
                 if (!usePrivateTextures)
-                    cache.insert(path, texture);
+                    cache.insert(entry.cacheKey, texture);
+            } else if (!onUnreadable(i)) {
+                queue.stop();
+                return false;
             }
         }
-        if (texture)
+        if (texture) {
             m_textureObjects.push_back(std::move(texture));
+            onAdded(i);
+        }
         if (panel && panel->cancelled()) {
-            cancelled = true;
             queue.stop();
+            return false;
         }
     }
-    if (panel)
-        panel->end();
-    return !cancelled && !m_textureObjects.empty();
+    return true;
 }
 
 QMObjectTexture* QMTexturePool::nextMovie(const QMObjectTexture* current) const

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,18 @@ private:
     // Process-wide and never freed: a picture once loaded at a size is not decoded again.
     static TextureCache& loadedImagesDict();
     static QMProgressPanel*& progressPanel();
+
+    // One picture to read: where its texture is cached and the file it comes from.
+    struct PictureEntry {
+        QString cacheKey;
+        QString path;
+    };
+    // Reads the entries in order into the pool, decoding uncached images ahead on other threads
+    // (an entry repeated in a shared pool is decoded once and found in the cache the second time).
+    // onUnreadable(i) says whether reading goes on after entry i could not be read; onAdded(i)
+    // follows every picture taken. False when the reading ended early, by that or the panel.
+    bool loadPictures(const std::vector<PictureEntry>& entries, bool usePrivateTextures, QMProgressPanel* panel,
+                      const std::function<bool(int)>& onUnreadable, const std::function<void(int)>& onAdded);
 
     QMObjectTexture* nextMovie(const QMObjectTexture* current) const;
     QMObjectTexture* randomMovie(const QMObjectTexture* current) const;

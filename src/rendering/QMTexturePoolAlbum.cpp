@@ -5,9 +5,7 @@
 #include "foundation/Log.h"
 #include "media/QMIPhotoController.h"
 #include "rendering/QMProgressPanel.h"
-#include "rendering/QMTextureDecodeQueue.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -124,75 +122,19 @@ bool QMTexturePool::loadPhotosForAlbum(const QString& albumName, int textureSize
     if (panel)
         panel->begin(QStringLiteral("Reading iPhoto Album '") + albumName + QLatin1Char('\''));
 
-    TextureCache& cache = loadedImagesDict();
-    auto cachedAtSize = [&](const QString& cacheKey) -> std::shared_ptr<QMTexture> {
-        if (usePrivateTextures)
-            return nullptr;
-        std::shared_ptr<QMTexture> texture = cache.value(cacheKey);
-        return texture && texture->textureSize() == textureSize ? texture : nullptr;
-    };
-
-    // Images not cached yet are decoded ahead on other threads but taken strictly in order, so a
-    // picture that cannot be read still ends the import where the loop meets it.
-    std::vector<QMTextureDecodeQueue::Job> jobs;
-    std::vector<int> jobOfEntry(static_cast<std::size_t>(n), -1);
-    QSet<QString> planned;
-    for (int i = 0; i < n; ++i) {
-        const QString cacheKey = cacheKeyForPhoto(keys[i], textureSize);
-        if (cachedAtSize(cacheKey))
-            continue;
-        QString path = photoPath(photos, keys[i], textureSize, root);
-        if (QMTexture::fileKindForPath(path) != QMTextureFileKind::Image)
-            continue;
-        if (!usePrivateTextures) {
-            // A photo listed twice is decoded once; the second finds it in the cache.
-            if (planned.contains(cacheKey))
-                continue;
-            planned.insert(cacheKey);
-        }
-        jobOfEntry[static_cast<std::size_t>(i)] = static_cast<int>(jobs.size());
-        jobs.push_back({std::move(path), textureSize});
-    }
-    const int threads = QMTextureDecodeQueue::defaultThreadCount(static_cast<int>(jobs.size()));
-    QMTextureDecodeQueue queue(std::move(jobs), QMTextureOptions::current(), threads);
-
-    bool cancelled = false;
-    for (int i = 0; i < n && !cancelled; ++i) {
-        if (panel)
-            panel->progress(i + 1, n);
-        const QString cacheKey = cacheKeyForPhoto(keys[i], textureSize);
-        std::shared_ptr<QMTexture> texture = cachedAtSize(cacheKey);
-        if (!texture) {
-            // Re-read here: an earlier entry of the same photo may have filled the cache.
-            const QString path = photoPath(photos, keys[i], textureSize, root);
-            std::unique_ptr<QMTexture> made;
-            if (const int job = jobOfEntry[static_cast<std::size_t>(i)]; job >= 0) {
-                made = queue.take(job);
-                if (!made)
-                    QMTexture::reportUnreadableImage(path);
-            } else {
-                made = std::make_unique<QMTexture>();
-                if (!made->initWithFile(path, textureSize))
-                    made.reset();
-            }
-            if (!made) {
-                qmLog("can't read iphoto photo '%s', import of album '%s'canceled.", path.toUtf8().constData(),
-                      albumName.toUtf8().constData());
-                cancelled = true;
-                queue.stop();
-                break;
-            }
-            texture = std::move(made);
-            if (!usePrivateTextures)
-                cache.insert(cacheKey, texture);
-        }
-        m_textureObjects.push_back(std::move(texture));
-        m_albumPhotoKeys.append(keys[i]);
-        if (panel && panel->cancelled()) {
-            cancelled = true;
-            queue.stop();
-        }
-    }
+    std::vector<PictureEntry> entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        entries.push_back({cacheKeyForPhoto(keys[i], textureSize), photoPath(photos, keys[i], textureSize, root)});
+    // A picture that cannot be read ends the import where the loop meets it.
+    const bool cancelled = !loadPictures(
+        entries, usePrivateTextures, panel,
+        [&](int i) {
+            qmLog("can't read iphoto photo '%s', import of album '%s'canceled.",
+                  entries[static_cast<std::size_t>(i)].path.toUtf8().constData(), albumName.toUtf8().constData());
+            return false;
+        },
+        [&](int i) { m_albumPhotoKeys.append(keys[i]); });
     if (panel)
         panel->end();
     if (cancelled)
