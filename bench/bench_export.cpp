@@ -4,6 +4,7 @@
 // reader) in frames per second. `bench_export --write-raw-frames PATH [--frames N]` writes the
 // export's captured frames (RGBA, bottom row first) for compare_export_ffmpeg.sh.
 #include "animation/behaviors/QMBehaviorLayer.h"
+#include "document/QMDocumentTexturePools.h"
 #include "document/QMMovieExport.h"
 #include "media/QMQuickTimeCoder.h"
 #include "rendering/GLOffscreenTarget.h"
@@ -58,38 +59,6 @@ QMImage sourceFrame(int index)
     }
     return image;
 }
-
-class Pool : public QMTrackTexturePool {
-public:
-    Pool(const QStringList& files, int size)
-    {
-        for (const QString& file : files) {
-            auto texture = std::make_shared<QMTexture>(QMTextureOptions{true, 8});
-            if (texture->initWithFile(file, size))
-                textures.push_back(std::move(texture));
-        }
-    }
-    int count() const override { return int(textures.size()); }
-    std::shared_ptr<QMObjectTexture> textureAtIndex(int index) const override
-    {
-        return index >= 0 && index < count() ? textures[size_t(index)] : nullptr;
-    }
-    QMObjectTexture* nextMovieTexture(QMObjectTexture* current) override { return current; }
-    QMObjectTexture* randomMovieTexture(QMObjectTexture*) override { return nullptr; }
-    std::vector<std::shared_ptr<QMTexture>> textures;
-};
-
-class Pools : public QMTexturePoolProvider {
-public:
-    QMTexturePoolRef poolForAlbum(const QString&, int) override { return nullptr; }
-    QMTexturePoolRef sharedTexturePoolForFilenames(const QStringList& files, int size) override
-    {
-        return std::make_shared<Pool>(files, size);
-    }
-    QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int, int) override { return nullptr; }
-    QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int) override { return nullptr; }
-    QMTexturePoolRef emptyPool() override { return std::make_shared<Pool>(QStringList(), 0); }
-};
 
 // One process-wide scene: the share group, the source movie and a timeline showing it.
 struct Scene {
@@ -150,7 +119,7 @@ struct Scene {
     QString moviePath;
     std::unique_ptr<GLServices> services;
     QMOpenGLGlobals globals;
-    Pools pools;
+    QMDocumentTexturePools pools;
     std::unique_ptr<QMOpenGLView> mainView;
     std::unique_ptr<QMTimeLineController> timeline;
     bool ready = false;

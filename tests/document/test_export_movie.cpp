@@ -2,6 +2,7 @@
 // file as libavformat sees it, the range from the marks or the arguments, cancelling, the alert
 // for a file that cannot be made, and what the export puts back afterwards.
 #include "animation/behaviors/QMBehaviorLayer.h"
+#include "document/QMDocumentTexturePools.h"
 #include "document/QMMovieExport.h"
 #include "media/QMQTMovie.h"
 #include "rendering/GLServices.h"
@@ -24,40 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Pictures of a files item, loaded for real.
-class PicturePool : public QMTrackTexturePool {
-public:
-    explicit PicturePool(const QStringList& files, int size)
-    {
-        for (const QString& file : files) {
-            auto texture = std::make_shared<QMTexture>(QMTextureOptions{true, 8});
-            if (texture->initWithFile(file, size))
-                textures.push_back(std::move(texture));
-        }
-    }
-    int count() const override { return int(textures.size()); }
-    std::shared_ptr<QMObjectTexture> textureAtIndex(int index) const override
-    {
-        return index >= 0 && index < count() ? textures[size_t(index)] : nullptr;
-    }
-    QMObjectTexture* nextMovieTexture(QMObjectTexture* current) override { return current; }
-    QMObjectTexture* randomMovieTexture(QMObjectTexture*) override { return nullptr; }
-
-    std::vector<std::shared_ptr<QMTexture>> textures;
-};
-
-class PicturePoolProvider : public QMTexturePoolProvider {
-public:
-    QMTexturePoolRef poolForAlbum(const QString&, int) override { return nullptr; }
-    QMTexturePoolRef sharedTexturePoolForFilenames(const QStringList& files, int size) override
-    {
-        return std::make_shared<PicturePool>(files, size);
-    }
-    QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int, int) override { return nullptr; }
-    QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int) override { return nullptr; }
-    QMTexturePoolRef emptyPool() override { return std::make_shared<PicturePool>(QStringList(), 0); }
-};
 
 // Counts frames; says "Cancel" once a number of frames is done.
 class CancellingPanel : public QMProgressPanel {
@@ -149,7 +116,7 @@ protected:
     QTemporaryDir dir;
     QString picturePath;
     RecordingAlertPresenter alerts;
-    PicturePoolProvider pools;
+    QMDocumentTexturePools pools;
     std::unique_ptr<QMOpenGLView> mainView;
     std::unique_ptr<QMTimeLineController> timeline;
 };
