@@ -16,23 +16,12 @@ trap 'rm -rf "$work"' EXIT
 raw="$work/frames.rgba"
 "$bench" --write-raw-frames "$raw" --frames "$frames"
 
-declare -A options=(
-  [mp4v]="-c:v mpeg4 -pix_fmt yuv420p -q:v 1 -qmin 1"
-  [avc1]="-c:v libx264 -pix_fmt yuv420p -preset medium -crf 1"
-)
-
-now() { date +%s.%N; }
+. "$(dirname "$0")/ffmpeg_reference.sh"
 
 echo "codec  ffmpeg-fps  writer-fps  writer/ffmpeg"
 for codec in mp4v avc1; do
-  start=$(now)
-  cat "$raw" | ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgba -s 720x576 -r 25 -i - -vf vflip \
-      ${options[$codec]} -threads 0 -colorspace smpte170m -color_range tv \
-      -video_track_timescale 600 -f mov "$work/ffmpeg.mov"
-  end=$(now)
-  ffmpeg_fps=$(awk -v n="$frames" -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", n / (b - a) }')
-  writer_fps=$("$bench" --benchmark_filter="BM_WriteMovie/$codec" --benchmark_min_time=2 \
-      --benchmark_format=csv 2>/dev/null | awk -F, '/BM_WriteMovie/ { printf "%.1f", $NF + 0 }')
-  ratio=$(awk -v w="$writer_fps" -v f="$ffmpeg_fps" 'BEGIN { printf "%.2f", w / f }')
-  printf "%-6s %10s  %10s  %13s\n" "$codec" "$ffmpeg_fps" "$writer_fps" "$ratio"
+  ffmpeg=$(ffmpeg_fps "$codec" "$raw" "$frames" "$work/ffmpeg.mov")
+  writer=$(benchmark_fps "$bench" "BM_WriteMovie/$codec")
+  ratio=$(awk -v w="$writer" -v f="$ffmpeg" 'BEGIN { printf "%.2f", w / f }')
+  printf "%-6s %10s  %10s  %13s\n" "$codec" "$ffmpeg" "$writer" "$ratio"
 done
