@@ -3,7 +3,6 @@
 // second; the writer alone on the same frames; and decoding a movie texture (the video-texture
 // reader) in frames per second. `bench_export --write-raw-frames PATH [--frames N]` writes the
 // export's captured frames (RGBA, bottom row first) for compare_export_ffmpeg.sh.
-#include "animation/behaviors/QMBehaviorLayer.h"
 #include "document/QMDocumentTexturePools.h"
 #include "document/QMMovieExport.h"
 #include "media/QMQuickTimeCoder.h"
@@ -94,11 +93,6 @@ struct Scene {
         media->setMediaFilenames({moviePath});
         media->setTrack(0);
         timeline->addAnimation(media);
-        auto container = std::make_shared<QMAnimationGroup>(QRectF(0, 0, 400, 23));
-        container->setLayerBehavior(std::make_unique<QMBehaviorLayer>());
-        container->setTrack(1);
-        container->setLayer(1);
-        timeline->addAnimation(container);
         // Close enough that the movie fills most of the frame.
         mainView->setCamera(QMCameraType{0, 0, 3, 0, 0, 0, 45});
         ready = true;
