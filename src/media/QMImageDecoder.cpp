@@ -10,6 +10,7 @@
 // glib uses "signals" as a member name, which Qt defines as a keyword.
 #undef signals
 #include <vips/vips8>
+#include <vips/vector.h>
 
 using vips::VImage;
 
@@ -29,6 +30,9 @@ bool startVips()
             // with more workers a truncated JPEG opened with shrink sometimes slipped through
             // the failure check as a whole picture.
             vips_concurrency_set(1);
+            // libvips's run-time generated vector code (liborc) frees its code memory without
+            // locking: pictures decoded side by side on several threads crashed in orc_code_free.
+            vips_vector_set_enabled(FALSE);
         }
     });
     return running;
