@@ -54,14 +54,14 @@ struct Scene {
             auto object = std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 512.0f, view.get());
             object->setOriginalTexture(texture, nullptr);
             object->resetOpenGLObjectToTimeZero();
-            const float position[3] = {spread(random), spread(random) * 0.7f, spread(random)};
+            const float position[3] = { spread(random), spread(random) * 0.7f, spread(random) };
             object->setPosition(position);
             object->updatePositionFaceUp();
             list.push_back(object.get());
             textures.push_back(std::move(texture));
             objects.push_back(std::move(object));
         }
-        view->setOpenGLObjectsArrays({&list});
+        view->setOpenGLObjectsArrays({ &list });
         return true;
     }
 };
@@ -110,7 +110,8 @@ void BM_UploadTextures200Photos(benchmark::State& state)
         }
         glFinish();
     }
-    state.counters["textures_per_s"] = benchmark::Counter(double(state.iterations()) * kPhotos, benchmark::Counter::kIsRate);
+    state.counters["textures_per_s"]
+        = benchmark::Counter(double(state.iterations()) * kPhotos, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UploadTextures200Photos)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -25,8 +25,8 @@ void* __libc_realloc(void* p, size_t size);
 }
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_allocations{0};
+std::atomic<bool> g_counting { false };
+std::atomic<long long> g_allocations { 0 };
 bool g_steadyStateAllocated = false;
 
 inline void countAllocation()
@@ -74,10 +74,14 @@ constexpr int kItemLength = 1'000'000;
 
 class Item : public QMAnimationItem {
 public:
-    Item(int layer, QMBehavior* behavior) : m_layer(layer), m_behavior(behavior) {}
+    Item(int layer, QMBehavior* behavior)
+        : m_layer(layer)
+        , m_behavior(behavior)
+    {
+    }
     int track() const override { return 0; }
     int layer() const override { return m_layer; }
-    QRectF frame() const override { return {0, 0, double(kItemLength), 1}; }
+    QRectF frame() const override { return { 0, 0, double(kItemLength), 1 }; }
     QMBehavior* behavior() const override { return m_behavior; }
 
 private:
@@ -89,8 +93,8 @@ private:
 // a change per frame from their smoothed progress.
 class PatternBehavior : public QMBehavior {
 public:
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {
         QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
         for (int i = fromObject; i <= toObject; ++i) {
@@ -109,15 +113,15 @@ public:
 
 protected:
     virtual void change(int i, const QMOpenGLObjectList& objects, QMObjectChange& c, float p, int time) = 0;
-    virtual void shapeChange(QMTrackChange& trackChanges, int time) {}
+    virtual void shapeChange(QMTrackChange& trackChanges, int time) { }
 };
 
 // Arranges the objects on a grid.
 class GridBehavior : public PatternBehavior {
     void change(int i, const QMOpenGLObjectList& objects, QMObjectChange& c, float p, int time) override
     {
-        QMVector target{float(i % 40) - 20, float(i / 40) - 12, 0};
-        QMVector position{};
+        QMVector target { float(i % 40) - 20, float(i / 40) - 12, 0 };
+        QMVector position {};
         convertObjectAtIndex(i, objects, target, position, c.positionChange, p, false);
         c.positionChangeCount = 1;
     }
@@ -129,15 +133,15 @@ class FaceBehavior : public PatternBehavior {
     {
         if (time != m_facesTime) {
             for (int k = 0; k < 7; ++k) {
-                m_faces[k] = {0, 0, 1};
-                rotateVector(m_faces[k], {0, float(time % 360), float(k)});
+                m_faces[k] = { 0, 0, 1 };
+                rotateVector(m_faces[k], { 0, float(time % 360), float(k) });
             }
             m_facesTime = time;
         }
         convertFace(m_faces[i % 7], c.facetoChange, p, objects, i);
         c.facetoChangeCount = 1;
     }
-    QMVector m_faces[7]{};
+    QMVector m_faces[7] {};
     int m_facesTime = -1;
 };
 
@@ -145,15 +149,15 @@ class FaceBehavior : public PatternBehavior {
 class WaveBehavior : public PatternBehavior {
     void change(int i, const QMOpenGLObjectList& objects, QMObjectChange& c, float p, int time) override
     {
-        QMVector phase{};
+        QMVector phase {};
         if (!hasBuffer(15, i)) {
-            phase = {float(i) * 0.1f, 0, 0};
+            phase = { float(i) * 0.1f, 0, 0 };
             setBuffer(15, i, phase);
         }
         getBuffer(15, i, phase);
         const float previous = std::sin(phase.x + float(time - 1) * 0.2f);
         const float now = std::sin(phase.x + float(time) * 0.2f);
-        c.positionChange = {0, 0, (now - previous) * 0.05f * p};
+        c.positionChange = { 0, 0, (now - previous) * 0.05f * p };
         c.positionChangeCount = 1;
     }
 };
@@ -162,12 +166,12 @@ class WaveBehavior : public PatternBehavior {
 class SpinBehavior : public PatternBehavior {
     void change(int i, const QMOpenGLObjectList& objects, QMObjectChange& c, float p, int time) override
     {
-        c.positionChange = {0.001f * p, 0, 0};
+        c.positionChange = { 0.001f * p, 0, 0 };
         c.positionChangeCount = 1;
     }
     void shapeChange(QMTrackChange& trackChanges, int time) override
     {
-        trackChanges.rotationChange = {0, 0.5f, 0};
+        trackChanges.rotationChange = { 0, 0.5f, 0 };
         trackChanges.hasRotationChange = 1;
         trackChanges.fixCentre = (time % 2) == 0;
     }
@@ -181,13 +185,14 @@ public:
     {
         return m_last >= 1 && m_last <= time ? m_last : -1;
     }
-    bool loadOpenGLObjectsFromCache(const QMOpenGLObjectList&, QMTrackTimedData& trackData, int track, int) override
+    bool loadOpenGLObjectsFromCache(
+        const QMOpenGLObjectList&, QMTrackTimedData& trackData, int track, int) override
     {
         trackData = trackTimedData(track);
         return true;
     }
-    bool addOpenGLObjectToCache(const QMOpenGLObjectList&, const QMAnimationItemList*, const QMTrackTimedData&, int,
-                                int time) override
+    bool addOpenGLObjectToCache(const QMOpenGLObjectList&, const QMAnimationItemList*,
+        const QMTrackTimedData&, int, int time) override
     {
         m_last = time;
         return true;
@@ -198,7 +203,8 @@ private:
 };
 
 struct Show {
-    explicit Show(QMBasicTrackModel& trackModel) : model(trackModel)
+    explicit Show(QMBasicTrackModel& trackModel)
+        : model(trackModel)
     {
         model.addTrack();
         for (int i = 0; i < kNumObjects; ++i)
@@ -206,12 +212,12 @@ struct Show {
         model.setNumLayersOfTrack(0, 6);
         model.setLayerTypesForTrack(0, 0b10);
         model.setLayerActiveForTrack(0, 0b111111);
-        container.insertSeizePoint({0, 0.5f}, 0);
-        container.insertSeizePoint({40, 1}, 1);
-        for (QMBehavior* b : std::initializer_list<QMBehavior*>{&container, &grid, &face, &wave, &spin})
+        container.insertSeizePoint({ 0, 0.5f }, 0);
+        container.insertSeizePoint({ 40, 1 }, 1);
+        for (QMBehavior* b : std::initializer_list<QMBehavior*> { &container, &grid, &face, &wave, &spin })
             b->setDuration(60);
         int layer = 1;
-        for (QMBehavior* b : std::initializer_list<QMBehavior*>{&container, &grid, &face, &wave, &spin}) {
+        for (QMBehavior* b : std::initializer_list<QMBehavior*> { &container, &grid, &face, &wave, &spin }) {
             owned.push_back(std::make_unique<Item>(layer++, b));
             items.push_back(owned.back().get());
         }
@@ -246,12 +252,14 @@ void BM_EngineFrameStep(benchmark::State& state)
         }
         allocations = window.count();
     }
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocations"] = double(allocations);
     if (allocations != 0) {
         g_steadyStateAllocated = true;
-        std::fprintf(stderr, "\n*** FAILURE: %lld allocations in %lld warmed-up frames (expected none) ***\n\n",
-                     allocations, static_cast<long long>(state.iterations()));
+        std::fprintf(stderr,
+            "\n*** FAILURE: %lld allocations in %lld warmed-up frames (expected none) ***\n\n", allocations,
+            static_cast<long long>(state.iterations()));
         state.SkipWithError("warmed-up frames allocated");
     }
 }
@@ -285,9 +293,10 @@ void BM_EnginePlayback(benchmark::State& state)
         }
         allocations = window.count();
     }
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["snapshot_allocations_per_frame"] =
-        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["frames_per_second"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["snapshot_allocations_per_frame"]
+        = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EnginePlayback)->Unit(benchmark::kMicrosecond);
 

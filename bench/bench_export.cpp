@@ -72,7 +72,8 @@ struct Scene {
         globals.QM_OPENGL_EXTENSIONS.textureUnits = 8;
         moviePath = dir.filePath(QStringLiteral("source.mov"));
         auto coder = QMQuickTimeCoder::initForFile(moviePath);
-        coder->createVideoTrackWithFrameSize(kWidth, kHeight, 25, qmFourCharCode("mp4v"), QMQuickTimeCoder::kCodecMaxQuality);
+        coder->createVideoTrackWithFrameSize(
+            kWidth, kHeight, 25, qmFourCharCode("mp4v"), QMQuickTimeCoder::kCodecMaxQuality);
         for (int i = 0; i < kMovieFrames; ++i) {
             QMImage frame = sourceFrame(i);
             coder->addVideoFrameUsingImage(frame);
@@ -90,11 +91,11 @@ struct Scene {
         timeline = std::make_unique<QMTimeLineController>(timelineServices);
         timeline->scrollViewSizeHasChanged(QRectF(0, 0, 500, 200));
         auto media = std::make_shared<QMAnimationGroup>(QRectF(0, 0, 10, 23));
-        media->setMediaFilenames({moviePath});
+        media->setMediaFilenames({ moviePath });
         media->setTrack(0);
         timeline->addAnimation(media);
         // Close enough that the movie fills most of the frame.
-        mainView->setCamera(QMCameraType{0, 0, 3, 0, 0, 0, 45});
+        mainView->setCamera(QMCameraType { 0, 0, 3, 0, 0, 0, 45 });
         ready = true;
     }
 
@@ -135,7 +136,8 @@ void BM_ExportMovie(benchmark::State& state, int tag)
     const QString path = s.dir.filePath(QStringLiteral("export.mov"));
     std::int64_t frames = 0;
     for (auto _ : state) {
-        const QMExportResult result = qmExportMovie(s.settings(tag, 0, kExportFrames), path, *s.timeline, *s.mainView);
+        const QMExportResult result
+            = qmExportMovie(s.settings(tag, 0, kExportFrames), path, *s.timeline, *s.mainView);
         frames += result.framesWritten;
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
@@ -181,8 +183,8 @@ void BM_EncodeOnly(benchmark::State& state, const char* codec)
     std::int64_t written = 0;
     for (auto _ : state) {
         auto coder = QMQuickTimeCoder::initForFile(path);
-        coder->createVideoTrackWithFrameSize(kWidth, kHeight, 25, qmFourCharCode(*reinterpret_cast<const char(*)[5]>(codec)),
-                                             QMQuickTimeCoder::kCodecMaxQuality);
+        coder->createVideoTrackWithFrameSize(kWidth, kHeight, 25,
+            qmFourCharCode(*reinterpret_cast<const char(*)[5]>(codec)), QMQuickTimeCoder::kCodecMaxQuality);
         for (const QMImage& frame : frames)
             coder->addVideoFrameUsingImage(frame);
         coder->closeVideoTrack();

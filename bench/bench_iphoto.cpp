@@ -34,19 +34,22 @@ private:
     std::map<TimerId, Callback> m_timers;
 };
 
-// A description shaped like the photo program's own: every photo with the keys it writes (about 500 bytes each),
-// a library entry with every key, then albums of 500 photos each (every photo in one album).
+// A description shaped like the photo program's own: every photo with the keys it writes (about 500 bytes
+// each), a library entry with every key, then albums of 500 photos each (every photo in one album).
 QByteArray libraryDescription(const QString& root)
 {
     const QByteArray lib = root.toUtf8();
     QByteArray xml;
     xml.reserve(56 * 1024 * 1024);
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n<dict>\n"
            "\t<key>Application Version</key>\n\t<string>6.0.6 (6.0.6)</string>\n"
-           "\t<key>Archive Path</key>\n\t<string>" + lib + "</string>\n"
-           "\t<key>List of Albums</key>\n\t<array>\n";
+           "\t<key>Archive Path</key>\n\t<string>"
+        + lib
+        + "</string>\n"
+          "\t<key>List of Albums</key>\n\t<array>\n";
     auto keyList = [&](int first, int count) {
         xml += "\t\t\t<key>KeyList</key>\n\t\t\t<array>\n";
         for (int k = first; k < first + count; ++k)
@@ -60,11 +63,17 @@ QByteArray libraryDescription(const QString& root)
     xml += "\t\t</dict>\n";
     const int perAlbum = photoCount / albumCount;
     for (int a = 0; a < albumCount; ++a) {
-        xml += "\t\t<dict>\n\t\t\t<key>AlbumId</key>\n\t\t\t<integer>" + QByteArray::number(1000 + a) + "</integer>\n"
-               "\t\t\t<key>AlbumName</key>\n\t\t\t<string>Album " + QByteArray::number(a) + "</string>\n"
-               "\t\t\t<key>Album Type</key>\n\t\t\t<string>Regular</string>\n"
-               "\t\t\t<key>GUID</key>\n\t\t\t<string>A" + QByteArray::number(a).rightJustified(21, '0') + "</string>\n"
-               "\t\t\t<key>PhotoCount</key>\n\t\t\t<integer>" + QByteArray::number(perAlbum) + "</integer>\n";
+        xml += "\t\t<dict>\n\t\t\t<key>AlbumId</key>\n\t\t\t<integer>" + QByteArray::number(1000 + a)
+            + "</integer>\n"
+              "\t\t\t<key>AlbumName</key>\n\t\t\t<string>Album "
+            + QByteArray::number(a)
+            + "</string>\n"
+              "\t\t\t<key>Album Type</key>\n\t\t\t<string>Regular</string>\n"
+              "\t\t\t<key>GUID</key>\n\t\t\t<string>A"
+            + QByteArray::number(a).rightJustified(21, '0')
+            + "</string>\n"
+              "\t\t\t<key>PhotoCount</key>\n\t\t\t<integer>"
+            + QByteArray::number(perAlbum) + "</integer>\n";
         keyList(a * perAlbum, perAlbum);
         xml += "\t\t</dict>\n";
     }
@@ -72,16 +81,29 @@ QByteArray libraryDescription(const QString& root)
     for (int p = 0; p < photoCount; ++p) {
         const QByteArray n = QByteArray::number(p);
         const QByteArray day = "2009/03/" + QByteArray::number(1 + p % 28).rightJustified(2, '0');
-        xml += "\t\t<key>" + n + "</key>\n\t\t<dict>\n"
-               "\t\t\t<key>Caption</key>\n\t\t\t<string>IMG_" + n + "</string>\n"
-               "\t\t\t<key>Roll</key>\n\t\t\t<integer>" + QByteArray::number(p / 250) + "</integer>\n"
-               "\t\t\t<key>ImagePath</key>\n\t\t\t<string>" + lib + "/Masters/" + day + "/IMG_" + n + ".JPG</string>\n"
-               "\t\t\t<key>MediaType</key>\n\t\t\t<string>Image</string>\n"
-               "\t\t\t<key>ModDateAsTimerInterval</key>\n\t\t\t<real>" + QByteArray::number(258293984.0 + p, 'f', 6) + "</real>\n"
-               "\t\t\t<key>DateAsTimerInterval</key>\n\t\t\t<real>" + QByteArray::number(258290000.0 + p, 'f', 6) + "</real>\n"
-               "\t\t\t<key>ThumbPath</key>\n\t\t\t<string>" + lib + "/Thumbnails/" + day + "/Thumbs/" + n + ".jpg</string>\n"
-               "\t\t\t<key>ImageType</key>\n\t\t\t<string>JPEG</string>\n"
-               "\t\t</dict>\n";
+        xml += "\t\t<key>" + n
+            + "</key>\n\t\t<dict>\n"
+              "\t\t\t<key>Caption</key>\n\t\t\t<string>IMG_"
+            + n
+            + "</string>\n"
+              "\t\t\t<key>Roll</key>\n\t\t\t<integer>"
+            + QByteArray::number(p / 250)
+            + "</integer>\n"
+              "\t\t\t<key>ImagePath</key>\n\t\t\t<string>"
+            + lib + "/Masters/" + day + "/IMG_" + n
+            + ".JPG</string>\n"
+              "\t\t\t<key>MediaType</key>\n\t\t\t<string>Image</string>\n"
+              "\t\t\t<key>ModDateAsTimerInterval</key>\n\t\t\t<real>"
+            + QByteArray::number(258293984.0 + p, 'f', 6)
+            + "</real>\n"
+              "\t\t\t<key>DateAsTimerInterval</key>\n\t\t\t<real>"
+            + QByteArray::number(258290000.0 + p, 'f', 6)
+            + "</real>\n"
+              "\t\t\t<key>ThumbPath</key>\n\t\t\t<string>"
+            + lib + "/Thumbnails/" + day + "/Thumbs/" + n
+            + ".jpg</string>\n"
+              "\t\t\t<key>ImageType</key>\n\t\t\t<string>JPEG</string>\n"
+              "\t\t</dict>\n";
     }
     xml += "\t</dict>\n</dict>\n</plist>\n";
     return xml;
@@ -95,7 +117,8 @@ struct Fixture {
 
     Fixture()
     {
-        previousSettings = Settings::setStandardSettings(std::make_unique<Settings>(dir.filePath("defaults.ini")));
+        previousSettings
+            = Settings::setStandardSettings(std::make_unique<Settings>(dir.filePath("defaults.ini")));
         QMIPhotoController::setLibraryFolderForThisRun(dir.path());
         QFile file(dir.filePath("AlbumData.xml"));
         if (file.open(QIODevice::WriteOnly))
@@ -133,9 +156,8 @@ void BM_FullRead(benchmark::State& state)
     for (auto _ : state)
         controller.updateIPhotoDataIgnoringFileDate(true);
     state.counters["albums"] = controller.iPhotoAlbumNames().size();
-    state.counters["photos"] = static_cast<double>(dict::dictionary(controller.iPhotoDict(), "Master Image List")
-                                                       .value_or(Dictionary())
-                                                       .size());
+    state.counters["photos"] = static_cast<double>(
+        dict::dictionary(controller.iPhotoDict(), "Master Image List").value_or(Dictionary()).size());
 }
 BENCHMARK(BM_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 

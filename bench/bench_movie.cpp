@@ -48,7 +48,8 @@ QMImage syntheticFrame(int index)
         const int top = (s * 71 + index * (3 + s)) % (kHeight - size);
         for (int y = top; y < top + size; ++y) {
             for (int x = left; x < left + size; ++x) {
-                const bool border = x < left + 4 || x >= left + size - 4 || y < top + 4 || y >= top + size - 4;
+                const bool border
+                    = x < left + 4 || x >= left + size - 4 || y < top + 4 || y >= top + size - 4;
                 std::uint8_t* p = image.pixels.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4;
                 p[0] = border ? 250 : static_cast<std::uint8_t>(40 * s);
                 p[1] = border ? 250 : static_cast<std::uint8_t>(200 - 30 * s);
@@ -76,12 +77,18 @@ std::uint32_t codecType(const char* code)
         | (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
 }
 
-QString benchFile(const char* name) { return QDir::temp().filePath(QString("qm_bench_movie_%1.mov").arg(name)); }
+QString benchFile(const char* name)
+{
+    return QDir::temp().filePath(QString("qm_bench_movie_%1.mov").arg(name));
+}
 
 bool writeMovie(const QString& path, std::uint32_t codec)
 {
     auto coder = QMQuickTimeCoder::initForFile(path);
-    if (!coder || coder->createVideoTrackWithFrameSize(kWidth, kHeight, 25, codec, QMQuickTimeCoder::kCodecMaxQuality) != 0)
+    if (!coder
+        || coder->createVideoTrackWithFrameSize(
+               kWidth, kHeight, 25, codec, QMQuickTimeCoder::kCodecMaxQuality)
+            != 0)
         return false;
     for (const QMImage& frame : frames())
         coder->addVideoFrameUsingImage(frame);
@@ -100,7 +107,8 @@ void BM_WriteMovie(benchmark::State& state, const char* codec)
             break;
         }
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()) * kFramesPerMovie, benchmark::Counter::kIsRate);
+    state.counters["fps"]
+        = benchmark::Counter(double(state.iterations()) * kFramesPerMovie, benchmark::Counter::kIsRate);
 }
 
 void BM_ReadMovie(benchmark::State& state, const char* codec)

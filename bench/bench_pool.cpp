@@ -30,21 +30,23 @@ PhotoSet& photos()
     static PhotoSet* set = [] {
         auto* created = new PhotoSet;
         const QString sourceFolder = qEnvironmentVariableIsSet("QM_BENCH_PHOTOS")
-                                         ? qEnvironmentVariable("QM_BENCH_PHOTOS")
-                                         : QStringLiteral("/usr/share/backgrounds");
+            ? qEnvironmentVariable("QM_BENCH_PHOTOS")
+            : QStringLiteral("/usr/share/backgrounds");
         QStringList originals;
-        for (const QFileInfo& info : QDir(sourceFolder).entryInfoList({"*.jpg", "*.JPG", "*.jpeg"}, QDir::Files, QDir::Name)) {
+        for (const QFileInfo& info :
+            QDir(sourceFolder).entryInfoList({ "*.jpg", "*.JPG", "*.jpeg" }, QDir::Files, QDir::Name)) {
             const std::optional<QSize> size = QMImageDecoder::pixelSizeOfFile(info.absoluteFilePath());
             if (size && std::max(size->width(), size->height()) >= 3000)
                 originals << info.absoluteFilePath();
         }
         for (int i = 0; !originals.isEmpty() && i < kFiles; ++i) {
-            const QString link = created->folder.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+            const QString link
+                = created->folder.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
             QFile::link(originals[i % originals.size()], link);
             created->files << link;
         }
         std::fprintf(stderr, "%d originals of 3000 px or more from %s, %d files\n", int(originals.size()),
-                     sourceFolder.toUtf8().constData(), int(created->files.size()));
+            sourceFolder.toUtf8().constData(), int(created->files.size()));
         return created;
     }();
     return *set;
@@ -54,7 +56,8 @@ bool havePhotos(benchmark::State& state)
 {
     if (photos().files.size() == kFiles)
         return true;
-    state.SkipWithError("no camera-sized JPEGs found (install lomiri-wallpapers-16.04 or set QM_BENCH_PHOTOS)");
+    state.SkipWithError(
+        "no camera-sized JPEGs found (install lomiri-wallpapers-16.04 or set QM_BENCH_PHOTOS)");
     return false;
 }
 
@@ -65,14 +68,15 @@ void BM_PoolLoad(benchmark::State& state)
     for (auto _ : state) {
         QMTexturePool pool;
         // Private, so every round decodes again instead of finding the cache.
-        const bool loaded = pool.loadFilenames({photos().folder.path()}, kPhotoSize, false, false, 0, true);
+        const bool loaded = pool.loadFilenames({ photos().folder.path() }, kPhotoSize, false, false, 0, true);
         if (!loaded || pool.count() != kFiles) {
             state.SkipWithError("pool did not load every photo");
             return;
         }
         benchmark::DoNotOptimize(pool.objectAtIndex(kFiles - 1)->bitmap().data());
     }
-    state.counters["photos/s"] = benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["photos/s"]
+        = benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // xargs runs one vipsthumbnail per core, each over its share of the files.
@@ -82,19 +86,21 @@ void BM_VipsthumbnailAllCores(benchmark::State& state)
         return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int perProcess = (kFiles + int(cores) - 1) / int(cores);
-    const QString command = QStringLiteral("cd '%1' && ls photo*.jpg | xargs -P %2 -n %3 vipsthumbnail -s %4 -o '%5/%s.v'")
-                                .arg(photos().folder.path())
-                                .arg(cores)
-                                .arg(perProcess)
-                                .arg(kPhotoSize)
-                                .arg(photos().output.path());
+    const QString command
+        = QStringLiteral("cd '%1' && ls photo*.jpg | xargs -P %2 -n %3 vipsthumbnail -s %4 -o '%5/%s.v'")
+              .arg(photos().folder.path())
+              .arg(cores)
+              .arg(perProcess)
+              .arg(kPhotoSize)
+              .arg(photos().output.path());
     for (auto _ : state) {
         if (std::system(command.toUtf8().constData()) != 0) {
             state.SkipWithError("vipsthumbnail failed (is libvips-tools installed?)");
             return;
         }
     }
-    state.counters["photos/s"] = benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["photos/s"]
+        = benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // One vipsthumbnail over all files, left to its own threading.
@@ -112,7 +118,8 @@ void BM_VipsthumbnailOneProcess(benchmark::State& state)
             return;
         }
     }
-    state.counters["photos/s"] = benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["photos/s"]
+        = benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -26,13 +26,15 @@ QPolygonF side(int which, double inset, double thickness)
     const double s = kSide;
     switch (which) {
     case 0: // top
-        return QPolygonF({QPointF(a, a), QPointF(s - a, a), QPointF(s - b, b), QPointF(b, b)});
+        return QPolygonF({ QPointF(a, a), QPointF(s - a, a), QPointF(s - b, b), QPointF(b, b) });
     case 1: // right
-        return QPolygonF({QPointF(s - a, a), QPointF(s - a, s - a), QPointF(s - b, s - b), QPointF(s - b, b)});
+        return QPolygonF(
+            { QPointF(s - a, a), QPointF(s - a, s - a), QPointF(s - b, s - b), QPointF(s - b, b) });
     case 2: // bottom
-        return QPolygonF({QPointF(s - a, s - a), QPointF(a, s - a), QPointF(b, s - b), QPointF(s - b, s - b)});
+        return QPolygonF(
+            { QPointF(s - a, s - a), QPointF(a, s - a), QPointF(b, s - b), QPointF(s - b, s - b) });
     default: // left
-        return QPolygonF({QPointF(a, s - a), QPointF(a, a), QPointF(b, b), QPointF(b, s - b)});
+        return QPolygonF({ QPointF(a, s - a), QPointF(a, a), QPointF(b, b), QPointF(b, s - b) });
     }
 }
 
@@ -51,9 +53,9 @@ QImage classicWhite()
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const double shades[4] = {1.0, 0.94, 0.9, 0.97};
+    const double shades[4] = { 1.0, 0.94, 0.9, 0.97 };
     mitredFrame(p, 0, 18, QColor(236, 234, 228), shades);
-    const double mat[4] = {1.0, 1.0, 1.0, 1.0};
+    const double mat[4] = { 1.0, 1.0, 1.0, 1.0 };
     mitredFrame(p, 18, kBorder - 18, QColor(250, 249, 245), mat);
     p.setPen(QPen(QColor(150, 150, 150), 2));
     p.setBrush(Qt::NoBrush);
@@ -67,7 +69,7 @@ QImage gilded()
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const double shades[4] = {1.25, 0.85, 0.7, 1.05};
+    const double shades[4] = { 1.25, 0.85, 0.7, 1.05 };
     mitredFrame(p, 0, kBorder, QColor(176, 132, 42), shades);
     // Raised beads along the middle of the moulding.
     p.setBrush(Qt::NoBrush);
@@ -87,7 +89,7 @@ QImage ebony()
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const double shades[4] = {1.3, 1.0, 0.8, 1.15};
+    const double shades[4] = { 1.3, 1.0, 0.8, 1.15 };
     mitredFrame(p, 0, kBorder, QColor(48, 34, 26), shades);
     // Fine grain across each side.
     p.setPen(QPen(QColor(20, 12, 8, 90), 1));
@@ -107,8 +109,7 @@ bool saveTiff(const QImage& image, const QString& path)
 {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     vips::VImage out = vips::VImage::new_from_memory(const_cast<uchar*>(rgba.constBits()),
-                                                     size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
-                                                     VIPS_FORMAT_UCHAR);
+        size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4, VIPS_FORMAT_UCHAR);
     out.tiffsave(path.toUtf8().constData(), vips::VImage::option()->set("compression", "deflate"));
     return true;
 }
@@ -121,8 +122,8 @@ int main(int argc, char** argv)
     if (VIPS_INIT(argv[0]))
         return 1;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const std::pair<const char*, QImage> frames[] = {
-        {"Classic White", classicWhite()}, {"Gilded", gilded()}, {"Ebony", ebony()}};
+    const std::pair<const char*, QImage> frames[]
+        = { { "Classic White", classicWhite() }, { "Gilded", gilded() }, { "Ebony", ebony() } };
     for (const auto& [title, image] : frames) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(title) + QStringLiteral(".tif");
         saveTiff(image, path);

@@ -47,16 +47,16 @@ void QMAnimationEngine::allocBuffersForNumObjects(int n)
 {
     if (n <= m_changesBufferMaxNumObjects)
         return;
-    m_layerChanges.assign(static_cast<size_t>(n), QMObjectChange{});
-    m_animationChanges.assign(static_cast<size_t>(n), QMObjectChange{});
+    m_layerChanges.assign(static_cast<size_t>(n), QMObjectChange {});
+    m_animationChanges.assign(static_cast<size_t>(n), QMObjectChange {});
     m_changesBufferMaxNumObjects = n;
 }
 
 void QMAnimationEngine::resetTrackTimedData(QMTrackTimedData& trackData)
 {
     for (int k = 0; k < QMMaxContainerGroups; ++k) {
-        trackData.centre[k] = {0, 0, 0};
-        trackData.rotation[k] = {0, 0, 0};
+        trackData.centre[k] = { 0, 0, 0 };
+        trackData.rotation[k] = { 0, 0, 0 };
         trackData.fromObject[k] = -1;
         trackData.toObject[k] = -1;
     }
@@ -68,20 +68,23 @@ void QMAnimationEngine::resetChangesArray(std::span<QMObjectChange> changes, int
     // Everything after spareVector, in one block per record.
     constexpr size_t offset = offsetof(QMObjectChange, spareValue);
     for (size_t i = 0; i < count; ++i)
-        std::memset(reinterpret_cast<unsigned char*>(&changes[i]) + offset, 0, sizeof(QMObjectChange) - offset);
+        std::memset(
+            reinterpret_cast<unsigned char*>(&changes[i]) + offset, 0, sizeof(QMObjectChange) - offset);
 }
 
 void QMAnimationEngine::resetTrackChangesArray(QMTrackChange& change)
 {
-    change = QMTrackChange{};
+    change = QMTrackChange {};
 }
 
-QMVector QMAnimationEngine::centreOfOpenGLObjects(const QMOpenGLObjectList& objects, int fromObject, int toObject)
+QMVector QMAnimationEngine::centreOfOpenGLObjects(
+    const QMOpenGLObjectList& objects, int fromObject, int toObject)
 {
     return QMBehavior::centreOfOpenGLObjects(objects, fromObject, toObject);
 }
 
-void QMAnimationEngine::animateGroups(const QMAnimationItemList& groups, const QMAnimationItemList& items, int time)
+void QMAnimationEngine::animateGroups(
+    const QMAnimationItemList& groups, const QMAnimationItemList& items, int time)
 {
     if (!m_trackModel)
         return;
@@ -128,8 +131,8 @@ void QMAnimationEngine::animateGroups(const QMAnimationItemList& groups, const Q
             object->prepareOpenGLEnvironmentForTime(time);
 }
 
-void QMAnimationEngine::animateObjects(const QMOpenGLObjectList& objects, const QMAnimationItemList& animations,
-                                       int track, QMTrackTimedData& trackData, int time)
+void QMAnimationEngine::animateObjects(const QMOpenGLObjectList& objects,
+    const QMAnimationItemList& animations, int track, QMTrackTimedData& trackData, int time)
 {
     if (!m_trackModel)
         return;
@@ -184,19 +187,17 @@ void QMAnimationEngine::animateObjects(const QMOpenGLObjectList& objects, const 
                 object->updatePositionFaceUp();
             }
         }
-        buildArrayOfShapeTrackChangesForObjects(objects, first, first + count - 1, animations, layer, isShapeLayer,
-                                                groupLast, group, trackData, time, layerActive);
+        buildArrayOfShapeTrackChangesForObjects(objects, first, first + count - 1, animations, layer,
+            isShapeLayer, groupLast, group, trackData, time, layerActive);
         ++group;
         layer = next;
         first += count;
     }
 }
 
-void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLObjectList& objects, int fromObject,
-                                                                int toObject, const QMAnimationItemList& animations,
-                                                                int shapeLayer, bool isShapeLayer, int lastLayer,
-                                                                int layerIndex, QMTrackTimedData& trackData,
-                                                                int time, uint32_t layerActive)
+void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLObjectList& objects,
+    int fromObject, int toObject, const QMAnimationItemList& animations, int shapeLayer, bool isShapeLayer,
+    int lastLayer, int layerIndex, QMTrackTimedData& trackData, int time, uint32_t layerActive)
 {
     if (layerIndex < 0 || layerIndex >= QMMaxContainerGroups)
         return;
@@ -208,7 +209,8 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
     trackData.toObject[layerIndex] = toObject;
 
     const std::span<QMObjectChange> layerChanges(m_layerChanges.data(), static_cast<size_t>(numObjects));
-    const std::span<QMObjectChange> animationChanges(m_animationChanges.data(), static_cast<size_t>(numObjects));
+    const std::span<QMObjectChange> animationChanges(
+        m_animationChanges.data(), static_cast<size_t>(numObjects));
     resetChangesArray(layerChanges, numObjects);
     QMTrackChange sum;
     resetTrackChangesArray(sum);
@@ -223,8 +225,8 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
         resetChangesArray(animationChanges, numObjects);
         QMTrackChange part;
         resetTrackChangesArray(part);
-        behavior->buildArrayOfChanges(animationChanges, objects, fromObject, toObject, part,
-                                      relativeFrame(*item, time));
+        behavior->buildArrayOfChanges(
+            animationChanges, objects, fromObject, toObject, part, relativeFrame(*item, time));
         for (int i = from; i <= to; ++i) {
             const QMObjectChange& c = animationChanges[static_cast<size_t>(i)];
             QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
@@ -257,22 +259,22 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
 
     QMVector& centre = trackData.centre[layerIndex];
     QMVector& rotation = trackData.rotation[layerIndex];
-    centre = {centre.x + sum.centreChange.x, centre.y + sum.centreChange.y, centre.z + sum.centreChange.z};
-    rotation = {rotation.x + sum.rotationChange.x, rotation.y + sum.rotationChange.y,
-                rotation.z + sum.rotationChange.z};
+    centre = { centre.x + sum.centreChange.x, centre.y + sum.centreChange.y, centre.z + sum.centreChange.z };
+    rotation = { rotation.x + sum.rotationChange.x, rotation.y + sum.rotationChange.y,
+        rotation.z + sum.rotationChange.z };
 
     for (int i = from; i <= to; ++i) {
         const QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
         QMOpenGLObject* object = objects[static_cast<size_t>(i)];
         QMOpenGLObjectDataType& data = object->objectData();
         if (s.positionChangeCount > 0) {
-            const float p[3] = {data.localPosition.x + s.positionChange.x, data.localPosition.y + s.positionChange.y,
-                                data.localPosition.z + s.positionChange.z};
+            const float p[3] = { data.localPosition.x + s.positionChange.x,
+                data.localPosition.y + s.positionChange.y, data.localPosition.z + s.positionChange.z };
             object->setPosition(p);
         }
         if (s.facetoChangeCount > 0) {
-            const float f[3] = {data.faceto.x + s.facetoChange.x, data.faceto.y + s.facetoChange.y,
-                                data.faceto.z + s.facetoChange.z};
+            const float f[3] = { data.faceto.x + s.facetoChange.x, data.faceto.y + s.facetoChange.y,
+                data.faceto.z + s.facetoChange.z };
             object->setFaceto(f);
         }
     }
@@ -281,9 +283,9 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
         // The shape follows its objects slowly: 4 % of the way per frame.
         const QMVector b = centreOfOpenGLObjects(objects, fromObject, toObject);
         const double k = 0.04;
-        centre = {static_cast<float>(centre.x + (static_cast<double>(b.x) - centre.x) * k),
-                  static_cast<float>(centre.y + (static_cast<double>(b.y) - centre.y) * k),
-                  static_cast<float>(centre.z + (static_cast<double>(b.z) - centre.z) * k)};
+        centre = { static_cast<float>(centre.x + (static_cast<double>(b.x) - centre.x) * k),
+            static_cast<float>(centre.y + (static_cast<double>(b.y) - centre.y) * k),
+            static_cast<float>(centre.z + (static_cast<double>(b.z) - centre.z) * k) };
     }
 
     const bool show = !(isShapeLayer && !bitIsSet(layerActive, shapeLayer));

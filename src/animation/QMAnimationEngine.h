@@ -15,7 +15,10 @@ class QMTrackModel;
 
 class QMAnimationEngine {
 public:
-    explicit QMAnimationEngine(QMTrackModel* trackModel = nullptr) : m_trackModel(trackModel) {}
+    explicit QMAnimationEngine(QMTrackModel* trackModel = nullptr)
+        : m_trackModel(trackModel)
+    {
+    }
 
     void setTrackModel(QMTrackModel* trackModel) { m_trackModel = trackModel; }
     QMTrackModel* trackModel() const { return m_trackModel; }
@@ -35,14 +38,13 @@ public:
 
     // One frame of one track, animations being the items active in that frame.
     void animateObjects(const QMOpenGLObjectList& objects, const QMAnimationItemList& animations, int track,
-                        QMTrackTimedData& trackData, int time);
+        QMTrackTimedData& trackData, int time);
 
     // One frame of one container group: layers shapeLayer..lastLayer over objects
     // fromObject..toObject, using entry layerIndex of the timed data.
-    void buildArrayOfShapeTrackChangesForObjects(const QMOpenGLObjectList& objects, int fromObject, int toObject,
-                                                 const QMAnimationItemList& animations, int shapeLayer,
-                                                 bool isShapeLayer, int lastLayer, int layerIndex,
-                                                 QMTrackTimedData& trackData, int time, uint32_t layerActive);
+    void buildArrayOfShapeTrackChangesForObjects(const QMOpenGLObjectList& objects, int fromObject,
+        int toObject, const QMAnimationItemList& animations, int shapeLayer, bool isShapeLayer, int lastLayer,
+        int layerIndex, QMTrackTimedData& trackData, int time, uint32_t layerActive);
 
 private:
     QMTrackModel* m_trackModel = nullptr;

@@ -98,7 +98,7 @@ void QMBasicTrackModel::resetAllOpenGLObjectsForTrack(int track)
     int k = 1;
     for (QMOpenGLObject* object : m_tracks[static_cast<size_t>(track)].objects) {
         object->resetOpenGLObjectToTimeZero();
-        const float position[3] = {0, 0, -0.01f * static_cast<float>(k++)};
+        const float position[3] = { 0, 0, -0.01f * static_cast<float>(k++) };
         object->setPosition(position);
     }
 }
@@ -112,14 +112,13 @@ bool QMBasicTrackModel::setTrackTimedData(const QMTrackTimedData& trackData, int
 }
 
 bool QMBasicTrackModel::addOpenGLObjectToCache(const QMOpenGLObjectList& objects,
-                                               const QMAnimationItemList* animations,
-                                               const QMTrackTimedData& trackData, int track, int time)
+    const QMAnimationItemList* animations, const QMTrackTimedData& trackData, int track, int time)
 {
     return m_cache.addOpenGLObjectToCache(objects, animations, trackData, track, time);
 }
 
-bool QMBasicTrackModel::loadOpenGLObjectsFromCache(const QMOpenGLObjectList& objects, QMTrackTimedData& trackData,
-                                                   int track, int time)
+bool QMBasicTrackModel::loadOpenGLObjectsFromCache(
+    const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track, int time)
 {
     return m_cache.loadOpenGLObjectsFromCache(objects, trackData, track, time);
 }

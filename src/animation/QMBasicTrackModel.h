@@ -37,9 +37,9 @@ public:
     bool setTrackTimedData(const QMTrackTimedData& trackData, int track) override;
 
     bool addOpenGLObjectToCache(const QMOpenGLObjectList& objects, const QMAnimationItemList* animations,
-                                const QMTrackTimedData& trackData, int track, int time) override;
-    bool loadOpenGLObjectsFromCache(const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track,
-                                    int time) override;
+        const QMTrackTimedData& trackData, int track, int time) override;
+    bool loadOpenGLObjectsFromCache(
+        const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track, int time) override;
     bool loadTrackDataFromCache(QMTrackTimedData& trackData, int track, int time) const override;
     int lastOpenGLCacheTimeForTrack(int track, int time) const override;
     void removeAllOpenGLObjectsFromCacheForTrack(int track, int time) override;
@@ -53,12 +53,12 @@ private:
         int numLayers = 2;
         uint32_t layerTypes = 0;
         uint32_t layerActive = 0b11;
-        QMTrackTimedData timedData{};
+        QMTrackTimedData timedData {};
     };
     bool valid(int track) const { return track >= 0 && track < numTracks(); }
 
     std::vector<Track> m_tracks;
     QMOpenGLObjectCacheList m_cache;
     QMOpenGLObjectList m_noObjects;
-    QMTrackTimedData m_noTimedData{};
+    QMTrackTimedData m_noTimedData {};
 };

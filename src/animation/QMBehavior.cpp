@@ -20,7 +20,10 @@ constexpr int kFirstStartPositionSlot = 7;
 constexpr int kStartShapeCentreSlot = 8;
 constexpr int kNotAnimated = -100;
 
-QString seizePointKey(int index) { return QStringLiteral("SeizePoint %1").arg(index); }
+QString seizePointKey(int index)
+{
+    return QStringLiteral("SeizePoint %1").arg(index);
+}
 
 } // namespace
 
@@ -29,9 +32,9 @@ using namespace QMBehaviorOptions;
 QMBehavior::QMBehavior()
 {
     // Present but unused until a count is loaded.
-    m_seizePoints[0] = {0, 1};
-    m_seizePoints[1] = {20, 0.5f};
-    m_seizePoints[2] = {50, 1};
+    m_seizePoints[0] = { 0, 1 };
+    m_seizePoints[1] = { 20, 0.5f };
+    m_seizePoints[2] = { 50, 1 };
 }
 
 // ---- dictionary form -------------------------------------------------------------------------
@@ -76,15 +79,17 @@ Dictionary QMBehavior::encodedDictionary() const
     d.insert(QStringLiteral("IndividualDurations"), m_individualDurations);
     d.insert(QStringLiteral("FaceType"), static_cast<qint64>(m_faceType));
     d.insert(QStringLiteral("FaceFadein"), static_cast<double>(m_faceFadein));
-    d.insert(QStringLiteral("StartRotation"), QMStringFrom3Float(m_startRotation.x, m_startRotation.y, m_startRotation.z));
-    d.insert(QStringLiteral("EndRotation"), QMStringFrom3Float(m_endRotation.x, m_endRotation.y, m_endRotation.z));
+    d.insert(QStringLiteral("StartRotation"),
+        QMStringFrom3Float(m_startRotation.x, m_startRotation.y, m_startRotation.z));
+    d.insert(
+        QStringLiteral("EndRotation"), QMStringFrom3Float(m_endRotation.x, m_endRotation.y, m_endRotation.z));
     return d;
 }
 
 // ---- per-frame hook and duration -------------------------------------------------------------
 
 void QMBehavior::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                     int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+    int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     if (time != 0)
         return;
@@ -155,7 +160,7 @@ bool QMBehavior::removeSeizePointAtIndex(int index)
 QMSeizePoint QMBehavior::seizePointAtIndex(int index) const
 {
     if (index < 0 || index >= m_numSeizePoints)
-        return {0, 0};
+        return { 0, 0 };
     return m_seizePoints[static_cast<size_t>(index)];
 }
 
@@ -179,8 +184,8 @@ int QMBehavior::indexOfSeizePointAroundTime(float time) const
 {
     for (int k = 0; k < m_numSeizePoints; ++k) {
         // Points at the item's very ends stay pickable.
-        const float c = std::max(3.0f, std::min(m_seizePoints[static_cast<size_t>(k)].time,
-                                                static_cast<float>(m_duration - 4)));
+        const float c = std::max(
+            3.0f, std::min(m_seizePoints[static_cast<size_t>(k)].time, static_cast<float>(m_duration - 4)));
         if (c - 4 <= time && time <= c + 4)
             return k;
     }
@@ -227,7 +232,7 @@ void QMBehavior::setNewInitForObjectAtIndex(int index, const QMOpenGLObjectList&
     const QMOpenGLObject* object = objects[static_cast<size_t>(index)];
     const QMOpenGLObjectDataType& data = object->objectData();
     setIntBuffer(0, index, time);
-    setBuffer(appliedDisplacementSlot, index, {0, 0, 0});
+    setBuffer(appliedDisplacementSlot, index, { 0, 0, 0 });
     setBuffer(kStartShapeCentreSlot, index, data.shapeCentre);
     if (m_internalBufferSize > 0 && !hasBuffer(kFirstStartPositionSlot, 0))
         setBuffer(kFirstStartPositionSlot, 0, data.localPosition);
@@ -260,8 +265,8 @@ int QMBehavior::numDecelerationsForDuration(int n)
 
 void QMBehavior::rotateVector(QMVector& v, const QMVector& rotation)
 {
-    static constexpr float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const float angles[3] = {rotation.x, rotation.y, rotation.z};
+    static constexpr float axes[3][3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
+    const float angles[3] = { rotation.x, rotation.y, rotation.z };
     float m[16];
     for (int a = 0; a < 3; ++a) {
         qmCreateRotationMatrix(m, axes[a], angles[a] * QMDegreesToRadians);
@@ -275,20 +280,20 @@ QMVector QMBehavior::centreOfOpenGLObjects(const QMOpenGLObjectList& objects, in
     const int a = std::max(fromObject, 0);
     const int b = std::min(toObject, static_cast<int>(objects.size()) - 1);
     if (a > b)
-        return {0, 0, 0};
-    QMVector lo{65535, 65535, 65535};
-    QMVector hi{-65535, -65535, -65535};
+        return { 0, 0, 0 };
+    QMVector lo { 65535, 65535, 65535 };
+    QMVector hi { -65535, -65535, -65535 };
     for (int i = a; i <= b; ++i) {
         const QMVector& p = objects[static_cast<size_t>(i)]->objectData().localPosition;
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        lo = { std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z) };
+        hi = { std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z) };
     }
-    return {lo.x + (hi.x - lo.x) * 0.5f, lo.y + (hi.y - lo.y) * 0.5f, lo.z + (hi.z - lo.z) * 0.5f};
+    return { lo.x + (hi.x - lo.x) * 0.5f, lo.y + (hi.y - lo.y) * 0.5f, lo.z + (hi.z - lo.z) * 0.5f };
 }
 
 bool QMBehavior::calcObjectsCentre(const QMOpenGLObjectList& objects, QMVector& centre)
 {
-    centre = {0, 0, 0};
+    centre = { 0, 0, 0 };
     if (objects.empty())
         return false;
     for (const QMOpenGLObject* object : objects) {
@@ -298,7 +303,7 @@ bool QMBehavior::calcObjectsCentre(const QMOpenGLObjectList& objects, QMVector& 
         centre.z += p.z;
     }
     const float n = static_cast<float>(objects.size());
-    centre = {centre.x / n, centre.y / n, centre.z / n};
+    centre = { centre.x / n, centre.y / n, centre.z / n };
     return true;
 }
 
@@ -364,8 +369,8 @@ bool QMBehavior::writeBehaviorStatusTo(QByteArray& buffer) const
 {
     if (m_internalBufferSize < 1)
         return false;
-    buffer.append(reinterpret_cast<const char*>(m_internalBuffer.data()),
-                  static_cast<qsizetype>(behaviorStatusSize()));
+    buffer.append(
+        reinterpret_cast<const char*>(m_internalBuffer.data()), static_cast<qsizetype>(behaviorStatusSize()));
     return true;
 }
 
@@ -390,8 +395,8 @@ bool QMBehavior::readBehaviorStatusFrom(const void* bytes, size_t size)
 
 // ---- legacy hooks ----------------------------------------------------------------------------
 
-QMBehavior& QMBehavior::initAnimationFrameworkForObject(QMOpenGLObject* object, int index, int startTime,
-                                                        int stopTime)
+QMBehavior& QMBehavior::initAnimationFrameworkForObject(
+    QMOpenGLObject* object, int index, int startTime, int stopTime)
 {
     return *this;
 }

@@ -24,7 +24,7 @@
 class QObject;
 
 struct QMSeizePoint {
-    float time;  // frame relative to the item
+    float time; // frame relative to the item
     float level; // fraction of the track's objects held, 0 to 1
 };
 
@@ -60,25 +60,25 @@ public:
     virtual QStringList faceTypeOptions() const { return {}; } // empty: none
 
     virtual QString title() const { return QStringLiteral("QMBehavior"); }
-    virtual void setTitle(const QString& title) {}
+    virtual void setTitle(const QString& title) { }
 
     // The option panel lives in the user interface; the base only stores what it is given.
     virtual QObject* optionsView() { return m_optionsView; }
     void setOptionsView(QObject* view) { m_optionsView = view; }
-    virtual void showBehaviorOptions() {}
-    virtual void updateBehaviorOptions(QObject* sender) {}
+    virtual void showBehaviorOptions() { }
+    virtual void updateBehaviorOptions(QObject* sender) { }
 
     // The per-frame hook: writes this behavior's changes for objects fromObject..toObject at
     // frame time (relative to the item). The base prepares the buffer at frame 0.
     virtual void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                     int fromObject, int toObject, QMTrackChange& trackChanges, int time);
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time);
 
     virtual bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) { return false; }
 
     virtual void setDuration(int duration);
     int duration() const { return m_duration; }
     virtual QObject* plugin() const { return m_plugin; }
-    virtual void setPlugin(QObject* plugin) {}
+    virtual void setPlugin(QObject* plugin) { }
     virtual void animateObjects(const QMOpenGLObjectList& objects, int time);
     int lastAnimatedFrame() const { return m_lastAnimatedFrame; }
 
@@ -118,23 +118,26 @@ public:
     float seizeLevelForTime(int time) const;
 
     // Per-object timing.
-    bool isSeizedObjectAtIndex(int index, const QMOpenGLObjectList& objects, int fromObject, int toObject,
-                               int time) const;
+    bool isSeizedObjectAtIndex(
+        int index, const QMOpenGLObjectList& objects, int fromObject, int toObject, int time) const;
     float relativeTimeOfObject(int index, int time) const;
     void setNewInitForObjectAtIndex(int index, const QMOpenGLObjectList& objects, int time);
     static float squaredSmoothedTime(float x, int smoothType);
     virtual float timeForObjectAtIndex(int index, int numberOfObjects, int time) const;
     virtual float strengthOfObjectAtIndex(int index, int numObjects, int time) const { return 1; }
     virtual int seizingFrameForObjectAtIndex(int index, int numberOfObjects) const { return 0; }
-    virtual int releasingFrameForObjectAtIndex(int index, int numberOfObjects) const { return m_duration - 1; }
+    virtual int releasingFrameForObjectAtIndex(int index, int numberOfObjects) const
+    {
+        return m_duration - 1;
+    }
     static int numAccelerationsForDuration(int n);
     static int numDecelerationsForDuration(int n); // 0 for n <= 0
 
     // Geometry helpers.
     void convertObjectAtIndex(int index, const QMOpenGLObjectList& objects, QMVector& destination,
-                              QMVector& position, QMVector& change, float progress, bool absolute);
-    void convertFace(const QMVector& faceto, QMVector& change, float progress, const QMOpenGLObjectList& objects,
-                     int index) const;
+        QMVector& position, QMVector& change, float progress, bool absolute);
+    void convertFace(const QMVector& faceto, QMVector& change, float progress,
+        const QMOpenGLObjectList& objects, int index) const;
     static void rotateVector(QMVector& v, const QMVector& rotation);
     static QMVector centreOfOpenGLObjects(const QMOpenGLObjectList& objects, int fromObject, int toObject);
     static bool calcObjectsCentre(const QMOpenGLObjectList& objects, QMVector& centre);
@@ -157,7 +160,8 @@ public:
     size_t behaviorStatusSize() const;
 
     // Hooks of the legacy framework: they do nothing.
-    QMBehavior& initAnimationFrameworkForObject(QMOpenGLObject* object, int index, int startTime, int stopTime);
+    QMBehavior& initAnimationFrameworkForObject(
+        QMOpenGLObject* object, int index, int startTime, int stopTime);
     QMBehavior& animateNextStep(QMOpenGLObject* object, int time);
     QMBehavior& animateNextStep(QMOpenGLObject* object, int time, bool delayedStart);
     QMBehavior& setWay(const QMVector& way, int index);
@@ -176,11 +180,11 @@ protected:
     bool m_individualDurations = true;
     int m_faceType = 0;
     float m_faceFadein = 0;
-    QMVector m_startRotation{0, 0, 0};
-    QMVector m_endRotation{0, 0, 0};
+    QMVector m_startRotation { 0, 0, 0 };
+    QMVector m_endRotation { 0, 0, 0 };
     int m_numSeizePoints = 0;
-    std::array<QMSeizePoint, maxSeizePoints> m_seizePoints{};
-    QMVector m_shapeCentre{0, 0, 0};
+    std::array<QMSeizePoint, maxSeizePoints> m_seizePoints {};
+    QMVector m_shapeCentre { 0, 0, 0 };
 
 private:
     // Slots of the per-object record that the inline helpers below use; the others are named
@@ -250,7 +254,7 @@ inline bool QMBehavior::getBuffer(int slot, int index, QMVector& value) const
         return false;
     }
     const float* s = m_internalBuffer[static_cast<size_t>(index)].values[slot];
-    value = {s[0], s[1], s[2]};
+    value = { s[0], s[1], s[2] };
     return true;
 }
 
@@ -272,7 +276,7 @@ inline bool QMBehavior::getIntBuffer(int which, int index, int& value) const
 {
     if (which != 0 && which != 1)
         return false;
-    QMVector slot{0, 0, 0};
+    QMVector slot { 0, 0, 0 };
     if (!getBuffer(9, index, slot))
         return false;
     value = static_cast<int>(which == 0 ? slot.x : slot.y);
@@ -306,8 +310,8 @@ inline float QMBehavior::seizeLevelForTime(int time) const
     return m_seizePoints[static_cast<size_t>(m_numSeizePoints - 1)].level;
 }
 
-inline bool QMBehavior::isSeizedObjectAtIndex(int index, const QMOpenGLObjectList& objects, int fromObject, int toObject,
-                                       int time) const
+inline bool QMBehavior::isSeizedObjectAtIndex(
+    int index, const QMOpenGLObjectList& objects, int fromObject, int toObject, int time) const
 {
     const float held = static_cast<float>(objects.size()) * seizeLevelForTime(time);
     return held >= static_cast<float>(index) + 0.5f;
@@ -327,8 +331,8 @@ inline float QMBehavior::squaredSmoothedTime(float x, int smoothType)
     }
 }
 
-inline void QMBehavior::convertObjectAtIndex(int index, const QMOpenGLObjectList& objects, QMVector& destination,
-                                      QMVector& position, QMVector& change, float progress, bool absolute)
+inline void QMBehavior::convertObjectAtIndex(int index, const QMOpenGLObjectList& objects,
+    QMVector& destination, QMVector& position, QMVector& change, float progress, bool absolute)
 {
     const QMVector target = destination;
     if (!absolute) {
@@ -337,25 +341,25 @@ inline void QMBehavior::convertObjectAtIndex(int index, const QMOpenGLObjectList
         destination.y += m_shapeCentre.y;
         destination.z += m_shapeCentre.z;
     }
-    QMVector start{0, 0, 0};
+    QMVector start { 0, 0, 0 };
     getBuffer(startPositionSlot, index, start);
     destination.x -= start.x;
     destination.y -= start.y;
     destination.z -= start.z;
-    position = {progress * destination.x, progress * destination.y, progress * destination.z};
-    QMVector applied{0, 0, 0};
+    position = { progress * destination.x, progress * destination.y, progress * destination.z };
+    QMVector applied { 0, 0, 0 };
     getBuffer(appliedDisplacementSlot, index, applied);
     setBuffer(appliedDisplacementSlot, index, position);
-    change = {position.x - applied.x, position.y - applied.y, position.z - applied.z};
-    position = {target.x * progress, target.y * progress, target.z * progress};
+    change = { position.x - applied.x, position.y - applied.y, position.z - applied.z };
+    position = { target.x * progress, target.y * progress, target.z * progress };
 }
 
 inline void QMBehavior::convertFace(const QMVector& faceto, QMVector& change, float progress,
-                             const QMOpenGLObjectList& objects, int index) const
+    const QMOpenGLObjectList& objects, int index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= objects.size())
         return;
     const QMVector current = objects[static_cast<size_t>(index)]->objectData().faceto;
     const float f = progress / 10;
-    change = {(faceto.x - current.x) * f, (faceto.y - current.y) * f, (faceto.z - current.z) * f};
+    change = { (faceto.x - current.x) * f, (faceto.y - current.y) * f, (faceto.z - current.z) * f };
 }

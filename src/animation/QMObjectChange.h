@@ -10,9 +10,9 @@ struct QMObjectChange {
     QMVector spareVector; // not read by the engine, and not cleared by it either
     float spareValue;
     int32_t positionChangeCount; // > 0 when positionChange is valid
-    QMVector positionChange;     // added to the object's localPosition
-    int32_t facetoChangeCount;   // > 0 when facetoChange is valid
-    QMVector facetoChange;       // added to the object's faceto
+    QMVector positionChange; // added to the object's localPosition
+    int32_t facetoChangeCount; // > 0 when facetoChange is valid
+    QMVector facetoChange; // added to the object's faceto
     int32_t spareChangeCount;
     QMVector spareChange;
 };

@@ -17,7 +17,7 @@
 namespace {
 
 // The camera a view starts with; also used when an object has no view.
-constexpr QMCameraType fallbackDefaultCamera = {0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f, 45.0f};
+constexpr QMCameraType fallbackDefaultCamera = { 0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f, 45.0f };
 
 void copy3(const float* from, float* to)
 {
@@ -26,7 +26,10 @@ void copy3(const float* from, float* to)
     to[2] = from[2];
 }
 
-QMVector vectorFrom(const float* v) { return QMVector{v[0], v[1], v[2]}; }
+QMVector vectorFrom(const float* v)
+{
+    return QMVector { v[0], v[1], v[2] };
+}
 
 void turnAbout(int axis, float degrees, float* v)
 {
@@ -38,9 +41,18 @@ void turnAbout(int axis, float degrees, float* v)
 // keeps the order of its scalar form, so the results are the same to the bit.
 using Lanes = float __attribute__((vector_size(16)));
 
-Lanes lanesOf(const QMVector& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
-void store(Lanes l, QMVector& v) { v = {l[0], l[1], l[2]}; }
-Lanes splat(float x) { return Lanes{x, x, x, x}; }
+Lanes lanesOf(const QMVector& v)
+{
+    return Lanes { v.x, v.y, v.z, 0.0f };
+}
+void store(Lanes l, QMVector& v)
+{
+    v = { l[0], l[1], l[2] };
+}
+Lanes splat(float x)
+{
+    return Lanes { x, x, x, x };
+}
 
 // A rotation matrix as its three columns.
 struct Columns {
@@ -49,7 +61,8 @@ struct Columns {
 
 Columns columnsOf(const float* m)
 {
-    return {Lanes{m[0], m[4], m[8], 0.0f}, Lanes{m[1], m[5], m[9], 0.0f}, Lanes{m[2], m[6], m[10], 0.0f}};
+    return { Lanes { m[0], m[4], m[8], 0.0f }, Lanes { m[1], m[5], m[9], 0.0f },
+        Lanes { m[2], m[6], m[10], 0.0f } };
 }
 
 // qmRotatePoint: each row summed from +0 in column order, all rows at once.
@@ -65,7 +78,7 @@ bool normalized(Lanes& v)
 {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (length == 0.0f) [[unlikely]] {
-        const float components[3] = {v[0], v[1], v[2]};
+        const float components[3] = { v[0], v[1], v[2] };
         qmReportZeroLengthVector(components);
         return false;
     }
@@ -90,11 +103,11 @@ public:
     explicit ForwardTurn(const QMVector& rotation)
     {
         Last& last = lastTurn;
-        const uint32_t bits[3] = {std::bit_cast<uint32_t>(rotation.x), std::bit_cast<uint32_t>(rotation.y),
-                                  std::bit_cast<uint32_t>(rotation.z)};
+        const uint32_t bits[3] = { std::bit_cast<uint32_t>(rotation.x), std::bit_cast<uint32_t>(rotation.y),
+            std::bit_cast<uint32_t>(rotation.z) };
         if (!last.filled || bits[0] != last.bits[0] || bits[1] != last.bits[1] || bits[2] != last.bits[2]) {
             last.count = 0;
-            const float angles[3] = {rotation.x, rotation.y, rotation.z};
+            const float angles[3] = { rotation.x, rotation.y, rotation.z };
             for (int axis = 0; axis < 3; ++axis) {
                 // A component that is exactly 0 is skipped.
                 if (angles[axis] == 0.0f)
@@ -139,7 +152,7 @@ private:
     int m_count = 0;
 };
 
-thread_local ForwardTurn::Last ForwardTurn::lastTurn{};
+thread_local ForwardTurn::Last ForwardTurn::lastTurn {};
 
 // cos and sin of the constant -pi/4 turn about the facing, computed once the way
 // qmCreateRotationMatrix computes them.
@@ -171,7 +184,10 @@ struct VectorPack {
     Pack x, y, z;
 };
 
-Pack spread(float v) { return Pack{v, v, v, v}; }
+Pack spread(float v)
+{
+    return Pack { v, v, v, v };
+}
 
 // The four lanes widened to double precision, two per register.
 using DoublePair = double __attribute__((vector_size(16)));
@@ -181,18 +197,33 @@ struct DoublePack {
     DoublePair low, high;
 };
 
-DoublePack operator+(const DoublePack& a, const DoublePack& b) { return {a.low + b.low, a.high + b.high}; }
-DoublePack operator-(const DoublePack& a, const DoublePack& b) { return {a.low - b.low, a.high - b.high}; }
-DoublePack operator*(const DoublePack& a, const DoublePack& b) { return {a.low * b.low, a.high * b.high}; }
-DoublePack operator/(const DoublePack& a, double b) { return {a.low / b, a.high / b}; }
+DoublePack operator+(const DoublePack& a, const DoublePack& b)
+{
+    return { a.low + b.low, a.high + b.high };
+}
+DoublePack operator-(const DoublePack& a, const DoublePack& b)
+{
+    return { a.low - b.low, a.high - b.high };
+}
+DoublePack operator*(const DoublePack& a, const DoublePack& b)
+{
+    return { a.low * b.low, a.high * b.high };
+}
+DoublePack operator/(const DoublePack& a, double b)
+{
+    return { a.low / b, a.high / b };
+}
 
-DoublePack spreadDouble(double v) { return {DoublePair{v, v}, DoublePair{v, v}}; }
+DoublePack spreadDouble(double v)
+{
+    return { DoublePair { v, v }, DoublePair { v, v } };
+}
 
 DoublePack widened(Pack p)
 {
     const FloatPair low = __builtin_shufflevector(p, p, 0, 1);
     const FloatPair high = __builtin_shufflevector(p, p, 2, 3);
-    return {__builtin_convertvector(low, DoublePair), __builtin_convertvector(high, DoublePair)};
+    return { __builtin_convertvector(low, DoublePair), __builtin_convertvector(high, DoublePair) };
 }
 
 Pack narrowed(const DoublePack& p)
@@ -207,11 +238,14 @@ Pack squareRoot(Pack p)
 #if defined(__SSE__)
     return Pack(_mm_sqrt_ps(__m128(p)));
 #else
-    return Pack{std::sqrt(p[0]), std::sqrt(p[1]), std::sqrt(p[2]), std::sqrt(p[3])};
+    return Pack { std::sqrt(p[0]), std::sqrt(p[1]), std::sqrt(p[2]), std::sqrt(p[3]) };
 #endif
 }
 
-bool anyLane(Mask mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+bool anyLane(Mask mask)
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
 
 struct Transposed {
     Pack r0, r1, r2, r3;
@@ -224,8 +258,8 @@ Transposed transposed(Pack a, Pack b, Pack c, Pack d)
     const Pack cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
     const Pack ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
     const Pack cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-    return {__builtin_shufflevector(ab01, cd01, 0, 1, 4, 5), __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7),
-            __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5), __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7)};
+    return { __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5), __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7),
+        __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5), __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7) };
 }
 
 // Four floats of a record from a byte offset.
@@ -238,19 +272,19 @@ Pack loaded(const QMOpenGLObjectDataType& d, size_t offset)
 
 // One vector field of four records; the float after the field is read along and dropped, so
 // every gathered field must have one after it in the record.
-template <size_t offset>
-VectorPack gathered(QMOpenGLObject* const* objects)
+template <size_t offset> VectorPack gathered(QMOpenGLObject* const* objects)
 {
     static_assert(offset + sizeof(Pack) <= sizeof(QMOpenGLObjectDataType));
-    const Transposed t = transposed(loaded(objects[0]->objectData(), offset), loaded(objects[1]->objectData(), offset),
-                                    loaded(objects[2]->objectData(), offset), loaded(objects[3]->objectData(), offset));
-    return {t.r0, t.r1, t.r2};
+    const Transposed t
+        = transposed(loaded(objects[0]->objectData(), offset), loaded(objects[1]->objectData(), offset),
+            loaded(objects[2]->objectData(), offset), loaded(objects[3]->objectData(), offset));
+    return { t.r0, t.r1, t.r2 };
 }
 
 void scattered(const VectorPack& v, QMOpenGLObject* const* objects, QMVector QMOpenGLObjectDataType::*field)
 {
     const Transposed t = transposed(v.x, v.y, v.z, v.z);
-    const Pack rows[kPackSize] = {t.r0, t.r1, t.r2, t.r3};
+    const Pack rows[kPackSize] = { t.r0, t.r1, t.r2, t.r3 };
     for (int i = 0; i < kPackSize; ++i)
         std::memcpy(&(objects[i]->objectData().*field), &rows[i], sizeof(QMVector));
 }
@@ -259,14 +293,17 @@ void scattered(const VectorPack& v, QMOpenGLObject* const* objects, QMVector QMO
 // object, written as three blocks of four.
 void scatteredCorners(const VectorPack (&b)[4], QMOpenGLObject* const* objects)
 {
-    static_assert(offsetof(QMOpenGLObjectDataType, b2) == offsetof(QMOpenGLObjectDataType, b1) + sizeof(QMVector));
-    static_assert(offsetof(QMOpenGLObjectDataType, b3) == offsetof(QMOpenGLObjectDataType, b2) + sizeof(QMVector));
-    static_assert(offsetof(QMOpenGLObjectDataType, b4) == offsetof(QMOpenGLObjectDataType, b3) + sizeof(QMVector));
+    static_assert(
+        offsetof(QMOpenGLObjectDataType, b2) == offsetof(QMOpenGLObjectDataType, b1) + sizeof(QMVector));
+    static_assert(
+        offsetof(QMOpenGLObjectDataType, b3) == offsetof(QMOpenGLObjectDataType, b2) + sizeof(QMVector));
+    static_assert(
+        offsetof(QMOpenGLObjectDataType, b4) == offsetof(QMOpenGLObjectDataType, b3) + sizeof(QMVector));
     const Transposed t0 = transposed(b[0].x, b[0].y, b[0].z, b[1].x);
     const Transposed t1 = transposed(b[1].y, b[1].z, b[2].x, b[2].y);
     const Transposed t2 = transposed(b[2].z, b[3].x, b[3].y, b[3].z);
-    const Pack blocks[kPackSize][3] = {{t0.r0, t1.r0, t2.r0}, {t0.r1, t1.r1, t2.r1}, {t0.r2, t1.r2, t2.r2},
-                                       {t0.r3, t1.r3, t2.r3}};
+    const Pack blocks[kPackSize][3] = { { t0.r0, t1.r0, t2.r0 }, { t0.r1, t1.r1, t2.r1 },
+        { t0.r2, t1.r2, t2.r2 }, { t0.r3, t1.r3, t2.r3 } };
     for (int i = 0; i < kPackSize; ++i)
         std::memcpy(&objects[i]->objectData().b1, blocks[i], sizeof blocks[i]);
 }
@@ -275,28 +312,28 @@ void scatteredCorners(const VectorPack (&b)[4], QMOpenGLObject* const* objects)
 VectorPack turnedBy(const float* m, const VectorPack& p)
 {
     const Pack zero = spread(0.0f);
-    return {((zero + spread(m[0]) * p.x) + spread(m[1]) * p.y) + spread(m[2]) * p.z,
-            ((zero + spread(m[4]) * p.x) + spread(m[5]) * p.y) + spread(m[6]) * p.z,
-            ((zero + spread(m[8]) * p.x) + spread(m[9]) * p.y) + spread(m[10]) * p.z};
+    return { ((zero + spread(m[0]) * p.x) + spread(m[1]) * p.y) + spread(m[2]) * p.z,
+        ((zero + spread(m[4]) * p.x) + spread(m[5]) * p.y) + spread(m[6]) * p.z,
+        ((zero + spread(m[8]) * p.x) + spread(m[9]) * p.y) + spread(m[10]) * p.z };
 }
 
 // adjustVector(v, rotation, false, centre) for a rotation that all lanes share, on three
 // vectors: position about centre, facing and up about the origin.
-void turnedForward(const ForwardTurn& turn, VectorPack& position, const VectorPack& centre, VectorPack& faceto,
-                   VectorPack& up)
+void turnedForward(const ForwardTurn& turn, VectorPack& position, const VectorPack& centre,
+    VectorPack& faceto, VectorPack& up)
 {
     const Pack zero = spread(0.0f);
-    position = {position.x - centre.x, position.y - centre.y, position.z - centre.z};
-    faceto = {faceto.x - zero, faceto.y - zero, faceto.z - zero};
-    up = {up.x - zero, up.y - zero, up.z - zero};
+    position = { position.x - centre.x, position.y - centre.y, position.z - centre.z };
+    faceto = { faceto.x - zero, faceto.y - zero, faceto.z - zero };
+    up = { up.x - zero, up.y - zero, up.z - zero };
     for (int i = 0; i < turn.count(); ++i) {
         position = turnedBy(turn.rows(i), position);
         faceto = turnedBy(turn.rows(i), faceto);
         up = turnedBy(turn.rows(i), up);
     }
-    position = {position.x + centre.x, position.y + centre.y, position.z + centre.z};
-    faceto = {faceto.x + zero, faceto.y + zero, faceto.z + zero};
-    up = {up.x + zero, up.y + zero, up.z + zero};
+    position = { position.x + centre.x, position.y + centre.y, position.z + centre.z };
+    faceto = { faceto.x + zero, faceto.y + zero, faceto.z + zero };
+    up = { up.x + zero, up.y + zero, up.z + zero };
 }
 
 // qmNormalizeVector; lanes of zero length are marked in failed instead of being reported.
@@ -304,15 +341,18 @@ VectorPack normalized(const VectorPack& v, Mask& failed)
 {
     const Pack length = squareRoot(v.x * v.x + v.y * v.y + v.z * v.z);
     failed |= length == 0.0f;
-    return {v.x / length, v.y / length, v.z / length};
+    return { v.x / length, v.y / length, v.z / length };
 }
 
 VectorPack cross(const VectorPack& a, const VectorPack& b)
 {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
 
-VectorPack scaled(Pack k, const VectorPack& v) { return {k * v.x, k * v.y, k * v.z}; }
+VectorPack scaled(Pack k, const VectorPack& v)
+{
+    return { k * v.x, k * v.y, k * v.z };
+}
 
 // qmCreateRotationMatrixFromCosSin about each lane's own axis: rows r, columns c at 3r + c.
 struct MatrixPack {
@@ -325,23 +365,22 @@ MatrixPack rotationMatricesAbout(const VectorPack& u, double cosine, double sine
     const DoublePack s = spreadDouble(sine);
     const DoublePack t = spreadDouble(1.0 - cosine);
     const DoublePack x = widened(u.x), y = widened(u.y), z = widened(u.z);
-    const DoublePack xs = widened(narrowed(x * s)), ys = widened(narrowed(y * s)), zs = widened(narrowed(z * s));
+    const DoublePack xs = widened(narrowed(x * s)), ys = widened(narrowed(y * s)),
+                     zs = widened(narrowed(z * s));
     const DoublePack xx = widened(u.x * u.x), yy = widened(u.y * u.y), zz = widened(u.z * u.z);
     const DoublePack xy = widened(u.x * u.y), xz = widened(u.x * u.z), yz = widened(u.y * u.z);
-    return {{narrowed(xx * t + c), narrowed(xy * t - zs), narrowed(xz * t + ys),
-             narrowed(xy * t + zs), narrowed(yy * t + c), narrowed(yz * t - xs),
-             narrowed(xz * t - ys), narrowed(yz * t + xs), narrowed(zz * t + c)}};
+    return { { narrowed(xx * t + c), narrowed(xy * t - zs), narrowed(xz * t + ys), narrowed(xy * t + zs),
+        narrowed(yy * t + c), narrowed(yz * t - xs), narrowed(xz * t - ys), narrowed(yz * t + xs),
+        narrowed(zz * t + c) } };
 }
 
 VectorPack turnedBy(const MatrixPack& r, const VectorPack& p)
 {
     const Pack zero = spread(0.0f);
     const Pack* m = r.m;
-    return {((zero + m[0] * p.x) + m[1] * p.y) + m[2] * p.z,
-            ((zero + m[3] * p.x) + m[4] * p.y) + m[5] * p.z,
-            ((zero + m[6] * p.x) + m[7] * p.y) + m[8] * p.z};
+    return { ((zero + m[0] * p.x) + m[1] * p.y) + m[2] * p.z, ((zero + m[3] * p.x) + m[4] * p.y) + m[5] * p.z,
+        ((zero + m[6] * p.x) + m[7] * p.y) + m[8] * p.z };
 }
-
 
 // Movie times are 32-bit in the record; durations beyond that are treated as the largest time.
 long long clampedDuration(const QMObjectTexture* texture)
@@ -367,37 +406,42 @@ int32_t clampedStep(long long step)
 
 } // namespace
 
-QMOpenGLObject::QMOpenGLObject() : m_data{}
+QMOpenGLObject::QMOpenGLObject()
+    : m_data {}
 {
     initWithType(QMObjectTypeSquare, 0.0f, nullptr);
 }
 
-QMOpenGLObject::QMOpenGLObject(int type, float renderEngineTextureSize, QMObjectView* openGLView) : m_data{}
+QMOpenGLObject::QMOpenGLObject(int type, float renderEngineTextureSize, QMObjectView* openGLView)
+    : m_data {}
 {
     initWithType(type, renderEngineTextureSize, openGLView);
 }
 
 void QMOpenGLObject::initWithType(int type, float renderEngineTextureSize, QMObjectView* openGLView)
 {
-    m_data = QMOpenGLObjectDataType{};
+    m_data = QMOpenGLObjectDataType {};
     m_originalTextureOwner.reset();
     m_openGLView = openGLView;
     m_data.originalType = type;
     m_data.type = type;
     m_data.texture = nullptr;
-    m_sphereCache = QMSphereCache{};
+    m_sphereCache = QMSphereCache {};
     m_data.lightNumber = -1;
     m_data.textureData.borderTitle = nullptr;
     m_borderTitleAtTimeZero = nullptr;
-    m_data.originalFactor = {1.0f, 1.0f, 1.0f};
-    m_data.adjustFactor = {1.0f, 1.0f, 1.0f};
-    m_data.userFactor = {1.0f, 1.0f, 1.0f};
+    m_data.originalFactor = { 1.0f, 1.0f, 1.0f };
+    m_data.adjustFactor = { 1.0f, 1.0f, 1.0f };
+    m_data.userFactor = { 1.0f, 1.0f, 1.0f };
     m_data.textureData.renderEngineTextureSize = renderEngineTextureSize;
     m_data.textureData.moviePlaybackDisabled = 0;
     resetOpenGLObjectToTimeZero();
 }
 
-void QMOpenGLObject::initWithLightNumber(int lightNumber) { m_data.lightNumber = lightNumber; }
+void QMOpenGLObject::initWithLightNumber(int lightNumber)
+{
+    m_data.lightNumber = lightNumber;
+}
 
 void QMOpenGLObject::resetOpenGLObjectToTimeZero()
 {
@@ -406,16 +450,16 @@ void QMOpenGLObject::resetOpenGLObjectToTimeZero()
     d.transitionType = QMObjectTypeNone;
     d.transitionProgress = 0.0f;
 
-    d.position = {0.0f, 0.0f, 0.0f};
-    d.localPosition = {0.0f, 0.0f, 0.0f};
-    d.speed = {0.0f, 0.0f, 0.0f};
-    d.faceto = {0.0f, 0.0f, 1.0f};
-    d.up = {0.0f, 1.0f, 0.0f};
-    d.angle = {0.0f, 0.0f, 0.0f};
+    d.position = { 0.0f, 0.0f, 0.0f };
+    d.localPosition = { 0.0f, 0.0f, 0.0f };
+    d.speed = { 0.0f, 0.0f, 0.0f };
+    d.faceto = { 0.0f, 0.0f, 1.0f };
+    d.up = { 0.0f, 1.0f, 0.0f };
+    d.angle = { 0.0f, 0.0f, 0.0f };
     d.alpha = 1.0f;
 
     d.adjustFactor = d.originalFactor;
-    d.userFactor = {1.0f, 1.0f, 1.0f};
+    d.userFactor = { 1.0f, 1.0f, 1.0f };
 
     d.texture = d.originalTexture;
     d.textureData.movieFirstFrame = 0;
@@ -438,24 +482,54 @@ void QMOpenGLObject::resetOpenGLObjectToTimeZero()
         m_openGLView->setLight(d.light, d.lightNumber);
 
     d.seizeLayer = -1;
-    d.shapeCentre = {0.0f, 0.0f, 0.0f};
-    d.shapeRotation = {0.0f, 0.0f, 0.0f};
+    d.shapeCentre = { 0.0f, 0.0f, 0.0f };
+    d.shapeRotation = { 0.0f, 0.0f, 0.0f };
 
     resetOpenGLObjectForNewAnimationTime();
 }
 
-void QMOpenGLObject::getPosition(float* v) const { copy3(m_data.localPosition.data(), v); }
-void QMOpenGLObject::getRotatedPosition(float* v) const { copy3(m_data.position.data(), v); }
-void QMOpenGLObject::setSpeed(const float* v) { copy3(v, m_data.speed.data()); }
-void QMOpenGLObject::getSpeed(float* v) const { copy3(m_data.speed.data(), v); }
+void QMOpenGLObject::getPosition(float* v) const
+{
+    copy3(m_data.localPosition.data(), v);
+}
+void QMOpenGLObject::getRotatedPosition(float* v) const
+{
+    copy3(m_data.position.data(), v);
+}
+void QMOpenGLObject::setSpeed(const float* v)
+{
+    copy3(v, m_data.speed.data());
+}
+void QMOpenGLObject::getSpeed(float* v) const
+{
+    copy3(m_data.speed.data(), v);
+}
 
-void QMOpenGLObject::getFaceto(float* v) const { copy3(m_data.faceto.data(), v); }
-void QMOpenGLObject::setUp(const float* v) { copy3(v, m_data.up.data()); }
-void QMOpenGLObject::getUp(float* v) const { copy3(m_data.up.data(), v); }
-void QMOpenGLObject::setAngle(const float* v) { copy3(v, m_data.angle.data()); }
-void QMOpenGLObject::getAngle(float* v) const { copy3(m_data.angle.data(), v); }
+void QMOpenGLObject::getFaceto(float* v) const
+{
+    copy3(m_data.faceto.data(), v);
+}
+void QMOpenGLObject::setUp(const float* v)
+{
+    copy3(v, m_data.up.data());
+}
+void QMOpenGLObject::getUp(float* v) const
+{
+    copy3(m_data.up.data(), v);
+}
+void QMOpenGLObject::setAngle(const float* v)
+{
+    copy3(v, m_data.angle.data());
+}
+void QMOpenGLObject::getAngle(float* v) const
+{
+    copy3(m_data.angle.data(), v);
+}
 
-void QMOpenGLObject::setTextureSize(const float* v) { m_data.userFactor = {v[0], v[1], v[2]}; }
+void QMOpenGLObject::setTextureSize(const float* v)
+{
+    m_data.userFactor = { v[0], v[1], v[2] };
+}
 
 void QMOpenGLObject::getTextureSize(float* v) const
 {
@@ -464,8 +538,14 @@ void QMOpenGLObject::getTextureSize(float* v) const
     v[2] = m_data.userFactor.depth;
 }
 
-QMVector QMOpenGLObject::shapeCentre() const { return m_data.shapeCentre; }
-QMVector QMOpenGLObject::shapeRotation() const { return m_data.shapeRotation; }
+QMVector QMOpenGLObject::shapeCentre() const
+{
+    return m_data.shapeCentre;
+}
+QMVector QMOpenGLObject::shapeRotation() const
+{
+    return m_data.shapeRotation;
+}
 
 void QMOpenGLObject::setCameraPosition(const float* v)
 {
@@ -495,39 +575,138 @@ void QMOpenGLObject::getCameraAngle(float* v) const
     v[2] = m_data.camera.az;
 }
 
-void QMOpenGLObject::setOriginalFactor(const QMFactor& factor) { m_data.originalFactor = factor; }
-QMFactor QMOpenGLObject::originalFactor() const { return m_data.originalFactor; }
-void QMOpenGLObject::setAdjustFactor(const QMFactor& factor) { m_data.adjustFactor = factor; }
-QMFactor QMOpenGLObject::adjustFactor() const { return m_data.adjustFactor; }
-void QMOpenGLObject::setAlpha(float alpha) { m_data.alpha = alpha; }
-float QMOpenGLObject::alpha() const { return m_data.alpha; }
-void QMOpenGLObject::setTextureType(int type) { m_data.type = type; }
-int QMOpenGLObject::getTextureType() const { return m_data.type; }
-void QMOpenGLObject::setTextureTransitionType(int type) { m_data.transitionType = type; }
-int QMOpenGLObject::getTextureTransitionType() const { return m_data.transitionType; }
-void QMOpenGLObject::setTextureTransitionProgress(float progress) { m_data.transitionProgress = progress; }
-float QMOpenGLObject::getTextureTransitionProgress() const { return m_data.transitionProgress; }
-void QMOpenGLObject::setCameraFovy(float fovy) { m_data.camera.fovy = fovy; }
-float QMOpenGLObject::getCameraFovy() const { return m_data.camera.fovy; }
-void QMOpenGLObject::setLight(const QMLightType& light) { m_data.light = light; }
-QMLightType QMOpenGLObject::light() const { return m_data.light; }
-void QMOpenGLObject::setMovieTimeStep(int step) { m_data.textureData.movieTimeStep = step; }
-int QMOpenGLObject::movieTimeStep() const { return m_data.textureData.movieTimeStep; }
-int QMOpenGLObject::movieTime() const { return m_data.textureData.movieTime; }
-int QMOpenGLObject::movieFirstFrame() const { return m_data.textureData.movieFirstFrame; }
-void QMOpenGLObject::setMovieEndAction(int action) { m_data.movieEndAction = action; }
-int QMOpenGLObject::movieEndAction() const { return m_data.movieEndAction; }
-int QMOpenGLObject::textureTime() const { return m_data.textureTime; }
-int QMOpenGLObject::originalType() const { return m_data.originalType; }
-int QMOpenGLObject::lightNumber() const { return m_data.lightNumber; }
-void QMOpenGLObject::setBorderTitle(const QString& title) { m_data.textureData.borderTitle = qmInternedString(title); }
-const QString* QMOpenGLObject::borderTitle() const { return m_data.textureData.borderTitle; }
-void QMOpenGLObject::setBorderTitleAtTimeZero(const QString& title) { m_borderTitleAtTimeZero = qmInternedString(title); }
-const QString* QMOpenGLObject::borderTitleAtTimeZero() const { return m_borderTitleAtTimeZero; }
-QMObjectTexture* QMOpenGLObject::texture() const { return m_data.texture; }
-QMObjectTexture* QMOpenGLObject::originalTexture() const { return m_data.originalTexture; }
-QMObjectTexturePool* QMOpenGLObject::texturePool() const { return m_data.texturePool; }
-QMObjectView* QMOpenGLObject::openGLView() const { return m_openGLView; }
+void QMOpenGLObject::setOriginalFactor(const QMFactor& factor)
+{
+    m_data.originalFactor = factor;
+}
+QMFactor QMOpenGLObject::originalFactor() const
+{
+    return m_data.originalFactor;
+}
+void QMOpenGLObject::setAdjustFactor(const QMFactor& factor)
+{
+    m_data.adjustFactor = factor;
+}
+QMFactor QMOpenGLObject::adjustFactor() const
+{
+    return m_data.adjustFactor;
+}
+void QMOpenGLObject::setAlpha(float alpha)
+{
+    m_data.alpha = alpha;
+}
+float QMOpenGLObject::alpha() const
+{
+    return m_data.alpha;
+}
+void QMOpenGLObject::setTextureType(int type)
+{
+    m_data.type = type;
+}
+int QMOpenGLObject::getTextureType() const
+{
+    return m_data.type;
+}
+void QMOpenGLObject::setTextureTransitionType(int type)
+{
+    m_data.transitionType = type;
+}
+int QMOpenGLObject::getTextureTransitionType() const
+{
+    return m_data.transitionType;
+}
+void QMOpenGLObject::setTextureTransitionProgress(float progress)
+{
+    m_data.transitionProgress = progress;
+}
+float QMOpenGLObject::getTextureTransitionProgress() const
+{
+    return m_data.transitionProgress;
+}
+void QMOpenGLObject::setCameraFovy(float fovy)
+{
+    m_data.camera.fovy = fovy;
+}
+float QMOpenGLObject::getCameraFovy() const
+{
+    return m_data.camera.fovy;
+}
+void QMOpenGLObject::setLight(const QMLightType& light)
+{
+    m_data.light = light;
+}
+QMLightType QMOpenGLObject::light() const
+{
+    return m_data.light;
+}
+void QMOpenGLObject::setMovieTimeStep(int step)
+{
+    m_data.textureData.movieTimeStep = step;
+}
+int QMOpenGLObject::movieTimeStep() const
+{
+    return m_data.textureData.movieTimeStep;
+}
+int QMOpenGLObject::movieTime() const
+{
+    return m_data.textureData.movieTime;
+}
+int QMOpenGLObject::movieFirstFrame() const
+{
+    return m_data.textureData.movieFirstFrame;
+}
+void QMOpenGLObject::setMovieEndAction(int action)
+{
+    m_data.movieEndAction = action;
+}
+int QMOpenGLObject::movieEndAction() const
+{
+    return m_data.movieEndAction;
+}
+int QMOpenGLObject::textureTime() const
+{
+    return m_data.textureTime;
+}
+int QMOpenGLObject::originalType() const
+{
+    return m_data.originalType;
+}
+int QMOpenGLObject::lightNumber() const
+{
+    return m_data.lightNumber;
+}
+void QMOpenGLObject::setBorderTitle(const QString& title)
+{
+    m_data.textureData.borderTitle = qmInternedString(title);
+}
+const QString* QMOpenGLObject::borderTitle() const
+{
+    return m_data.textureData.borderTitle;
+}
+void QMOpenGLObject::setBorderTitleAtTimeZero(const QString& title)
+{
+    m_borderTitleAtTimeZero = qmInternedString(title);
+}
+const QString* QMOpenGLObject::borderTitleAtTimeZero() const
+{
+    return m_borderTitleAtTimeZero;
+}
+QMObjectTexture* QMOpenGLObject::texture() const
+{
+    return m_data.texture;
+}
+QMObjectTexture* QMOpenGLObject::originalTexture() const
+{
+    return m_data.originalTexture;
+}
+QMObjectTexturePool* QMOpenGLObject::texturePool() const
+{
+    return m_data.texturePool;
+}
+QMObjectView* QMOpenGLObject::openGLView() const
+{
+    return m_openGLView;
+}
 
 void QMOpenGLObject::getCurrentCamera(QMCameraType& camera) const
 {
@@ -545,8 +724,8 @@ bool QMOpenGLObject::setPosition(const float* position, const float* faceto, con
 void QMOpenGLObject::adjustVector(float* v, const float* rotation, bool rotateReverse, const float* centre)
 {
     // Copied first: rotation or centre may point into v.
-    const float r[3] = {rotation[0], rotation[1], rotation[2]};
-    const float c[3] = {centre ? centre[0] : 0.0f, centre ? centre[1] : 0.0f, centre ? centre[2] : 0.0f};
+    const float r[3] = { rotation[0], rotation[1], rotation[2] };
+    const float c[3] = { centre ? centre[0] : 0.0f, centre ? centre[1] : 0.0f, centre ? centre[2] : 0.0f };
     v[0] -= c[0];
     v[1] -= c[1];
     v[2] -= c[2];
@@ -626,7 +805,7 @@ bool QMOpenGLObject::updatePositionFaceUp()
     const float w = d.adjustFactor.width * d.userFactor.width;
     const float k = float(double(w * 2.0f) / 1.4142135623730951);
     float m[16];
-    const float axis[3] = {f[0], f[1], f[2]};
+    const float axis[3] = { f[0], f[1], f[2] };
     qmCreateRotationMatrixFromCosSin(m, axis, minusQuarterTurn().c, minusQuarterTurn().s);
     const Columns quarterTurn = columnsOf(m);
     Lanes b1 = turned(quarterTurn, splat(k) * v);
@@ -672,7 +851,8 @@ bool QMOpenGLObject::updatePositionFaceUpOfPack(QMOpenGLObject* const* o)
     VectorPack position = gathered<offsetof(QMOpenGLObjectDataType, localPosition)>(o);
     VectorPack rotatedFaceto = gathered<offsetof(QMOpenGLObjectDataType, faceto)>(o);
     VectorPack up = gathered<offsetof(QMOpenGLObjectDataType, up)>(o);
-    turnedForward(turn, position, gathered<offsetof(QMOpenGLObjectDataType, shapeCentre)>(o), rotatedFaceto, up);
+    turnedForward(
+        turn, position, gathered<offsetof(QMOpenGLObjectDataType, shapeCentre)>(o), rotatedFaceto, up);
 
     Mask failed = {};
     const VectorPack f = normalized(rotatedFaceto, failed);
@@ -697,15 +877,16 @@ bool QMOpenGLObject::updatePositionFaceUpOfPack(QMOpenGLObject* const* o)
     const VectorPack b4 = turnedBy(quarterTurn, scaled(-k, s));
 
     const Pack e = (heightFactor * ratio - 1.0f) * 0.5f;
-    const VectorPack delta = {(b1.x - b2.x) * e, (b1.y - b2.y) * e, (b1.z - b2.z) * e};
-    const VectorPack corners[4] = {{b1.x + delta.x, b1.y + delta.y, b1.z + delta.z},
-                                   {b2.x - delta.x, b2.y - delta.y, b2.z - delta.z},
-                                   {b3.x - delta.x, b3.y - delta.y, b3.z - delta.z},
-                                   {b4.x + delta.x, b4.y + delta.y, b4.z + delta.z}};
+    const VectorPack delta = { (b1.x - b2.x) * e, (b1.y - b2.y) * e, (b1.z - b2.z) * e };
+    const VectorPack corners[4] = { { b1.x + delta.x, b1.y + delta.y, b1.z + delta.z },
+        { b2.x - delta.x, b2.y - delta.y, b2.z - delta.z },
+        { b3.x - delta.x, b3.y - delta.y, b3.z - delta.z },
+        { b4.x + delta.x, b4.y + delta.y, b4.z + delta.z } };
     // The sign and payload of a NaN follow operand order, which the compiler may pick
     // differently here than in the one-object code; such results are left to that code.
     Mask nan = {};
-    const VectorPack* const results[] = {&position, &rotatedFaceto, &corners[0], &corners[1], &corners[2], &corners[3]};
+    const VectorPack* const results[]
+        = { &position, &rotatedFaceto, &corners[0], &corners[1], &corners[2], &corners[3] };
     for (const VectorPack* r : results)
         nan |= (r->x != r->x) | (r->y != r->y) | (r->z != r->z);
     if (anyLane(nan))
@@ -764,7 +945,8 @@ void QMOpenGLObject::advanceMovie(int frame)
         QMObjectTexturePool* pool = d.texturePool;
         QMObjectTexture* next = nullptr;
         if (pool)
-            next = action == QMMovieEndActionNextMovie ? pool->nextMovieTexture(d.texture) : pool->randomMovieTexture(d.texture);
+            next = action == QMMovieEndActionNextMovie ? pool->nextMovieTexture(d.texture)
+                                                       : pool->randomMovieTexture(d.texture);
         if (next)
             setTexture(next, pool);
     };

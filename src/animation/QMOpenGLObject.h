@@ -129,8 +129,8 @@ public:
 
     // Turns v (in place) about centre (origin when nullptr) by rotation, degrees about x, y, z;
     // the reverse turn undoes the forward one.
-    static void adjustVector(float* v, const float* rotation, bool rotateReverse = false,
-                             const float* centre = nullptr);
+    static void adjustVector(
+        float* v, const float* rotation, bool rotateReverse = false, const float* centre = nullptr);
     static void adjustVector(float* v, const float* rotation, const float* centre);
     void adjustVectorByShapeTranslation(float* v) const;
 
@@ -197,21 +197,42 @@ inline void QMOpenGLObject::resetOpenGLObjectForNewAnimationTime()
     }
 }
 
-inline void QMOpenGLObject::setPosition(const float* v) { m_data.localPosition = {v[0], v[1], v[2]}; }
+inline void QMOpenGLObject::setPosition(const float* v)
+{
+    m_data.localPosition = { v[0], v[1], v[2] };
+}
 
 inline void QMOpenGLObject::setFaceto(const float* v)
 {
     if (v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f)
         return;
-    m_data.faceto = {v[0], v[1], v[2]};
+    m_data.faceto = { v[0], v[1], v[2] };
 }
 
-inline void QMOpenGLObject::setShapeCentre(const float* v) { m_data.shapeCentre = {v[0], v[1], v[2]}; }
-inline void QMOpenGLObject::setShapeRotation(const float* v) { m_data.shapeRotation = {v[0], v[1], v[2]}; }
-inline void QMOpenGLObject::setHidden(bool hidden) { m_data.hidden = hidden ? 1 : 0; }
-inline bool QMOpenGLObject::hidden() const { return m_data.hidden != 0; }
-inline void QMOpenGLObject::setSeizeLayer(int layer) { m_data.seizeLayer = layer; }
-inline int QMOpenGLObject::seizeLayer() const { return m_data.seizeLayer; }
+inline void QMOpenGLObject::setShapeCentre(const float* v)
+{
+    m_data.shapeCentre = { v[0], v[1], v[2] };
+}
+inline void QMOpenGLObject::setShapeRotation(const float* v)
+{
+    m_data.shapeRotation = { v[0], v[1], v[2] };
+}
+inline void QMOpenGLObject::setHidden(bool hidden)
+{
+    m_data.hidden = hidden ? 1 : 0;
+}
+inline bool QMOpenGLObject::hidden() const
+{
+    return m_data.hidden != 0;
+}
+inline void QMOpenGLObject::setSeizeLayer(int layer)
+{
+    m_data.seizeLayer = layer;
+}
+inline int QMOpenGLObject::seizeLayer() const
+{
+    return m_data.seizeLayer;
+}
 
 inline void QMOpenGLObject::setTextureTime(int frame)
 {

@@ -4,15 +4,14 @@
 #include "animation/QMOpenGLObject.h"
 #include "foundation/Log.h"
 
-QMOpenGLObjectCache::QMOpenGLObjectCache(const QMOpenGLObjectList& objects, const QMAnimationItemList* animations,
-                                         const QMTrackTimedData& trackData, int track, int time)
+QMOpenGLObjectCache::QMOpenGLObjectCache(const QMOpenGLObjectList& objects,
+    const QMAnimationItemList* animations, const QMTrackTimedData& trackData, int track, int time)
 {
     initWithOpenGLObjects(objects, animations, trackData, track, time);
 }
 
 void QMOpenGLObjectCache::initWithOpenGLObjects(const QMOpenGLObjectList& objects,
-                                                const QMAnimationItemList* animations,
-                                                const QMTrackTimedData& trackData, int track, int time)
+    const QMAnimationItemList* animations, const QMTrackTimedData& trackData, int track, int time)
 {
     m_openGLObjectsCache.clear();
     m_openGLObjectsCache.reserve(objects.size() * QMOpenGLObject::statusSize());
@@ -37,8 +36,8 @@ void QMOpenGLObjectCache::initWithOpenGLObjects(const QMOpenGLObjectList& object
     m_cacheTime = time;
 }
 
-bool QMOpenGLObjectCache::loadOpenGLObjectsFromCache(const QMOpenGLObjectList& objects,
-                                                     QMTrackTimedData& trackData) const
+bool QMOpenGLObjectCache::loadOpenGLObjectsFromCache(
+    const QMOpenGLObjectList& objects, QMTrackTimedData& trackData) const
 {
     if (static_cast<int>(objects.size()) != m_numObjects) {
         qmLog("OpenGLObjectCache: wrong cache size for track %d.", m_cacheTrack);

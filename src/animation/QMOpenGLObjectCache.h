@@ -11,11 +11,11 @@
 class QMOpenGLObjectCache {
 public:
     QMOpenGLObjectCache(const QMOpenGLObjectList& objects, const QMAnimationItemList* animations,
-                        const QMTrackTimedData& trackData, int track, int time);
+        const QMTrackTimedData& trackData, int track, int time);
 
     // Takes a new state in place, reusing the storage of the old one.
     void initWithOpenGLObjects(const QMOpenGLObjectList& objects, const QMAnimationItemList* animations,
-                               const QMTrackTimedData& trackData, int track, int time);
+        const QMTrackTimedData& trackData, int track, int time);
 
     // Restores objects, behavior buffers and timed data; false (and nothing restored, with a log
     // line) when the object count differs from the stored one.
@@ -36,5 +36,5 @@ private:
     QMAnimationItemList m_animationGroups;
     int m_cacheTrack = 0;
     int m_cacheTime = 0;
-    QMTrackTimedData m_trackTimedDataCache{};
+    QMTrackTimedData m_trackTimedDataCache {};
 };

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 bool QMOpenGLObjectCacheList::addOpenGLObjectToCache(const QMOpenGLObjectList& objects,
-                                                     const QMAnimationItemList* animations,
-                                                     const QMTrackTimedData& trackData, int track, int time)
+    const QMAnimationItemList* animations, const QMTrackTimedData& trackData, int track, int time)
 {
     if (objects.empty())
         return false;
@@ -23,7 +22,8 @@ bool QMOpenGLObjectCacheList::addOpenGLObjectToCache(const QMOpenGLObjectList& o
         reused->initWithOpenGLObjects(objects, animations, trackData, track, time);
         m_caches.push_back(std::move(reused));
     } else {
-        m_caches.push_back(std::make_unique<QMOpenGLObjectCache>(objects, animations, trackData, track, time));
+        m_caches.push_back(
+            std::make_unique<QMOpenGLObjectCache>(objects, animations, trackData, track, time));
     }
     return true;
 }
@@ -36,8 +36,8 @@ const QMOpenGLObjectCache* QMOpenGLObjectCacheList::find(int track, int time) co
     return nullptr;
 }
 
-bool QMOpenGLObjectCacheList::loadOpenGLObjectsFromCache(const QMOpenGLObjectList& objects,
-                                                         QMTrackTimedData& trackData, int track, int time) const
+bool QMOpenGLObjectCacheList::loadOpenGLObjectsFromCache(
+    const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track, int time) const
 {
     const QMOpenGLObjectCache* cache = find(track, time);
     return cache && cache->loadOpenGLObjectsFromCache(objects, trackData);

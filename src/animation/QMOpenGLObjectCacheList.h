@@ -11,9 +11,9 @@ public:
     // Replaces any snapshot of the same track and frame by a new one at the end; false (nothing
     // stored) for an empty object list.
     bool addOpenGLObjectToCache(const QMOpenGLObjectList& objects, const QMAnimationItemList* animations,
-                                const QMTrackTimedData& trackData, int track, int time);
-    bool loadOpenGLObjectsFromCache(const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track,
-                                    int time) const;
+        const QMTrackTimedData& trackData, int track, int time);
+    bool loadOpenGLObjectsFromCache(
+        const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track, int time) const;
     bool loadTrackDataFromCache(QMTrackTimedData& trackData, int track, int time) const;
     int lastOpenGLCacheTimeForTrack(int track, int time) const; // -1 when none
     // Drops the track's snapshots at frame >= time (resetting the objects is the model's part).

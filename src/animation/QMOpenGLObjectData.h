@@ -34,15 +34,15 @@ inline constexpr int QMMaxQuartzRenderers = 30;
 using QMFlag = uint8_t;
 
 struct QMCameraType {
-    float x, y, z;    // position
+    float x, y, z; // position
     float ax, ay, az; // rotation, degrees about x, y, z
-    float fovy;       // vertical field of view, degrees
+    float fovy; // vertical field of view, degrees
 };
 
 struct QMLightType {
     QMFlag enabled;
-    float x, y, z;          // position
-    float ax, ay, az;       // direction angles, degrees
+    float x, y, z; // position
+    float ax, ay, az; // direction angles, degrees
     float red, green, blue; // colour, 0 to 1
 };
 
@@ -60,8 +60,8 @@ struct QMFactor {
 
 struct QMTextureDateType {
     float renderEngineTextureSize;
-    int32_t movieTime;       // in the movie's own time units
-    int32_t movieTimeStep;   // units per frame; negative plays backwards, 0 stands still
+    int32_t movieTime; // in the movie's own time units
+    int32_t movieTimeStep; // units per frame; negative plays backwards, 0 stands still
     int32_t movieFirstFrame; // frame at which the movie last (re)started
     QMFlag flipped;
     QMFlag moviePlaybackDisabled;
@@ -85,14 +85,14 @@ struct QMOpenGLObjectDataType {
     QMFactor userFactor;
     QMVector shapeCentre;
     QMVector shapeRotation; // degrees about x, y, z
-    QMVector position;      // world position, computed
+    QMVector position; // world position, computed
     QMVector localPosition;
     QMVector speed;
     QMVector faceto;
     QMVector rotatedFaceto; // computed
     QMVector up;
     QMVector angle; // degrees about x, y, z, applied when drawing
-    QMVector b1;    // corner offsets from position: lower left, upper left, upper right, lower right
+    QMVector b1; // corner offsets from position: lower left, upper left, upper right, lower right
     QMVector b2;
     QMVector b3;
     QMVector b4;
@@ -103,7 +103,7 @@ struct QMOpenGLObjectDataType {
     int32_t textureTime;
     int32_t movieEndAction;
     QMObjectTexture* originalTexture; // the object holds the owning reference
-    QMObjectTexture* texture;         // belongs to texturePool
+    QMObjectTexture* texture; // belongs to texturePool
     QMObjectTexturePool* texturePool;
     QMTextureDateType textureData;
     int32_t lightNumber;

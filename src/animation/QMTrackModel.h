@@ -19,15 +19,17 @@ public:
     // Each track's object list, in track order.
     virtual std::vector<const QMOpenGLObjectList*> openGLObjectsOfAllTracks() const = 0;
     virtual int numLayersOfTrack(int track) const = 0;
-    virtual uint32_t layerTypesForTrack(int track) const = 0;  // bit set: shape layers
+    virtual uint32_t layerTypesForTrack(int track) const = 0; // bit set: shape layers
     virtual uint32_t layerActiveForTrack(int track) const = 0; // bit set: active layers
     virtual void resetAllOpenGLObjectsForTrack(int track) = 0;
     virtual bool setTrackTimedData(const QMTrackTimedData& trackData, int track) = 0;
 
-    virtual bool addOpenGLObjectToCache(const QMOpenGLObjectList& objects, const QMAnimationItemList* animations,
-                                        const QMTrackTimedData& trackData, int track, int time) = 0;
-    virtual bool loadOpenGLObjectsFromCache(const QMOpenGLObjectList& objects, QMTrackTimedData& trackData,
-                                            int track, int time) = 0;
+    virtual bool addOpenGLObjectToCache(const QMOpenGLObjectList& objects,
+        const QMAnimationItemList* animations, const QMTrackTimedData& trackData, int track, int time)
+        = 0;
+    virtual bool loadOpenGLObjectsFromCache(
+        const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track, int time)
+        = 0;
     virtual bool loadTrackDataFromCache(QMTrackTimedData& trackData, int track, int time) const = 0;
     virtual int lastOpenGLCacheTimeForTrack(int track, int time) const = 0;
     virtual void removeAllOpenGLObjectsFromCacheForTrack(int track, int time) = 0;

@@ -23,7 +23,10 @@ const QString kProgram = QStringLiteral("quillmere-cli");
 // The setting that holds the maker's web address for the version alerts.
 const QString kWebSiteAddressKey = QStringLiteral("WebSiteAddress");
 
-int settingsFramesPerSecond() { return qmCliFramesPerSecond(); }
+int settingsFramesPerSecond()
+{
+    return qmCliFramesPerSecond();
+}
 
 const QString kPhotoLibraryOption = QStringLiteral("--photo-library");
 
@@ -31,7 +34,8 @@ const QString kPhotoLibraryOption = QStringLiteral("--photo-library");
 // the folder is missing.
 bool takePhotoLibraryOption(QStringList& arguments, QString& folder)
 {
-    for (qsizetype i = arguments.indexOf(kPhotoLibraryOption); i >= 0; i = arguments.indexOf(kPhotoLibraryOption)) {
+    for (qsizetype i = arguments.indexOf(kPhotoLibraryOption); i >= 0;
+         i = arguments.indexOf(kPhotoLibraryOption)) {
         if (i + 1 >= arguments.size())
             return false;
         folder = arguments.at(i + 1);
@@ -161,7 +165,8 @@ namespace {
 
 int runState(const QStringList& arguments, QMCliContext& context)
 {
-    const ParsedArguments parsed = parseArguments(arguments, {QStringLiteral("--frame"), QStringLiteral("--fps")});
+    const ParsedArguments parsed
+        = parseArguments(arguments, { QStringLiteral("--frame"), QStringLiteral("--fps") });
     if (!parsed.error.isEmpty())
         return usageError(context, QStringLiteral("state"), parsed.error);
     if (parsed.positional.size() != 1)
@@ -178,7 +183,8 @@ int runState(const QStringList& arguments, QMCliContext& context)
     if (parsed.options.contains(QStringLiteral("--frame"))) {
         frame = parseInteger(parsed.options.value(QStringLiteral("--frame")));
         if (!frame || *frame < 0)
-            return usageError(context, QStringLiteral("state"), QStringLiteral("--frame takes a frame number from 0"));
+            return usageError(
+                context, QStringLiteral("state"), QStringLiteral("--frame takes a frame number from 0"));
     }
 
     std::unique_ptr<QMDocument> document = qmCliOpenProject(parsed.positional[0], framesPerSecond, context);
@@ -194,16 +200,18 @@ int runState(const QStringList& arguments, QMCliContext& context)
 
 int runResave(const QStringList& arguments, QMCliContext& context)
 {
-    const ParsedArguments parsed = parseArguments(arguments, {QStringLiteral("-o")});
+    const ParsedArguments parsed = parseArguments(arguments, { QStringLiteral("-o") });
     if (!parsed.error.isEmpty())
         return usageError(context, QStringLiteral("resave"), parsed.error);
     if (parsed.positional.size() != 1 || !parsed.options.contains(QStringLiteral("-o")))
         return usageError(context, QStringLiteral("resave"), QStringLiteral("PROJECT and -o OUT are needed"));
-    std::unique_ptr<QMDocument> document = qmCliOpenProject(parsed.positional[0], settingsFramesPerSecond(), context);
+    std::unique_ptr<QMDocument> document
+        = qmCliOpenProject(parsed.positional[0], settingsFramesPerSecond(), context);
     if (!document)
         return QMCliExitFailure;
-    return qmCliWriteProject(*document, parsed.options.value(QStringLiteral("-o")), context) ? QMCliExitSuccess
-                                                                                           : QMCliExitFailure;
+    return qmCliWriteProject(*document, parsed.options.value(QStringLiteral("-o")), context)
+        ? QMCliExitSuccess
+        : QMCliExitFailure;
 }
 
 QString itemKind(const QMAnimationGroup& item)
@@ -237,7 +245,8 @@ int runInfo(const QStringList& arguments, QMCliContext& context)
         return usageError(context, QStringLiteral("info"), parsed.error);
     if (parsed.positional.size() != 1)
         return usageError(context, QStringLiteral("info"), QStringLiteral("one PROJECT is needed"));
-    std::unique_ptr<QMDocument> document = qmCliOpenProject(parsed.positional[0], settingsFramesPerSecond(), context);
+    std::unique_ptr<QMDocument> document
+        = qmCliOpenProject(parsed.positional[0], settingsFramesPerSecond(), context);
     if (!document)
         return QMCliExitFailure;
 
@@ -256,7 +265,8 @@ int runInfo(const QStringList& arguments, QMCliContext& context)
     for (int t = 0; t < tracks.numTracks(); ++t) {
         text += QStringLiteral("Track %1 \"%2\"%3, %4 layers, %5 objects\n")
                     .arg(t)
-                    .arg(tracks.titleForTrack(t, 0), tracks.trackIsVisible(t) ? QString() : QStringLiteral(" (hidden)"))
+                    .arg(tracks.titleForTrack(t, 0),
+                        tracks.trackIsVisible(t) ? QString() : QStringLiteral(" (hidden)"))
                     .arg(tracks.numLayersOfTrack(t))
                     .arg(tracks.openGLObjectsOfTrack(t).size());
         for (int layer = 1; layer < tracks.numLayersOfTrack(t); ++layer) {
@@ -264,9 +274,9 @@ int runInfo(const QStringList& arguments, QMCliContext& context)
             text += QStringLiteral("  layer %1 \"%2\": %3%4\n")
                         .arg(layer)
                         .arg(tracks.titleForTrack(t, layer),
-                             tracks.isShapeLayer(layer, t) ? QStringLiteral("container layer")
-                                                           : QStringLiteral("animation layer"),
-                             active ? QString() : QStringLiteral(" (inactive)"));
+                            tracks.isShapeLayer(layer, t) ? QStringLiteral("container layer")
+                                                          : QStringLiteral("animation layer"),
+                            active ? QString() : QStringLiteral(" (inactive)"));
         }
     }
     text += QStringLiteral("%1 items\n").arg(timeline.items().size());
@@ -292,40 +302,48 @@ int runInfo(const QStringList& arguments, QMCliContext& context)
 
 int runDemo(const QStringList& arguments, QMCliContext& context)
 {
-    const ParsedArguments parsed = parseArguments(arguments, {QStringLiteral("-o")});
+    const ParsedArguments parsed = parseArguments(arguments, { QStringLiteral("-o") });
     if (!parsed.error.isEmpty())
         return usageError(context, QStringLiteral("demo"), parsed.error);
     if (!parsed.positional.isEmpty() || !parsed.options.contains(QStringLiteral("-o")))
         return usageError(context, QStringLiteral("demo"), QStringLiteral("-o OUT.quillmere is needed"));
     std::unique_ptr<QMDocument> document = qmCliNewDocument(settingsFramesPerSecond(), context);
     if (!QMDemoProject::build(*document)) {
-        context.printError(QStringLiteral("%1 demo: the demo project could not be built (are the demo photos there?)")
-                               .arg(kProgram));
+        context.printError(
+            QStringLiteral("%1 demo: the demo project could not be built (are the demo photos there?)")
+                .arg(kProgram));
         return QMCliExitFailure;
     }
-    return qmCliWriteProject(*document, parsed.options.value(QStringLiteral("-o")), context) ? QMCliExitSuccess
-                                                                                           : QMCliExitFailure;
+    return qmCliWriteProject(*document, parsed.options.value(QStringLiteral("-o")), context)
+        ? QMCliExitSuccess
+        : QMCliExitFailure;
 }
 
 std::vector<QMCliSubcommand>& subcommandTable()
 {
     static std::vector<QMCliSubcommand> table = {
-        {QStringLiteral("state"), QStringLiteral("state PROJECT [--frame N] [--fps 25|30]"),
-         QStringLiteral("print the computed scene at a frame as JSON"),
-         QStringLiteral("Loads PROJECT as the desktop program does, computes the scene at frame N (default: the\n"
-                        "stored playhead) and prints the camera, the lights and every track's objects and\n"
-                        "container groups as one JSON document. --fps sets the frame rate (default: the\n"
-                        "preference FramesPerSecond).\n"),
-         runState},
-        {QStringLiteral("resave"), QStringLiteral("resave PROJECT -o OUT"), QStringLiteral("open a project and save it again"),
-         QStringLiteral("Opens PROJECT and writes it to OUT in the current file format.\n"), runResave},
-        {QStringLiteral("info"), QStringLiteral("info PROJECT"), QStringLiteral("summarise a project's tracks and items"),
-         QStringLiteral("Prints the tracks with their layers and every item with its kind, frames and behavior.\n"),
-         runInfo},
-        {QStringLiteral("demo"), QStringLiteral("demo -o OUT.quillmere"), QStringLiteral("write the built-in demo project"),
-         QStringLiteral("Writes a demo project of six seconds on the demo photos: two containers with seize\n"
-                        "curves, arrangements, motions and rotations, a camera track and a light track.\n"),
-         runDemo},
+        { QStringLiteral("state"), QStringLiteral("state PROJECT [--frame N] [--fps 25|30]"),
+            QStringLiteral("print the computed scene at a frame as JSON"),
+            QStringLiteral(
+                "Loads PROJECT as the desktop program does, computes the scene at frame N (default: the\n"
+                "stored playhead) and prints the camera, the lights and every track's objects and\n"
+                "container groups as one JSON document. --fps sets the frame rate (default: the\n"
+                "preference FramesPerSecond).\n"),
+            runState },
+        { QStringLiteral("resave"), QStringLiteral("resave PROJECT -o OUT"),
+            QStringLiteral("open a project and save it again"),
+            QStringLiteral("Opens PROJECT and writes it to OUT in the current file format.\n"), runResave },
+        { QStringLiteral("info"), QStringLiteral("info PROJECT"),
+            QStringLiteral("summarise a project's tracks and items"),
+            QStringLiteral(
+                "Prints the tracks with their layers and every item with its kind, frames and behavior.\n"),
+            runInfo },
+        { QStringLiteral("demo"), QStringLiteral("demo -o OUT.quillmere"),
+            QStringLiteral("write the built-in demo project"),
+            QStringLiteral(
+                "Writes a demo project of six seconds on the demo photos: two containers with seize\n"
+                "curves, arrangements, motions and rotations, a camera track and a light track.\n"),
+            runDemo },
     };
     return table;
 }
@@ -335,9 +353,10 @@ QString overview()
     QString text = QStringLiteral("usage: %1 COMMAND [ARGUMENTS]\n\nCommands:\n").arg(kProgram);
     for (const QMCliSubcommand& subcommand : qmCliSubcommands())
         text += QStringLiteral("  %1  %2\n").arg(subcommand.name.leftJustified(8), subcommand.summary);
-    text += QStringLiteral("\nEvery command also takes:\n"
-                           "  --photo-library DIR  the photo library (the folder holding AlbumData.xml) whose\n"
-                           "                       albums the projects' album tracks show\n");
+    text += QStringLiteral(
+        "\nEvery command also takes:\n"
+        "  --photo-library DIR  the photo library (the folder holding AlbumData.xml) whose\n"
+        "                       albums the projects' album tracks show\n");
     text += QStringLiteral("\n'%1 COMMAND --help' describes a command.\n").arg(kProgram);
     return text;
 }
@@ -370,7 +389,10 @@ void qmCliAddSubcommand(const QMCliSubcommand& subcommand)
     table.push_back(subcommand);
 }
 
-const std::vector<QMCliSubcommand>& qmCliSubcommands() { return subcommandTable(); }
+const std::vector<QMCliSubcommand>& qmCliSubcommands()
+{
+    return subcommandTable();
+}
 
 std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& context, QMOpenGLView* view)
 {
@@ -393,8 +415,8 @@ std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& 
     return document;
 }
 
-std::unique_ptr<QMDocument> qmCliOpenProject(const QString& path, int framesPerSecond, QMCliContext& context,
-                                             QMOpenGLView* view)
+std::unique_ptr<QMDocument> qmCliOpenProject(
+    const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view)
 {
     std::unique_ptr<QMDocument> document = qmCliNewDocument(framesPerSecond, context, view);
     QFile file(path);
@@ -446,7 +468,8 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         return QMCliExitUsage;
     }
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        context.print(QStringLiteral("usage: %1 %2\n\n%3").arg(kProgram, subcommand->usage, subcommand->help));
+        context.print(
+            QStringLiteral("usage: %1 %2\n\n%3").arg(kProgram, subcommand->usage, subcommand->help));
         return QMCliExitSuccess;
     }
     QString photoLibrary;

@@ -24,10 +24,13 @@ inline constexpr int QMCliExitUsage = 2;
 // The streams of one run and the services its documents use; it outlives them.
 struct QMCliContext {
     QMCliContext(std::FILE* outStream, std::FILE* errStream)
-        : out(outStream), err(errStream), alerts(errStream), progress(errStream)
+        : out(outStream)
+        , err(errStream)
+        , alerts(errStream)
+        , progress(errStream)
     {
     }
-    void print(const QString& text) const;      // to out
+    void print(const QString& text) const; // to out
     void printError(const QString& text) const; // to err, with a final newline
 
     std::FILE* out;
@@ -39,9 +42,9 @@ struct QMCliContext {
 
 struct QMCliSubcommand {
     QString name;
-    QString usage;   // "state PROJECT [--frame N] [--fps 25|30]"
+    QString usage; // "state PROJECT [--frame N] [--fps 25|30]"
     QString summary; // one line for the overview
-    QString help;    // the text of --help after the usage line
+    QString help; // the text of --help after the usage line
     // Arguments after the subcommand's name; --help is handled before this is called.
     int (*run)(const QStringList& arguments, QMCliContext& context);
 };
@@ -79,9 +82,10 @@ bool qmCliSetUpGraphics();
 // loading progress on err. None (with a message on err) when the project cannot be loaded.
 // A given view becomes the document's scene view (it must outlive the document) and follows
 // its perspective and export aspect ratio; without one the document keeps a headless view.
-std::unique_ptr<QMDocument> qmCliOpenProject(const QString& path, int framesPerSecond, QMCliContext& context,
-                                             QMOpenGLView* view = nullptr);
+std::unique_ptr<QMDocument> qmCliOpenProject(
+    const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
 // A new, set-up document with the same services.
-std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
+std::unique_ptr<QMDocument> qmCliNewDocument(
+    int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
 // Writes the document; false (with a message on err) when it could not be written.
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context);

@@ -40,7 +40,7 @@ bool writePng(const QImage& image, const QString& path)
 // from its default or the main view's; the timeline animates the main view, which hands its
 // camera, lights and objects over.
 bool drawFrame(QMTimeLineController& timeline, QMOpenGLView& mainView, int frame, const QSize& size,
-               QMExportSettings::Camera camera, QImage& out)
+    QMExportSettings::Camera camera, QImage& out)
 {
     out = QImage();
     if (size.isEmpty())
@@ -78,13 +78,15 @@ bool drawFrame(QMTimeLineController& timeline, QMOpenGLView& mainView, int frame
 
 int runFrame(const QStringList& arguments, QMCliContext& context)
 {
-    const QMCliArguments parsed = qmCliParseArguments(
-        arguments, {QStringLiteral("--frame"), QStringLiteral("-o"), QStringLiteral("--size"), QStringLiteral("--camera")});
+    const QMCliArguments parsed = qmCliParseArguments(arguments,
+        { QStringLiteral("--frame"), QStringLiteral("-o"), QStringLiteral("--size"),
+            QStringLiteral("--camera") });
     if (!parsed.error.isEmpty())
         return qmCliUsageError(context, kName, parsed.error);
     if (parsed.positional.size() != 1 || !parsed.options.contains(QStringLiteral("--frame"))
         || !parsed.options.contains(QStringLiteral("-o")))
-        return qmCliUsageError(context, kName, QStringLiteral("PROJECT, --frame N and -o OUT.png are needed"));
+        return qmCliUsageError(
+            context, kName, QStringLiteral("PROJECT, --frame N and -o OUT.png are needed"));
 
     bool frameOk = false;
     const int frame = parsed.options.value(QStringLiteral("--frame")).toInt(&frameOk);
@@ -95,7 +97,7 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
         size = parseSize(parsed.options.value(QStringLiteral("--size")));
         if (!size)
             return qmCliUsageError(context, kName,
-                                   QStringLiteral("--size wants WIDTHxHEIGHT, each 1 to %1, as in 720x576").arg(kMaximumSide));
+                QStringLiteral("--size wants WIDTHxHEIGHT, each 1 to %1, as in 720x576").arg(kMaximumSide));
     }
     QMExportSettings::Camera camera = QMExportSettings::Camera::Default;
     const QString cameraName = parsed.options.value(QStringLiteral("--camera"), QStringLiteral("default"));
@@ -110,14 +112,15 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
     }
     // The view outlives the document, whose timeline animates it.
     QMOpenGLView mainView;
-    std::unique_ptr<QMDocument> document = qmCliOpenProject(parsed.positional[0], qmCliFramesPerSecond(), context,
-                                                            &mainView);
+    std::unique_ptr<QMDocument> document
+        = qmCliOpenProject(parsed.positional[0], qmCliFramesPerSecond(), context, &mainView);
     if (!document)
         return QMCliExitFailure;
 
     if (!size) {
         const QSize exportSize = document->movieExportSize().toSize();
-        size = QSize(std::clamp(exportSize.width(), 1, kMaximumSide), std::clamp(exportSize.height(), 1, kMaximumSide));
+        size = QSize(std::clamp(exportSize.width(), 1, kMaximumSide),
+            std::clamp(exportSize.height(), 1, kMaximumSide));
     }
     QImage image;
     if (!drawFrame(document->timeLineController(), mainView, frame, *size, camera, image)) {
@@ -139,12 +142,13 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
 
 QMCliSubcommand qmCliFrameSubcommand()
 {
-    return {kName, QStringLiteral("frame PROJECT --frame N -o OUT.png [--size WxH] [--camera default|main]"),
-            QStringLiteral("draw one frame off screen into a PNG picture"),
-            QStringLiteral("Loads PROJECT, brings the scene to frame N and draws it off screen as a movie export\n"
-                           "would, without the editing aids, into a PNG picture of WxH pixels (default: the\n"
-                           "project's export size; each side 1 to 8000). --camera main starts from the camera\n"
-                           "stored in the project instead of the default camera; a camera track moves on from\n"
-                           "there either way.\n"),
-            runFrame};
+    return { kName, QStringLiteral("frame PROJECT --frame N -o OUT.png [--size WxH] [--camera default|main]"),
+        QStringLiteral("draw one frame off screen into a PNG picture"),
+        QStringLiteral(
+            "Loads PROJECT, brings the scene to frame N and draws it off screen as a movie export\n"
+            "would, without the editing aids, into a PNG picture of WxH pixels (default: the\n"
+            "project's export size; each side 1 to 8000). --camera main starts from the camera\n"
+            "stored in the project instead of the default camera; a camera track moves on from\n"
+            "there either way.\n"),
+        runFrame };
 }

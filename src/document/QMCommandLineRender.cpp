@@ -16,7 +16,7 @@ QString helpText()
     const QStringList lines = qmRenderUsage().split(QLatin1Char('\n'));
     qsizetype first = 0;
     while (first < lines.size()
-           && (lines[first].startsWith(QLatin1String("usage:")) || lines[first].startsWith(QLatin1Char(' '))))
+        && (lines[first].startsWith(QLatin1String("usage:")) || lines[first].startsWith(QLatin1Char(' '))))
         ++first;
     return lines.mid(first).join(QLatin1Char('\n'));
 }
@@ -34,7 +34,8 @@ int runRender(const QStringList& arguments, QMCliContext& context)
     }
     // The view outlives the document, whose timeline animates it.
     QMOpenGLView mainView;
-    std::unique_ptr<QMDocument> document = qmCliOpenProject(parsed.project, qmCliFramesPerSecond(), context, &mainView);
+    std::unique_ptr<QMDocument> document
+        = qmCliOpenProject(parsed.project, qmCliFramesPerSecond(), context, &mainView);
     if (!document)
         return QMCliExitFailure;
 
@@ -45,7 +46,8 @@ int runRender(const QStringList& arguments, QMCliContext& context)
     const auto [first, last] = QMMovieExport::exportRange(timeline, settings);
     if (last < first) {
         // A movie without frames would look like a finished export.
-        const QString problem = QStringLiteral("nothing to render from frame %1 to frame %2").arg(first).arg(last);
+        const QString problem
+            = QStringLiteral("nothing to render from frame %1 to frame %2").arg(first).arg(last);
         if (settings.firstFrame || settings.lastFrame)
             return qmCliUsageError(context, kName, problem);
         context.printError(QStringLiteral("quillmere-cli render: %1").arg(problem));
@@ -54,8 +56,8 @@ int runRender(const QStringList& arguments, QMCliContext& context)
 
     const QSize size = settings.renderedSize();
     mainView.setBounds(QSizeF(size));
-    const QMExportResult result =
-        qmExportMovie(settings, parsed.output, timeline, mainView, &context.alerts, &context.progress);
+    const QMExportResult result
+        = qmExportMovie(settings, parsed.output, timeline, mainView, &context.alerts, &context.progress);
     switch (result.status) {
     case QMExportStatus::Finished:
         context.print(QStringLiteral("%1: %2 frames (%3 to %4) at %5 x %6\n")
@@ -69,14 +71,16 @@ int runRender(const QStringList& arguments, QMCliContext& context)
     case QMExportStatus::CannotCreateFile:
         return QMCliExitFailure; // the alert said why
     case QMExportStatus::NoGraphics:
-        context.printError(QStringLiteral("quillmere-cli render: no off-screen target of %1 x %2 could be made")
-                               .arg(size.width())
-                               .arg(size.height()));
+        context.printError(
+            QStringLiteral("quillmere-cli render: no off-screen target of %1 x %2 could be made")
+                .arg(size.width())
+                .arg(size.height()));
         return QMCliExitFailure;
     case QMExportStatus::Cancelled:
         break;
     }
-    context.printError(QStringLiteral("quillmere-cli render: stopped after %1 frames").arg(result.framesWritten));
+    context.printError(
+        QStringLiteral("quillmere-cli render: stopped after %1 frames").arg(result.framesWritten));
     return QMCliExitFailure;
 }
 
@@ -84,8 +88,8 @@ int runRender(const QStringList& arguments, QMCliContext& context)
 
 QMCliSubcommand qmCliRenderSubcommand()
 {
-    return {kName,
-            QStringLiteral("render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L] "
-                           "[--camera default|main]"),
-            QStringLiteral("export frames off screen into a QuickTime movie"), helpText(), runRender};
+    return { kName,
+        QStringLiteral("render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L] "
+                       "[--camera default|main]"),
+        QStringLiteral("export frames off screen into a QuickTime movie"), helpText(), runRender };
 }

@@ -26,14 +26,21 @@ const QString kWorkspaceViewLeftZoom = QStringLiteral("WorkspaceViewLeftZoom");
 // The split view keeps this much of the window below the upper pane.
 constexpr double lowerPaneReserve = 130;
 
-bool usableLength(double value) { return std::isfinite(value) && value > 0; }
+bool usableLength(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
 
 // Reals beyond float range would turn into infinities that no file can hold.
-bool fitsFloat(double value) { return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max(); }
+bool fitsFloat(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
 
 } // namespace
 
-QMDocument::QMDocument(const QMDocumentServices& services) : m_services(services)
+QMDocument::QMDocument(const QMDocumentServices& services)
+    : m_services(services)
 {
     QMTimeLineServices timeline = m_services.timeline;
     timeline.undoManager = &m_undoManager;
@@ -44,7 +51,8 @@ QMDocument::QMDocument(const QMDocumentServices& services) : m_services(services
     m_openGLView = timeline.openGLView;
     m_timeLineController = std::make_unique<QMTimeLineController>(timeline);
     if (QMHeadlessSceneView* view = m_headlessView.get()) {
-        m_timeLineController->setPerspectiveAngleHandler([view](float angle) { view->setPerspectiveAngle(angle); });
+        m_timeLineController->setPerspectiveAngleHandler(
+            [view](float angle) { view->setPerspectiveAngle(angle); });
         m_aspectRatioHandler = [view](float ratio) { view->setAspectRatio(ratio); };
     }
 }
@@ -98,8 +106,8 @@ bool QMDocument::windowControllerDidLoadNib()
     buildBehaviorLibrary();
     setMovieExportSize(QSizeF(360, 240));
     m_timeLineController->setPerspectiveAngle(m_timeLineController->perspectiveAngle());
-    m_window.topWorkspaceCamera = {0, 0, 20, 90, 0, 0, 45};
-    m_window.leftWorkspaceCamera = {0, 0, 20, 0, 90, 0, 45};
+    m_window.topWorkspaceCamera = { 0, 0, 20, 90, 0, 0, 45 };
+    m_window.leftWorkspaceCamera = { 0, 0, 20, 0, 90, 0, 45 };
     m_undoManager.removeAllActions();
     m_windowLoaded = true;
     if (m_dataFromFile && !loadDataFrom(m_dataFromFile))
@@ -114,27 +122,28 @@ bool QMDocument::loadDataFrom(const std::optional<QByteArray>& data)
 
     // A parse error leaves no dictionary: every key then reads as missing.
     const PropertyList::ReadResult read = PropertyList::read(*data);
-    const Dictionary d = read.ok() && read.value->typeId() == QMetaType::QVariantMap ? read.value->toMap() : Dictionary();
+    const Dictionary d
+        = read.ok() && read.value->typeId() == QMetaType::QVariantMap ? read.value->toMap() : Dictionary();
 
     const qint64 version = dict::integer(d, kFileFormatVersion).value_or(0);
     AlertPresenter* alerts = m_services.timeline.alertPresenter;
     if (version < fileFormatVersion) {
         if (alerts)
             alerts->showAlert(QStringLiteral("This is a Quillmere 2 file."),
-                              QStringLiteral("This file was created by an older version of Quillmere, please use "
-                                             "Quillmere 2 to open it. You can download Quillmere 2 at ") +
-                                  m_services.makerWebAddress + QLatin1Char('.'),
-                              {QStringLiteral("Cancel")});
+                QStringLiteral("This file was created by an older version of Quillmere, please use "
+                               "Quillmere 2 to open it. You can download Quillmere 2 at ")
+                    + m_services.makerWebAddress + QLatin1Char('.'),
+                { QStringLiteral("Cancel") });
         closeWindow();
         return false;
     }
     if (version > fileFormatVersion) {
         if (alerts)
             alerts->showAlert(QStringLiteral("This file has an unknown Quillmere format."),
-                              QStringLiteral("It seems this file was created by a newer version of Quillmere. Go "
-                                             "check out ") +
-                                  m_services.makerWebAddress + QStringLiteral(" for updates."),
-                              {QStringLiteral("Cancel")});
+                QStringLiteral("It seems this file was created by a newer version of Quillmere. Go "
+                               "check out ")
+                    + m_services.makerWebAddress + QStringLiteral(" for updates."),
+                { QStringLiteral("Cancel") });
         closeWindow();
         return false;
     }
@@ -233,7 +242,7 @@ QString QMStringFromSize(const QSizeF& size)
 QSizeF QMSizeFromString(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral(R"([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)"));
-    double values[2] = {0, 0};
+    double values[2] = { 0, 0 };
     int found = 0;
     for (auto it = number.globalMatch(text); it.hasNext() && found < 2;)
         values[found++] = it.next().captured(0).toDouble();

@@ -20,21 +20,20 @@
 #include <optional>
 #include <vector>
 
-
 // The services a document hands on to its timeline, and what the version alerts need.
 struct QMDocumentServices {
     QMTimeLineServices timeline; // its undo manager is the document's own; a missing view is a headless one
-    QString makerWebAddress;     // for the version alerts
+    QString makerWebAddress; // for the version alerts
     std::vector<QSizeF> screenSizes; // attached screens; none: no screen limits the window
 };
 
 // Window geometry that the project file stores and restores.
 struct QMDocumentWindowState {
-    QRectF frame{0, 0, 1024, 768}; // in screen coordinates
-    double upperPaneHeight = 500;  // the split view's upper pane (the scene)
-    QRectF lowerPane{0, 500, 1024, 268};
-    QMCameraType topWorkspaceCamera{0, 0, 20, 90, 0, 0, 45};
-    QMCameraType leftWorkspaceCamera{0, 0, 20, 0, 90, 0, 45};
+    QRectF frame { 0, 0, 1024, 768 }; // in screen coordinates
+    double upperPaneHeight = 500; // the split view's upper pane (the scene)
+    QRectF lowerPane { 0, 500, 1024, 268 };
+    QMCameraType topWorkspaceCamera { 0, 0, 20, 90, 0, 0, 45 };
+    QMCameraType leftWorkspaceCamera { 0, 0, 20, 0, 90, 0, 45 };
     double topZoomSlider = -20;
     double leftZoomSlider = -20;
 };
@@ -86,7 +85,10 @@ public:
     QSizeF movieExportSize() const { return m_movieExportSize; }
     void setMovieExportSize(const QSizeF& size);
     // Told whenever the main view's export aspect ratio is set.
-    void setAspectRatioHandler(std::function<void(float)> handler) { m_aspectRatioHandler = std::move(handler); }
+    void setAspectRatioHandler(std::function<void(float)> handler)
+    {
+        m_aspectRatioHandler = std::move(handler);
+    }
 
     // --- Behavior catalogue ---
     // The library's outline: groups with "Title" and "Children", entries with "Title", "Class"
@@ -126,7 +128,7 @@ private:
     std::function<void()> m_closeWindow;
     std::function<void(float)> m_aspectRatioHandler;
     QMDocumentWindowState m_window;
-    QSizeF m_movieExportSize{360, 240};
+    QSizeF m_movieExportSize { 360, 240 };
 
     Dictionary m_animationsDict;
     QStringList m_compositionTitles;

@@ -26,11 +26,14 @@ const QString kCompositionExtension = QStringLiteral(".qtz");
 
 } // namespace
 
-QString QMDocument::catalogueFilePath() { return qmResourcePath(QStringLiteral("AnimationsDictionary.xml")); }
+QString QMDocument::catalogueFilePath()
+{
+    return qmResourcePath(QStringLiteral("AnimationsDictionary.xml"));
+}
 
 QStringList QMDocument::compositionFolders()
 {
-    return {qmResourcePath(QStringLiteral("Compositions")), SupportPaths::compositionsPath()};
+    return { qmResourcePath(QStringLiteral("Compositions")), SupportPaths::compositionsPath() };
 }
 
 void QMDocument::buildBehaviorLibrary()
@@ -47,7 +50,8 @@ void QMDocument::buildBehaviorLibrary()
             Dictionary last = groups.last().toMap();
             QVariantList entries = dict::array(last, kChildren).value_or(QVariantList());
             for (const QString& title : titles)
-                entries << Dictionary{{kTitle, title}, {kClass, kCompositionClass}, {kType, QStringLiteral("Composition")}};
+                entries << Dictionary { { kTitle, title }, { kClass, kCompositionClass },
+                    { kType, QStringLiteral("Composition") } };
             last.insert(kChildren, entries);
             groups.last() = last;
             m_animationsDict.insert(kChildren, groups);
@@ -64,18 +68,18 @@ QStringList QMDocument::scanCompositionTitles()
     titles.reserve(32);
     for (const QString& folder : compositionFolders()) {
         // Only files directly in the folder count; sub-folders are skipped with their contents.
-        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        const QFileInfoList entries
+            = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         for (const QFileInfo& entry : entries) {
             const QString name = entry.fileName();
-            if (name.startsWith(QLatin1Char('.')) || name.startsWith(QStringLiteral("__")) ||
-                !name.endsWith(kCompositionExtension))
+            if (name.startsWith(QLatin1Char('.')) || name.startsWith(QStringLiteral("__"))
+                || !name.endsWith(kCompositionExtension))
                 continue;
             titles << name.left(name.size() - kCompositionExtension.size());
         }
     }
-    std::stable_sort(titles.begin(), titles.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(titles.begin(), titles.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     m_compositionTitles = titles;
     return titles;
 }

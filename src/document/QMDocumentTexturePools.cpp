@@ -28,7 +28,8 @@ QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolForFilenames(const QSt
     return adapt(QMTexturePool::sharedTexturePoolForFilenames(filenames, size));
 }
 
-QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolWithNumberOfDemoPhotos(int numberOfDemoPhotos, int size)
+QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolWithNumberOfDemoPhotos(
+    int numberOfDemoPhotos, int size)
 {
     if (numberOfDemoPhotos < 0 || numberOfDemoPhotos > maxDemoPhotos)
         return nullptr;
@@ -40,4 +41,7 @@ QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolWithOneTransparentImag
     return adapt(QMTexturePool::sharedTexturePoolWithOneTransparentImageForSize(size));
 }
 
-QMTexturePoolRef QMDocumentTexturePools::emptyPool() { return adapt(QMTexturePool::emptyPool()); }
+QMTexturePoolRef QMDocumentTexturePools::emptyPool()
+{
+    return adapt(QMTexturePool::emptyPool());
+}

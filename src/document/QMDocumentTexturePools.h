@@ -9,12 +9,21 @@
 // One texture pool seen as a track's picture set.
 class QMTrackTexturePoolAdapter : public QMTrackTexturePool {
 public:
-    explicit QMTrackTexturePoolAdapter(std::shared_ptr<QMTexturePool> pool) : m_pool(std::move(pool)) {}
+    explicit QMTrackTexturePoolAdapter(std::shared_ptr<QMTexturePool> pool)
+        : m_pool(std::move(pool))
+    {
+    }
 
     int count() const override { return m_pool->count(); }
     std::shared_ptr<QMObjectTexture> textureAtIndex(int index) const override;
-    QMObjectTexture* nextMovieTexture(QMObjectTexture* current) override { return m_pool->nextMovieTexture(current); }
-    QMObjectTexture* randomMovieTexture(QMObjectTexture* current) override { return m_pool->randomMovieTexture(current); }
+    QMObjectTexture* nextMovieTexture(QMObjectTexture* current) override
+    {
+        return m_pool->nextMovieTexture(current);
+    }
+    QMObjectTexture* randomMovieTexture(QMObjectTexture* current) override
+    {
+        return m_pool->randomMovieTexture(current);
+    }
     QMTexturePool& pool() const { return *m_pool; }
 
 private:

@@ -26,13 +26,14 @@ std::uint32_t QMExportSettings::codecType() const
 QSize QMExportSettings::renderedSize() const
 {
     return QSize(QMExportDialogue::roundedCustomWidth(size.width()),
-                 std::clamp(size.height(), kMinimumSide, kMaximumSide));
+        std::clamp(size.height(), kMinimumSide, kMaximumSide));
 }
 
 // --- Dialogue ---
 
 QMExportDialogue::QMExportDialogue(const QSizeF& movieExportSize, int textureSize, const Settings& defaults)
-    : m_movieExportSize(movieExportSize), m_textureSize(textureSize)
+    : m_movieExportSize(movieExportSize)
+    , m_textureSize(textureSize)
 {
     m_formatTag = preselectedFormatTag(defaults);
     m_resolutionTag = resolutionTagForSize(movieExportSize);
@@ -46,8 +47,8 @@ bool QMExportDialogue::isValidFilename(const QString& path, AlertPresenter* aler
         return true;
     if (alerts)
         alerts->showAlert(QStringLiteral("Export to QuickTime Error"),
-                          QStringLiteral("The filename must not exceed 31 characters, including extension. Sorry."),
-                          {QStringLiteral("Cancel")});
+            QStringLiteral("The filename must not exceed 31 characters, including extension. Sorry."),
+            { QStringLiteral("Cancel") });
     return false;
 }
 
@@ -82,7 +83,10 @@ void QMExportDialogue::resolutionMenuDidChange(int tag)
     m_customWidthSelected = m_resolutionTag == QMCustomResolutionTag;
 }
 
-void QMExportDialogue::customWidthDidChange(int width) { m_customWidth = roundedCustomWidth(width); }
+void QMExportDialogue::customWidthDidChange(int width)
+{
+    m_customWidth = roundedCustomWidth(width);
+}
 
 float QMExportDialogue::applyCustomSize()
 {
@@ -92,13 +96,15 @@ float QMExportDialogue::applyCustomSize()
 
 QString QMExportDialogue::photoSizeInfo() const
 {
-    return QStringLiteral("Photos will be rendered at their current texture size of %1 pixels.").arg(m_textureSize);
+    return QStringLiteral("Photos will be rendered at their current texture size of %1 pixels.")
+        .arg(m_textureSize);
 }
 
 QMExportSettings QMExportDialogue::exportSettings()
 {
     if (m_resolutionTag >= 1 && m_resolutionTag <= 14)
-        m_movieExportSize = QSizeF(QMResolutions[size_t(m_resolutionTag)][0], QMResolutions[size_t(m_resolutionTag)][1]);
+        m_movieExportSize
+            = QSizeF(QMResolutions[size_t(m_resolutionTag)][0], QMResolutions[size_t(m_resolutionTag)][1]);
     else
         m_movieExportSize = QSizeF(m_customWidth, m_customHeight);
     QMExportSettings settings;
@@ -118,7 +124,8 @@ QString qmRenderUsage()
         "Renders frames F to L (both included; by default mark in to mark out - 1, or to the last\n"
         "animated frame) off screen into a QuickTime movie. Formats: 0 mp4v, 1 avc1, 2 dvcp (DV PAL),\n"
         "3 dvc (DV NTSC, 30 fps), 4 raw; the default size is the project's export size. The width is\n"
-        "rounded down to a multiple of 8; both sides lie within 32 to 8000. Progress goes to standard error.\n");
+        "rounded down to a multiple of 8; both sides lie within 32 to 8000. Progress goes to standard "
+        "error.\n");
 }
 
 bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& parsed, QString& error)
@@ -154,8 +161,8 @@ bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& par
             const QStringList sides = value.split(QLatin1Char('x'));
             int width = 0;
             int height = 0;
-            if (sides.size() != 2 || !parseInteger(sides[0], width) || !parseInteger(sides[1], height) || width <= 0
-                || height <= 0) {
+            if (sides.size() != 2 || !parseInteger(sides[0], width) || !parseInteger(sides[1], height)
+                || width <= 0 || height <= 0) {
                 error = QStringLiteral("--size wants WIDTHxHEIGHT, as in 720x576");
                 return false;
             }
@@ -172,10 +179,11 @@ bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& par
                 error = QStringLiteral("%1 wants a frame number of 0 or more").arg(argument);
                 return false;
             }
-            (argument == QLatin1String("--from") ? parsed.settings.firstFrame : parsed.settings.lastFrame) = number;
+            (argument == QLatin1String("--from") ? parsed.settings.firstFrame : parsed.settings.lastFrame)
+                = number;
         } else if (value == QLatin1String("default") || value == QLatin1String("main")) {
-            parsed.settings.camera =
-                value == QLatin1String("main") ? QMExportSettings::Camera::Main : QMExportSettings::Camera::Default;
+            parsed.settings.camera = value == QLatin1String("main") ? QMExportSettings::Camera::Main
+                                                                    : QMExportSettings::Camera::Default;
         } else {
             error = QStringLiteral("--camera wants default or main");
             return false;
@@ -185,7 +193,8 @@ bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& par
         error = QStringLiteral("a project and -o OUT.mov are needed");
         return false;
     }
-    if (parsed.settings.firstFrame && parsed.settings.lastFrame && *parsed.settings.lastFrame < *parsed.settings.firstFrame) {
+    if (parsed.settings.firstFrame && parsed.settings.lastFrame
+        && *parsed.settings.lastFrame < *parsed.settings.firstFrame) {
         error = QStringLiteral("--to must not lie before --from");
         return false;
     }

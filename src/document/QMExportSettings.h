@@ -15,32 +15,19 @@ class AlertPresenter;
 class Settings;
 
 // The resolution menu, indexed by its tags; 15 stands for the custom fields, 0 for nothing.
-inline constexpr std::array<std::array<std::int32_t, 2>, 16> QMResolutions = {{{0, 0},
-                                                                               {720, 576},
-                                                                               {360, 288},
-                                                                               {240, 192},
-                                                                               {720, 480},
-                                                                               {360, 240},
-                                                                               {240, 160},
-                                                                               {320, 240},
-                                                                               {160, 120},
-                                                                               {2560, 1600},
-                                                                               {1920, 1200},
-                                                                               {1680, 1050},
-                                                                               {1440, 900},
-                                                                               {1024, 768},
-                                                                               {800, 600},
-                                                                               {0, 0}}};
+inline constexpr std::array<std::array<std::int32_t, 2>, 16> QMResolutions = { { { 0, 0 }, { 720, 576 },
+    { 360, 288 }, { 240, 192 }, { 720, 480 }, { 360, 240 }, { 240, 160 }, { 320, 240 }, { 160, 120 },
+    { 2560, 1600 }, { 1920, 1200 }, { 1680, 1050 }, { 1440, 900 }, { 1024, 768 }, { 800, 600 }, { 0, 0 } } };
 inline constexpr int QMCustomResolutionTag = 15;
 
 // The format menu's codec types, indexed by its tags: 'mp4v', 'avc1', 'dvcp', 'dvc ', 'raw '.
-inline constexpr std::array<std::uint32_t, 5> QMQTFormats = {0x6d703476u, 0x61766331u, 0x64766370u, 0x64766320u,
-                                                            0x72617720u};
+inline constexpr std::array<std::uint32_t, 5> QMQTFormats
+    = { 0x6d703476u, 0x61766331u, 0x64766370u, 0x64766320u, 0x72617720u };
 
 struct QMExportSettings {
     enum class Camera { Default, Main };
 
-    QSize size{360, 240};
+    QSize size { 360, 240 };
     int formatTag = 0;
     // Frames to render, both included; absent ones follow the marks (or the last animation).
     std::optional<int> firstFrame;

@@ -28,12 +28,12 @@ void QMHeadlessSceneView::resetLightAtIndex(int index)
 {
     if (index < 1 || index > 4)
         return;
-    QMLightType light{};
+    QMLightType light {};
     light.red = light.green = light.blue = 1;
     m_lights[size_t(index - 1)] = light;
 }
 
 QMLightType QMHeadlessSceneView::lightAtIndex(int index) const
 {
-    return index >= 1 && index <= 4 ? m_lights[size_t(index - 1)] : QMLightType{};
+    return index >= 1 && index <= 4 ? m_lights[size_t(index - 1)] : QMLightType {};
 }

@@ -12,7 +12,7 @@ public:
     // The default camera, light 1 reset (white, disabled), lights 2 to 4 all zero.
     QMHeadlessSceneView();
 
-    QMCameraType defaultCamera() const override { return {0, 0, 20, 0, 0, 0, 45}; }
+    QMCameraType defaultCamera() const override { return { 0, 0, 20, 0, 0, 0, 45 }; }
     QMCameraType currentCamera() const override { return m_camera; }
     void setCamera(const QMCameraType& camera) override { m_camera = camera; }
     // Index 1 to 4; others are ignored.
@@ -31,8 +31,8 @@ public:
     void setAspectRatio(float ratio) { m_aspectRatio = ratio; }
 
 private:
-    QMCameraType m_camera{};
-    std::array<QMLightType, 4> m_lights{};
+    QMCameraType m_camera {};
+    std::array<QMLightType, 4> m_lights {};
     std::vector<const QMOpenGLObjectList*> m_arrays;
     float m_perspectiveAngle = 45;
     float m_aspectRatio = 1.5f;

@@ -77,14 +77,25 @@ void QMJsonWriter::value(const QString& text)
     m_text += '"';
     for (const char c : text.toUtf8()) {
         switch (c) {
-        case '"': m_text += "\\\""; break;
-        case '\\': m_text += "\\\\"; break;
-        case '\n': m_text += "\\n"; break;
-        case '\r': m_text += "\\r"; break;
-        case '\t': m_text += "\\t"; break;
+        case '"':
+            m_text += "\\\"";
+            break;
+        case '\\':
+            m_text += "\\\\";
+            break;
+        case '\n':
+            m_text += "\\n";
+            break;
+        case '\r':
+            m_text += "\\r";
+            break;
+        case '\t':
+            m_text += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20)
-                m_text += QByteArray("\\u00") + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+                m_text += QByteArray("\\u00")
+                    + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
             else
                 m_text += c;
         }

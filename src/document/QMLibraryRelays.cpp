@@ -10,26 +10,31 @@ QMLibraryRelays::QMLibraryRelays(const void* application, NotificationCenter* ce
 {
 }
 
-QMLibraryRelays::~QMLibraryRelays() { m_center.removeObserver(this); }
+QMLibraryRelays::~QMLibraryRelays()
+{
+    m_center.removeObserver(this);
+}
 
 void QMLibraryRelays::observeIPhotoNotifications()
 {
     m_center.addObserver(this, QString::fromLatin1(QMIPhotoController::albumAddedNotification), nullptr,
-                         [this](const Notification& n) { iPhotoAlbumAdded(n); });
+        [this](const Notification& n) { iPhotoAlbumAdded(n); });
     m_center.addObserver(this, QString::fromLatin1(QMIPhotoController::albumRemovedNotification), nullptr,
-                         [this](const Notification& n) { iPhotoAlbumRemoved(n); });
+        [this](const Notification& n) { iPhotoAlbumRemoved(n); });
     m_center.addObserver(this, QString::fromLatin1(QMIPhotoController::albumChangedNotification), nullptr,
-                         [this](const Notification& n) { iPhotoAlbumChanged(n); });
+        [this](const Notification& n) { iPhotoAlbumChanged(n); });
     m_center.addObserver(this, QString::fromLatin1(QMIPhotoController::albumChangedNotification), nullptr,
-                         [this](const Notification& n) { iPhotoPhotoChanged(n); });
+        [this](const Notification& n) { iPhotoPhotoChanged(n); });
     m_center.addObserver(this, QString::fromLatin1(QMIPhotoController::albumListChangedNotification), nullptr,
-                         [this](const Notification& n) { iPhotoAlbumListChanged(n); });
+        [this](const Notification& n) { iPhotoAlbumListChanged(n); });
 }
 
-void QMLibraryRelays::post(const char* name) { m_center.post(QString::fromLatin1(name), m_application); }
+void QMLibraryRelays::post(const char* name)
+{
+    m_center.post(QString::fromLatin1(name), m_application);
+}
 
-template <class Change>
-void QMLibraryRelays::reloadAllMedia(Change change)
+template <class Change> void QMLibraryRelays::reloadAllMedia(Change change)
 {
     post(updateIPhotoAlbumsNotification);
     post(unloadMediaNotification);
@@ -48,7 +53,10 @@ void QMLibraryRelays::iPhotoAlbumRemoved(const Notification& notification)
     reloadAllMedia([&album] { QMTexturePool::removeTexturePoolForAlbum(album); });
 }
 
-void QMLibraryRelays::iPhotoAlbumChanged(const Notification& notification) { iPhotoAlbumRemoved(notification); }
+void QMLibraryRelays::iPhotoAlbumChanged(const Notification& notification)
+{
+    iPhotoAlbumRemoved(notification);
+}
 
 void QMLibraryRelays::iPhotoPhotoChanged(const Notification& notification)
 {
@@ -56,4 +64,7 @@ void QMLibraryRelays::iPhotoPhotoChanged(const Notification& notification)
     reloadAllMedia([&key] { QMTexturePool::reloadChangedPhotoWithKey(key); });
 }
 
-void QMLibraryRelays::iPhotoAlbumListChanged(const Notification&) { post(updateIPhotoAlbumsNotification); }
+void QMLibraryRelays::iPhotoAlbumListChanged(const Notification&)
+{
+    post(updateIPhotoAlbumsNotification);
+}

@@ -9,7 +9,8 @@ struct Notification;
 
 class QMLibraryRelays {
 public:
-    static constexpr const char* updateIPhotoAlbumsNotification = "QMMediaControllerUpdateIPhotoAlbumsNotification";
+    static constexpr const char* updateIPhotoAlbumsNotification
+        = "QMMediaControllerUpdateIPhotoAlbumsNotification";
     static constexpr const char* unloadMediaNotification = "QMUnloadMediaNotification";
     static constexpr const char* loadMediaNotification = "QMLoadMediaNotification";
 
@@ -35,8 +36,7 @@ public:
 private:
     void post(const char* name);
     // Reloads every track's media around a change of the pools.
-    template <class Change>
-    void reloadAllMedia(Change change);
+    template <class Change> void reloadAllMedia(Change change);
 
     const void* m_application;
     NotificationCenter& m_center;

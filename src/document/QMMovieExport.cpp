@@ -12,19 +12,23 @@
 #include <QDir>
 #include <algorithm>
 
-QMMovieExport::QMMovieExport(QMTimeLineController& timeline, QMOpenGLView& mainView, AlertPresenter* alerts,
-                             QMProgressPanel* progress)
-    : m_timeline(timeline), m_mainView(mainView), m_alerts(alerts), m_progress(progress)
+QMMovieExport::QMMovieExport(
+    QMTimeLineController& timeline, QMOpenGLView& mainView, AlertPresenter* alerts, QMProgressPanel* progress)
+    : m_timeline(timeline)
+    , m_mainView(mainView)
+    , m_alerts(alerts)
+    , m_progress(progress)
 {
 }
 
-std::pair<int, int> QMMovieExport::exportRange(const QMTimeLineController& timeline, const QMExportSettings& settings)
+std::pair<int, int> QMMovieExport::exportRange(
+    const QMTimeLineController& timeline, const QMExportSettings& settings)
 {
     const int first = timeline.markIn();
     int last = timeline.markOut() - 1;
     if (last <= 0)
         last = timeline.lastAnimatedFrame();
-    return {settings.firstFrame.value_or(first), settings.lastFrame.value_or(last)};
+    return { settings.firstFrame.value_or(first), settings.lastFrame.value_or(last) };
 }
 
 QString QMMovieExport::abbreviatedPath(const QString& path)
@@ -48,7 +52,8 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     exportView.setBounds(QSizeF(size));
     exportView.setDrawCoordSystem(false);
     exportView.setDrawAspectRatioIndicators(false);
-    GLServices* services = m_mainView.glServices() ? m_mainView.glServices() : m_mainView.globals().glServices.get();
+    GLServices* services
+        = m_mainView.glServices() ? m_mainView.glServices() : m_mainView.globals().glServices.get();
     GLOffscreenTarget* target = services && services->ensureCurrent()
         ? exportView.offscreenTarget(size.width(), size.height())
         : nullptr;
@@ -61,19 +66,19 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     if (!coder) {
         if (m_alerts)
             m_alerts->showAlert(QStringLiteral("Export To QuickTime Error"),
-                                QStringLiteral("Can't create file '%1'. Check file and folder names for any non "
-                                               "standard characters, and don't use filenames longer than 31 "
-                                               "characters including extension.")
-                                    .arg(abbreviatedPath(path)),
-                                {QStringLiteral("Cancel")});
+                QStringLiteral("Can't create file '%1'. Check file and folder names for any non "
+                               "standard characters, and don't use filenames longer than 31 "
+                               "characters including extension.")
+                    .arg(abbreviatedPath(path)),
+                { QStringLiteral("Cancel") });
         result.status = QMExportStatus::CannotCreateFile;
         return result;
     }
     if (settings.camera == QMExportSettings::Camera::Main)
         exportView.setCamera(m_mainView.camera());
 
-    coder->createVideoTrackWithFrameSize(float(size.width()), float(size.height()), settings.framesPerSecond(),
-                                         settings.codecType(), QMQuickTimeCoder::kCodecMaxQuality);
+    coder->createVideoTrackWithFrameSize(float(size.width()), float(size.height()),
+        settings.framesPerSecond(), settings.codecType(), QMQuickTimeCoder::kCodecMaxQuality);
 
     const auto [first, last] = exportRange(m_timeline, settings);
     result.firstFrame = first;
@@ -127,8 +132,8 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     return result;
 }
 
-QMExportResult qmExportMovie(const QMExportSettings& settings, const QString& path, QMTimeLineController& timeline,
-                             QMOpenGLView& mainView, AlertPresenter* alerts, QMProgressPanel* progress)
+QMExportResult qmExportMovie(const QMExportSettings& settings, const QString& path,
+    QMTimeLineController& timeline, QMOpenGLView& mainView, AlertPresenter* alerts, QMProgressPanel* progress)
 {
     QMMovieExport exporter(timeline, mainView, alerts, progress);
     return exporter.exportQuickTimeMovie(path, settings);

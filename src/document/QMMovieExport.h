@@ -14,9 +14,9 @@ class QMTimeLineController;
 
 enum class QMExportStatus {
     Finished,
-    Cancelled,        // stopped early; the movie holds the frames made so far
+    Cancelled, // stopped early; the movie holds the frames made so far
     CannotCreateFile, // the alert was shown, nothing was written
-    NoGraphics,       // no off-screen target of that size could be made; nothing was written
+    NoGraphics, // no off-screen target of that size could be made; nothing was written
 };
 
 struct QMExportResult {
@@ -30,11 +30,12 @@ class QMMovieExport {
 public:
     // The main view is the document's scene view that the timeline animates.
     QMMovieExport(QMTimeLineController& timeline, QMOpenGLView& mainView, AlertPresenter* alerts = nullptr,
-                  QMProgressPanel* progress = nullptr);
+        QMProgressPanel* progress = nullptr);
 
     // Frames first to last: the settings' frames, else mark in to mark out - 1, or to the last
     // animated frame when that is 0 or less.
-    static std::pair<int, int> exportRange(const QMTimeLineController& timeline, const QMExportSettings& settings);
+    static std::pair<int, int> exportRange(
+        const QMTimeLineController& timeline, const QMExportSettings& settings);
     // "~" for the home folder, as the alert shows the path.
     static QString abbreviatedPath(const QString& path);
 
@@ -52,6 +53,6 @@ private:
 };
 
 // The export as the command line and other callers run it.
-QMExportResult qmExportMovie(const QMExportSettings& settings, const QString& path, QMTimeLineController& timeline,
-                             QMOpenGLView& mainView, AlertPresenter* alerts = nullptr,
-                             QMProgressPanel* progress = nullptr);
+QMExportResult qmExportMovie(const QMExportSettings& settings, const QString& path,
+    QMTimeLineController& timeline, QMOpenGLView& mainView, AlertPresenter* alerts = nullptr,
+    QMProgressPanel* progress = nullptr);

@@ -14,7 +14,7 @@ void writeVector(QMJsonWriter& json, const char* name, const QMVector& v)
 
 void writeFactor(QMJsonWriter& json, const char* name, const QMFactor& f)
 {
-    const float v[3] = {f.width, f.height, f.depth};
+    const float v[3] = { f.width, f.height, f.depth };
     json.key(name);
     json.vector(v, 3);
 }
@@ -48,7 +48,7 @@ void writeObject(QMJsonWriter& json, const QMOpenGLObject& object)
     json.value(int(d.textureData.movieTime));
     json.key("corners");
     json.beginArray();
-    for (const QMVector* corner : {&d.b1, &d.b2, &d.b3, &d.b4})
+    for (const QMVector* corner : { &d.b1, &d.b2, &d.b3, &d.b4 })
         json.vector(corner->data(), 3);
     json.endArray();
     json.endObject();
@@ -70,7 +70,7 @@ void writeTrack(QMJsonWriter& json, const QMLeftTimeLineView& tracks, int track)
     json.endArray();
     json.key("groups");
     json.beginArray();
-    QMTrackTimedData data{};
+    QMTrackTimedData data {};
     if (tracks.getTrackTimedData(data, track)) {
         for (int k = 0; k < QMMaxContainerGroups; ++k) {
             if (data.fromObject[k] < 0)
@@ -107,8 +107,8 @@ QByteArray qmSceneStateJson(QMDocument& document, int framesPerSecond)
     const QMCameraType camera = view.currentCamera();
     json.key("camera");
     json.beginObject();
-    writeVector(json, "position", {camera.x, camera.y, camera.z});
-    writeVector(json, "angle", {camera.ax, camera.ay, camera.az});
+    writeVector(json, "position", { camera.x, camera.y, camera.z });
+    writeVector(json, "angle", { camera.ax, camera.ay, camera.az });
     json.key("fovy");
     json.value(double(camera.fovy));
     json.endObject();
@@ -120,8 +120,8 @@ QByteArray qmSceneStateJson(QMDocument& document, int framesPerSecond)
         json.beginObject();
         json.key("enabled");
         json.value(light.enabled != 0);
-        writeVector(json, "position", {light.x, light.y, light.z});
-        writeVector(json, "color", {light.red, light.green, light.blue});
+        writeVector(json, "position", { light.x, light.y, light.z });
+        writeVector(json, "color", { light.red, light.green, light.blue });
         json.endObject();
     }
     json.endArray();

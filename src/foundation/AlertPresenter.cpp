@@ -3,12 +3,12 @@
 QStringList Alert::effectiveButtons() const
 {
     if (buttons.isEmpty())
-        return {QStringLiteral("OK")};
+        return { QStringLiteral("OK") };
     return buttons.mid(0, 3);
 }
 
 int AlertPresenter::showAlert(const QString& title, const QString& message, const QStringList& buttons,
-                              const QString& informativeText, Alert::Style style)
+    const QString& informativeText, Alert::Style style)
 {
-    return runAlert(Alert{title, message, buttons, informativeText, style});
+    return runAlert(Alert { title, message, buttons, informativeText, style });
 }

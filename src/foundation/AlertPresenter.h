@@ -8,7 +8,7 @@ struct Alert {
     enum class Style { Warning, Informational, Critical };
     QString title;
     QString message;
-    QStringList buttons;     // empty means a single "OK"; more than three are not shown
+    QStringList buttons; // empty means a single "OK"; more than three are not shown
     QString informativeText; // optional secondary text
     Style style = Style::Warning;
 
@@ -23,5 +23,5 @@ public:
     virtual int runAlert(const Alert& alert) = 0;
 
     int showAlert(const QString& title, const QString& message, const QStringList& buttons = {},
-                  const QString& informativeText = {}, Alert::Style style = Alert::Style::Warning);
+        const QString& informativeText = {}, Alert::Style style = Alert::Style::Warning);
 };

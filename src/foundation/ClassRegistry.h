@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-template <class Base>
-class ClassRegistry {
+template <class Base> class ClassRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Base>()>;
 

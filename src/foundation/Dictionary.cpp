@@ -30,8 +30,7 @@ bool isRealType(const QVariant& v)
     return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-template <class T>
-std::optional<T> typed(const Dictionary& d, const QString& key, QMetaType::Type type)
+template <class T> std::optional<T> typed(const Dictionary& d, const QString& key, QMetaType::Type type)
 {
     const auto it = d.constFind(key);
     if (it == d.constEnd() || it->typeId() != type)

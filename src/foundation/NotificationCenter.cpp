@@ -8,16 +8,15 @@ NotificationCenter& NotificationCenter::defaultCenter()
     return center;
 }
 
-void NotificationCenter::addObserver(const void* observer, const QString& name, const void* object,
-                                     Callback callback)
+void NotificationCenter::addObserver(
+    const void* observer, const QString& name, const void* object, Callback callback)
 {
     if (!callback)
         return;
-    m_entries.push_back(std::make_shared<Entry>(Entry{observer, name, object, std::move(callback)}));
+    m_entries.push_back(std::make_shared<Entry>(Entry { observer, name, object, std::move(callback) }));
 }
 
-void NotificationCenter::removeMatching(const void* observer, const QString* name,
-                                        const void* const* object)
+void NotificationCenter::removeMatching(const void* observer, const QString* name, const void* const* object)
 {
     // Entries are marked as well as erased: a post in progress holds its own references and must
     // skip them.
@@ -67,5 +66,5 @@ void NotificationCenter::post(const Notification& notification)
 
 void NotificationCenter::post(const QString& name, const void* object, const Dictionary& userInfo)
 {
-    post(Notification{name, object, userInfo});
+    post(Notification { name, object, userInfo });
 }

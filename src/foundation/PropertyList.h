@@ -17,7 +17,7 @@ public:
 
     struct ReadResult {
         std::optional<QVariant> value; // absent on failure
-        QString error;                 // why it failed; empty on success
+        QString error; // why it failed; empty on success
         Format format = Format::Xml;
         bool ok() const { return value.has_value(); }
     };

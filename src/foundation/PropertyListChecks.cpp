@@ -11,7 +11,9 @@ namespace {
 class XmlScanner {
 public:
     XmlScanner(const QByteArray& data, int limit)
-        : m_begin(data.constData()), m_end(data.constData() + data.size()), m_limit(limit)
+        : m_begin(data.constData())
+        , m_end(data.constData() + data.size())
+        , m_limit(limit)
     {
     }
 
@@ -48,7 +50,8 @@ public:
 private:
     bool is(const char* at, std::string_view word) const
     {
-        return static_cast<size_t>(m_end - at) >= word.size() && std::memcmp(at, word.data(), word.size()) == 0;
+        return static_cast<size_t>(m_end - at) >= word.size()
+            && std::memcmp(at, word.data(), word.size()) == 0;
     }
 
     const char* find(const char* from, std::string_view needle) const
@@ -114,7 +117,8 @@ private:
 
     const char* opening(const char* name)
     {
-        const char* close = static_cast<const char*>(std::memchr(name, '>', static_cast<size_t>(m_end - name)));
+        const char* close
+            = static_cast<const char*>(std::memchr(name, '>', static_cast<size_t>(m_end - name)));
         if (!close) {
             ++m_depth;
             return m_end;
@@ -127,15 +131,18 @@ private:
     // The end tag of a text element (string, key, …) that is opened here, or nullptr.
     const char* scalarName(const char* at) const
     {
-        static constexpr std::string_view names[] = {"string", "key", "data", "date", "integer", "real"};
-        static constexpr std::string_view ends[] = {"</string", "</key", "</data", "</date", "</integer", "</real"};
+        static constexpr std::string_view names[] = { "string", "key", "data", "date", "integer", "real" };
+        static constexpr std::string_view ends[]
+            = { "</string", "</key", "</data", "</date", "</integer", "</real" };
         for (size_t i = 0; i < std::size(names); ++i) {
             if (!is(at, names[i]))
                 continue;
             const char* after = at + names[i].size();
-            if (after >= m_end || !(*after == '>' || *after == ' ' || *after == '\t' || *after == '\n' || *after == '\r'))
+            if (after >= m_end
+                || !(*after == '>' || *after == ' ' || *after == '\t' || *after == '\n' || *after == '\r'))
                 continue;
-            const char* close = static_cast<const char*>(std::memchr(after, '>', static_cast<size_t>(m_end - after)));
+            const char* close
+                = static_cast<const char*>(std::memchr(after, '>', static_cast<size_t>(m_end - after)));
             if (close && close[-1] == '/')
                 return nullptr; // empty element
             return ends[i].data();
@@ -158,7 +165,10 @@ uint64_t readBigEndian(const unsigned char* p, unsigned size)
 }
 } // namespace
 
-bool xmlNestingWithin(const QByteArray& data, int limit) { return XmlScanner(data, limit).run(); }
+bool xmlNestingWithin(const QByteArray& data, int limit)
+{
+    return XmlScanner(data, limit).run();
+}
 
 bool binaryStructureSound(const QByteArray& data, int limit)
 {
@@ -172,12 +182,15 @@ bool binaryStructureSound(const QByteArray& data, int limit)
     const uint64_t objectCount = readBigEndian(trailer + 8, 8);
     const uint64_t top = readBigEndian(trailer + 16, 8);
     const uint64_t tableOffset = readBigEndian(trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0 || top >= objectCount)
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0
+        || top >= objectCount)
         return false;
     if (tableOffset >= size - 32 || objectCount > (size - 32 - tableOffset) / offsetSize)
         return false;
 
-    auto offsetOf = [&](uint64_t object) { return readBigEndian(bytes + tableOffset + object * offsetSize, offsetSize); };
+    auto offsetOf = [&](uint64_t object) {
+        return readBigEndian(bytes + tableOffset + object * offsetSize, offsetSize);
+    };
 
     // Where an object's references start and how many there are; false for a malformed object.
     // Scalars have none.
@@ -213,7 +226,7 @@ bool binaryStructureSound(const QByteArray& data, int limit)
         }
         if (count > (tableOffset - start) / refSize)
             return false;
-        refs = {start, count, true};
+        refs = { start, count, true };
         return true;
     };
 
@@ -233,7 +246,7 @@ bool binaryStructureSound(const QByteArray& data, int limit)
     Refs rootRefs;
     if (!refsOf(top, rootRefs))
         return false;
-    path.push_back({top, rootRefs, 0});
+    path.push_back({ top, rootRefs, 0 });
     state[top] = OnPath;
     while (!path.empty()) {
         Frame& frame = path.back();
@@ -249,7 +262,7 @@ bool binaryStructureSound(const QByteArray& data, int limit)
                 state[child] = OnPath;
                 if (path.size() > static_cast<size_t>(limit))
                     return false;
-                path.push_back({child, refs, 0});
+                path.push_back({ child, refs, 0 });
             }
             continue;
         }

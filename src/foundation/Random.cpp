@@ -10,6 +10,12 @@ std::mt19937& generator()
 }
 } // namespace
 
-int qmRandom() { return static_cast<int>(generator()() >> 1); }
+int qmRandom()
+{
+    return static_cast<int>(generator()() >> 1);
+}
 
-void qmSeedRandom(unsigned seed) { generator().seed(seed); }
+void qmSeedRandom(unsigned seed)
+{
+    generator().seed(seed);
+}

@@ -46,7 +46,7 @@ std::optional<bool> booleanFromText(const QString& text)
 
 Settings::Settings()
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("Quillmere"), QStringLiteral("Quillmere")))
+        QStringLiteral("Quillmere"), QStringLiteral("Quillmere")))
 {
 }
 
@@ -72,9 +72,15 @@ std::unique_ptr<Settings> Settings::setStandardSettings(std::unique_ptr<Settings
     return previous;
 }
 
-QVariant Settings::objectForKey(const QString& key) const { return m_settings->value(key); }
+QVariant Settings::objectForKey(const QString& key) const
+{
+    return m_settings->value(key);
+}
 
-bool Settings::contains(const QString& key) const { return m_settings->contains(key); }
+bool Settings::contains(const QString& key) const
+{
+    return m_settings->contains(key);
+}
 
 bool Settings::boolForKey(const QString& key) const
 {
@@ -100,7 +106,10 @@ double Settings::doubleForKey(const QString& key) const
     return dict::toReal(v).value_or(0.0);
 }
 
-float Settings::floatForKey(const QString& key) const { return static_cast<float>(doubleForKey(key)); }
+float Settings::floatForKey(const QString& key) const
+{
+    return static_cast<float>(doubleForKey(key));
+}
 
 QString Settings::stringForKey(const QString& key) const
 {
@@ -125,18 +134,30 @@ QVariantList Settings::arrayForKey(const QString& key) const
 Dictionary Settings::dictionaryForKey(const QString& key) const
 {
     const QVariant v = objectForKey(key);
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : Dictionary{};
+    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : Dictionary {};
 }
 
-void Settings::setBool(bool value, const QString& key) { m_settings->setValue(key, value); }
-void Settings::setInteger(qint64 value, const QString& key) { m_settings->setValue(key, value); }
+void Settings::setBool(bool value, const QString& key)
+{
+    m_settings->setValue(key, value);
+}
+void Settings::setInteger(qint64 value, const QString& key)
+{
+    m_settings->setValue(key, value);
+}
 void Settings::setFloat(float value, const QString& key)
 {
     // Stored as the double the float stands for, so it reads back exactly.
     m_settings->setValue(key, static_cast<double>(value));
 }
-void Settings::setDouble(double value, const QString& key) { m_settings->setValue(key, value); }
-void Settings::setString(const QString& value, const QString& key) { m_settings->setValue(key, value); }
+void Settings::setDouble(double value, const QString& key)
+{
+    m_settings->setValue(key, value);
+}
+void Settings::setString(const QString& value, const QString& key)
+{
+    m_settings->setValue(key, value);
+}
 
 void Settings::setObject(const QVariant& value, const QString& key)
 {
@@ -146,7 +167,10 @@ void Settings::setObject(const QVariant& value, const QString& key)
         m_settings->setValue(key, value);
 }
 
-void Settings::removeObjectForKey(const QString& key) { m_settings->remove(key); }
+void Settings::removeObjectForKey(const QString& key)
+{
+    m_settings->remove(key);
+}
 
 bool Settings::synchronize()
 {

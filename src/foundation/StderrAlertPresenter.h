@@ -7,7 +7,10 @@
 
 class StderrAlertPresenter : public AlertPresenter {
 public:
-    explicit StderrAlertPresenter(std::FILE* stream = stderr) : m_stream(stream) {}
+    explicit StderrAlertPresenter(std::FILE* stream = stderr)
+        : m_stream(stream)
+    {
+    }
     int runAlert(const Alert& alert) override;
 
 private:

@@ -12,8 +12,14 @@ QString SupportPaths::applicationSupportPath()
     return QDir::cleanPath(base + QStringLiteral("/Quillmere"));
 }
 
-QString SupportPaths::plugInsPath() { return applicationSupportPath() + QStringLiteral("/Plug-Ins"); }
-QString SupportPaths::framesPath() { return applicationSupportPath() + QStringLiteral("/Frames"); }
+QString SupportPaths::plugInsPath()
+{
+    return applicationSupportPath() + QStringLiteral("/Plug-Ins");
+}
+QString SupportPaths::framesPath()
+{
+    return applicationSupportPath() + QStringLiteral("/Frames");
+}
 QString SupportPaths::compositionsPath()
 {
     return applicationSupportPath() + QStringLiteral("/Compositions");
@@ -22,7 +28,7 @@ QString SupportPaths::compositionsPath()
 bool SupportPaths::createSupportFolders()
 {
     bool ok = true;
-    for (const QString& path : {plugInsPath(), framesPath(), compositionsPath()}) {
+    for (const QString& path : { plugInsPath(), framesPath(), compositionsPath() }) {
         // mkpath succeeds for an existing path even when it is a file; check what is there.
         ok = QDir().mkpath(path) && QFileInfo(path).isDir() && ok;
     }

@@ -6,8 +6,8 @@
 class SupportPaths {
 public:
     static QString applicationSupportPath();
-    static QString plugInsPath();      // …/Plug-Ins
-    static QString framesPath();       // …/Frames
+    static QString plugInsPath(); // …/Plug-Ins
+    static QString framesPath(); // …/Frames
     static QString compositionsPath(); // …/Compositions
 
     // Creates the folder and its three sub-folders when missing; false if any cannot be made.

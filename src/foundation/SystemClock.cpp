@@ -10,11 +10,17 @@ struct SystemClock::Timer {
     std::unique_ptr<QTimer> qtimer;
 };
 
-SystemClock::SystemClock() { m_elapsed.start(); }
+SystemClock::SystemClock()
+{
+    m_elapsed.start();
+}
 
 SystemClock::~SystemClock() = default;
 
-double SystemClock::now() const { return static_cast<double>(m_elapsed.nsecsElapsed()) * 1e-9; }
+double SystemClock::now() const
+{
+    return static_cast<double>(m_elapsed.nsecsElapsed()) * 1e-9;
+}
 
 Clock::TimerId SystemClock::schedule(Callback callback, double seconds, bool repeats)
 {
@@ -66,4 +72,7 @@ void SystemClock::cancel(TimerId id)
     m_timers.erase(it);
 }
 
-bool SystemClock::isScheduled(TimerId id) const { return m_timers.count(id) != 0; }
+bool SystemClock::isScheduled(TimerId id) const
+{
+    return m_timers.count(id) != 0;
+}

@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 
-UndoManager::UndoManager() : m_timerContext(std::make_unique<QObject>()) {}
+UndoManager::UndoManager()
+    : m_timerContext(std::make_unique<QObject>())
+{
+}
 
 UndoManager::~UndoManager() = default;
 
@@ -16,7 +19,7 @@ void UndoManager::registerUndo(const void* target, Action action)
         return;
     if (m_undoing || m_redoing) {
         if (m_replayGroup)
-            m_replayGroup->entries.push_back({target, std::move(action)});
+            m_replayGroup->entries.push_back({ target, std::move(action) });
         return;
     }
     // A new edit: what could be redone no longer follows from the current state.
@@ -31,7 +34,7 @@ void UndoManager::registerUndo(const void* target, Action action)
             closeAfter = true;
         }
     }
-    m_open->entries.push_back({target, std::move(action)});
+    m_open->entries.push_back({ target, std::move(action) });
     if (!m_openHasCounted) {
         m_openHasCounted = true;
         ++m_changeCount;
@@ -58,7 +61,7 @@ void UndoManager::beginUndoGrouping()
     if (m_undoing || m_redoing)
         return; // everything an undo step registers forms one redo step anyway
     if (m_level == 0) {
-        m_open = Group{};
+        m_open = Group {};
         m_openHasCounted = false;
     }
     ++m_level;
@@ -244,7 +247,7 @@ bool UndoManager::dropEmptyGroups(std::vector<Group>& stack)
 {
     const auto before = stack.size();
     stack.erase(std::remove_if(stack.begin(), stack.end(), [](const Group& g) { return g.entries.empty(); }),
-                stack.end());
+        stack.end());
     return stack.size() != before;
 }
 
@@ -252,8 +255,8 @@ void UndoManager::removeAllActionsWithTarget(const void* target)
 {
     auto strip = [target](Group& g) {
         g.entries.erase(std::remove_if(g.entries.begin(), g.entries.end(),
-                                       [target](const Entry& e) { return e.target == target; }),
-                        g.entries.end());
+                            [target](const Entry& e) { return e.target == target; }),
+            g.entries.end());
     };
     for (Group& g : m_undoStack)
         strip(g);
@@ -271,7 +274,10 @@ void UndoManager::removeAllActionsWithTarget(const void* target)
     notify();
 }
 
-void UndoManager::disableUndoRegistration() { ++m_disabled; }
+void UndoManager::disableUndoRegistration()
+{
+    ++m_disabled;
+}
 
 void UndoManager::enableUndoRegistration()
 {
@@ -288,7 +294,10 @@ void UndoManager::markSaved()
     notify();
 }
 
-bool UndoManager::isDocumentEdited() const { return m_savedCount != m_changeCount; }
+bool UndoManager::isDocumentEdited() const
+{
+    return m_savedCount != m_changeCount;
+}
 
 int UndoManager::addListener(Listener listener)
 {
@@ -300,8 +309,8 @@ int UndoManager::addListener(Listener listener)
 void UndoManager::removeListener(int id)
 {
     m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
-                                     [id](const auto& entry) { return entry.first == id; }),
-                      m_listeners.end());
+                          [id](const auto& entry) { return entry.first == id; }),
+        m_listeners.end());
 }
 
 void UndoManager::notify()

@@ -16,7 +16,10 @@ namespace {
 // locale says: project files must read the same everywhere.
 class CLocaleScope {
 public:
-    CLocaleScope() : m_previous(uselocale(cLocale())) {}
+    CLocaleScope()
+        : m_previous(uselocale(cLocale()))
+    {
+    }
     ~CLocaleScope() { uselocale(m_previous); }
     CLocaleScope(const CLocaleScope&) = delete;
     CLocaleScope& operator=(const CLocaleScope&) = delete;
@@ -30,8 +33,7 @@ private:
     locale_t m_previous;
 };
 
-template <typename... Values>
-QString formatted(const char* format, Values... values)
+template <typename... Values> QString formatted(const char* format, Values... values)
 {
     char text[256];
     int n;
@@ -53,8 +55,7 @@ QString formatted(const char* format, Values... values)
     return QString::fromLatin1(big);
 }
 
-template <typename... Outs>
-int scanned(const QString& text, const char* format, Outs*... outs)
+template <typename... Outs> int scanned(const QString& text, const char* format, Outs*... outs)
 {
     const QByteArray bytes = text.toUtf8();
     int converted;
@@ -166,13 +167,13 @@ struct AxisRotationCache {
     float matrix[3][kAxisCacheEntries][16];
 };
 
-thread_local AxisRotationCache axisRotationCache{};
+thread_local AxisRotationCache axisRotationCache {};
 
 } // namespace
 
 const float* qmAxisRotationMatrix(int axis, float theta)
 {
-    static constexpr float axes[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    static constexpr float axes[3][3] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, { 0.0f, 0.0f, 1.0f } };
     AxisRotationCache& cache = axisRotationCache;
     // Keyed by the angle's bits: the matrix is a function of exactly those.
     const uint32_t bits = std::bit_cast<uint32_t>(theta);

@@ -61,10 +61,10 @@ private:
 
 // sws_getCachedContext frees or reuses the context it is given; keep ownership across the call.
 inline bool updateScaleContext(ScaleContextPtr& context, int srcWidth, int srcHeight, AVPixelFormat srcFormat,
-                               int dstWidth, int dstHeight, AVPixelFormat dstFormat, int flags)
+    int dstWidth, int dstHeight, AVPixelFormat dstFormat, int flags)
 {
     SwsContext* updated = sws_getCachedContext(context.release(), srcWidth, srcHeight, srcFormat, dstWidth,
-                                               dstHeight, dstFormat, flags, nullptr, nullptr, nullptr);
+        dstHeight, dstFormat, flags, nullptr, nullptr, nullptr);
     context.reset(updated);
     return updated != nullptr;
 }

@@ -53,7 +53,7 @@ QMIPhotoAlbumList QMIPhotoAlbumList::fromDescription(const Dictionary& descripti
         if (const auto parent = dict::integer(source, kParent))
             record.insert(kParent, *parent);
 
-        Album album{*name, {}, {}};
+        Album album { *name, {}, {} };
         Dictionary images;
         if (const auto keyList = dict::array(source, kKeyList)) {
             album.keys.reserve(keyList->size());
@@ -110,27 +110,27 @@ std::vector<QMIPhotoChange> QMIPhotoAlbumList::changesSince(const QMIPhotoAlbumL
     for (size_t i = 0; !listDiffers && i < m_albums.size(); ++i)
         listDiffers = older.m_albums[i].name != m_albums[i].name;
     if (listDiffers)
-        changes.push_back({listChanged, QString()});
+        changes.push_back({ listChanged, QString() });
 
     for (const Album& album : m_albums)
         if (older.indexOfAlbum(album.name) < 0)
-            changes.push_back({added, album.name});
+            changes.push_back({ added, album.name });
 
     for (size_t o = 0; o < older.m_albums.size(); ++o) {
         const Album& oldAlbum = older.m_albums[o];
         const int n = indexOfAlbum(oldAlbum.name);
         if (n < 0) {
-            changes.push_back({removed, oldAlbum.name});
+            changes.push_back({ removed, oldAlbum.name });
             continue;
         }
         const Album& newAlbum = m_albums[static_cast<size_t>(n)];
         if (differ(oldAlbum.keys, newAlbum.keys))
-            changes.push_back({changed, oldAlbum.name});
+            changes.push_back({ changed, oldAlbum.name });
 
         const QSet<QString> oldKeys(oldAlbum.keys.cbegin(), oldAlbum.keys.cend());
         for (const QString& key : newAlbum.keys)
             if (!oldKeys.contains(key))
-                changes.push_back({changed, oldAlbum.name});
+                changes.push_back({ changed, oldAlbum.name });
 
         // A key listed twice compares with its first place in the new list.
         QHash<QString, qsizetype> newPlaces;
@@ -140,9 +140,10 @@ std::vector<QMIPhotoChange> QMIPhotoAlbumList::changesSince(const QMIPhotoAlbumL
         for (qsizetype i = 0; i < oldAlbum.keys.size(); ++i) {
             const auto place = newPlaces.constFind(oldAlbum.keys[i]);
             if (place == newPlaces.constEnd())
-                changes.push_back({changed, oldAlbum.name});
-            else if (oldAlbum.modified[static_cast<size_t>(i)] != newAlbum.modified[static_cast<size_t>(*place)])
-                changes.push_back({changed, oldAlbum.keys[i]});
+                changes.push_back({ changed, oldAlbum.name });
+            else if (oldAlbum.modified[static_cast<size_t>(i)]
+                != newAlbum.modified[static_cast<size_t>(*place)])
+                changes.push_back({ changed, oldAlbum.keys[i] });
         }
     }
     return changes;

@@ -61,9 +61,15 @@ QMIPhotoController& QMIPhotoController::sharedIPhotoController()
     return *shared;
 }
 
-void QMIPhotoController::setLibraryFolderForThisRun(const QString& folder) { runLibraryFolder() = folder; }
+void QMIPhotoController::setLibraryFolderForThisRun(const QString& folder)
+{
+    runLibraryFolder() = folder;
+}
 
-QString QMIPhotoController::libraryFolderForThisRun() { return runLibraryFolder(); }
+QString QMIPhotoController::libraryFolderForThisRun()
+{
+    return runLibraryFolder();
+}
 
 QString QMIPhotoController::preferenceFilePath()
 {
@@ -79,13 +85,17 @@ QMIPhotoController::QMIPhotoController(Clock& clock, NotificationCenter* center)
     updateIPhotoData();
 }
 
-QMIPhotoController::~QMIPhotoController() { m_clock.cancel(m_timer); }
+QMIPhotoController::~QMIPhotoController()
+{
+    m_clock.cancel(m_timer);
+}
 
 void QMIPhotoController::getIPhotoRootDirectory()
 {
     std::optional<QString> folder = normalizedFolder(runLibraryFolder());
     if (!folder)
-        folder = normalizedFolder(Settings::standardSettings().stringForKey(QString::fromLatin1(libraryFolderDefaultsKey)));
+        folder = normalizedFolder(
+            Settings::standardSettings().stringForKey(QString::fromLatin1(libraryFolderDefaultsKey)));
     if (!folder) {
         const QString preferences = preferenceFilePath();
         if (QFileInfo::exists(preferences)) {
@@ -118,19 +128,20 @@ std::optional<QString> QMIPhotoController::iPhotoRootDirectory() const
 
 QMIPhotoController::FileStamp QMIPhotoController::stampOfFile(const QByteArray& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.constData(), &status) != 0)
-        return FileStamp{};
-    return FileStamp{true, static_cast<qint64>(status.st_mtim.tv_sec), static_cast<qint64>(status.st_mtim.tv_nsec)};
+        return FileStamp {};
+    return FileStamp { true, static_cast<qint64>(status.st_mtim.tv_sec),
+        static_cast<qint64>(status.st_mtim.tv_nsec) };
 }
 
 std::optional<QDateTime> QMIPhotoController::lastFileModificationDate() const
 {
     if (!m_lastFileModificationDate || !m_lastFileModificationDate->exists)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(m_lastFileModificationDate->seconds * 1000 +
-                                              m_lastFileModificationDate->nanoseconds / 1000000,
-                                          Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(
+        m_lastFileModificationDate->seconds * 1000 + m_lastFileModificationDate->nanoseconds / 1000000,
+        Qt::UTC);
 }
 
 void QMIPhotoController::updateIPhotoDataIgnoringFileDate(bool force)

@@ -19,7 +19,8 @@ public:
     static constexpr const char* albumAddedNotification = QMIPhotoAlbumList::albumAddedNotification;
     static constexpr const char* albumRemovedNotification = QMIPhotoAlbumList::albumRemovedNotification;
     static constexpr const char* albumChangedNotification = QMIPhotoAlbumList::albumChangedNotification;
-    static constexpr const char* albumListChangedNotification = QMIPhotoAlbumList::albumListChangedNotification;
+    static constexpr const char* albumListChangedNotification
+        = QMIPhotoAlbumList::albumListChangedNotification;
 
     // User default naming the library folder itself (the folder holding AlbumData.xml). It wins
     // over iPhoto's own preference file, so a library copied from another computer can be used.

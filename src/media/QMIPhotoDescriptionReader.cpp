@@ -143,10 +143,7 @@ private:
         }
         return skipMisc();
     }
-    bool openPlist()
-    {
-        return eat("<plist") && attributes(">");
-    }
+    bool openPlist() { return eat("<plist") && attributes(">"); }
     // At least one whitespace character.
     bool space()
     {
@@ -157,9 +154,9 @@ private:
     bool name()
     {
         const char* start = m_p;
-        while (m_p < m_end && ((*m_p >= 'a' && *m_p <= 'z') || (*m_p >= 'A' && *m_p <= 'Z') ||
-                               (*m_p >= '0' && *m_p <= '9') || *m_p == '_' || *m_p == '-' || *m_p == ':' ||
-                               *m_p == '.'))
+        while (m_p < m_end
+            && ((*m_p >= 'a' && *m_p <= 'z') || (*m_p >= 'A' && *m_p <= 'Z') || (*m_p >= '0' && *m_p <= '9')
+                || *m_p == '_' || *m_p == '-' || *m_p == ':' || *m_p == '.'))
             ++m_p;
         return m_p != start;
     }
@@ -212,7 +209,7 @@ private:
                 return false;
             if (!m_stack.empty() && m_stack.back().isDict && !m_stack.back().hasKey)
                 return false; // a value where a key belongs
-            m_stack.push_back(Frame{isDict, {}, {}, {}, false});
+            m_stack.push_back(Frame { isDict, {}, {}, {}, false });
             return true;
         }
         if (name == "true" || name == "false")
@@ -234,7 +231,8 @@ private:
         if (name == "integer" || name == "real") {
             if (empty)
                 return false;
-            const char* close = static_cast<const char*>(std::memchr(m_p, '<', static_cast<size_t>(m_end - m_p)));
+            const char* close
+                = static_cast<const char*>(std::memchr(m_p, '<', static_cast<size_t>(m_end - m_p)));
             if (!close)
                 return false;
             const char* first = m_p;

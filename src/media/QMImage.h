@@ -13,7 +13,8 @@ struct QMImage {
     int bytesPerPixel() const { return hasAlpha ? 4 : 3; }
     std::size_t byteCount() const
     {
-        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bytesPerPixel());
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
+            * static_cast<std::size_t>(bytesPerPixel());
     }
     bool isValid() const { return width > 0 && height > 0 && pixels.size() == byteCount(); }
 };

@@ -10,6 +10,7 @@
 // glib uses "signals" as a member name, which Qt defines as a keyword.
 #undef signals
 #include <vips/vips8>
+// vector.h needs the types vips8 declares first.
 #include <vips/vector.h>
 
 using vips::VImage;
@@ -59,11 +60,14 @@ int orientationOf(const VImage& image)
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
-bool swapsSides(int orientation) { return orientation >= 5; }
+bool swapsSides(int orientation)
+{
+    return orientation >= 5;
+}
 
 struct Header {
     Loader loader = Loader::Other;
-    int width = 0;  // as stored, before orientation
+    int width = 0; // as stored, before orientation
     int height = 0;
     int orientation = 1;
 };
@@ -73,7 +77,8 @@ std::optional<Header> readHeader(const QByteArray& name)
     const char* nickname = vips_foreign_find_load(name.constData());
     if (!nickname)
         return std::nullopt;
-    const VImage image = VImage::new_from_file(name.constData(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    const VImage image
+        = VImage::new_from_file(name.constData(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
     Header header;
     header.loader = loaderOf(nickname);
     header.width = image.width();
@@ -88,7 +93,7 @@ std::optional<Header> readHeader(const QByteArray& name)
 // final reduction never enlarges.
 int jpegShrinkFor(int storedWidth, int storedHeight, int width, int height)
 {
-    for (int candidate : {8, 4, 2}) {
+    for (int candidate : { 8, 4, 2 }) {
         if (storedWidth / candidate >= width && storedHeight / candidate >= height)
             return candidate;
     }
@@ -99,8 +104,8 @@ int jpegShrinkFor(int storedWidth, int storedHeight, int width, int height)
 // (as stored).
 VImage openShrunk(const QByteArray& name, const Header& header, int width, int height)
 {
-    vips::VOption* options =
-        VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    vips::VOption* options
+        = VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
     switch (header.loader) {
     case Loader::Jpeg: {
         const int shrink = jpegShrinkFor(header.width, header.height, width, height);
@@ -116,8 +121,8 @@ VImage openShrunk(const QByteArray& name, const Header& header, int width, int h
     }
     case Loader::Heif: {
         // The embedded thumbnail serves when it is large enough.
-        const VImage thumbnail = VImage::new_from_file(
-            name.constData(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("thumbnail", true));
+        const VImage thumbnail = VImage::new_from_file(name.constData(),
+            VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("thumbnail", true));
         if (thumbnail.width() >= width && thumbnail.height() >= height && thumbnail.width() < header.width)
             options->set("thumbnail", true);
         break;
@@ -139,9 +144,10 @@ VImage toRgb8(VImage image)
         }
     }
     if (image.bands() == 1)
-        image = image.bandjoin({image, image});
+        image = image.bandjoin({ image, image });
     else if (image.bands() == 2)
-        image = image.extract_band(0).bandjoin({image.extract_band(0), image.extract_band(0), image.extract_band(1)});
+        image = image.extract_band(0).bandjoin(
+            { image.extract_band(0), image.extract_band(0), image.extract_band(1) });
     else if (image.bands() > 4)
         image = image.extract_band(0, VImage::option()->set("n", 4));
     if (image.format() != VIPS_FORMAT_UCHAR)
@@ -157,8 +163,8 @@ VImage resizeExactly(VImage image, int width, int height)
     const bool alpha = image.bands() == 4;
     if (alpha)
         image = image.premultiply();
-    image = image.resize(double(width) / image.width(),
-                         VImage::option()->set("vscale", double(height) / image.height()));
+    image = image.resize(
+        double(width) / image.width(), VImage::option()->set("vscale", double(height) / image.height()));
     if (alpha)
         image = image.unpremultiply();
     if (image.format() != VIPS_FORMAT_UCHAR)
@@ -191,8 +197,8 @@ QMImage applyOrientation(QMImage image, int orientation)
 {
     if (orientation == 1)
         return image;
-    VImage memory = VImage::new_from_memory(image.pixels.data(), image.pixels.size(), image.width, image.height,
-                                            image.bytesPerPixel(), VIPS_FORMAT_UCHAR);
+    VImage memory = VImage::new_from_memory(image.pixels.data(), image.pixels.size(), image.width,
+        image.height, image.bytesPerPixel(), VIPS_FORMAT_UCHAR);
     memory = memory.copy();
     memory.set(VIPS_META_ORIENTATION, orientation);
     return toImage(memory.autorot());
@@ -207,7 +213,7 @@ struct AskedSize {
 QSize targetFor(const QMImageDecoder::TargetSize& targetSize, QSize upright, std::optional<AskedSize>& asked)
 {
     if (!asked || asked->upright != upright)
-        asked = AskedSize{upright, targetSize(upright.width(), upright.height())};
+        asked = AskedSize { upright, targetSize(upright.width(), upright.height()) };
     return asked->target;
 }
 
@@ -218,25 +224,27 @@ QSize storedSize(QSize upright, int orientation)
 
 // A JPEG that shrinks on load goes straight through libjpeg, which skips the scans of a
 // progressive file that cannot show at the reduced size; none when libjpeg declines or fails.
-std::optional<QMImage> decodeScaledJpeg(const QString& path, const QMImageDecoder::TargetSize& targetSize,
-                                        std::optional<AskedSize>& asked)
+std::optional<QMImage> decodeScaledJpeg(
+    const QString& path, const QMImageDecoder::TargetSize& targetSize, std::optional<AskedSize>& asked)
 {
     QSize stored;
-    std::optional<QMJpegDecoder::Picture> picture = QMJpegDecoder::decodeFile(path, [&](const QMJpegDecoder::Header& header) {
-        const QSize upright = storedSize(QSize(header.width, header.height), header.orientation);
-        const QSize target = targetFor(targetSize, upright, asked);
-        if (target.width() <= 0 || target.height() <= 0)
-            return 0;
-        stored = storedSize(target, header.orientation);
-        return jpegShrinkFor(header.width, header.height, stored.width(), stored.height());
-    });
+    std::optional<QMJpegDecoder::Picture> picture
+        = QMJpegDecoder::decodeFile(path, [&](const QMJpegDecoder::Header& header) {
+              const QSize upright = storedSize(QSize(header.width, header.height), header.orientation);
+              const QSize target = targetFor(targetSize, upright, asked);
+              if (target.width() <= 0 || target.height() <= 0)
+                  return 0;
+              stored = storedSize(target, header.orientation);
+              return jpegShrinkFor(header.width, header.height, stored.width(), stored.height());
+          });
     if (!picture)
         return std::nullopt;
     QMImage& decoded = picture->image;
-    const VImage source =
-        VImage::new_from_memory(decoded.pixels.data(), decoded.pixels.size(), decoded.width, decoded.height, 3, VIPS_FORMAT_UCHAR)
-            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    QMImage result = applyOrientation(toImage(resizeExactly(source, stored.width(), stored.height())), picture->header.orientation);
+    const VImage source = VImage::new_from_memory(
+        decoded.pixels.data(), decoded.pixels.size(), decoded.width, decoded.height, 3, VIPS_FORMAT_UCHAR)
+                              .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    QMImage result = applyOrientation(
+        toImage(resizeExactly(source, stored.width(), stored.height())), picture->header.orientation);
     if (!result.isValid())
         return std::nullopt;
     return result;
@@ -244,7 +252,10 @@ std::optional<QMImage> decodeScaledJpeg(const QString& path, const QMImageDecode
 
 } // namespace
 
-bool QMImageDecoder::initialize() { return startVips(); }
+bool QMImageDecoder::initialize()
+{
+    return startVips();
+}
 
 std::optional<QSize> QMImageDecoder::pixelSizeOfFile(const QString& path)
 {
@@ -311,10 +322,10 @@ std::optional<QMImage> QMImageDecoder::scaleImage(const QMImage& image, int widt
         return image;
     try {
         // new_from_memory does not copy: the pixels stay alive until the result is written.
-        const VImage source = VImage::new_from_memory(const_cast<std::uint8_t*>(image.pixels.data()), image.pixels.size(),
-                                                      image.width, image.height, image.bytesPerPixel(), VIPS_FORMAT_UCHAR);
-        QMImage result = toImage(resizeExactly(source.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
-                                               width, height));
+        const VImage source = VImage::new_from_memory(const_cast<std::uint8_t*>(image.pixels.data()),
+            image.pixels.size(), image.width, image.height, image.bytesPerPixel(), VIPS_FORMAT_UCHAR);
+        QMImage result = toImage(resizeExactly(
+            source.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)), width, height));
         if (!result.isValid())
             return std::nullopt;
         return result;

@@ -34,7 +34,7 @@ void onMessage(j_common_ptr info, int level)
         jumpOut(info);
 }
 
-void keepQuiet(j_common_ptr) {}
+void keepQuiet(j_common_ptr) { }
 
 // Zero-initialised, so destroying it is safe however far creation got.
 struct Session {
@@ -51,8 +51,9 @@ std::uint16_t read16(const std::uint8_t* p, bool bigEndian)
 
 std::uint32_t read32(const std::uint8_t* p, bool bigEndian)
 {
-    return bigEndian ? std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]
-                     : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+    return bigEndian
+        ? std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]
+        : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
 }
 
 bool readFile(const QString& path, Bytes& bytes)
@@ -61,7 +62,8 @@ bool readFile(const QString& path, Bytes& bytes)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     std::uint8_t start[3] = {};
-    if (file.read(reinterpret_cast<char*>(start), 3) != 3 || start[0] != 0xFF || start[1] != 0xD8 || start[2] != 0xFF)
+    if (file.read(reinterpret_cast<char*>(start), 3) != 3 || start[0] != 0xFF || start[1] != 0xD8
+        || start[2] != 0xFF)
         return false;
     const qint64 size = file.size();
     if (size < 4 || size > qint64(1) << 31)
@@ -73,7 +75,7 @@ bool readFile(const QString& path, Bytes& bytes)
 
 struct Scan {
     std::size_t begin = 0; // its SOS marker
-    std::size_t end = 0;   // the marker after its entropy-coded data
+    std::size_t end = 0; // the marker after its entropy-coded data
     std::uint8_t components[4] = {};
     int componentCount = 0;
     int spectralStart = 0; // 0 for a DC scan
@@ -131,7 +133,8 @@ bool findScans(const Bytes& bytes, std::vector<Scan>& scans)
         scan.begin = at;
         const std::uint8_t* header = bytes.data() + at + 4;
         scan.componentCount = length >= 3 ? header[0] : 0;
-        if (scan.componentCount < 1 || scan.componentCount > 4 || length != std::size_t(6 + 2 * scan.componentCount))
+        if (scan.componentCount < 1 || scan.componentCount > 4
+            || length != std::size_t(6 + 2 * scan.componentCount))
             return false;
         for (int i = 0; i < scan.componentCount; ++i)
             scan.components[i] = header[1 + 2 * i];
@@ -167,7 +170,8 @@ bool scanIsNeeded(const jpeg_decompress_struct& info, const Scan& scan)
 }
 
 // The file without the scans the scaled picture does not need. False when the file is incomplete.
-bool keepNeededScans(const Bytes& bytes, const jpeg_decompress_struct& info, Bytes& kept, QMJpegDecoder::Picture& picture)
+bool keepNeededScans(
+    const Bytes& bytes, const jpeg_decompress_struct& info, Bytes& kept, QMJpegDecoder::Picture& picture)
 {
     std::vector<Scan> scans;
     if (!findScans(bytes, scans))
@@ -181,7 +185,8 @@ bool keepNeededScans(const Bytes& bytes, const jpeg_decompress_struct& info, Byt
             ++picture.scansDecoded;
             continue;
         }
-        kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(copied), bytes.begin() + std::ptrdiff_t(scan.begin));
+        kept.insert(
+            kept.end(), bytes.begin() + std::ptrdiff_t(copied), bytes.begin() + std::ptrdiff_t(scan.begin));
         copied = scan.end;
     }
     kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(copied), bytes.end());
@@ -233,8 +238,8 @@ void keepWhole(QMImage& image, int width, int height)
 
 // Every libjpeg call happens here, after setjmp: an error returns through the setjmp with Failed.
 // Nothing in this frame needs destroying; the buffers belong to the caller.
-Outcome decodeSession(Session& session, const Bytes& bytes, Bytes& kept, const QMJpegDecoder::ScaleChoice& chooseScale,
-                      QMJpegDecoder::Picture& picture)
+Outcome decodeSession(Session& session, const Bytes& bytes, Bytes& kept,
+    const QMJpegDecoder::ScaleChoice& chooseScale, QMJpegDecoder::Picture& picture)
 {
     jpeg_decompress_struct& info = session.info;
     if (setjmp(session.errors.jump))
@@ -248,14 +253,16 @@ Outcome decodeSession(Session& session, const Bytes& bytes, Bytes& kept, const Q
     picture.header.width = static_cast<int>(info.image_width);
     picture.header.height = static_cast<int>(info.image_height);
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
-            picture.header.orientation = QMJpegDecoder::orientationFromExif(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6
+            && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            picture.header.orientation
+                = QMJpegDecoder::orientationFromExif(marker->data, marker->data_length);
             break;
         }
     }
     // CMYK, YCCK and odd component counts need colour handling that belongs to the general loader.
     const bool plain = (info.jpeg_color_space == JCS_YCbCr && info.num_components == 3)
-                       || (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
+        || (info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1);
     if (!plain)
         return Outcome::Declined;
     const int denominator = chooseScale(picture.header);
@@ -284,7 +291,8 @@ Outcome decodeSession(Session& session, const Bytes& bytes, Bytes& kept, const Q
     jpeg_finish_decompress(&info);
     // libjpeg rounds a partial block up to a whole pixel; libvips, whose pictures these must
     // equal, leaves it out.
-    keepWhole(picture.image, std::max(1, picture.header.width / denominator), std::max(1, picture.header.height / denominator));
+    keepWhole(picture.image, std::max(1, picture.header.width / denominator),
+        std::max(1, picture.header.height / denominator));
     return Outcome::Decoded;
 }
 
@@ -325,14 +333,15 @@ int QMJpegDecoder::orientationFromExif(const std::uint8_t* data, std::size_t siz
     return 1;
 }
 
-std::optional<QMJpegDecoder::Picture> QMJpegDecoder::decodeFile(const QString& path, const ScaleChoice& chooseScale)
+std::optional<QMJpegDecoder::Picture> QMJpegDecoder::decodeFile(
+    const QString& path, const ScaleChoice& chooseScale)
 {
     Bytes bytes;
     if (!readFile(path, bytes))
         return std::nullopt;
     Bytes kept;
     Picture picture;
-    Session session{};
+    Session session {};
     session.info.err = jpeg_std_error(&session.errors.manager);
     session.errors.manager.error_exit = jumpOut;
     session.errors.manager.emit_message = onMessage;

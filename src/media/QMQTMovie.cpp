@@ -8,12 +8,12 @@
 namespace {
 // Larger pictures than this are taken for damaged headers rather than allocated.
 constexpr int kMaxSide = 16384;
-constexpr std::int64_t kMaxPixels = std::int64_t{8192} * 8192;
+constexpr std::int64_t kMaxPixels = std::int64_t { 8192 } * 8192;
 
 std::int32_t clampToInt32(std::int64_t value)
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 } // namespace
 
@@ -51,7 +51,8 @@ void QMQTMovie::findVideoTrack()
 {
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         AVStream* stream = m_format->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             m_videoStream = stream;
             break;
         }
@@ -61,7 +62,7 @@ void QMQTMovie::findVideoTrack()
     const AVStream* timed = m_videoStream ? m_videoStream : m_format->streams[0];
     if (timed->time_base.num > 0 && timed->time_base.den > 0)
         m_timeScale = timed->time_base.den;
-    m_movieTimeBase = AVRational{1, m_timeScale};
+    m_movieTimeBase = AVRational { 1, m_timeScale };
 
     std::int64_t duration = 0;
     if (timed->duration != AV_NOPTS_VALUE && timed->duration > 0)
@@ -74,14 +75,16 @@ void QMQTMovie::findVideoTrack()
         return;
     const int width = m_videoStream->codecpar->width;
     const int height = m_videoStream->codecpar->height;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || std::int64_t{width} * height > kMaxPixels)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
+        || std::int64_t { width } * height > kMaxPixels)
         throw QMQTMovieError("NULL gworld");
-    m_movieBox = Rect{0, 0, static_cast<std::int16_t>(height), static_cast<std::int16_t>(width)};
+    m_movieBox = Rect { 0, 0, static_cast<std::int16_t>(height), static_cast<std::int16_t>(width) };
 
     m_streamStart = m_videoStream->start_time != AV_NOPTS_VALUE ? m_videoStream->start_time : 0;
     const AVRational rate = av_guess_frame_rate(m_format.get(), m_videoStream, nullptr);
     if (rate.num > 0 && rate.den > 0) {
-        m_defaultFrameDuration = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), m_videoStream->time_base));
+        m_defaultFrameDuration
+            = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), m_videoStream->time_base));
         m_frameRateKnown = true;
     }
     m_firstSampleDuration = readFirstSampleDuration();
@@ -144,12 +147,18 @@ void QMQTMovie::normalizeMovieRect()
 {
     if (!m_format)
         throw QMQTMovieError("NULL movie in normalizeMovieRect");
-    m_movieBox = Rect{0, 0, static_cast<std::int16_t>(m_movieBox.bottom - m_movieBox.top),
-                      static_cast<std::int16_t>(m_movieBox.right - m_movieBox.left)};
+    m_movieBox = Rect { 0, 0, static_cast<std::int16_t>(m_movieBox.bottom - m_movieBox.top),
+        static_cast<std::int16_t>(m_movieBox.right - m_movieBox.left) };
 }
 
-float QMQTMovie::normalizedMovieRectWidth() const { return static_cast<float>(m_movieBox.right - m_movieBox.left); }
-float QMQTMovie::normalizedMovieRectHeight() const { return static_cast<float>(m_movieBox.bottom - m_movieBox.top); }
+float QMQTMovie::normalizedMovieRectWidth() const
+{
+    return static_cast<float>(m_movieBox.right - m_movieBox.left);
+}
+float QMQTMovie::normalizedMovieRectHeight() const
+{
+    return static_cast<float>(m_movieBox.bottom - m_movieBox.top);
+}
 
 void QMQTMovie::makeGWorldForMovie()
 {
@@ -165,17 +174,21 @@ void QMQTMovie::makeGWorldForMovie()
     m_convertedPts = AV_NOPTS_VALUE;
 }
 
-void QMQTMovie::gotoTime(std::int32_t time) { m_movieTime = time; }
+void QMQTMovie::gotoTime(std::int32_t time)
+{
+    m_movieTime = time;
+}
 
 void QMQTMovie::drawFrame()
 {
     if (!m_decoder)
         return;
-    const std::int64_t target =
-        m_streamStart + av_rescale_q(m_movieTime, m_movieTimeBase, m_videoStream->time_base);
+    const std::int64_t target
+        = m_streamStart + av_rescale_q(m_movieTime, m_movieTimeBase, m_videoStream->time_base);
     const bool showing = m_haveFrame && target >= m_framePts && (target < m_frameEnd || m_endOfStream);
     if (!showing) {
-        const bool forward = m_haveFrame && !m_endOfStream && target >= m_frameEnd && decodeForwardIsCheaper(target);
+        const bool forward
+            = m_haveFrame && !m_endOfStream && target >= m_frameEnd && decodeForwardIsCheaper(target);
         if (!forward)
             seekTo(target);
         decodeUntil(target);
@@ -200,7 +213,7 @@ bool QMQTMovie::decodeForwardIsCheaper(std::int64_t target) const
         if (const AVIndexEntry* entry = avformat_index_get_entry(m_videoStream, index))
             return entry->timestamp <= m_framePts;
     }
-    return target - m_framePts < av_rescale_q(1, AVRational{1, 1}, m_videoStream->time_base);
+    return target - m_framePts < av_rescale_q(1, AVRational { 1, 1 }, m_videoStream->time_base);
 }
 
 void QMQTMovie::seekTo(std::int64_t target)
@@ -209,7 +222,8 @@ void QMQTMovie::seekTo(std::int64_t target)
     const int stream = m_videoStream->index;
     if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0
         && avformat_seek_file(format, stream, std::numeric_limits<std::int64_t>::min(), target,
-                              std::numeric_limits<std::int64_t>::max(), 0) < 0)
+               std::numeric_limits<std::int64_t>::max(), 0)
+            < 0)
         av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
     avcodec_flush_buffers(m_decoder.get());
     m_haveFrame = false;
@@ -228,8 +242,9 @@ bool QMQTMovie::decodeUntil(std::int64_t target)
             if (pts == AV_NOPTS_VALUE)
                 pts = m_haveFrame ? m_frameEnd : m_streamStart;
             // The frame rate, where known, over packet durations (see readFirstSampleDuration).
-            const std::int64_t duration = m_frameRateKnown || m_scratch->pkt_duration <= 0 ? m_defaultFrameDuration
-                                                                                         : m_scratch->pkt_duration;
+            const std::int64_t duration = m_frameRateKnown || m_scratch->pkt_duration <= 0
+                ? m_defaultFrameDuration
+                : m_scratch->pkt_duration;
             av_frame_unref(m_frame.get());
             av_frame_move_ref(m_frame.get(), m_scratch.get());
             m_haveFrame = true;
@@ -264,11 +279,12 @@ void QMQTMovie::convertCurrentFrame()
     if (!m_haveFrame || m_framePts == m_convertedPts || m_image.pixels.empty())
         return;
     const AVFrame* frame = m_frame.get();
-    if (!qmff::updateScaleContext(m_scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                  m_image.width, m_image.height, AV_PIX_FMT_RGBA, SWS_BILINEAR))
+    if (!qmff::updateScaleContext(m_scale, frame->width, frame->height,
+            static_cast<AVPixelFormat>(frame->format), m_image.width, m_image.height, AV_PIX_FMT_RGBA,
+            SWS_BILINEAR))
         throw QMQTMovieError("DecompressSequenceFrameS error");
-    std::uint8_t* planes[4] = {m_image.pixels.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {m_image.width * 4, 0, 0, 0};
+    std::uint8_t* planes[4] = { m_image.pixels.data(), nullptr, nullptr, nullptr };
+    const int strides[4] = { m_image.width * 4, 0, 0, 0 };
     if (sws_scale(m_scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
         throw QMQTMovieError("DecompressSequenceFrameS error");
     m_convertedPts = m_framePts;

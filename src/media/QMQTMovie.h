@@ -67,13 +67,13 @@ private:
     QString m_path;
     qmff::InputContextPtr m_format;
     qmff::CodecContextPtr m_decoder;
-    qmff::FramePtr m_frame;   // the decoded frame shown at the current time
+    qmff::FramePtr m_frame; // the decoded frame shown at the current time
     qmff::FramePtr m_scratch; // the decoder's next output
     qmff::PacketPtr m_packet;
     qmff::ScaleContextPtr m_scale;
     AVStream* m_videoStream = nullptr;
 
-    AVRational m_movieTimeBase{1, 600};
+    AVRational m_movieTimeBase { 1, 600 };
     std::int32_t m_timeScale = 600;
     std::int32_t m_movieDuration = 0;
     std::int32_t m_firstSampleDuration = 0;

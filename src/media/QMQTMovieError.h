@@ -6,6 +6,9 @@
 
 class QMQTMovieError : public std::runtime_error {
 public:
-    explicit QMQTMovieError(const std::string& text) : std::runtime_error(text) {}
+    explicit QMQTMovieError(const std::string& text)
+        : std::runtime_error(text)
+    {
+    }
     static const char* sourceFile() { return "QMQTMovie"; }
 };

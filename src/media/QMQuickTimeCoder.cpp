@@ -25,15 +25,15 @@ CodecChoice codecChoiceFor(std::uint32_t codecType)
 {
     switch (codecType) {
     case qmFourCharCode("mp4v"):
-        return {"mpeg4", AV_PIX_FMT_YUV420P, 0, 0, false};
+        return { "mpeg4", AV_PIX_FMT_YUV420P, 0, 0, false };
     case qmFourCharCode("avc1"):
-        return {"libx264", AV_PIX_FMT_YUV420P, 0, 0, true};
+        return { "libx264", AV_PIX_FMT_YUV420P, 0, 0, true };
     case qmFourCharCode("dvcp"):
-        return {"dvvideo", AV_PIX_FMT_YUV420P, 720, 576, false};
+        return { "dvvideo", AV_PIX_FMT_YUV420P, 720, 576, false };
     case qmFourCharCode("dvc "):
-        return {"dvvideo", AV_PIX_FMT_YUV411P, 720, 480, false};
+        return { "dvvideo", AV_PIX_FMT_YUV411P, 720, 480, false };
     case qmFourCharCode("raw "):
-        return {"rawvideo", AV_PIX_FMT_RGB24, 0, 0, false};
+        return { "rawvideo", AV_PIX_FMT_RGB24, 0, 0, false };
     default:
         return {};
     }
@@ -50,7 +50,10 @@ AVPixelFormat supportedPixelFormat(const AVCodec* codec, AVPixelFormat wanted)
     return codec->pix_fmts[0];
 }
 
-QByteArray fileUrl(const QString& path) { return "file:" + QFile::encodeName(path); }
+QByteArray fileUrl(const QString& path)
+{
+    return "file:" + QFile::encodeName(path);
+}
 } // namespace
 
 std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& path)
@@ -86,8 +89,8 @@ int QMQuickTimeCoder::fail(const char* line, int error)
     return error;
 }
 
-int QMQuickTimeCoder::createVideoTrackWithFrameSize(float width, float height, std::int32_t fps,
-                                                    std::uint32_t codecType, std::int32_t codecQ)
+int QMQuickTimeCoder::createVideoTrackWithFrameSize(
+    float width, float height, std::int32_t fps, std::uint32_t codecType, std::int32_t codecQ)
 {
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
@@ -97,14 +100,15 @@ int QMQuickTimeCoder::createVideoTrackWithFrameSize(float width, float height, s
 
     // The frame is a rectangle of 16-bit values; a sample lasts 600 ÷ fps whole units.
     const bool sizeFits = w > 0 && h > 0 && w <= INT16_MAX && h <= INT16_MAX;
-    m_trackFrame = sizeFits ? Rect{0, 0, static_cast<std::int16_t>(h), static_cast<std::int16_t>(w)} : Rect{};
+    m_trackFrame
+        = sizeFits ? Rect { 0, 0, static_cast<std::int16_t>(h), static_cast<std::int16_t>(w) } : Rect {};
     if (!m_movie || m_track || !sizeFits || fps <= 0 || fps > kMediaTimeScale)
         return fail("NewMovieTrack error", AVERROR(EINVAL));
     m_track = avformat_new_stream(m_movie.get(), nullptr);
     if (!m_track)
         return fail("NewMovieTrack error", AVERROR(ENOMEM));
-    m_track->time_base = AVRational{1, kMediaTimeScale};
-    m_track->avg_frame_rate = AVRational{fps, 1};
+    m_track->time_base = AVRational { 1, kMediaTimeScale };
+    m_track->avg_frame_rate = AVRational { fps, 1 };
 
     if (!openEncoder(w, h) || avcodec_parameters_from_context(m_track->codecpar, m_encoder.get()) < 0) {
         m_encoder.reset();
@@ -127,7 +131,7 @@ int QMQuickTimeCoder::createVideoTrackWithFrameSize(float width, float height, s
     // The conversion for frames of the track's own size is made now, so a codec that cannot take
     // this picture is reported before the first frame.
     if (!qmff::updateScaleContext(m_scale, w, h, AV_PIX_FMT_RGBA, m_pictureWidth, m_pictureHeight,
-                                  m_encoder->pix_fmt, SWS_BICUBIC)) {
+            m_encoder->pix_fmt, SWS_BICUBIC)) {
         m_encoder.reset();
         return fail("GetMaxCompressionSize error", AVERROR(EINVAL));
     }
@@ -161,8 +165,9 @@ bool QMQuickTimeCoder::openEncoder(int width, int height)
     encoder->width = codedWidth;
     encoder->height = codedHeight;
     encoder->pix_fmt = supportedPixelFormat(codec, choice.pixelFormat);
-    AVRational sampleDuration{kMediaTimeScale / m_framesPerSecond, kMediaTimeScale};
-    av_reduce(&sampleDuration.num, &sampleDuration.den, sampleDuration.num, sampleDuration.den, kMediaTimeScale);
+    AVRational sampleDuration { kMediaTimeScale / m_framesPerSecond, kMediaTimeScale };
+    av_reduce(
+        &sampleDuration.num, &sampleDuration.den, sampleDuration.num, sampleDuration.den, kMediaTimeScale);
     encoder->time_base = sampleDuration;
     encoder->framerate = av_inv_q(sampleDuration);
     encoder->thread_count = 0;
@@ -177,12 +182,14 @@ bool QMQuickTimeCoder::openEncoder(int width, int height)
     // for H.264 (0 there is lossless).
     const int quality = std::clamp(m_codecQ, 0, kCodecLosslessQuality);
     if (m_codec == qmFourCharCode("mp4v")) {
-        const int qscale = 1 + (kCodecMaxQuality - std::min(quality, kCodecMaxQuality)) * 30 / kCodecMaxQuality;
+        const int qscale
+            = 1 + (kCodecMaxQuality - std::min(quality, kCodecMaxQuality)) * 30 / kCodecMaxQuality;
         encoder->flags |= AV_CODEC_FLAG_QSCALE;
         encoder->global_quality = FF_QP2LAMBDA * qscale;
         encoder->qmin = 1;
     } else if (m_codec == qmFourCharCode("avc1")) {
-        const int crf = quality >= kCodecLosslessQuality ? 0 : 1 + (kCodecMaxQuality - quality) * 50 / kCodecMaxQuality;
+        const int crf
+            = quality >= kCodecLosslessQuality ? 0 : 1 + (kCodecMaxQuality - quality) * 50 / kCodecMaxQuality;
         av_opt_set_double(encoder->priv_data, "crf", crf, 0);
     }
     if (avcodec_open2(encoder, codec, nullptr) < 0)
@@ -197,12 +204,12 @@ bool QMQuickTimeCoder::openEncoder(int width, int height)
         // Fit the frame into the standard picture keeping its proportions, centred, in steps the
         // chroma planes of 4:1:1 and 4:2:0 can hold.
         m_padEdges = false;
-        if (std::int64_t{width} * codedHeight >= std::int64_t{height} * codedWidth) {
+        if (std::int64_t { width } * codedHeight >= std::int64_t { height } * codedWidth) {
             m_pictureWidth = codedWidth;
-            m_pictureHeight = static_cast<int>(std::int64_t{height} * codedWidth / width);
+            m_pictureHeight = static_cast<int>(std::int64_t { height } * codedWidth / width);
         } else {
             m_pictureHeight = codedHeight;
-            m_pictureWidth = static_cast<int>(std::int64_t{width} * codedHeight / height);
+            m_pictureWidth = static_cast<int>(std::int64_t { width } * codedHeight / height);
         }
         m_pictureWidth = std::max(4, m_pictureWidth & ~3);
         m_pictureHeight = std::max(2, m_pictureHeight & ~1);
@@ -227,7 +234,7 @@ bool QMQuickTimeCoder::allocatePicture()
     for (int i = 0; i < 4; ++i)
         linesizes[i] = m_picture->linesize[i];
     return av_image_fill_black(m_picture->data, linesizes, m_encoder->pix_fmt, m_encoder->color_range,
-                               m_picture->width, m_picture->height)
+               m_picture->width, m_picture->height)
         >= 0;
 }
 
@@ -239,8 +246,8 @@ void QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
     }
     AVCodecContext* encoder = m_encoder.get();
     const AVPixelFormat sourceFormat = image.hasAlpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
-    if (!qmff::updateScaleContext(m_scale, image.width, image.height, sourceFormat, m_pictureWidth, m_pictureHeight,
-                                  encoder->pix_fmt, SWS_BICUBIC)
+    if (!qmff::updateScaleContext(m_scale, image.width, image.height, sourceFormat, m_pictureWidth,
+            m_pictureHeight, encoder->pix_fmt, SWS_BICUBIC)
         || av_frame_make_writable(m_picture.get()) < 0) {
         qmPrint("CompressImage error");
         return;
@@ -248,19 +255,21 @@ void QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
 
     // Rows arrive bottom first: start at the last one and step backwards to turn them upright.
     const int rowBytes = image.width * image.bytesPerPixel();
-    const std::uint8_t* source[4] = {image.pixels.data() + static_cast<std::size_t>(image.height - 1) * rowBytes,
-                                     nullptr, nullptr, nullptr};
-    const int sourceStrides[4] = {-rowBytes, 0, 0, 0};
+    const std::uint8_t* source[4]
+        = { image.pixels.data() + static_cast<std::size_t>(image.height - 1) * rowBytes, nullptr, nullptr,
+              nullptr };
+    const int sourceStrides[4] = { -rowBytes, 0, 0, 0 };
 
     AVFrame* picture = m_picture.get();
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(encoder->pix_fmt);
-    std::uint8_t* destination[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::uint8_t* destination[4] = { nullptr, nullptr, nullptr, nullptr };
     for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
         const bool chroma = plane == 1 || plane == 2;
         const int x = chroma ? m_pictureX >> descriptor->log2_chroma_w : m_pictureX;
         const int y = chroma ? m_pictureY >> descriptor->log2_chroma_h : m_pictureY;
         const int step = descriptor->comp[0].step; // bytes per pixel of a packed format, 1 for planes
-        destination[plane] = picture->data[plane] + static_cast<std::ptrdiff_t>(y) * picture->linesize[plane] + x * step;
+        destination[plane]
+            = picture->data[plane] + static_cast<std::ptrdiff_t>(y) * picture->linesize[plane] + x * step;
     }
     sws_scale(m_scale.get(), source, sourceStrides, 0, image.height, destination, picture->linesize);
 
@@ -272,7 +281,8 @@ void QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
                 luma[row * stride + m_pictureWidth] = luma[row * stride + m_pictureWidth - 1];
         }
         if (picture->height > m_pictureHeight)
-            std::memcpy(luma + m_pictureHeight * stride, luma + (m_pictureHeight - 1) * stride, picture->width);
+            std::memcpy(
+                luma + m_pictureHeight * stride, luma + (m_pictureHeight - 1) * stride, picture->width);
     }
 
     picture->pts = m_nextPts;

@@ -36,8 +36,8 @@ public:
 
     // Codec types 'mp4v', 'avc1', 'dvcp', 'dvc ' and 'raw '; quality 0 to 1024 (lossless).
     // Returns 0 or the error of the failed step.
-    int createVideoTrackWithFrameSize(float width, float height, std::int32_t fps, std::uint32_t codecType,
-                                      std::int32_t codecQ);
+    int createVideoTrackWithFrameSize(
+        float width, float height, std::int32_t fps, std::uint32_t codecType, std::int32_t codecQ);
     // A captured frame: RGBA or RGB rows, bottom row first. It is stored upright.
     void addVideoFrameUsingImage(const QMImage& image);
     int closeVideoTrack();
@@ -66,7 +66,7 @@ private:
 
     qmff::OutputContextPtr m_movie;
     qmff::CodecContextPtr m_encoder;
-    qmff::FramePtr m_picture;       // the encoder's input, reused for every frame
+    qmff::FramePtr m_picture; // the encoder's input, reused for every frame
     qmff::PacketPtr m_compressedData;
     qmff::ScaleContextPtr m_scale;
     AVStream* m_track = nullptr;

@@ -23,12 +23,15 @@ QString qmResourcesDirectory()
     if (!fromEnvironment.isEmpty())
         return QDir::cleanPath(fromEnvironment);
     if (QCoreApplication::instance()) {
-        const QString installed =
-            QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quillmere/resources"));
+        const QString installed = QDir::cleanPath(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quillmere/resources"));
         if (QFileInfo(installed).isDir())
             return installed;
     }
     return sourceTreeResources();
 }
 
-QString qmResourcePath(const QString& name) { return qmResourcesDirectory() + QLatin1Char('/') + name; }
+QString qmResourcePath(const QString& name)
+{
+    return qmResourcesDirectory() + QLatin1Char('/') + name;
+}

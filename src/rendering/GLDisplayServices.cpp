@@ -66,9 +66,9 @@ bool glxRendererVideoMemory(uint32_t& megabytes)
             const char* extensions = queryExtensions(display, screen);
             const bool has = extensions
                 && gluCheckExtension(reinterpret_cast<const GLubyte*>("GLX_MESA_query_renderer"),
-                                     reinterpret_cast<const GLubyte*>(extensions));
+                    reinterpret_cast<const GLubyte*>(extensions));
             auto query = has ? reinterpret_cast<QueryRendererInteger>(
-                                   getProc(reinterpret_cast<const GLubyte*>("glXQueryCurrentRendererIntegerMESA")))
+                             getProc(reinterpret_cast<const GLubyte*>("glXQueryCurrentRendererIntegerMESA")))
                              : nullptr;
             unsigned int value = 0;
             if (query && query(kGlxRendererVideoMemory, &value)) {
@@ -128,8 +128,8 @@ std::optional<std::vector<QMDisplayDescription>> GLDisplayServices::activeDispla
             QMDisplayDescription headless;
             headless.displayID = 1;
             headless.displayMask = 1;
-            headless.mode = Dictionary{{QStringLiteral("BitsPerPixel"), qint64(32)},
-                                       {QStringLiteral("RefreshRate"), 0.0}};
+            headless.mode = Dictionary { { QStringLiteral("BitsPerPixel"), qint64(32) },
+                { QStringLiteral("RefreshRate"), 0.0 } };
             displays.push_back(headless);
         }
         return displays;
@@ -140,10 +140,9 @@ std::optional<std::vector<QMDisplayDescription>> GLDisplayServices::activeDispla
         const QRectF bounds(screen->geometry());
         const double ratio = screen->devicePixelRatio();
         QMDisplayDescription d;
-        const QByteArray identity =
-            (screen->name() + QLatin1Char('\n') + screen->manufacturer() + QLatin1Char('\n') + screen->model()
-             + QLatin1Char('\n') + screen->serialNumber())
-                .toUtf8();
+        const QByteArray identity = (screen->name() + QLatin1Char('\n') + screen->manufacturer()
+            + QLatin1Char('\n') + screen->model() + QLatin1Char('\n') + screen->serialNumber())
+                                        .toUtf8();
         d.displayID = fnv1a(kFnvOffset, identity.constData());
         if (d.displayID == 0)
             d.displayID = 1;
@@ -152,8 +151,8 @@ std::optional<std::vector<QMDisplayDescription>> GLDisplayServices::activeDispla
         d.originY = bounds.y() * ratio;
         d.width = bounds.width() * ratio;
         d.height = bounds.height() * ratio;
-        d.mode = Dictionary{{QStringLiteral("BitsPerPixel"), qint64(screen->depth())},
-                            {QStringLiteral("RefreshRate"), screen->refreshRate()}};
+        d.mode = Dictionary { { QStringLiteral("BitsPerPixel"), qint64(screen->depth()) },
+            { QStringLiteral("RefreshRate"), screen->refreshRate() } };
         d.screenDevice = screen;
         displays.push_back(d);
     }
@@ -173,7 +172,7 @@ std::optional<std::vector<QMRendererDescription>> GLDisplayServices::renderers(u
     });
     if (!read || renderer.rendererID == 0)
         return std::nullopt;
-    return std::vector<QMRendererDescription>{renderer};
+    return std::vector<QMRendererDescription> { renderer };
 }
 
 bool GLDisplayServices::withContextForDisplay(uint32_t displayMask, const std::function<void()>& body)

@@ -8,7 +8,10 @@ class GLServices;
 
 class GLDisplayServices final : public QMDisplayServices {
 public:
-    explicit GLDisplayServices(GLServices& services) : m_services(services) {}
+    explicit GLDisplayServices(GLServices& services)
+        : m_services(services)
+    {
+    }
 
     std::optional<std::vector<QMDisplayDescription>> activeDisplays(uint32_t maxCount) override;
     std::optional<std::vector<QMRendererDescription>> renderers(uint32_t displayMask) override;

@@ -1,8 +1,7 @@
 #include "rendering/GLFunctions.h"
 
 namespace {
-template <typename Fn>
-void resolveInto(Fn& slot, const GLFunctions::Resolver& resolve, const char* name)
+template <typename Fn> void resolveInto(Fn& slot, const GLFunctions::Resolver& resolve, const char* name)
 {
     slot = reinterpret_cast<Fn>(resolve(name));
 }

@@ -4,19 +4,22 @@
 #include "rendering/GLServices.h"
 
 GLOffscreenTarget::GLOffscreenTarget(GLServices& services, int width, int height, GLenum textureTarget)
-    : m_services(services), m_width(width), m_height(height), m_textureTarget(textureTarget)
+    : m_services(services)
+    , m_width(width)
+    , m_height(height)
+    , m_textureTarget(textureTarget)
 {
 }
 
-std::unique_ptr<GLOffscreenTarget> GLOffscreenTarget::create(GLServices& services, int width, int height,
-                                                             GLenum textureTarget)
+std::unique_ptr<GLOffscreenTarget> GLOffscreenTarget::create(
+    GLServices& services, int width, int height, GLenum textureTarget)
 {
     const GLFunctions& gl = services.functions();
     std::unique_ptr<GLOffscreenTarget> target(new GLOffscreenTarget(services, width, height, textureTarget));
 
     GLint previousTexture = 0;
     glGetIntegerv(textureTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE,
-                  &previousTexture);
+        &previousTexture);
     glGenTextures(1, &target->m_colorTexture);
     glBindTexture(textureTarget, target->m_colorTexture);
     glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -34,8 +37,8 @@ std::unique_ptr<GLOffscreenTarget> GLOffscreenTarget::create(GLServices& service
     gl.glGenFramebuffers(1, &target->m_framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target->m_framebuffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, textureTarget, target->m_colorTexture, 0);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                 target->m_depthStencil);
+    gl.glFramebufferRenderbuffer(
+        GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target->m_depthStencil);
     const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, services.defaultFramebuffer());
     if (status != GL_FRAMEBUFFER_COMPLETE) {

@@ -13,8 +13,8 @@ class GLServices;
 class GLOffscreenTarget {
 public:
     // Made through GLServices::createOffscreenTarget; nullptr when the framebuffer is incomplete.
-    static std::unique_ptr<GLOffscreenTarget> create(GLServices& services, int width, int height,
-                                                     GLenum textureTarget);
+    static std::unique_ptr<GLOffscreenTarget> create(
+        GLServices& services, int width, int height, GLenum textureTarget);
     ~GLOffscreenTarget();
     GLOffscreenTarget(const GLOffscreenTarget&) = delete;
     GLOffscreenTarget& operator=(const GLOffscreenTarget&) = delete;

@@ -54,16 +54,16 @@ bool GLServices::loadFunctions(const GLFunctions::Resolver& resolve)
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const bool core30 = version && version[0] >= '3' && version[0] <= '9' && version[1] == '.';
-    const bool extension = gluCheckExtension(reinterpret_cast<const GLubyte*>("GL_ARB_framebuffer_object"),
-                                             glGetString(GL_EXTENSIONS));
+    const bool extension = gluCheckExtension(
+        reinterpret_cast<const GLubyte*>("GL_ARB_framebuffer_object"), glGetString(GL_EXTENSIONS));
     // Lookups hand out stubs for names the driver lacks, so only trust them when advertised.
     if (!core30 && !extension)
         return false;
     return m_functions.load(resolve);
 }
 
-std::unique_ptr<GLOffscreenTarget> GLServices::createOffscreenTarget(int width, int height,
-                                                                     GLenum textureTarget)
+std::unique_ptr<GLOffscreenTarget> GLServices::createOffscreenTarget(
+    int width, int height, GLenum textureTarget)
 {
     if (width <= 0 || height <= 0 || !m_functions.hasFramebufferObjects() || !ensureCurrent())
         return nullptr;
@@ -84,8 +84,8 @@ int bytesPerPixel(GLenum format)
 }
 } // namespace
 
-bool GLServices::readPixels(int x, int y, int width, int height, GLenum format, uint8_t* destination,
-                            std::ptrdiff_t bytesPerLine)
+bool GLServices::readPixels(
+    int x, int y, int width, int height, GLenum format, uint8_t* destination, std::ptrdiff_t bytesPerLine)
 {
     const int bpp = bytesPerPixel(format);
     if (bpp == 0 || width <= 0 || height <= 0 || !destination)
@@ -96,8 +96,7 @@ bool GLServices::readPixels(int x, int y, int width, int height, GLenum format, 
 
     // Errors left by earlier calls are not this read's; the bound keeps a lost context from
     // holding us here.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) { }
 
     GLint savedAlignment = 4;
     GLint savedRowLength = 0;
@@ -107,7 +106,7 @@ bool GLServices::readPixels(int x, int y, int width, int height, GLenum format, 
 
     // One call when the stride is what some pack alignment produces; row by row otherwise.
     int alignment = 0;
-    for (int a : {1, 2, 4, 8}) {
+    for (int a : { 1, 2, 4, 8 }) {
         if ((row + a - 1) / a * a == bytesPerLine) {
             alignment = a;
             break;

@@ -54,14 +54,14 @@ public:
     // An RGBA8 colour texture (of textureTarget) with a DEPTH24_STENCIL8 buffer, bound as a
     // framebuffer object; nullptr when the share group cannot make one. The target must not
     // outlive these services.
-    std::unique_ptr<GLOffscreenTarget> createOffscreenTarget(int width, int height,
-                                                             GLenum textureTarget = GL_TEXTURE_2D);
+    std::unique_ptr<GLOffscreenTarget> createOffscreenTarget(
+        int width, int height, GLenum textureTarget = GL_TEXTURE_2D);
 
     // Reads a rectangle of the currently bound read framebuffer as GL_RGBA or GL_RGB bytes. Rows
     // arrive bottom row first, as OpenGL gives them, each bytesPerLine apart. False for a bad
     // format or size, or when bytesPerLine is shorter than a row.
     static bool readPixels(int x, int y, int width, int height, GLenum format, uint8_t* destination,
-                           std::ptrdiff_t bytesPerLine);
+        std::ptrdiff_t bytesPerLine);
     // The same for tightly packed RGBA into pixels, resized only when the size changes.
     static bool readRGBA(int width, int height, std::vector<uint8_t>& pixels);
     // Turns bottom-first rows into top-first rows (or back), in place.

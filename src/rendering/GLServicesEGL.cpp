@@ -29,8 +29,8 @@ bool hasToken(const char* list, const char* token)
 std::unique_ptr<GLServicesEGL> GLServicesEGL::create()
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay
+        = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay || !hasToken(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         qmLog("OpenGL: EGL has no surfaceless platform");
         return nullptr;
@@ -53,9 +53,8 @@ std::unique_ptr<GLServicesEGL> GLServicesEGL::create()
         return nullptr;
     }
     if (!hasToken(extensions, "EGL_KHR_no_config_context")) {
-        const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                     EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24,
-                                     EGL_SURFACE_TYPE, 0, EGL_NONE};
+        const EGLint attributes[] = { EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+            EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_SURFACE_TYPE, 0, EGL_NONE };
         EGLint count = 0;
         if (!eglChooseConfig(services->m_display, attributes, &services->m_config, 1, &count) || count < 1) {
             qmLog("OpenGL: no EGL configuration for desktop OpenGL");
@@ -93,8 +92,8 @@ GLServicesEGL::~GLServicesEGL()
 EGLContext GLServicesEGL::createContext(EGLContext shareWith) const
 {
     // The fixed-function scene path needs the compatibility profile.
-    const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    const EGLint attributes[]
+        = { EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE };
     return eglCreateContext(m_display, m_config, shareWith, attributes);
 }
 

@@ -16,10 +16,7 @@
 namespace {
 
 struct Pool {
-    Pool()
-    {
-        borders.reserve(32);
-    }
+    Pool() { borders.reserve(32); }
     std::vector<std::unique_ptr<QMBorder>> borders;
     // Titles and sizes whose artwork could not be made: a missing frame is asked for at every
     // binding, and looking for its file each time would touch the disk once per object and frame.
@@ -32,16 +29,20 @@ Pool& pool()
     return p;
 }
 
-bool sameSize(const QSizeF& a, const QSizeF& b) { return a.width() == b.width() && a.height() == b.height(); }
+bool sameSize(const QSizeF& a, const QSizeF& b)
+{
+    return a.width() == b.width() && a.height() == b.height();
+}
 
 QImage loadArtwork(const QString& path)
 {
-    std::optional<QMImage> decoded = QMImageDecoder::decodeFile(path, [](int w, int h) { return QSize(w, h); });
+    std::optional<QMImage> decoded
+        = QMImageDecoder::decodeFile(path, [](int w, int h) { return QSize(w, h); });
     if (!decoded || !decoded->isValid())
         return {};
     const QImage::Format format = decoded->hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
     const QImage wrapped(decoded->pixels.data(), decoded->width, decoded->height,
-                         decoded->width * decoded->bytesPerPixel(), format);
+        decoded->width * decoded->bytesPerPixel(), format);
     return wrapped.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -89,9 +90,15 @@ void QMBorder::deallocAllBorders(QMOpenGLGlobals& globals)
     globals.QM_USED_OPENGL_MEMORY.frameTextureMemory = 0;
 }
 
-int QMBorder::pooledBorderCount() { return int(pool().borders.size()); }
+int QMBorder::pooledBorderCount()
+{
+    return int(pool().borders.size());
+}
 
-QStringList QMBorder::borderFolders() { return {qmResourcePath(QStringLiteral("Borders")), SupportPaths::framesPath()}; }
+QStringList QMBorder::borderFolders()
+{
+    return { qmResourcePath(QStringLiteral("Borders")), SupportPaths::framesPath() };
+}
 
 QImage QMBorder::scaledImage(const QImage& image, const QSize& size)
 {

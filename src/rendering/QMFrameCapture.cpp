@@ -34,8 +34,8 @@ const QImage& QMFrameCapture::capture(const QRectF& bounds, bool withBackground)
     QImage bitmap(width, height, withBackground ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
     if (bitmap.isNull())
         return m_image;
-    if (GLServices::readPixels(x, y, width, height, withBackground ? GL_RGB : GL_RGBA, bitmap.bits(),
-                               bitmap.bytesPerLine()))
+    if (GLServices::readPixels(
+            x, y, width, height, withBackground ? GL_RGB : GL_RGBA, bitmap.bits(), bitmap.bytesPerLine()))
         m_image = std::move(bitmap);
     return m_image;
 }

@@ -11,7 +11,10 @@ namespace {
 
 class ClassicMovieSource final : public QMTextureMovieSource {
 public:
-    explicit ClassicMovieSource(std::unique_ptr<QMQTMovie> movie) : m_movie(std::move(movie)) {}
+    explicit ClassicMovieSource(std::unique_ptr<QMQTMovie> movie)
+        : m_movie(std::move(movie))
+    {
+    }
     int movieDuration() const override { return m_movie->movieDuration(); }
     int movieScaleForOneMillisecondUsingFps(int fps) const override
     {
@@ -35,7 +38,10 @@ private:
 
 class VideoTextureMovieSource final : public QMTextureMovieSource {
 public:
-    explicit VideoTextureMovieSource(std::unique_ptr<QMQTMovie4> movie) : m_movie(std::move(movie)) {}
+    explicit VideoTextureMovieSource(std::unique_ptr<QMQTMovie4> movie)
+        : m_movie(std::move(movie))
+    {
+    }
     int movieDuration() const override { return m_movie->movieDuration(); }
     int movieScaleForOneMillisecondUsingFps(int fps) const override
     {
@@ -75,8 +81,8 @@ std::unique_ptr<QMTextureMovieSource> QMMovieTexture::openClassicMovie(const QSt
     }
 }
 
-std::unique_ptr<QMTextureMovieSource> QMMovieTexture::openVideoTextureMovie(const QString& path,
-                                                                           QMOpenGLGlobals& globals)
+std::unique_ptr<QMTextureMovieSource> QMMovieTexture::openVideoTextureMovie(
+    const QString& path, QMOpenGLGlobals& globals)
 {
     auto movie = QMQTMovie4::initWithMovieFile(path, globals);
     if (!movie)
@@ -89,7 +95,10 @@ QMTextureMovieOpener QMMovieTexture::movieOpener(QMOpenGLGlobals& globals)
     return [&globals](const QString& path) { return openMovie(path, globals); };
 }
 
-void QMMovieTexture::installMovieOpener(QMOpenGLGlobals& globals) { QMTexture::setMovieOpener(movieOpener(globals)); }
+void QMMovieTexture::installMovieOpener(QMOpenGLGlobals& globals)
+{
+    QMTexture::setMovieOpener(movieOpener(globals));
+}
 
 void QMMovieTexture::reportInternalError(const QMQTMovieError& error)
 {

@@ -20,7 +20,8 @@ public:
     static std::unique_ptr<QMTextureMovieSource> openMovie(const QString& path, QMOpenGLGlobals& globals);
     // Either path, whatever the defaults say.
     static std::unique_ptr<QMTextureMovieSource> openClassicMovie(const QString& path);
-    static std::unique_ptr<QMTextureMovieSource> openVideoTextureMovie(const QString& path, QMOpenGLGlobals& globals);
+    static std::unique_ptr<QMTextureMovieSource> openVideoTextureMovie(
+        const QString& path, QMOpenGLGlobals& globals);
 
     static QMTextureMovieOpener movieOpener(QMOpenGLGlobals& globals);
     // QMTexture::setMovieOpener with movieOpener(globals).

@@ -12,14 +12,22 @@
 
 namespace {
 
-float length(const QMVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float length(const QMVector& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
-QMVector minus(const QMVector& a, const QMVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+QMVector minus(const QMVector& a, const QMVector& b)
+{
+    return { a.x - b.x, a.y - b.y, a.z - b.z };
+}
 
 } // namespace
 
 QMObjectDrawing::QMObjectDrawing(QMOpenGLObject& object, QMOpenGLGlobals& globals)
-    : m_object(object), m_globals(globals), m_texture(dynamic_cast<QMTexture*>(object.texture()))
+    : m_object(object)
+    , m_globals(globals)
+    , m_texture(dynamic_cast<QMTexture*>(object.texture()))
 {
 }
 
@@ -29,9 +37,15 @@ void QMObjectDrawing::drawOpenGLInOpenGLView(QMOpenGLObject& object, const QMOpe
     drawing.draw(view.isMoviePlaybackDisabled(), view.isQuartzCompositionDisabled());
 }
 
-bool QMObjectDrawing::flipped() const { return m_object.objectData().textureData.flipped != 0; }
+bool QMObjectDrawing::flipped() const
+{
+    return m_object.objectData().textureData.flipped != 0;
+}
 
-int QMObjectDrawing::units() const { return m_object.objectData().textureData.numMultiTextures; }
+int QMObjectDrawing::units() const
+{
+    return m_object.objectData().textureData.numMultiTextures;
+}
 
 void QMObjectDrawing::draw(bool moviePlaybackDisabled, bool quartzCompositionDisabled)
 {
@@ -123,10 +137,22 @@ void QMObjectDrawing::texCoord(float s, float t) const
 }
 
 // Unflipped textures hold their top row first (t = 0 at the top); flipped ones the bottom row.
-void QMObjectDrawing::QM_GLTEXCOORD2F_UL_P(float w, float h) const { flipped() ? texCoord(0, h) : texCoord(0, 0); }
-void QMObjectDrawing::QM_GLTEXCOORD2F_LL_P(float w, float h) const { flipped() ? texCoord(0, 0) : texCoord(0, h); }
-void QMObjectDrawing::QM_GLTEXCOORD2F_LR_P(float w, float h) const { flipped() ? texCoord(w, 0) : texCoord(w, h); }
-void QMObjectDrawing::QM_GLTEXCOORD2F_UR_P(float w, float h) const { flipped() ? texCoord(w, h) : texCoord(w, 0); }
+void QMObjectDrawing::QM_GLTEXCOORD2F_UL_P(float w, float h) const
+{
+    flipped() ? texCoord(0, h) : texCoord(0, 0);
+}
+void QMObjectDrawing::QM_GLTEXCOORD2F_LL_P(float w, float h) const
+{
+    flipped() ? texCoord(0, 0) : texCoord(0, h);
+}
+void QMObjectDrawing::QM_GLTEXCOORD2F_LR_P(float w, float h) const
+{
+    flipped() ? texCoord(w, 0) : texCoord(w, h);
+}
+void QMObjectDrawing::QM_GLTEXCOORD2F_UR_P(float w, float h) const
+{
+    flipped() ? texCoord(w, h) : texCoord(w, 0);
+}
 
 void QMObjectDrawing::drawSquare(float sx, float sy, float sz, float w, float h, bool)
 {
@@ -165,15 +191,16 @@ void QMObjectDrawing::drawCube(float sx, float sy, float depth, float w, float h
     QMVector n = d.rotatedFaceto;
     const float nl = length(n);
     if (nl > 0)
-        n = {n.x / nl, n.y / nl, n.z / nl};
-    const float k = (d.adjustFactor.depth * d.userFactor.depth * 2 * 0.5f) * (d.adjustFactor.width * d.userFactor.width);
-    const QMVector offset{k * depth * n.x, k * depth * n.y, k * depth * n.z};
-    const QMVector* b[4] = {&d.b1, &d.b2, &d.b3, &d.b4};
+        n = { n.x / nl, n.y / nl, n.z / nl };
+    const float k = (d.adjustFactor.depth * d.userFactor.depth * 2 * 0.5f)
+        * (d.adjustFactor.width * d.userFactor.width);
+    const QMVector offset { k * depth * n.x, k * depth * n.y, k * depth * n.z };
+    const QMVector* b[4] = { &d.b1, &d.b2, &d.b3, &d.b4 };
     QMVector F[4];
     QMVector K[4];
     for (int i = 0; i < 4; ++i) {
-        F[i] = {b[i]->x + offset.x, b[i]->y + offset.y, b[i]->z + offset.z};
-        K[i] = {b[i]->x - offset.x, b[i]->y - offset.y, b[i]->z - offset.z};
+        F[i] = { b[i]->x + offset.x, b[i]->y + offset.y, b[i]->z + offset.z };
+        K[i] = { b[i]->x - offset.x, b[i]->y - offset.y, b[i]->z - offset.z };
     }
     auto face = [&](const QMVector& normal, const QMVector& ll, const QMVector& lr, const QMVector& ur,
                     const QMVector& ul) {
@@ -191,7 +218,7 @@ void QMObjectDrawing::drawCube(float sx, float sy, float depth, float w, float h
         glEnd();
     };
     if (length(offset) > 0.001f) {
-        const QMVector back{-d.rotatedFaceto.x, -d.rotatedFaceto.y, -d.rotatedFaceto.z};
+        const QMVector back { -d.rotatedFaceto.x, -d.rotatedFaceto.y, -d.rotatedFaceto.z };
         face(back, K[3], K[0], K[1], K[2]);
         face(minus(d.b1, d.b4), K[0], F[0], F[1], K[1]);
         face(minus(d.b4, d.b1), F[3], K[3], K[2], F[2]);
@@ -202,7 +229,8 @@ void QMObjectDrawing::drawCube(float sx, float sy, float depth, float w, float h
     glPopMatrix();
 }
 
-void QMObjectDrawing::drawSphere(float sx, float sy, float sz, float w, float h, float x0, float y0, bool flip)
+void QMObjectDrawing::drawSphere(
+    float sx, float sy, float sz, float w, float h, float x0, float y0, bool flip)
 {
     const QMOpenGLObjectDataType& d = m_object.objectData();
     const float heightRatio = m_texture->heightToWidthRatio();
@@ -212,7 +240,7 @@ void QMObjectDrawing::drawSphere(float sx, float sy, float sz, float w, float h,
     glScalef(sx, sy, sz);
     const float s = 2 * d.adjustFactor.width * d.userFactor.width;
     glScalef(s, s * d.adjustFactor.height * d.userFactor.height * heightRatio,
-             s * d.adjustFactor.depth * d.userFactor.depth * depthRatio);
+        s * d.adjustFactor.depth * d.userFactor.depth * depthRatio);
     glRotatef(d.angle.x, 1, 0, 0);
     glRotatef(d.angle.y, 0, 1, 0);
     glRotatef(d.angle.z, 0, 0, 1);

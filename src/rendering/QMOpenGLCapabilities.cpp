@@ -18,102 +18,103 @@ constexpr const char* kImaging = "GL_ARB_imaging";
 
 // Record order; changing it changes the meaning of every stored flag.
 constexpr QMExtensionFlagInfo kExtensionFlags[kQMExtensionFlagCount] = {
-    {"GL_APPLE_specular_vector", {}, 0},
-    {"GL_APPLE_transform_hint", {}, 0},
-    {"GL_APPLE_packed_pixels", {"GL_APPLE_packed_pixel"}, v12},
-    {"GL_APPLE_client_storage", {}, 0},
-    {"GL_APPLE_ycbcr_422", {}, 0},
-    {"GL_APPLE_texture_range", {}, 0},
-    {"GL_APPLE_fence", {}, 0},
-    {"GL_APPLE_vertex_array_range", {}, 0},
-    {"GL_APPLE_vertex_array_object", {}, 0},
-    {"GL_APPLE_element_array", {}, 0},
-    {"GL_APPLE_vertex_program_evaluators", {}, 0},
-    {"GL_APPLE_float_pixels", {}, 0},
-    {"GL_APPLE_flush_render", {}, 0},
-    {"GL_APPLE_pixel_buffer", {}, 0},
-    {"GL_ARB_imaging", {}, 0},
-    {"GL_ARB_transpose_matrix", {}, v13},
-    {"GL_ARB_multitexture", {}, v13},
-    {"GL_ARB_texture_env_add", {"GL_EXT_texture_env_add"}, v13},
-    {"GL_ARB_texture_env_combine", {}, v13},
-    {"GL_ARB_texture_env_dot3", {}, v13},
-    {"GL_ARB_texture_env_crossbar", {}, v14},
-    {"GL_ARB_texture_cube_map", {}, v13},
-    {"GL_ARB_texture_compression", {}, v13},
-    {"GL_ARB_multisample", {}, v13},
-    {"GL_ARB_texture_border_clamp", {}, v13},
-    {"GL_ARB_point_parameters", {}, v14},
-    {"GL_ARB_vertex_program", {}, 0},
-    {"GL_ARB_fragment_program", {}, 0},
-    {"GL_ARB_texture_mirrored_repeat", {}, v14},
-    {"GL_ARB_depth_texture", {}, v14},
-    {"GL_ARB_shadow", {}, v14},
-    {"GL_ARB_shadow_ambient", {}, 0},
-    {"GL_ARB_vertex_blend", {}, 0},
-    {"GL_ARB_window_pos", {}, v14},
-    {"GL_EXT_texture3D", {}, v12},
-    {"GL_EXT_clip_volume_hint", {}, 0},
-    {"GL_EXT_rescale_normal", {}, v12},
-    {"GL_EXT_blend_color", {kImaging}, 0},
-    {"GL_EXT_blend_minmax", {kImaging}, 0},
-    {"GL_EXT_blend_subtract", {kImaging}, 0},
-    {"GL_EXT_compiled_vertex_array", {}, 0},
-    {"GL_EXT_texture_lod_bias", {}, v14},
-    {"GL_EXT_abgr", {}, 0},
-    {"GL_EXT_bgra", {}, v12},
-    {"GL_EXT_texture_filter_anisotropic", {}, 0},
-    {"GL_EXT_paletted_texture", {}, 0},
-    {"GL_EXT_shared_texture_palette", {}, 0},
-    {"GL_EXT_secondary_color", {}, v14},
-    {"GL_EXT_texture_compression_s3tc", {}, 0},
+    { "GL_APPLE_specular_vector", {}, 0 },
+    { "GL_APPLE_transform_hint", {}, 0 },
+    { "GL_APPLE_packed_pixels", { "GL_APPLE_packed_pixel" }, v12 },
+    { "GL_APPLE_client_storage", {}, 0 },
+    { "GL_APPLE_ycbcr_422", {}, 0 },
+    { "GL_APPLE_texture_range", {}, 0 },
+    { "GL_APPLE_fence", {}, 0 },
+    { "GL_APPLE_vertex_array_range", {}, 0 },
+    { "GL_APPLE_vertex_array_object", {}, 0 },
+    { "GL_APPLE_element_array", {}, 0 },
+    { "GL_APPLE_vertex_program_evaluators", {}, 0 },
+    { "GL_APPLE_float_pixels", {}, 0 },
+    { "GL_APPLE_flush_render", {}, 0 },
+    { "GL_APPLE_pixel_buffer", {}, 0 },
+    { "GL_ARB_imaging", {}, 0 },
+    { "GL_ARB_transpose_matrix", {}, v13 },
+    { "GL_ARB_multitexture", {}, v13 },
+    { "GL_ARB_texture_env_add", { "GL_EXT_texture_env_add" }, v13 },
+    { "GL_ARB_texture_env_combine", {}, v13 },
+    { "GL_ARB_texture_env_dot3", {}, v13 },
+    { "GL_ARB_texture_env_crossbar", {}, v14 },
+    { "GL_ARB_texture_cube_map", {}, v13 },
+    { "GL_ARB_texture_compression", {}, v13 },
+    { "GL_ARB_multisample", {}, v13 },
+    { "GL_ARB_texture_border_clamp", {}, v13 },
+    { "GL_ARB_point_parameters", {}, v14 },
+    { "GL_ARB_vertex_program", {}, 0 },
+    { "GL_ARB_fragment_program", {}, 0 },
+    { "GL_ARB_texture_mirrored_repeat", {}, v14 },
+    { "GL_ARB_depth_texture", {}, v14 },
+    { "GL_ARB_shadow", {}, v14 },
+    { "GL_ARB_shadow_ambient", {}, 0 },
+    { "GL_ARB_vertex_blend", {}, 0 },
+    { "GL_ARB_window_pos", {}, v14 },
+    { "GL_EXT_texture3D", {}, v12 },
+    { "GL_EXT_clip_volume_hint", {}, 0 },
+    { "GL_EXT_rescale_normal", {}, v12 },
+    { "GL_EXT_blend_color", { kImaging }, 0 },
+    { "GL_EXT_blend_minmax", { kImaging }, 0 },
+    { "GL_EXT_blend_subtract", { kImaging }, 0 },
+    { "GL_EXT_compiled_vertex_array", {}, 0 },
+    { "GL_EXT_texture_lod_bias", {}, v14 },
+    { "GL_EXT_abgr", {}, 0 },
+    { "GL_EXT_bgra", {}, v12 },
+    { "GL_EXT_texture_filter_anisotropic", {}, 0 },
+    { "GL_EXT_paletted_texture", {}, 0 },
+    { "GL_EXT_shared_texture_palette", {}, 0 },
+    { "GL_EXT_secondary_color", {}, v14 },
+    { "GL_EXT_texture_compression_s3tc", {}, 0 },
     // Drivers here may name rectangle textures only by their ARB or NV extension.
-    {"GL_EXT_texture_rectangle", {"GL_ARB_texture_rectangle", "GL_NV_texture_rectangle"}, 0},
-    {"GL_EXT_fog_coord", {}, 0},
-    {"GL_EXT_draw_range_elements", {}, 0},
-    {"GL_EXT_stencil_wrap", {}, v14},
-    {"GL_EXT_blend_func_separate", {}, v14},
-    {"GL_EXT_multi_draw_arrays", {}, v14},
-    {"GL_EXT_shadow_funcs", {}, 0},
-    {"GL_EXT_stencil_two_side", {}, v14},
-    {"GL_EXT_color_subtable", {kImaging}, 0},
-    {"GL_EXT_convolution", {kImaging}, 0},
-    {"GL_EXT_histogram", {kImaging}, 0},
-    {"GL_SGI_color_table", {kImaging}, 0},
-    {"GL_SGI_color_matrix", {kImaging}, 0},
-    {"GL_SGIS_texture_edge_clamp", {}, v12},
-    {"GL_SGIS_generate_mipmap", {}, 0},
-    {"GL_SGIS_texture_lod", {}, v12},
-    {"GL_ATI_point_cull_mode", {}, 0},
-    {"GL_ATI_texture_mirror_once", {}, 0},
-    {"GL_ATI_pn_triangles", {"GL_ATIX_pn_triangles"}, 0},
-    {"GL_ATI_text_fragment_shader", {}, 0},
-    {"GL_ATI_blend_equation_separate", {}, 0},
-    {"GL_ATI_blend_weighted_minmax", {}, 0},
-    {"GL_ATI_texture_env_combine3", {}, 0},
-    {"GL_ATI_separate_stencil", {}, 0},
-    {"GL_ATI_array_rev_comps_in_4_bytes", {}, 0},
-    {"GL_NV_point_sprite", {}, 0},
-    {"GL_NV_register_combiners", {}, 0},
-    {"GL_NV_register_combiners2", {}, 0},
-    {"GL_NV_texture_env_combine4", {}, 0},
-    {"GL_NV_blend_square", {}, v14},
-    {"GL_NV_fog_distance", {}, 0},
-    {"GL_NV_multisample_filter_hint", {}, 0},
-    {"GL_NV_texgen_reflection", {}, 0},
-    {"GL_NV_texture_shader", {}, 0},
-    {"GL_NV_texture_shader2", {}, 0},
-    {"GL_NV_texture_shader3", {}, 0},
-    {"GL_NV_depth_clamp", {}, 0},
-    {"GL_NV_light_max_exponent", {}, 0},
-    {"GL_HP_convolution_border_modes", {kImaging}, 0},
-    {"GL_IBM_rasterpos_clip", {}, 0},
+    { "GL_EXT_texture_rectangle", { "GL_ARB_texture_rectangle", "GL_NV_texture_rectangle" }, 0 },
+    { "GL_EXT_fog_coord", {}, 0 },
+    { "GL_EXT_draw_range_elements", {}, 0 },
+    { "GL_EXT_stencil_wrap", {}, v14 },
+    { "GL_EXT_blend_func_separate", {}, v14 },
+    { "GL_EXT_multi_draw_arrays", {}, v14 },
+    { "GL_EXT_shadow_funcs", {}, 0 },
+    { "GL_EXT_stencil_two_side", {}, v14 },
+    { "GL_EXT_color_subtable", { kImaging }, 0 },
+    { "GL_EXT_convolution", { kImaging }, 0 },
+    { "GL_EXT_histogram", { kImaging }, 0 },
+    { "GL_SGI_color_table", { kImaging }, 0 },
+    { "GL_SGI_color_matrix", { kImaging }, 0 },
+    { "GL_SGIS_texture_edge_clamp", {}, v12 },
+    { "GL_SGIS_generate_mipmap", {}, 0 },
+    { "GL_SGIS_texture_lod", {}, v12 },
+    { "GL_ATI_point_cull_mode", {}, 0 },
+    { "GL_ATI_texture_mirror_once", {}, 0 },
+    { "GL_ATI_pn_triangles", { "GL_ATIX_pn_triangles" }, 0 },
+    { "GL_ATI_text_fragment_shader", {}, 0 },
+    { "GL_ATI_blend_equation_separate", {}, 0 },
+    { "GL_ATI_blend_weighted_minmax", {}, 0 },
+    { "GL_ATI_texture_env_combine3", {}, 0 },
+    { "GL_ATI_separate_stencil", {}, 0 },
+    { "GL_ATI_array_rev_comps_in_4_bytes", {}, 0 },
+    { "GL_NV_point_sprite", {}, 0 },
+    { "GL_NV_register_combiners", {}, 0 },
+    { "GL_NV_register_combiners2", {}, 0 },
+    { "GL_NV_texture_env_combine4", {}, 0 },
+    { "GL_NV_blend_square", {}, v14 },
+    { "GL_NV_fog_distance", {}, 0 },
+    { "GL_NV_multisample_filter_hint", {}, 0 },
+    { "GL_NV_texgen_reflection", {}, 0 },
+    { "GL_NV_texture_shader", {}, 0 },
+    { "GL_NV_texture_shader2", {}, 0 },
+    { "GL_NV_texture_shader3", {}, 0 },
+    { "GL_NV_depth_clamp", {}, 0 },
+    { "GL_NV_light_max_exponent", {}, 0 },
+    { "GL_HP_convolution_border_modes", { kImaging }, 0 },
+    { "GL_IBM_rasterpos_clip", {}, 0 },
 };
 
 bool hasExtension(const char* name, const char* extensions)
 {
     return name && extensions
-        && gluCheckExtension(reinterpret_cast<const GLubyte*>(name), reinterpret_cast<const GLubyte*>(extensions))
+        && gluCheckExtension(
+               reinterpret_cast<const GLubyte*>(name), reinterpret_cast<const GLubyte*>(extensions))
         == GL_TRUE;
 }
 
@@ -125,8 +126,7 @@ void copyGLString(char (&destination)[256], GLenum name)
         std::strncpy(destination, text, sizeof destination - 1);
 }
 
-template <typename Int>
-Int truncated(double value)
+template <typename Int> Int truncated(double value)
 {
     if (std::isnan(value))
         return 0;
@@ -147,7 +147,8 @@ int16_t refreshOf(const Dictionary& mode)
     return truncated<int16_t>(qm::_getDictDouble(mode, QStringLiteral("RefreshRate")) + 0.5);
 }
 
-const QMRendererDescription* firstAccelerated(const std::optional<std::vector<QMRendererDescription>>& renderers)
+const QMRendererDescription* firstAccelerated(
+    const std::optional<std::vector<QMRendererDescription>>& renderers)
 {
     if (!renderers)
         return nullptr;
@@ -203,7 +204,8 @@ void QMSetExtensionFlags(QMDisplayCaps& caps, const char* extensions)
 {
     for (int i = 0; i < kQMExtensionFlagCount; ++i) {
         const QMExtensionFlagInfo& info = kExtensionFlags[i];
-        const bool present = hasExtension(info.name, extensions) || hasExtension(info.alternatives[0], extensions)
+        const bool present = hasExtension(info.name, extensions)
+            || hasExtension(info.alternatives[0], extensions)
             || hasExtension(info.alternatives[1], extensions)
             || (info.minimumVersion != 0 && caps.glVersion >= info.minimumVersion);
         caps.extensionFlags[i] = present ? 1 : 0;
@@ -230,13 +232,13 @@ void QMReadCapsFromCurrentContext(QMDisplayCaps& caps)
     caps.max3DTextureSize = limit(GL_MAX_3D_TEXTURE_SIZE);
     caps.maxCubeMapTextureSize = limit(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
     QMSetExtensionFlags(caps, extensions);
-    caps.maxRectTextureSize = caps.extensionFlags[kQMTextureRectangleFlag] ? limit(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB) : 0;
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    caps.maxRectTextureSize
+        = caps.extensionFlags[kQMTextureRectangleFlag] ? limit(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB) : 0;
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) { }
 }
 
-void CheckOpenGLCaps(QMDisplayServices& platform, uint32_t maxDisplays, QMDisplayCaps* displayCaps,
-                     uint32_t* displayCount)
+void CheckOpenGLCaps(
+    QMDisplayServices& platform, uint32_t maxDisplays, QMDisplayCaps* displayCaps, uint32_t* displayCount)
 {
     if (maxDisplays == 0 || !displayCaps) {
         const auto displays = platform.activeDisplays(kQMMaxDisplays);
@@ -278,7 +280,8 @@ void CheckOpenGLCaps(QMDisplayServices& platform, uint32_t maxDisplays, QMDispla
         *displayCount = count;
 }
 
-bool HaveOpenGLCapsChanged(QMDisplayServices& platform, const QMDisplayCaps* displayCaps, uint32_t displayCount)
+bool HaveOpenGLCapsChanged(
+    QMDisplayServices& platform, const QMDisplayCaps* displayCaps, uint32_t displayCount)
 {
     if (!displayCaps)
         return true;
@@ -289,7 +292,8 @@ bool HaveOpenGLCapsChanged(QMDisplayServices& platform, const QMDisplayCaps* dis
         const QMDisplayDescription& display = (*displays)[i];
         const QMDisplayCaps& caps = displayCaps[i];
         if (display.displayID != caps.displayID || display.displayMask != caps.displayMask
-            || truncated<int32_t>(display.width) != caps.width || truncated<int32_t>(display.height) != caps.height
+            || truncated<int32_t>(display.width) != caps.width
+            || truncated<int32_t>(display.height) != caps.height
             || truncated<int32_t>(display.originX) != caps.originX
             || truncated<int32_t>(display.originY) != caps.originY || depthOf(display.mode) != caps.depth
             || refreshOf(display.mode) != caps.refresh)

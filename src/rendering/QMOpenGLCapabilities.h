@@ -62,10 +62,11 @@ void QMReadCapsFromCurrentContext(QMDisplayCaps& caps);
 
 // With maxDisplays 0 (or no array) only counts the active displays (at most 32); otherwise fills
 // one zeroed record per active display, at most maxDisplays, and sets the count.
-void CheckOpenGLCaps(QMDisplayServices& platform, uint32_t maxDisplays, QMDisplayCaps* displayCaps,
-                     uint32_t* displayCount);
+void CheckOpenGLCaps(
+    QMDisplayServices& platform, uint32_t maxDisplays, QMDisplayCaps* displayCaps, uint32_t* displayCount);
 // True when displayCaps is missing or no longer describes the active displays and renderers.
-bool HaveOpenGLCapsChanged(QMDisplayServices& platform, const QMDisplayCaps* displayCaps, uint32_t displayCount);
+bool HaveOpenGLCapsChanged(
+    QMDisplayServices& platform, const QMDisplayCaps* displayCaps, uint32_t displayCount);
 
 // Leading underscores are reserved in the global namespace, so the mode readers live in qm.
 namespace qm {

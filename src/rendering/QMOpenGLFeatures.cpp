@@ -29,7 +29,8 @@ int32_t signedBytes(uint32_t bytes)
 
 void checkOpenGLFeatures(QMOpenGLGlobals& globals, QMDisplayServices& platform)
 {
-    if (globals.gDisplayCaps && HaveOpenGLCapsChanged(platform, globals.gDisplayCaps.get(), globals.gNumDisplays)) {
+    if (globals.gDisplayCaps
+        && HaveOpenGLCapsChanged(platform, globals.gDisplayCaps.get(), globals.gNumDisplays)) {
         globals.gDisplayCaps.reset();
         globals.gNumDisplays = 0;
     }

@@ -19,7 +19,8 @@ const QString kClearColorDidChange = QStringLiteral("QMClearColorPreferencesDidC
 } // namespace
 
 QMOpenGLView::QMOpenGLView(QMOpenGLGlobals& globals, GLServices* services)
-    : m_globals(globals), m_services(services ? services : globals.glServices.get())
+    : m_globals(globals)
+    , m_services(services ? services : globals.glServices.get())
 {
     m_sortKeys.reserve(64);
     m_sortedObjects.reserve(64);
@@ -27,7 +28,7 @@ QMOpenGLView::QMOpenGLView(QMOpenGLGlobals& globals, GLServices* services)
     resetLightAtIndex(1);
     readClearColorFromPreferences();
     NotificationCenter::defaultCenter().addObserver(this, kClearColorDidChange, nullptr,
-                                                    [this](const Notification&) { clearColorDidChangeInPreferences(); });
+        [this](const Notification&) { clearColorDidChangeInPreferences(); });
 }
 
 QMOpenGLView::~QMOpenGLView()
@@ -98,7 +99,7 @@ void QMOpenGLView::setOpenGLObjectsArrays(const std::vector<const QMOpenGLObject
     m_openGLObjectsArrays.assign(arrays.begin(), arrays.end());
     if (m_runsFullScreen)
         return;
-    for (QMOpenGLView* view : {m_secondOpenGLView, m_thirdOpenGLView}) {
+    for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
             view->setOpenGLObjectsArrays(arrays);
     }
@@ -106,8 +107,8 @@ void QMOpenGLView::setOpenGLObjectsArrays(const std::vector<const QMOpenGLObject
         setNeedsDisplay(true);
 }
 
-const std::vector<QMOpenGLObject*>&
-QMOpenGLView::sortedByCameraDistanceObjectsInArrays(const std::vector<const QMOpenGLObjectList*>& arrays)
+const std::vector<QMOpenGLObject*>& QMOpenGLView::sortedByCameraDistanceObjectsInArrays(
+    const std::vector<const QMOpenGLObjectList*>& arrays)
 {
     m_sortKeys.clear();
     for (const QMOpenGLObjectList* list : arrays) {
@@ -122,8 +123,8 @@ QMOpenGLView::sortedByCameraDistanceObjectsInArrays(const std::vector<const QMOp
         }
     }
     // The unrotated camera looks along -z: the smallest z is the farthest.
-    std::sort(m_sortKeys.begin(), m_sortKeys.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(
+        m_sortKeys.begin(), m_sortKeys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     m_sortedObjects.clear();
     for (const auto& key : m_sortKeys)
         m_sortedObjects.push_back(key.second);
@@ -135,7 +136,7 @@ QMOpenGLView::sortedByCameraDistanceObjectsInArrays(const std::vector<const QMOp
 void QMOpenGLView::setDrawDisabled(bool disabled)
 {
     m_drawDisabled = disabled;
-    for (QMOpenGLView* view : {m_secondOpenGLView, m_thirdOpenGLView}) {
+    for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
             view->setDrawDisabled(disabled);
     }
@@ -156,7 +157,7 @@ void QMOpenGLView::setExportMovieAspectRatio(float ratio)
 void QMOpenGLView::getDisableMoviePlaybackFrom(bool checkBoxOn)
 {
     m_moviePlaybackDisabled = !checkBoxOn;
-    for (QMOpenGLView* view : {m_secondOpenGLView, m_thirdOpenGLView}) {
+    for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
             view->getDisableMoviePlaybackFrom(checkBoxOn);
     }
@@ -166,7 +167,7 @@ void QMOpenGLView::getDisableMoviePlaybackFrom(bool checkBoxOn)
 void QMOpenGLView::getDisableQuartzCompositionFrom(bool checkBoxOn)
 {
     m_quartzCompositionDisabled = !checkBoxOn;
-    for (QMOpenGLView* view : {m_secondOpenGLView, m_thirdOpenGLView}) {
+    for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
             view->getDisableQuartzCompositionFrom(checkBoxOn);
     }
@@ -179,7 +180,7 @@ void QMOpenGLView::setSelectedItemIndicator(const QMSelectedItemIdicatorType& in
     m_selectedItemIndicator.y = indicator.y;
     m_selectedItemIndicator.z = indicator.z;
     m_selectedItemIndicator.enabled = 1;
-    for (QMOpenGLView* view : {m_secondOpenGLView, m_thirdOpenGLView}) {
+    for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
             view->setSelectedItemIndicator(indicator);
     }
@@ -188,7 +189,7 @@ void QMOpenGLView::setSelectedItemIndicator(const QMSelectedItemIdicatorType& in
 void QMOpenGLView::clearSelectedItemIndicator()
 {
     m_selectedItemIndicator.enabled = 0;
-    for (QMOpenGLView* view : {m_secondOpenGLView, m_thirdOpenGLView}) {
+    for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
             view->clearSelectedItemIndicator();
     }
@@ -220,7 +221,7 @@ void QMOpenGLView::setNeedsDisplay(bool flag)
     m_needsDisplay = flag;
     if (!flag)
         return;
-    for (QMOpenGLView* view : {m_secondOpenGLView, m_thirdOpenGLView}) {
+    for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
             view->display();
     }
@@ -232,7 +233,10 @@ void QMOpenGLView::display()
     drawRect();
 }
 
-void QMOpenGLView::flushBuffer() { glFlush(); }
+void QMOpenGLView::flushBuffer()
+{
+    glFlush();
+}
 
 // --- One frame ---
 
@@ -286,7 +290,8 @@ void QMOpenGLView::drawRect()
     setUpLights();
 
     if (!m_openGLObjectsArrays.empty()) {
-        const std::vector<QMOpenGLObject*>& sorted = sortedByCameraDistanceObjectsInArrays(m_openGLObjectsArrays);
+        const std::vector<QMOpenGLObject*>& sorted
+            = sortedByCameraDistanceObjectsInArrays(m_openGLObjectsArrays);
         if (!sorted.empty()) {
             glPushMatrix();
             glEnable(GL_BLEND);

@@ -49,7 +49,7 @@ public:
 
 class QMOpenGLView : public QMSceneView {
 public:
-    static constexpr QMCameraType kDefaultCamera{0, 0, 20, 0, 0, 0, 45};
+    static constexpr QMCameraType kDefaultCamera { 0, 0, 20, 0, 0, 0, 45 };
 
     // initWithFrame: default camera, light 1 reset, perspective 45, axes on, clear colour from
     // the defaults. services is the share group for off-screen drawing (the globals' when none).
@@ -75,18 +75,21 @@ public:
     void setCamera(const QMCameraType& camera) override;
     QMCameraType resetCamera() override;
     void setLight(const QMLightType& light, int index) override; // index 1 to 4, others ignored
-    QMLightType lightAtIndex(int index) const;                   // outside 1 to 4: light 1
+    QMLightType lightAtIndex(int index) const; // outside 1 to 4: light 1
     void resetLightAtIndex(int index) override;
     float perspectiveAngle() const { return m_perspectiveAngle; }
     void getPerspectiveAngleFrom(float value);
 
     // --- Scene ---
     void setOpenGLObjectsArrays(const std::vector<const QMOpenGLObjectList*>& arrays) override;
-    const std::vector<const QMOpenGLObjectList*>& openGLObjectsArrays() const { return m_openGLObjectsArrays; }
+    const std::vector<const QMOpenGLObjectList*>& openGLObjectsArrays() const
+    {
+        return m_openGLObjectsArrays;
+    }
     // All objects, far to near by the z of their world position; the array is the view's own,
     // reused from frame to frame.
-    const std::vector<QMOpenGLObject*>&
-    sortedByCameraDistanceObjectsInArrays(const std::vector<const QMOpenGLObjectList*>& arrays);
+    const std::vector<QMOpenGLObject*>& sortedByCameraDistanceObjectsInArrays(
+        const std::vector<const QMOpenGLObjectList*>& arrays);
     void setAdditionalDisplaySource(const QMBoundingBoxSource* source) { m_additionalDisplaySource = source; }
 
     // --- Flags ---
@@ -181,8 +184,8 @@ private:
 
     QMOpenGLGlobals& m_globals;
     GLServices* m_services;
-    QSizeF m_bounds{0, 0};
-    QSize m_mainScreenSize{0, 0};
+    QSizeF m_bounds { 0, 0 };
+    QSize m_mainScreenSize { 0, 0 };
 
     const QMBoundingBoxSource* m_additionalDisplaySource = nullptr;
     bool m_drawDisabled = false;

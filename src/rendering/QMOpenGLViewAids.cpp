@@ -10,9 +10,9 @@ namespace {
 
 void boxEdges(float x0, float y0, float z0, float x1, float y1, float z1)
 {
-    const float xs[2] = {x0, x1};
-    const float ys[2] = {y0, y1};
-    const float zs[2] = {z0, z1};
+    const float xs[2] = { x0, x1 };
+    const float ys[2] = { y0, y1 };
+    const float zs[2] = { z0, z1 };
     glBegin(GL_LINES);
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
@@ -46,8 +46,8 @@ void QMOpenGLView::setUpLights()
         }
         glEnable(GL_COLOR_MATERIAL);
         // w = 0: a directional light in the camera-rotated space.
-        const GLfloat position[4] = {light.x, light.y, light.z, 0.0f};
-        const GLfloat colour[4] = {light.red, light.green, light.blue, 1.0f};
+        const GLfloat position[4] = { light.x, light.y, light.z, 0.0f };
+        const GLfloat colour[4] = { light.red, light.green, light.blue, 1.0f };
         glLightfv(id, GL_POSITION, position);
         glLightfv(id, GL_AMBIENT, colour);
         glLightfv(id, GL_DIFFUSE, colour);
@@ -105,7 +105,7 @@ void QMOpenGLView::drawSelectedItemIndicator()
                 glBegin(GL_QUAD_STRIP);
                 for (int j = 0; j <= 40; ++j) {
                     const double lambda = 2 * pi * j / 40;
-                    for (double phi : {phi1, phi0}) {
+                    for (double phi : { phi1, phi0 }) {
                         const float x = float(std::cos(lambda) * std::cos(phi));
                         const float y = float(std::sin(phi));
                         const float z = float(std::sin(lambda) * std::cos(phi));

@@ -81,7 +81,10 @@ void QMOpenGLView::mouseDragged(const QPointF& location, int clickCount, bool sh
 
 // --- Capture ---
 
-const QImage& QMOpenGLView::getBitmapImage() { return m_capture.getBitmapImage(QRectF(QPointF(0, 0), m_bounds)); }
+const QImage& QMOpenGLView::getBitmapImage()
+{
+    return m_capture.getBitmapImage(QRectF(QPointF(0, 0), m_bounds));
+}
 
 const QImage& QMOpenGLView::getBitmapImageWithBackground()
 {
@@ -95,7 +98,8 @@ QImage QMOpenGLView::getFlippedBitmapImageWithBackground(bool withBackground)
 
 QImage QMOpenGLView::printOpenGLView()
 {
-    return getFlippedBitmapImageWithBackground(Settings::standardSettings().boolForKey(QStringLiteral("PrintBackground")));
+    return getFlippedBitmapImageWithBackground(
+        Settings::standardSettings().boolForKey(QStringLiteral("PrintBackground")));
 }
 
 // --- Memory estimate ---
@@ -117,20 +121,20 @@ void QMOpenGLView::updateOpenGLMemoryInfo()
     QMUsedOpenGLMemory& used = m_globals.QM_USED_OPENGL_MEMORY;
     // Truncated to an unsigned count at each addition.
     uint32_t pixelBuffer = uint32_t(m_bounds.width() * m_bounds.height() * 96 * 0.125);
-    for (uint32_t part : {2000000u, 480000u, 480000u, 147456u})
+    for (uint32_t part : { 2000000u, 480000u, 480000u, 147456u })
         pixelBuffer += part;
     used.pixelBufferMemory = pixelBuffer;
-    const uint32_t total = used.finderMemory + used.textureMemory + used.pixelBufferMemory + used.frameTextureMemory
-        + used.compositionMemory + used.compositionBlendMemory;
+    const uint32_t total = used.finderMemory + used.textureMemory + used.pixelBufferMemory
+        + used.frameTextureMemory + used.compositionMemory + used.compositionBlendMemory;
     m_openGLMemoryInfoButton->setMemoryTitle(QMFormattedMemoryString(total),
-                                             memoryTitleColour(total, m_globals.QM_OPENGL_EXTENSIONS.textureMemory));
+        memoryTitleColour(total, m_globals.QM_OPENGL_EXTENSIONS.textureMemory));
 }
 
 QString QMOpenGLView::openGLMemoryDetails() const
 {
     const QMUsedOpenGLMemory& used = m_globals.QM_USED_OPENGL_MEMORY;
-    const uint32_t total = used.finderMemory + used.textureMemory + used.pixelBufferMemory + used.frameTextureMemory
-        + used.compositionMemory + used.compositionBlendMemory;
+    const uint32_t total = used.finderMemory + used.textureMemory + used.pixelBufferMemory
+        + used.frameTextureMemory + used.compositionMemory + used.compositionBlendMemory;
     const int32_t video = m_globals.QM_OPENGL_EXTENSIONS.videoMemory;
     QString text;
     text += QStringLiteral("Textures - %1\n").arg(QMFormattedMemoryString(used.textureMemory));
@@ -138,18 +142,20 @@ QString QMOpenGLView::openGLMemoryDetails() const
     text += QStringLiteral("Pixel Buffer - %1\n").arg(QMFormattedMemoryString(used.pixelBufferMemory));
     text += QStringLiteral("Composition Buffer - %1\n")
                 .arg(QMFormattedMemoryString(used.compositionMemory + used.compositionBlendMemory));
-    text += QStringLiteral("(Used by Mac OS X Finder - %1)\n").arg(QMFormattedMemoryString(used.finderMemory));
+    text
+        += QStringLiteral("(Used by Mac OS X Finder - %1)\n").arg(QMFormattedMemoryString(used.finderMemory));
     const double percent = double(total) * 100.0 / double(video);
     text += QStringLiteral("\nTotal - %1 (%2%3 of %4 VRAM)\n")
                 .arg(QMFormattedMemoryString(total), QString::number(percent, 'f', 0), QStringLiteral("%"),
-                     QMFormattedMemoryString(uint32_t(std::max(video, 0))));
+                    QMFormattedMemoryString(uint32_t(std::max(video, 0))));
     text += QStringLiteral("\nUse Apple's 'OpenGL Driver Monitor' for more video memory statistics.");
     return text;
 }
 
 void QMOpenGLView::showOpenGLMemoryDetails(AlertPresenter& alerts) const
 {
-    alerts.showAlert(QStringLiteral("OpenGL Memory Details"), openGLMemoryDetails(), {QStringLiteral("OK")});
+    alerts.showAlert(
+        QStringLiteral("OpenGL Memory Details"), openGLMemoryDetails(), { QStringLiteral("OK") });
 }
 
 // --- Off-screen frames ---

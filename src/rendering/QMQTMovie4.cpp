@@ -37,8 +37,9 @@ std::unique_ptr<QMQTMovie4> QMQTMovie4::initWithMovieFile(const QString& path, Q
     const AVStream* video = nullptr;
     for (unsigned i = 0; i < opened->nb_streams && !video; ++i) {
         const AVStream* stream = opened->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
-            && stream->codecpar->width > 0 && stream->codecpar->height > 0)
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->codecpar->width > 0
+            && stream->codecpar->height > 0)
             video = stream;
     }
     if (!video)
@@ -48,7 +49,7 @@ std::unique_ptr<QMQTMovie4> QMQTMovie4::initWithMovieFile(const QString& path, Q
     movie->m_movieSize = QSizeF(video->codecpar->width, video->codecpar->height);
     if (video->time_base.num > 0 && video->time_base.den > 0)
         movie->m_movieTimeScale = video->time_base.den;
-    const AVRational scale{1, movie->m_movieTimeScale};
+    const AVRational scale { 1, movie->m_movieTimeScale };
     if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
         movie->m_movieDuration = av_rescale_q(video->duration, video->time_base, scale);
     else if (opened->duration != AV_NOPTS_VALUE && opened->duration > 0)
@@ -101,7 +102,7 @@ unsigned QMQTMovie4::setMovieImageForTime(std::int32_t time, bool& flipped)
         return kNoTexture;
 
     // Set the time, then one frame forward: the frame after the one at t.
-    const std::int64_t stepped = std::int64_t{time} + m_frameStep;
+    const std::int64_t stepped = std::int64_t { time } + m_frameStep;
     const auto target = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(stepped, 0, std::numeric_limits<std::int32_t>::max()));
     try {
@@ -130,13 +131,15 @@ void QMQTMovie4::upload(const QMImage& image)
         && m_textureHeight == image.height && glIsTexture(m_currentFrame);
     if (reuse) {
         glBindTexture(target, m_currentFrame);
-        glTexSubImage2D(target, 0, 0, 0, image.width, image.height, format, GL_UNSIGNED_BYTE, image.pixels.data());
+        glTexSubImage2D(
+            target, 0, 0, 0, image.width, image.height, format, GL_UNSIGNED_BYTE, image.pixels.data());
     } else {
         if (m_currentFrame != 0)
             glDeleteTextures(1, &m_currentFrame);
         glGenTextures(1, &m_currentFrame);
         glBindTexture(target, m_currentFrame);
-        glTexImage2D(target, 0, GL_RGBA, image.width, image.height, 0, format, GL_UNSIGNED_BYTE, image.pixels.data());
+        glTexImage2D(
+            target, 0, GL_RGBA, image.width, image.height, 0, format, GL_UNSIGNED_BYTE, image.pixels.data());
         glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

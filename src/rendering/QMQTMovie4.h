@@ -26,7 +26,10 @@ public:
     // when no context of the share group is current or the movie cannot be read any more.
     unsigned setMovieImageForTime(std::int32_t time, bool& flipped);
 
-    std::int32_t movieDuration() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_movieDuration)); }
+    std::int32_t movieDuration() const
+    {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_movieDuration));
+    }
     std::int64_t fullMovieDuration() const { return m_movieDuration; }
     std::int32_t movieTimeScale() const { return m_movieTimeScale; }
     std::int32_t movieScaleForOneMillisecondUsingFps(std::int32_t fps) const;
@@ -35,7 +38,11 @@ public:
     unsigned currentFrame() const { return m_currentFrame; }
 
 private:
-    QMQTMovie4(QString file, QMOpenGLGlobals& globals) : m_file(std::move(file)), m_globals(globals) {}
+    QMQTMovie4(QString file, QMOpenGLGlobals& globals)
+        : m_file(std::move(file))
+        , m_globals(globals)
+    {
+    }
     bool createTextureContext();
     void upload(const QMImage& image);
 
@@ -46,7 +53,7 @@ private:
     std::int32_t m_movieTimeScale = 600;
 
     std::unique_ptr<QMQTMovie> m_movie; // opened at the first frame request
-    std::int32_t m_frameStep = 0;       // one frame forward, in movie time units
+    std::int32_t m_frameStep = 0; // one frame forward, in movie time units
     unsigned m_currentFrame = 0;
     unsigned m_target = 0;
     int m_textureWidth = 0;

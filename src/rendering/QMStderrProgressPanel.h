@@ -7,7 +7,10 @@
 
 class QMStderrProgressPanel : public QMProgressPanel {
 public:
-    explicit QMStderrProgressPanel(std::FILE* stream = stderr) : m_stream(stream) {}
+    explicit QMStderrProgressPanel(std::FILE* stream = stderr)
+        : m_stream(stream)
+    {
+    }
     void begin(const QString& title) override;
     void progress(int index, int count) override;
     bool cancelled() override { return false; }

@@ -10,12 +10,11 @@
 namespace {
 
 // Tested in this order, as plain endings without a dot.
-constexpr std::array<std::string_view, 10> kMovieEndings = {"m4v", "m4p", "3gp", "mp4", "dv",
-                                                            "avi", "mpg", "mpeg", "mov", "qt"};
+constexpr std::array<std::string_view, 10> kMovieEndings
+    = { "m4v", "m4p", "3gp", "mp4", "dv", "avi", "mpg", "mpeg", "mov", "qt" };
 // The platform's still kinds, then those libvips adds here.
-constexpr std::array<std::string_view, 16> kImageEndings = {"psd",  "tiff", "tif", "bmp",  "gif",  "jpg",
-                                                            "jpeg", "jpe",  "jfif", "pict", "pct", "png",
-                                                            "webp", "heic", "heif", "avif"};
+constexpr std::array<std::string_view, 16> kImageEndings = { "psd", "tiff", "tif", "bmp", "gif", "jpg",
+    "jpeg", "jpe", "jfif", "pict", "pct", "png", "webp", "heic", "heif", "avif" };
 
 QMTextureMovieOpener& movieOpener()
 {
@@ -31,7 +30,10 @@ int roundedToMultipleOf8(long long value)
 
 } // namespace
 
-QMTexture::QMTexture(const QMTextureOptions& options) : m_options(options) {}
+QMTexture::QMTexture(const QMTextureOptions& options)
+    : m_options(options)
+{
+}
 
 QMTextureFileKind QMTexture::fileKindForPath(const QString& path)
 {
@@ -92,9 +94,8 @@ bool QMTexture::loadImageFile(const QString& path, int size)
 {
     m_textureSize = size;
     const bool rectangle = m_options.rectangleTextures;
-    std::optional<QMImage> image = QMImageDecoder::decodeFile(path, [size, rectangle](int w, int h) {
-        return textureSizeForPixelSize(w, h, size, rectangle);
-    });
+    std::optional<QMImage> image = QMImageDecoder::decodeFile(
+        path, [size, rectangle](int w, int h) { return textureSizeForPixelSize(w, h, size, rectangle); });
     if (!image)
         return false;
     m_filename = path;
@@ -136,7 +137,8 @@ bool QMTexture::buildOpenGLTextureForImage(const QMImage& image, int size)
         qmLog("image representation isn't bitmap.");
         return false;
     }
-    const QSize target = textureSizeForPixelSize(image.width, image.height, size, m_options.rectangleTextures);
+    const QSize target
+        = textureSizeForPixelSize(image.width, image.height, size, m_options.rectangleTextures);
     if (target.isEmpty())
         return false;
     std::optional<QMImage> scaled = QMImageDecoder::scaleImage(image, target.width(), target.height());
@@ -151,7 +153,10 @@ void QMTexture::reportUnreadableImage(const QString& path)
     qmLog("Can't load image file '%s", path.toUtf8().constData());
 }
 
-void QMTexture::setMovieOpener(QMTextureMovieOpener opener) { movieOpener() = std::move(opener); }
+void QMTexture::setMovieOpener(QMTextureMovieOpener opener)
+{
+    movieOpener() = std::move(opener);
+}
 
 float QMTexture::heightToWidthRatio() const
 {

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 
-QMTextureDecodeQueue::QMTextureDecodeQueue(std::vector<Job> jobs, const QMTextureOptions& options, int threads)
-    : m_jobs(std::move(jobs)), m_options(options), m_results(m_jobs.size()), m_done(m_jobs.size(), 0)
+QMTextureDecodeQueue::QMTextureDecodeQueue(
+    std::vector<Job> jobs, const QMTextureOptions& options, int threads)
+    : m_jobs(std::move(jobs))
+    , m_options(options)
+    , m_results(m_jobs.size())
+    , m_done(m_jobs.size(), 0)
 {
     if (threads <= 0 || m_jobs.empty())
         return;
@@ -80,7 +84,8 @@ void QMTextureDecodeQueue::work()
     const int count = static_cast<int>(m_jobs.size());
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stopped || m_nextJob >= count || m_nextJob < m_nextTake + m_window; });
+        m_changed.wait(
+            lock, [&] { return m_stopped || m_nextJob >= count || m_nextJob < m_nextTake + m_window; });
         if (m_stopped || m_nextJob >= count)
             return;
         const auto slot = static_cast<std::size_t>(m_nextJob++);

@@ -41,9 +41,9 @@ private:
     QMTextureOptions m_options;
     std::vector<std::unique_ptr<QMTexture>> m_results;
     std::vector<char> m_done;
-    int m_nextJob = 0;  // next job a thread starts
+    int m_nextJob = 0; // next job a thread starts
     int m_nextTake = 0; // next job the pool takes
-    int m_window = 0;   // jobs that may run ahead of m_nextTake
+    int m_window = 0; // jobs that may run ahead of m_nextTake
     bool m_stopped = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -16,8 +16,7 @@ void clearStaleErrors()
 {
     // Errors left by earlier calls are not the upload's; the bound keeps a lost context from
     // holding us here.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) { }
 }
 
 struct CombineStage {
@@ -35,8 +34,8 @@ void setCombine(const CombineStage& stage, const GLfloat* constant)
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, stage.rgb);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, stage.alpha);
-    const GLenum rgbSource[3] = {GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB};
-    const GLenum alphaSource[3] = {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA};
+    const GLenum rgbSource[3] = { GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB };
+    const GLenum alphaSource[3] = { GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA };
     for (int i = 0; i < 3; ++i) {
         if (stage.rgbSources[i])
             glTexEnvi(GL_TEXTURE_ENV, rgbSource[i], stage.rgbSources[i]);
@@ -45,24 +44,25 @@ void setCombine(const CombineStage& stage, const GLfloat* constant)
     }
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, stage.rgb == GL_INTERPOLATE ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA);
+    glTexEnvi(
+        GL_TEXTURE_ENV, GL_OPERAND2_RGB, stage.rgb == GL_INTERPOLATE ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_ALPHA,
-              stage.alpha == GL_INTERPOLATE ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA);
+        stage.alpha == GL_INTERPOLATE ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA);
 }
 
 // Lit photo, faded by the object's opacity.
-constexpr CombineStage kModulatePicture{GL_MODULATE, GL_MODULATE, {GL_TEXTURE, GL_PRIMARY_COLOR, 0},
-                                        {GL_TEXTURE, GL_CONSTANT, 0}};
+constexpr CombineStage kModulatePicture { GL_MODULATE, GL_MODULATE, { GL_TEXTURE, GL_PRIMARY_COLOR, 0 },
+    { GL_TEXTURE, GL_CONSTANT, 0 } };
 // The photo as it is, to be merged with its frame before lighting.
-constexpr CombineStage kReplacePicture{GL_REPLACE, GL_REPLACE, {GL_TEXTURE, 0, 0}, {GL_TEXTURE, 0, 0}};
+constexpr CombineStage kReplacePicture { GL_REPLACE, GL_REPLACE, { GL_TEXTURE, 0, 0 }, { GL_TEXTURE, 0, 0 } };
 // The frame replaces what lies below it where the frame is opaque.
-constexpr CombineStage kMergeFrame{GL_INTERPOLATE, GL_INTERPOLATE, {GL_PREVIOUS, GL_TEXTURE, GL_TEXTURE},
-                                   {GL_PREVIOUS, GL_TEXTURE, GL_TEXTURE}};
+constexpr CombineStage kMergeFrame { GL_INTERPOLATE, GL_INTERPOLATE, { GL_PREVIOUS, GL_TEXTURE, GL_TEXTURE },
+    { GL_PREVIOUS, GL_TEXTURE, GL_TEXTURE } };
 // The merged picture, lit and faded as a whole.
-constexpr CombineStage kModulatePrevious{GL_MODULATE, GL_MODULATE, {GL_PREVIOUS, GL_PRIMARY_COLOR, 0},
-                                         {GL_PREVIOUS, GL_CONSTANT, 0}};
+constexpr CombineStage kModulatePrevious { GL_MODULATE, GL_MODULATE, { GL_PREVIOUS, GL_PRIMARY_COLOR, 0 },
+    { GL_PREVIOUS, GL_CONSTANT, 0 } };
 
 void bindUnit(int unit, GLenum target, GLuint name, const CombineStage& stage, const GLfloat* constant)
 {
@@ -74,11 +74,20 @@ void bindUnit(int unit, GLenum target, GLuint name, const CombineStage& stage, c
 
 } // namespace
 
-QMTexture::~QMTexture() { deleteOwnTexture(); }
+QMTexture::~QMTexture()
+{
+    deleteOwnTexture();
+}
 
-void QMTexture::setCompositor(QMTextureCompositor* compositor) { g_compositor = compositor; }
+void QMTexture::setCompositor(QMTextureCompositor* compositor)
+{
+    g_compositor = compositor;
+}
 
-QMTextureCompositor* QMTexture::compositor() { return g_compositor; }
+QMTextureCompositor* QMTexture::compositor()
+{
+    return g_compositor;
+}
 
 void QMTexture::deleteOwnTexture()
 {
@@ -106,7 +115,7 @@ bool QMTexture::createOpenGLTexture(QMOpenGLGlobals& globals)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum format = m_hasAlpha ? GL_RGBA : GL_RGB;
     glTexImage2D(target, 0, GLint(format), GLsizei(m_width), GLsizei(m_height), 0, format, GL_UNSIGNED_BYTE,
-                 m_bitmap.data());
+        m_bitmap.data());
     glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -156,11 +165,12 @@ void QMTexture::bindTextureForData(QMTextureDateType& data, QMOpenGLGlobals& glo
 
 void QMTexture::bindMultiTexturesForTextureForTextureData(QMTextureDateType& data, QMOpenGLGlobals& globals)
 {
-    m_border = data.borderTitle ? QMBorder::borderNamed(*data.borderTitle, QSizeF(m_width, m_height)) : nullptr;
+    m_border
+        = data.borderTitle ? QMBorder::borderNamed(*data.borderTitle, QSizeF(m_width, m_height)) : nullptr;
     const GLuint name = renderCompositionsForTextureData(data);
     const GLenum target = globals.QM_TEXTURE_TARGET;
     const int units = globals.QM_OPENGL_EXTENSIONS.textureUnits;
-    const GLfloat constant[4] = {1.0f, 1.0f, 1.0f, data.alpha};
+    const GLfloat constant[4] = { 1.0f, 1.0f, 1.0f, data.alpha };
 
     if (!m_border || units <= 1) {
         bindUnit(0, target, name, kModulatePicture, constant);
@@ -194,7 +204,10 @@ unsigned QMTexture::renderCompositionsForTextureData(const QMTextureDateType& da
     return result;
 }
 
-void QMTexture::unbindTexture() { deleteOwnTexture(); }
+void QMTexture::unbindTexture()
+{
+    deleteOwnTexture();
+}
 
 bool QMTexture::reloadTexture()
 {

@@ -4,8 +4,8 @@
 
 namespace {
 // Read by decoding threads while a pool loads; set only at start-up (or by a test).
-std::atomic<bool> g_rectangleTextures{true};
-std::atomic<int> g_textureUnits{8};
+std::atomic<bool> g_rectangleTextures { true };
+std::atomic<int> g_textureUnits { 8 };
 } // namespace
 
 QMTextureOptions QMTextureOptions::current()

@@ -17,17 +17,20 @@ namespace {
 constexpr int kAskAboveFiles = 250;
 constexpr int kRefuseAboveFiles = 1000;
 
-bool isDotName(const QString& name) { return name.startsWith(QLatin1Char('.')); }
+bool isDotName(const QString& name)
+{
+    return name.startsWith(QLatin1Char('.'));
+}
 
 // Walks a folder in name order. Folders and files whose names begin with "." are left out, with
 // all inside them; links to folders are not followed, so a link cannot lead the walk in circles.
 // visit(relativePath, isFile) is called for every entry met; returning false stops the walk.
 bool walkFolder(const QString& folder, const QString& relative,
-                const std::function<bool(const QString& relativePath, bool countsAsFile)>& visit)
+    const std::function<bool(const QString& relativePath, bool countsAsFile)>& visit)
 {
     const QDir dir(relative.isEmpty() ? folder : folder + QLatin1Char('/') + relative);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
@@ -43,7 +46,10 @@ bool walkFolder(const QString& folder, const QString& relative,
     return true;
 }
 
-bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
+bool isFolder(const QString& path)
+{
+    return QFileInfo(path).isDir();
+}
 
 } // namespace
 
@@ -67,16 +73,23 @@ QMTexturePool::QMTexturePool() = default;
 
 QMTexturePool::~QMTexturePool() = default;
 
-void QMTexturePool::setProgressPanel(QMProgressPanel* panel) { progressPanel() = panel; }
+void QMTexturePool::setProgressPanel(QMProgressPanel* panel)
+{
+    progressPanel() = panel;
+}
 
 std::shared_ptr<QMTexture> QMTexturePool::cachedTextureForKey(const QString& key)
 {
     return loadedImagesDict().value(key);
 }
 
-std::shared_ptr<QMTexturePool> QMTexturePool::emptyPool() { return std::make_shared<QMTexturePool>(); }
+std::shared_ptr<QMTexturePool> QMTexturePool::emptyPool()
+{
+    return std::make_shared<QMTexturePool>();
+}
 
-std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolForFilenames(const QStringList& paths, int size)
+std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolForFilenames(
+    const QStringList& paths, int size)
 {
     auto pool = std::make_shared<QMTexturePool>();
     if (!pool->loadFilenames(paths, size, true, true, 0, false))
@@ -84,14 +97,14 @@ std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolForFilenames(cons
     return pool;
 }
 
-std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(int n, int textureSize,
-                                                                                      bool displayDialog)
+std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(
+    int n, int textureSize, bool displayDialog)
 {
     if (n == 0)
         return emptyPool();
     auto pool = std::make_shared<QMTexturePool>();
-    if (!pool->loadFilenames({qmResourcePath(QStringLiteral("PreviewPhotos"))}, textureSize, displayDialog, false, n,
-                             false))
+    if (!pool->loadFilenames(
+            { qmResourcePath(QStringLiteral("PreviewPhotos")) }, textureSize, displayDialog, false, n, false))
         return nullptr;
     return pool;
 }
@@ -101,7 +114,7 @@ std::shared_ptr<QMTexturePool> QMTexturePool::privateTexturePoolWithNumberOfDemo
     if (n == 0)
         return emptyPool();
     auto pool = std::make_shared<QMTexturePool>();
-    if (!pool->loadFilenames({qmResourcePath(QStringLiteral("PreviewPhotos"))}, 64, false, false, n, true))
+    if (!pool->loadFilenames({ qmResourcePath(QStringLiteral("PreviewPhotos")) }, 64, false, false, n, true))
         return nullptr;
     return pool;
 }
@@ -109,12 +122,16 @@ std::shared_ptr<QMTexturePool> QMTexturePool::privateTexturePoolWithNumberOfDemo
 std::shared_ptr<QMTexturePool> QMTexturePool::sharedTexturePoolWithOneTransparentImageForSize(int size)
 {
     auto pool = std::make_shared<QMTexturePool>();
-    if (!pool->loadFilenames({qmResourcePath(QStringLiteral("TransparentImage.tif"))}, size, false, false, 0, false))
+    if (!pool->loadFilenames(
+            { qmResourcePath(QStringLiteral("TransparentImage.tif")) }, size, false, false, 0, false))
         return nullptr;
     return pool;
 }
 
-QMTexture* QMTexturePool::objectAtIndex(int index) const { return sharedObjectAtIndex(index).get(); }
+QMTexture* QMTexturePool::objectAtIndex(int index) const
+{
+    return sharedObjectAtIndex(index).get();
+}
 
 std::shared_ptr<QMTexture> QMTexturePool::sharedObjectAtIndex(int index) const
 {
@@ -138,12 +155,12 @@ QStringList QMTexturePool::collectFiles(const QStringList& paths)
         });
     }
     std::stable_sort(files.begin(), files.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return files;
 }
 
-bool QMTexturePool::loadFilenames(const QStringList& paths, int textureSize, bool displayDialog, bool displayPath,
-                                  int paddingToNumPhotos, bool usePrivateTextures)
+bool QMTexturePool::loadFilenames(const QStringList& paths, int textureSize, bool displayDialog,
+    bool displayPath, int paddingToNumPhotos, bool usePrivateTextures)
 {
     m_textureObjects = {};
     m_textureSize = textureSize;
@@ -158,17 +175,18 @@ bool QMTexturePool::loadFilenames(const QStringList& paths, int textureSize, boo
     std::vector<PictureEntry> entries;
     entries.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        entries.push_back({files[i % collected], files[i % collected]});
+        entries.push_back({ files[i % collected], files[i % collected] });
     // An unreadable file is left out and the others still come.
-    const bool complete = loadPictures(entries, usePrivateTextures, panel, [](int) { return true; }, [](int) {});
+    const bool complete = loadPictures(
+        entries, usePrivateTextures, panel, [](int) { return true; }, [](int) {});
     if (panel)
         panel->end();
     return complete && !m_textureObjects.empty();
 }
 
 bool QMTexturePool::loadPictures(const std::vector<PictureEntry>& entries, bool usePrivateTextures,
-                                 QMProgressPanel* panel, const std::function<bool(int)>& onUnreadable,
-                                 const std::function<void(int)>& onAdded)
+    QMProgressPanel* panel, const std::function<bool(int)>& onUnreadable,
+    const std::function<void(int)>& onAdded)
 {
     const int n = static_cast<int>(entries.size());
     const int textureSize = m_textureSize;
@@ -187,7 +205,8 @@ bool QMTexturePool::loadPictures(const std::vector<PictureEntry>& entries, bool 
     QSet<QString> planned;
     for (int i = 0; i < n; ++i) {
         const PictureEntry& entry = entries[static_cast<std::size_t>(i)];
-        if (QMTexture::fileKindForPath(entry.path) != QMTextureFileKind::Image || cachedAtSize(entry.cacheKey))
+        if (QMTexture::fileKindForPath(entry.path) != QMTextureFileKind::Image
+            || cachedAtSize(entry.cacheKey))
             continue;
         if (!usePrivateTextures) {
             if (planned.contains(entry.cacheKey))
@@ -195,7 +214,7 @@ bool QMTexturePool::loadPictures(const std::vector<PictureEntry>& entries, bool 
             planned.insert(entry.cacheKey);
         }
         jobOfEntry[static_cast<std::size_t>(i)] = static_cast<int>(jobs.size());
-        jobs.push_back({entry.path, textureSize});
+        jobs.push_back({ entry.path, textureSize });
     }
     const int threads = QMTextureDecodeQueue::defaultThreadCount(static_cast<int>(jobs.size()));
     QMTextureDecodeQueue queue(std::move(jobs), QMTextureOptions::current(), threads);
@@ -290,14 +309,16 @@ QMTexture* QMTexturePool::randomMovieTextureFromPoolForTexture(QMTexture* textur
     return static_cast<QMTexture*>(randomMovie(texture));
 }
 
-QMObjectTexture* QMTexturePool::nextMovieTexture(QMObjectTexture* current) { return nextMovie(current); }
+QMObjectTexture* QMTexturePool::nextMovieTexture(QMObjectTexture* current)
+{
+    return nextMovie(current);
+}
 
 QMObjectTexture* QMTexturePool::randomMovieTexture(QMObjectTexture* current)
 {
     // A texture of another kind is not in this pool, so there is nothing to leave out.
     return randomMovieTextureFromPoolForTexture(dynamic_cast<QMTexture*>(current));
 }
-
 
 bool QMTexturePool::numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts)
 {
@@ -308,9 +329,10 @@ bool QMTexturePool::numFilesIsBelowMax(const QStringList& paths, AlertPresenter&
         if (count > kAskAboveFiles && !asked) {
             Alert alert;
             alert.title = QStringLiteral("Import Media");
-            alert.message = QStringLiteral("You're trying to import more than %1 media files. Do you really wish to continue?")
+            alert.message = QStringLiteral(
+                "You're trying to import more than %1 media files. Do you really wish to continue?")
                                 .arg(count - 1);
-            alert.buttons = {QStringLiteral("Abort"), QStringLiteral("Continue")};
+            alert.buttons = { QStringLiteral("Abort"), QStringLiteral("Continue") };
             if (alerts.runAlert(alert) == 0)
                 return false;
             asked = true;
@@ -318,10 +340,10 @@ bool QMTexturePool::numFilesIsBelowMax(const QStringList& paths, AlertPresenter&
         if (count > kRefuseAboveFiles) {
             Alert alert;
             alert.title = QStringLiteral("Import Media");
-            alert.message =
-                QStringLiteral("You're trying to import more than %1 media files. This is not supported by Quillmere.")
-                    .arg(count - 1);
-            alert.buttons = {QStringLiteral("Abort")};
+            alert.message = QStringLiteral(
+                "You're trying to import more than %1 media files. This is not supported by Quillmere.")
+                                .arg(count - 1);
+            alert.buttons = { QStringLiteral("Abort") };
             alerts.runAlert(alert);
             return false;
         }

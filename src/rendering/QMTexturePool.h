@@ -27,8 +27,8 @@ public:
     // or the user cancelled.
     static std::shared_ptr<QMTexturePool> sharedTexturePoolForFilenames(const QStringList& paths, int size);
     // n = 0: an empty pool; else exactly n demo photos, taken in turn ("Reading Demo Photos").
-    static std::shared_ptr<QMTexturePool> sharedTexturePoolWithNumberOfDemoPhotos(int n, int textureSize,
-                                                                                  bool displayDialog = true);
+    static std::shared_ptr<QMTexturePool> sharedTexturePoolWithNumberOfDemoPhotos(
+        int n, int textureSize, bool displayDialog = true);
     // Demo photos at size 64 for previews: no panel, not cached.
     static std::shared_ptr<QMTexturePool> privateTexturePoolWithNumberOfDemoPhotos(int n);
     static std::shared_ptr<QMTexturePool> sharedTexturePoolWithOneTransparentImageForSize(int size);
@@ -62,13 +62,14 @@ public:
     // Fills the pool with the album's pictures, thumbnails up to size 256; false (no pool) when
     // the album is unknown, a picture could not be read or the user cancelled. Only a complete
     // shared pool is registered.
-    bool loadPhotosForAlbum(const QString& albumName, int textureSize, bool usePrivateTextures, bool displayDialog);
+    bool loadPhotosForAlbum(
+        const QString& albumName, int textureSize, bool usePrivateTextures, bool displayDialog);
     const QStringList& albumPhotoKeys() const { return m_albumPhotoKeys; }
 
     // Fills the pool from the files and folders; false (no pool) when cancelled or nothing loaded.
     // padding >= 1 makes exactly that many entries, repeating the files in turn.
     bool loadFilenames(const QStringList& paths, int textureSize, bool displayDialog, bool displayPath,
-                       int paddingToNumPhotos, bool usePrivateTextures);
+        int paddingToNumPhotos, bool usePrivateTextures);
 
     QMTexture* nextMovieTextureFromPoolForTexture(QMTexture* texture);
     QMTexture* randomMovieTextureFromPoolForTexture(QMTexture* texture);
@@ -102,8 +103,9 @@ private:
     // (an entry repeated in a shared pool is decoded once and found in the cache the second time).
     // onUnreadable(i) says whether reading goes on after entry i could not be read; onAdded(i)
     // follows every picture taken. False when the reading ended early, by that or the panel.
-    bool loadPictures(const std::vector<PictureEntry>& entries, bool usePrivateTextures, QMProgressPanel* panel,
-                      const std::function<bool(int)>& onUnreadable, const std::function<void(int)>& onAdded);
+    bool loadPictures(const std::vector<PictureEntry>& entries, bool usePrivateTextures,
+        QMProgressPanel* panel, const std::function<bool(int)>& onUnreadable,
+        const std::function<void(int)>& onAdded);
 
     QMObjectTexture* nextMovie(const QMObjectTexture* current) const;
     QMObjectTexture* randomMovie(const QMObjectTexture* current) const;

@@ -16,7 +16,7 @@ const QString kImagePath = QStringLiteral("ImagePath");
 const QString kThumbPath = QStringLiteral("ThumbPath");
 const QString kThumbs = QStringLiteral("Thumbs");
 constexpr int kLargestThumbnailSize = 256;
-constexpr int kPhotoSizes[] = {64, 128, 256, 512, 1024, 2048};
+constexpr int kPhotoSizes[] = { 64, 128, 256, 512, 1024, 2048 };
 
 using AlbumPools = std::vector<std::shared_ptr<QMTexturePool>>;
 
@@ -73,8 +73,8 @@ QString photoPath(const Dictionary& photos, const QString& key, int size, const 
     const std::optional<Dictionary> photo = dict::dictionary(photos, key);
     if (!photo)
         return {};
-    const std::optional<QString> path =
-        dict::string(*photo, size <= kLargestThumbnailSize ? kThumbPath : kImagePath);
+    const std::optional<QString> path
+        = dict::string(*photo, size <= kLargestThumbnailSize ? kThumbPath : kImagePath);
     return path ? pathUnderLibrary(*path, root) : QString();
 }
 
@@ -85,7 +85,10 @@ QString QMTexturePool::cacheKeyForPhoto(const QString& photoKey, int size)
     return photoKey + QStringLiteral("___QM") + QString::number(size) + QStringLiteral("___");
 }
 
-void QMTexturePool::setIPhotoController(QMIPhotoController* controller) { iPhotoControllerOverride() = controller; }
+void QMTexturePool::setIPhotoController(QMIPhotoController* controller)
+{
+    iPhotoControllerOverride() = controller;
+}
 
 std::shared_ptr<QMTexturePool> QMTexturePool::poolForAlbum(const QString& albumName, int size)
 {
@@ -98,8 +101,8 @@ std::shared_ptr<QMTexturePool> QMTexturePool::poolForAlbum(const QString& albumN
     return pool;
 }
 
-bool QMTexturePool::loadPhotosForAlbum(const QString& albumName, int textureSize, bool usePrivateTextures,
-                                       bool displayDialog)
+bool QMTexturePool::loadPhotosForAlbum(
+    const QString& albumName, int textureSize, bool usePrivateTextures, bool displayDialog)
 {
     m_textureSize = textureSize;
     QMIPhotoController& library = iPhotoController();
@@ -125,13 +128,15 @@ bool QMTexturePool::loadPhotosForAlbum(const QString& albumName, int textureSize
     std::vector<PictureEntry> entries;
     entries.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        entries.push_back({cacheKeyForPhoto(keys[i], textureSize), photoPath(photos, keys[i], textureSize, root)});
+        entries.push_back(
+            { cacheKeyForPhoto(keys[i], textureSize), photoPath(photos, keys[i], textureSize, root) });
     // A picture that cannot be read ends the import where the loop meets it.
     const bool cancelled = !loadPictures(
         entries, usePrivateTextures, panel,
         [&](int i) {
             qmLog("can't read iphoto photo '%s', import of album '%s'canceled.",
-                  entries[static_cast<std::size_t>(i)].path.toUtf8().constData(), albumName.toUtf8().constData());
+                entries[static_cast<std::size_t>(i)].path.toUtf8().constData(),
+                albumName.toUtf8().constData());
             return false;
         },
         [&](int i) { m_albumPhotoKeys.append(keys[i]); });

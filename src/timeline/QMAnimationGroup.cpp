@@ -36,7 +36,10 @@ std::optional<int> readInt(const Dictionary& d, const QString& key)
 
 } // namespace
 
-QMAnimationGroup::QMAnimationGroup(const QRectF& frame) : m_frame(frame) {}
+QMAnimationGroup::QMAnimationGroup(const QRectF& frame)
+    : m_frame(frame)
+{
+}
 
 QMAnimationGroup::~QMAnimationGroup() = default;
 
@@ -58,7 +61,10 @@ void QMAnimationGroup::setLayerBehavior(std::unique_ptr<QMBehavior> behavior)
     m_behavior = std::move(behavior);
 }
 
-void QMAnimationGroup::setTypeLayer() { m_animationType = typeContainer; }
+void QMAnimationGroup::setTypeLayer()
+{
+    m_animationType = typeContainer;
+}
 
 void QMAnimationGroup::setBehavior(std::unique_ptr<QMBehavior> behavior)
 {
@@ -84,7 +90,10 @@ void QMAnimationGroup::setMediaDemos(int numberOfDemoPhotos)
     m_numberOfDemoPhotos = numberOfDemoPhotos;
 }
 
-void QMAnimationGroup::setTransparentDummy() { m_animationType = typeTransparentDummy; }
+void QMAnimationGroup::setTransparentDummy()
+{
+    m_animationType = typeTransparentDummy;
+}
 
 bool QMAnimationGroup::setLightNumber(int lightNumber)
 {
@@ -95,9 +104,15 @@ bool QMAnimationGroup::setLightNumber(int lightNumber)
     return true;
 }
 
-void QMAnimationGroup::setCamera() { m_animationType = typeCamera; }
+void QMAnimationGroup::setCamera()
+{
+    m_animationType = typeCamera;
+}
 
-void QMAnimationGroup::clearConflictRanges() { m_conflictRanges.clear(); }
+void QMAnimationGroup::clearConflictRanges()
+{
+    m_conflictRanges.clear();
+}
 
 void QMAnimationGroup::addConflictRange(int location, int length)
 {
@@ -116,7 +131,7 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
 
     auto refuse = [&](const QString& title, const QString& message) -> QMAnimationGroup* {
         if (AlertPresenter* alerts = controller.alertPresenter())
-            alerts->showAlert(title, message, {QStringLiteral("OK")});
+            alerts->showAlert(title, message, { QStringLiteral("OK") });
         m_loadError = true;
         return nullptr;
     };
@@ -127,17 +142,17 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
         pool = pools ? pools->poolForAlbum(m_iPhotoAlbumName, size) : nullptr;
         if (!pool)
             return refuse(QStringLiteral("Error Importing iPhoto Album"),
-                          QStringLiteral("The selected iPhoto Album '%1' could not be imported. There won't be any "
-                                         "media for track %2.")
-                              .arg(m_iPhotoAlbumName, trackNumber));
+                QStringLiteral("The selected iPhoto Album '%1' could not be imported. There won't be any "
+                               "media for track %2.")
+                    .arg(m_iPhotoAlbumName, trackNumber));
         break;
     case typeFiles:
         pool = pools ? pools->sharedTexturePoolForFilenames(m_mediaFilenames, size) : nullptr;
         if (!pool)
             return refuse(QStringLiteral("Error Importing Files"),
-                          QStringLiteral("The selected files could not be imported. There won't be any media for "
-                                         "track %1.")
-                              .arg(trackNumber));
+                QStringLiteral("The selected files could not be imported. There won't be any media for "
+                               "track %1.")
+                    .arg(trackNumber));
         break;
     case typeDemoPhotos:
         pool = pools ? pools->sharedTexturePoolWithNumberOfDemoPhotos(m_numberOfDemoPhotos, size) : nullptr;
@@ -166,8 +181,8 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
 
 void QMAnimationGroup::itemWillBeRemovedFromTimeline(QMTrackModelController& controller)
 {
-    const bool ownsObjects = (isMediaItem() && m_animationType != typeTransparentDummy) || isLightItem() ||
-                             isCameraItem();
+    const bool ownsObjects
+        = (isMediaItem() && m_animationType != typeTransparentDummy) || isLightItem() || isCameraItem();
     QMLeftTimeLineView* tracks = controller.leftTimeLineView();
     if (!ownsObjects || !tracks)
         return;
@@ -259,7 +274,7 @@ QString QMStringFromRect(const QRectF& rect)
 QRectF QMRectFromString(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral(R"([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)"));
-    double values[4] = {0, 0, 0, 0};
+    double values[4] = { 0, 0, 0, 0 };
     int found = 0;
     for (auto it = number.globalMatch(text); it.hasNext() && found < 4;)
         values[found++] = it.next().captured(0).toDouble();

@@ -46,13 +46,16 @@ public:
     void setLayer(int layer) { m_layer = layer; }
 
     int animationType() const { return m_animationType; }
-    bool isMediaItem() const { return m_animationType >= typeIPhotoAlbum && m_animationType <= typeTransparentDummy; }
+    bool isMediaItem() const
+    {
+        return m_animationType >= typeIPhotoAlbum && m_animationType <= typeTransparentDummy;
+    }
     bool isLightItem() const { return m_animationType >= typeLight1 && m_animationType < typeLight1 + 4; }
     bool isCameraItem() const { return m_animationType == typeCamera; }
 
     void setLayerBehavior(std::unique_ptr<QMBehavior> behavior); // container item
-    void setTypeLayer();                                          // container kind only
-    void setBehavior(std::unique_ptr<QMBehavior> behavior);      // behavior item
+    void setTypeLayer(); // container kind only
+    void setBehavior(std::unique_ptr<QMBehavior> behavior); // behavior item
     void setIPhotoAlbumName(const QString& name);
     QString iPhotoAlbumName() const { return m_iPhotoAlbumName; }
     void setMediaFilenames(const QStringList& filenames);

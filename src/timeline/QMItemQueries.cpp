@@ -11,8 +11,7 @@ namespace QMItemQueries {
 
 namespace {
 
-template <class Predicate>
-QMAnimationGroupPointers collect(const QMAnimationGroupList& items, Predicate keep)
+template <class Predicate> QMAnimationGroupPointers collect(const QMAnimationGroupList& items, Predicate keep)
 {
     QMAnimationGroupPointers result;
     for (const auto& item : items)
@@ -21,8 +20,7 @@ QMAnimationGroupPointers collect(const QMAnimationGroupList& items, Predicate ke
     return result;
 }
 
-template <class Predicate>
-QMAnimationGroup* first(const QMAnimationGroupList& items, Predicate match)
+template <class Predicate> QMAnimationGroup* first(const QMAnimationGroupList& items, Predicate match)
 {
     for (const auto& item : items)
         if (item && match(*item))
@@ -44,7 +42,8 @@ QMAnimationGroupPointers itemsOfTrack(const QMAnimationGroupList& items, int tra
 
 QMAnimationGroupPointers itemsInLayer(const QMAnimationGroupList& items, int layer, int track)
 {
-    return collect(items, [&](const QMAnimationGroup& i) { return i.track() == track && i.layer() == layer; });
+    return collect(
+        items, [&](const QMAnimationGroup& i) { return i.track() == track && i.layer() == layer; });
 }
 
 QMAnimationGroup* itemInLayer(const QMAnimationGroupList& items, int layer, int track, double time)
@@ -75,7 +74,8 @@ QMAnimationGroup* itemForCamera(const QMAnimationGroupList& items)
 
 bool hasItemOfType(const QMAnimationGroupList& items, int animationType)
 {
-    return first(items, [&](const QMAnimationGroup& i) { return i.animationType() == animationType; }) != nullptr;
+    return first(items, [&](const QMAnimationGroup& i) { return i.animationType() == animationType; })
+        != nullptr;
 }
 
 bool isEmptyAtTime(const QMAnimationGroupList& items, double time, double duration, int track, int layer)
@@ -96,12 +96,12 @@ bool itemIntersectsWithOtherItem(const QMAnimationGroupList& items, const QMAnim
     if (a.width() <= 0 || a.height() <= 0)
         return false;
     return first(items, [&](const QMAnimationGroup& other) {
-               if (&other == &item || other.track() != item.track() || other.layer() != item.layer())
-                   return false;
-               const QRectF b = other.frame();
-               return b.width() > 0 && b.height() > 0 && a.x() < b.x() + b.width() && b.x() < a.x() + a.width() &&
-                      a.y() < b.y() + b.height() && b.y() < a.y() + a.height();
-           }) != nullptr;
+        if (&other == &item || other.track() != item.track() || other.layer() != item.layer())
+            return false;
+        const QRectF b = other.frame();
+        return b.width() > 0 && b.height() > 0 && a.x() < b.x() + b.width() && b.x() < a.x() + a.width()
+            && a.y() < b.y() + b.height() && b.y() < a.y() + a.height();
+    }) != nullptr;
 }
 
 int firstAnimatedFrame(const QMAnimationGroupList& items, const QMLeftTimeLineView& tracks)
@@ -130,9 +130,8 @@ int lastAnimatedFrame(const QMAnimationGroupList& items, const QMLeftTimeLineVie
     return any ? static_cast<int>(largest) : 0;
 }
 
-QMAnimationGroupPointers itemsBelongingToLayerItem(const QMAnimationGroupList& items,
-                                                   const QMAnimationGroup& container,
-                                                   const QMLeftTimeLineView& tracks)
+QMAnimationGroupPointers itemsBelongingToLayerItem(
+    const QMAnimationGroupList& items, const QMAnimationGroup& container, const QMLeftTimeLineView& tracks)
 {
     const int track = container.track();
     const int shapeLayer = container.layer();

@@ -30,8 +30,7 @@ int firstAnimatedFrame(const QMAnimationGroupList& items, const QMLeftTimeLineVi
 int lastAnimatedFrame(const QMAnimationGroupList& items, const QMLeftTimeLineView& tracks);
 // The items of a container's group whose horizontal centre lies within its span (ends included);
 // empty for an item that is not on a shape layer.
-QMAnimationGroupPointers itemsBelongingToLayerItem(const QMAnimationGroupList& items,
-                                                   const QMAnimationGroup& container,
-                                                   const QMLeftTimeLineView& tracks);
+QMAnimationGroupPointers itemsBelongingToLayerItem(
+    const QMAnimationGroupList& items, const QMAnimationGroup& container, const QMLeftTimeLineView& tracks);
 
 } // namespace QMItemQueries

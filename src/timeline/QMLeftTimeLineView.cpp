@@ -33,8 +33,8 @@ bool bitAt(uint32_t bits, int k)
 void resetTimedData(QMTrackTimedData& data)
 {
     for (int k = 0; k < QMMaxContainerGroups; ++k) {
-        data.centre[k] = {0, 0, 0};
-        data.rotation[k] = {0, 0, 0};
+        data.centre[k] = { 0, 0, 0 };
+        data.rotation[k] = { 0, 0, 0 };
         data.fromObject[k] = -1;
         data.toObject[k] = -1;
     }
@@ -42,20 +42,24 @@ void resetTimedData(QMTrackTimedData& data)
 
 } // namespace
 
-QMLeftTimeLineView::QMLeftTimeLineView() : QMLeftTimeLineView(NotificationCenter::defaultCenter()) {}
+QMLeftTimeLineView::QMLeftTimeLineView()
+    : QMLeftTimeLineView(NotificationCenter::defaultCenter())
+{
+}
 
-QMLeftTimeLineView::QMLeftTimeLineView(NotificationCenter& center) : m_center(&center)
+QMLeftTimeLineView::QMLeftTimeLineView(NotificationCenter& center)
+    : m_center(&center)
 {
     auto track = std::make_unique<Track>();
-    track->layerTitles = {QStringLiteral("Media Track %1").arg(1), QStringLiteral("Animation Layer")};
+    track->layerTitles = { QStringLiteral("Media Track %1").arg(1), QStringLiteral("Animation Layer") };
     m_trackInfo.push_back(std::move(track));
     for (QMTrackTimedData& data : m_trackTimedData)
         resetTimedData(data);
 
     m_center->addObserver(this, QString::fromLatin1(unloadMediaNotification), nullptr,
-                          [this](const Notification&) { unloadAllMediaItems(); });
+        [this](const Notification&) { unloadAllMediaItems(); });
     m_center->addObserver(this, QString::fromLatin1(loadMediaNotification), nullptr,
-                          [this](const Notification&) { loadAllMediaItems(); });
+        [this](const Notification&) { loadAllMediaItems(); });
 }
 
 QMLeftTimeLineView::~QMLeftTimeLineView()
@@ -71,7 +75,8 @@ void QMLeftTimeLineView::needsDisplay() const
 
 QMAnimationGroup* QMLeftTimeLineView::layer0Item(int track) const
 {
-    return m_timeLineController ? QMItemQueries::itemForTrackMedia(m_timeLineController->items(), track) : nullptr;
+    return m_timeLineController ? QMItemQueries::itemForTrackMedia(m_timeLineController->items(), track)
+                                : nullptr;
 }
 
 // --- Queries ---
@@ -242,8 +247,8 @@ bool QMLeftTimeLineView::trackIsMediaTrack(int track) const
     if (!item)
         return true;
     const int type = item->animationType();
-    return type == QMAnimationGroup::typeIPhotoAlbum || type == QMAnimationGroup::typeFiles ||
-           type == QMAnimationGroup::typeDemoPhotos;
+    return type == QMAnimationGroup::typeIPhotoAlbum || type == QMAnimationGroup::typeFiles
+        || type == QMAnimationGroup::typeDemoPhotos;
 }
 
 bool QMLeftTimeLineView::trackIsLightTrack(int track) const
@@ -383,8 +388,8 @@ void QMLeftTimeLineView::setTrackInfo(const QVariantList& trackDictionaries)
                 t->layerTitles << (title.typeId() == QMetaType::QString ? title.toString() : QString());
         }
         t->otherKeys = d;
-        for (const QString* key : {&keyNumberOfLayers, &keyLayerTypes, &keyLayerActive, &keyLayerTitles,
-                                   &keyOpenGLObjects, &keyTexturePool, &keyLastSourceIndex})
+        for (const QString* key : { &keyNumberOfLayers, &keyLayerTypes, &keyLayerActive, &keyLayerTitles,
+                 &keyOpenGLObjects, &keyTexturePool, &keyLastSourceIndex })
             t->otherKeys.remove(*key);
         // Written from bit 0 of "LayerActive" on every save; a stale copy is not kept.
         t->otherKeys.remove(QStringLiteral("Active"));
@@ -392,7 +397,7 @@ void QMLeftTimeLineView::setTrackInfo(const QVariantList& trackDictionaries)
     }
     if (tracks.empty()) {
         auto t = std::make_unique<Track>();
-        t->layerTitles = {QStringLiteral("Media Track %1").arg(1), QStringLiteral("Animation Layer")};
+        t->layerTitles = { QStringLiteral("Media Track %1").arg(1), QStringLiteral("Animation Layer") };
         tracks.push_back(std::move(t));
     }
     m_openGLObjectsCache.resetOpenGLObjectsCache();

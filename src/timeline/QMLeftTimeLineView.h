@@ -25,10 +25,10 @@ class QMTrackModelController;
 
 // Twelve floats of a container's bounding box, for the scene view's box display.
 struct QMContainerBoundingBox {
-    QMVector minimum{0, 0, 0};
-    QMVector maximum{0, 0, 0};
-    QMVector centre{0, 0, 0};
-    QMVector rotation{0, 0, 0};
+    QMVector minimum { 0, 0, 0 };
+    QMVector maximum { 0, 0, 0 };
+    QMVector centre { 0, 0, 0 };
+    QMVector rotation { 0, 0, 0 };
 };
 
 using QMOpenGLObjectOwnedList = std::vector<std::unique_ptr<QMOpenGLObject>>;
@@ -36,27 +36,27 @@ using QMOpenGLObjectOwnedList = std::vector<std::unique_ptr<QMOpenGLObject>>;
 class QMLeftTimeLineView : public QMTrackModel {
 public:
     static constexpr int maxTimedDataTracks = 32;
-    static constexpr int maxLayers = 30;     // the layer bit sets keep layers 0 to 29
+    static constexpr int maxLayers = 30; // the layer bit sets keep layers 0 to 29
     static constexpr int maxShapeLayers = 8;
     static constexpr double trackRowHeight = 24;
     static constexpr double shapeLayerHeight = 24;
     static constexpr double parameterLayerHeight = 32;
 
     // Keys of the track dictionaries and of the command dictionaries.
-    static const QString keyNumberOfLayers;   // "NumberOfLayers"
-    static const QString keyLayerTypes;       // "LayerTypes"
-    static const QString keyLayerActive;      // "LayerActive"
-    static const QString keyLayerTitles;      // "LayerTitles"
-    static const QString keyOpenGLObjects;    // "OpenGLObjects"
-    static const QString keyTexturePool;      // "TexturePool"
-    static const QString keyLastSourceIndex;  // "LastSourceIndex"
-    static const QString keyTrack;            // "Track"
-    static const QString keyLayer;            // "Layer"
-    static const QString keyLayerTitle;       // "LayerTitle"
-    static const QString keyIsShapeLayer;     // "IsShapeLayer"
+    static const QString keyNumberOfLayers; // "NumberOfLayers"
+    static const QString keyLayerTypes; // "LayerTypes"
+    static const QString keyLayerActive; // "LayerActive"
+    static const QString keyLayerTitles; // "LayerTitles"
+    static const QString keyOpenGLObjects; // "OpenGLObjects"
+    static const QString keyTexturePool; // "TexturePool"
+    static const QString keyLastSourceIndex; // "LastSourceIndex"
+    static const QString keyTrack; // "Track"
+    static const QString keyLayer; // "Layer"
+    static const QString keyLayerTitle; // "LayerTitle"
+    static const QString keyIsShapeLayer; // "IsShapeLayer"
 
     static const char* const unloadMediaNotification; // "QMUnloadMediaNotification"
-    static const char* const loadMediaNotification;   // "QMLoadMediaNotification"
+    static const char* const loadMediaNotification; // "QMLoadMediaNotification"
 
     // One track, "Media Track 1"; observes the two media notifications of the center.
     explicit QMLeftTimeLineView(NotificationCenter& center);
@@ -116,7 +116,7 @@ public:
 
     // --- Structural operations, passed on to the controller ---
     bool addTrackAboveTrack(int track, int withNumberOfLayers, uint32_t layerTypes, uint32_t layerActive,
-                            const QStringList& layerTitles);
+        const QStringList& layerTitles);
     bool deleteTrackAtIndex(int track);
     // Layer 1 .. numLayers; refused for a track with 30 layers (the most the bit sets hold) and,
     // for a shape layer, for a track that already has 8 (the most the timed data holds).
@@ -132,9 +132,9 @@ public:
     // Each registers its inverse with the controller's undo manager, with this model as target: an
     // undo manager that outlives the model must drop them (removeAllActionsWithTarget). A command
     // that changes nothing registers nothing.
-    void addTrack(const Dictionary& dictionary);    // "Track", the four track keys
+    void addTrack(const Dictionary& dictionary); // "Track", the four track keys
     void deleteTrack(const Dictionary& dictionary); // the same five keys
-    void addLayer(const Dictionary& dictionary);    // "Track", "Layer", "LayerTitle", "IsShapeLayer"
+    void addLayer(const Dictionary& dictionary); // "Track", "Layer", "LayerTitle", "IsShapeLayer"
     void deleteLayer(const Dictionary& dictionary); // "Track", "Layer", "IsShapeLayer"
     void renameLayer(const Dictionary& dictionary); // "Track", "Layer", "LayerTitle"
     // The five keys for a new track at index track: two layers, layer 1 active, the two titles.
@@ -169,9 +169,9 @@ public:
 
     // --- Snapshot cache ---
     bool addOpenGLObjectToCache(const QMOpenGLObjectList& objects, const QMAnimationItemList* animations,
-                                const QMTrackTimedData& trackData, int track, int time) override;
-    bool loadOpenGLObjectsFromCache(const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track,
-                                    int time) override;
+        const QMTrackTimedData& trackData, int track, int time) override;
+    bool loadOpenGLObjectsFromCache(
+        const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track, int time) override;
     bool loadTrackDataFromCache(QMTrackTimedData& trackData, int track, int time) const override;
     int lastOpenGLCacheTimeForTrack(int track, int time) const override;
     // At time 0 the track's objects are also reset to frame 0.
@@ -200,7 +200,10 @@ private:
     };
 
     bool validTrack(int track) const { return track >= 0 && track < numTracks(); }
-    const Track* trackAt(int track) const { return validTrack(track) ? m_trackInfo[size_t(track)].get() : nullptr; }
+    const Track* trackAt(int track) const
+    {
+        return validTrack(track) ? m_trackInfo[size_t(track)].get() : nullptr;
+    }
     Track* trackAt(int track) { return validTrack(track) ? m_trackInfo[size_t(track)].get() : nullptr; }
     QMAnimationGroup* layer0Item(int track) const;
     void setObjects(Track& track, QMOpenGLObjectOwnedList objects);
@@ -213,7 +216,7 @@ private:
     // Tracks stay at one address, so the object lists handed to the view stay valid while tracks
     // are inserted before them.
     std::vector<std::unique_ptr<Track>> m_trackInfo;
-    std::array<QMTrackTimedData, maxTimedDataTracks> m_trackTimedData{};
+    std::array<QMTrackTimedData, maxTimedDataTracks> m_trackTimedData {};
     QMOpenGLObjectCacheList m_openGLObjectsCache;
     QMTrackModelController* m_timeLineController = nullptr;
     std::function<void()> m_needsDisplay;

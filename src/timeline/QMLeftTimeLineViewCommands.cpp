@@ -32,7 +32,7 @@ QStringList titlesValue(const Dictionary& d, const QString& key)
 } // namespace
 
 bool QMLeftTimeLineView::addTrackAboveTrack(int track, int withNumberOfLayers, uint32_t layerTypes,
-                                            uint32_t layerActive, const QStringList& layerTitles)
+    uint32_t layerActive, const QStringList& layerTitles)
 {
     if (track < 0 || track > numTracks())
         return false;
@@ -82,9 +82,9 @@ bool QMLeftTimeLineView::addLayerAbove(int layer, bool isShapeLayer, int forTrac
     t->layerActive = QMInsertBitInIntAtIndex(t->layerActive, layer) | bit;
     while (t->layerTitles.size() < layer)
         t->layerTitles << QString();
-    const QString title = isShapeLayer ? QStringLiteral("%1 %2").arg(QStringLiteral("Container")).arg(
-                                             numberOfShapeLayersInTrack(forTrack))
-                                       : QStringLiteral("Animation Layer");
+    const QString title = isShapeLayer
+        ? QStringLiteral("%1 %2").arg(QStringLiteral("Container")).arg(numberOfShapeLayersInTrack(forTrack))
+        : QStringLiteral("Animation Layer");
     t->layerTitles.insert(layer, title);
     if (m_timeLineController)
         m_timeLineController->addLayerAbove(layer, forTrack);
@@ -151,7 +151,7 @@ Dictionary QMLeftTimeLineView::newTrackDictionary(int track, const QString& trac
     d.insert(keyNumberOfLayers, qint64(2));
     d.insert(keyLayerTypes, qint64(0));
     d.insert(keyLayerActive, qint64(3));
-    d.insert(keyLayerTitles, QVariantList{trackTitle, QStringLiteral("Animation Layer")});
+    d.insert(keyLayerTitles, QVariantList { trackTitle, QStringLiteral("Animation Layer") });
     return d;
 }
 
@@ -173,8 +173,8 @@ void QMLeftTimeLineView::addTrack(const Dictionary& dictionary)
 {
     const int track = intValue(dictionary, keyTrack, -1);
     if (!addTrackAboveTrack(track, intValue(dictionary, keyNumberOfLayers, 2),
-                            bitsValue(dictionary, keyLayerTypes, 0), bitsValue(dictionary, keyLayerActive, 3),
-                            titlesValue(dictionary, keyLayerTitles)))
+            bitsValue(dictionary, keyLayerTypes, 0), bitsValue(dictionary, keyLayerActive, 3),
+            titlesValue(dictionary, keyLayerTitles)))
         return;
     registerUndo([this, dictionary] { deleteTrack(dictionary); }, QStringLiteral("Add Track"));
 }
@@ -237,7 +237,7 @@ void QMLeftTimeLineView::renameLayer(const Dictionary& dictionary)
     inverse.insert(keyLayer, qint64(layer));
     inverse.insert(keyLayerTitle, oldTitle);
     registerUndo([this, inverse] { renameLayer(inverse); },
-                 layer == 0 ? QStringLiteral("Rename Track") : QStringLiteral("Rename Layer"));
+        layer == 0 ? QStringLiteral("Rename Track") : QStringLiteral("Rename Layer"));
 }
 
 // --- Media of all tracks ---

@@ -48,9 +48,9 @@ QMOpenGLObjectOwnedList QMLeftTimeLineView::createNewOpenGLObjectsArrayForTextur
     for (int i = 0; i < count; ++i) {
         auto object = std::make_unique<QMOpenGLObject>(pictureType, size, view);
         object->setOriginalTexture(pool->textureAtIndex(i), pool.get());
-        const float position[3] = {static_cast<float>(i), 1, 1};
-        const float faceto[3] = {0, 0, 1};
-        const float up[3] = {0, 1, 0};
+        const float position[3] = { static_cast<float>(i), 1, 1 };
+        const float faceto[3] = { 0, 0, 1 };
+        const float up[3] = { 0, 1, 0 };
         object->setPosition(position, faceto, up, 0);
         objects.push_back(std::move(object));
     }
@@ -111,7 +111,7 @@ void QMLeftTimeLineView::resetAllOpenGLObjectsForTrack(int track)
     int k = 1;
     for (QMOpenGLObject* object : t->objects) {
         object->resetOpenGLObjectToTimeZero();
-        const float position[3] = {0, 0, -0.01f * static_cast<float>(k++)};
+        const float position[3] = { 0, 0, -0.01f * static_cast<float>(k++) };
         object->setPosition(position);
         if (item)
             object->setBorderTitleAtTimeZero(border);
@@ -150,8 +150,8 @@ QMContainerBoundingBox QMLeftTimeLineView::boundingBoxForTrack(int track, int la
         layer = 1;
     if (!t || !((t->layerActive >> layer) & 1u) || t->objects.empty())
         return box;
-    box.minimum = {65535, 65535, 65535};
-    box.maximum = {-65535, -65535, -65535};
+    box.minimum = { 65535, 65535, 65535 };
+    box.maximum = { -65535, -65535, -65535 };
     for (const QMOpenGLObject* object : t->objects) {
         if (object->seizeLayer() != layer)
             continue;
@@ -185,9 +185,10 @@ QMContainerBoundingBox QMLeftTimeLineView::boundingBoxAtIndex(int index, bool& i
             index -= boxes;
             continue;
         }
-        const QMAnimationGroup* selected = m_timeLineController ? m_timeLineController->selectedItem() : nullptr;
-        isSelected = selected && selected->track() == t &&
-                     shapeLayerForLayer(selected->layer(), t) == layerAtIndex(index, t);
+        const QMAnimationGroup* selected
+            = m_timeLineController ? m_timeLineController->selectedItem() : nullptr;
+        isSelected = selected && selected->track() == t
+            && shapeLayerForLayer(selected->layer(), t) == layerAtIndex(index, t);
         return boundingBoxForTrack(t, index);
     }
     return {};
@@ -214,14 +215,13 @@ bool QMLeftTimeLineView::getTrackTimedData(QMTrackTimedData& trackData, int forT
 // --- Snapshot cache ---
 
 bool QMLeftTimeLineView::addOpenGLObjectToCache(const QMOpenGLObjectList& objects,
-                                                const QMAnimationItemList* animations,
-                                                const QMTrackTimedData& trackData, int track, int time)
+    const QMAnimationItemList* animations, const QMTrackTimedData& trackData, int track, int time)
 {
     return m_openGLObjectsCache.addOpenGLObjectToCache(objects, animations, trackData, track, time);
 }
 
-bool QMLeftTimeLineView::loadOpenGLObjectsFromCache(const QMOpenGLObjectList& objects, QMTrackTimedData& trackData,
-                                                    int track, int time)
+bool QMLeftTimeLineView::loadOpenGLObjectsFromCache(
+    const QMOpenGLObjectList& objects, QMTrackTimedData& trackData, int track, int time)
 {
     return m_openGLObjectsCache.loadOpenGLObjectsFromCache(objects, trackData, track, time);
 }

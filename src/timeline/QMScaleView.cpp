@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-const QString QMScaleView::toolTip = QStringLiteral("Click to set playhead, option-click and drag to set repeat loop");
+const QString QMScaleView::toolTip
+    = QStringLiteral("Click to set playhead, option-click and drag to set repeat loop");
 
 namespace {
 

@@ -12,7 +12,10 @@ class QMScaleView {
 public:
     static const QString toolTip;
 
-    explicit QMScaleView(QMTimeLineController* controller = nullptr) : m_timeLineController(controller) {}
+    explicit QMScaleView(QMTimeLineController* controller = nullptr)
+        : m_timeLineController(controller)
+    {
+    }
 
     void setTimeLineController(QMTimeLineController* controller) { m_timeLineController = controller; }
     void setNeedsDisplayHandler(std::function<void()> handler) { m_needsDisplay = std::move(handler); }

@@ -52,11 +52,13 @@ constexpr double addedItemHeight = 31;
 } // namespace
 
 QMTimeLineController::QMTimeLineController(const QMTimeLineServices& services)
-    : QMTimeLineView(services), m_animationEngine(m_leftTimeLineView.get())
+    : QMTimeLineView(services)
+    , m_animationEngine(m_leftTimeLineView.get())
 {
     m_scaleView.setTimeLineController(this);
-    centerOf(m_services).addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
-                                     [this](const Notification& n) { documentWillGoFullScreen(n); });
+    centerOf(m_services)
+        .addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
+            [this](const Notification& n) { documentWillGoFullScreen(n); });
 }
 
 QMTimeLineController::~QMTimeLineController()
@@ -111,7 +113,8 @@ void QMTimeLineController::addLayerAbove(int layer, int forTrack)
 
 void QMTimeLineController::deleteLayer(int layer, int forTrack)
 {
-    removeItemsIf([&](const QMAnimationGroup& item) { return item.track() == forTrack && item.layer() == layer; });
+    removeItemsIf(
+        [&](const QMAnimationGroup& item) { return item.track() == forTrack && item.layer() == layer; });
     for (const auto& item : m_items)
         if (item->track() == forTrack && item->layer() > layer)
             item->setLayer(item->layer() - 1);
@@ -145,9 +148,10 @@ QMAnimationGroup* QMTimeLineController::addAnimation(std::shared_ptr<QMAnimation
     double height = 0;
     rowOf(item->track(), item->layer(), y, height);
     const int type = item->animationType();
-    const bool spansTimeLine = type != QMAnimationGroup::typeBehavior && type != QMAnimationGroup::typeContainer;
-    item->setFrame(QRectF(item->frame().x(), y, spansTimeLine ? timeLineWidth() : item->frame().width(),
-                          addedItemHeight));
+    const bool spansTimeLine
+        = type != QMAnimationGroup::typeBehavior && type != QMAnimationGroup::typeContainer;
+    item->setFrame(QRectF(
+        item->frame().x(), y, spansTimeLine ? timeLineWidth() : item->frame().width(), addedItemHeight));
 
     // The row's frames before the ripple insertion: to undo it when the media fail, and to know
     // from where the moved items change the animation.
@@ -185,14 +189,13 @@ void QMTimeLineController::deleteAnimation(QMAnimationGroup* item)
     std::shared_ptr<QMAnimationGroup> shared = sharedItem(item);
     if (!shared)
         return;
-    if (m_leftTimeLineView->isShapeLayer(shared->layer(), shared->track()) &&
-        !itemsBelongingToLayerItem(*shared).empty()) {
+    if (m_leftTimeLineView->isShapeLayer(shared->layer(), shared->track())
+        && !itemsBelongingToLayerItem(*shared).empty()) {
         if (m_services.alertPresenter)
-            m_services.alertPresenter->showAlert(
-                QStringLiteral("Container can't be deleted"),
+            m_services.alertPresenter->showAlert(QStringLiteral("Container can't be deleted"),
                 QStringLiteral("The container contains other animations and can't be deleted. Delete it's "
                                "animations first, then the container itself."),
-                {QStringLiteral("Cancel")});
+                { QStringLiteral("Cancel") });
         return;
     }
     registerUndo([this, shared] { addAnimation(shared); }, itemActionName(QStringLiteral("Delete"), *shared));
@@ -221,8 +224,9 @@ void QMTimeLineController::addSeizePoint(const QMSeizePointChange& change)
 {
     QMAnimationGroup* item = change.animation.get();
     QMBehavior* behavior = item ? item->behavior() : nullptr;
-    if (!behavior || !behavior->insertSeizePoint({change.seizePointTime, change.seizePointLevel},
-                                                 change.seizePointIndex))
+    if (!behavior
+        || !behavior->insertSeizePoint(
+            { change.seizePointTime, change.seizePointLevel }, change.seizePointIndex))
         return;
     selectItem(item);
     m_selectedSeizeKnob = change.seizePointIndex;
@@ -254,9 +258,8 @@ void QMTimeLineController::animationDidStartEditing(QMAnimationGroup* item)
 
 void QMTimeLineController::behaviorOptionsDidChange(const Notification& notification)
 {
-    const auto carrier = std::find_if(m_items.begin(), m_items.end(), [&](const auto& item) {
-        return item->behavior() && item->behavior() == notification.object;
-    });
+    const auto carrier = std::find_if(m_items.begin(), m_items.end(),
+        [&](const auto& item) { return item->behavior() && item->behavior() == notification.object; });
     if (carrier == m_items.end())
         return;
     m_animationDidChangeDuringEditing = true;
@@ -273,7 +276,7 @@ void QMTimeLineController::animationDidEndEditing(QMAnimationGroup* item)
 {
     std::shared_ptr<QMAnimationGroup> shared = sharedItem(item);
     if (m_animationDidChangeDuringEditing && shared)
-        setAnimationOptionsToDict({shared, m_editedAnimationsDictionary, shared->encodedDictionary()});
+        setAnimationOptionsToDict({ shared, m_editedAnimationsDictionary, shared->encodedDictionary() });
     m_animationDidChangeDuringEditing = false;
 }
 
@@ -289,7 +292,8 @@ void QMTimeLineController::setAnimationOptionsToDict(const QMAnimationOptionsCha
     // A dictionary may also carry another place; both stretches of animation changed.
     if (item->track() != oldTrack)
         invalidateTrack(oldTrack, oldX);
-    invalidateTrack(item->track(), item->track() == oldTrack ? std::min(oldX, item->frame().x()) : item->frame().x());
+    invalidateTrack(
+        item->track(), item->track() == oldTrack ? std::min(oldX, item->frame().x()) : item->frame().x());
     cursorRectsNeedReset();
     setPlayhead(m_playhead, false, true);
     UndoManager* undo = m_services.undoManager;
@@ -297,17 +301,17 @@ void QMTimeLineController::setAnimationOptionsToDict(const QMAnimationOptionsCha
         selectItem(item.get());
         updateInspector();
     }
-    const QMAnimationOptionsChange inverse{item, change.newDictionary, change.oldDictionary};
+    const QMAnimationOptionsChange inverse { item, change.newDictionary, change.oldDictionary };
     registerUndo([this, inverse] { setAnimationOptionsToDict(inverse); },
-                 QStringLiteral("Change Options for %1").arg(behaviorTitle(*item)));
+        QStringLiteral("Change Options for %1").arg(behaviorTitle(*item)));
 }
 
 void QMTimeLineController::updateSelectedItemIndicator()
 {
-    QMSelectedItemIdicatorType indicator{};
+    QMSelectedItemIdicatorType indicator {};
     QMBehavior* behavior = m_selectedItem ? m_selectedItem->behavior() : nullptr;
     if (!behavior || !behavior->selectedItemIndicator(indicator))
-        indicator = QMSelectedItemIdicatorType{};
+        indicator = QMSelectedItemIdicatorType {};
     if (m_services.display)
         m_services.display->selectedItemIndicatorDidChange(indicator);
 }

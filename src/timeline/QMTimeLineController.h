@@ -28,11 +28,22 @@ struct QMSeizePointChange {
 };
 
 // Keys the timeline reacts to (first character of the key, modifiers aside).
-enum class QMKey { Delete, ForwardDelete, Space, LeftArrow, RightArrow, UpArrow, DownArrow, PageUp, PageDown, Other };
+enum class QMKey {
+    Delete,
+    ForwardDelete,
+    Space,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    PageUp,
+    PageDown,
+    Other
+};
 
 class QMTimeLineController : public QMTimeLineView {
 public:
-    static const QString animationPboardType;                    // "ComQuillmereAnimationPboardType"
+    static const QString animationPboardType; // "ComQuillmereAnimationPboardType"
     static const char* const documentWillGoFullScreenNotification; // "QMDocumentWillGoFullScreen"
     static constexpr int fastStep = 3;
     static constexpr double playheadStripWidth = 200;
@@ -117,7 +128,10 @@ public:
     // The perspective slider: the main view takes its projection angle from it.
     float perspectiveAngle() const { return m_perspectiveAngle; }
     void setPerspectiveAngle(float angle);
-    void setPerspectiveAngleHandler(std::function<void(float)> handler) { m_perspectiveAngleHandler = std::move(handler); }
+    void setPerspectiveAngleHandler(std::function<void(float)> handler)
+    {
+        m_perspectiveAngleHandler = std::move(handler);
+    }
 
     // --- Container boxes in the scene view ---
     bool displayBoxBounds() const { return m_displayBoxBounds; }
@@ -126,8 +140,7 @@ public:
 
 private:
     // Runs a jump with playback paused around it.
-    template <class Jump>
-    void jumpPausingPlayback(Jump jump);
+    template <class Jump> void jumpPausingPlayback(Jump jump);
     void invalidateTrack(int track, double fromX);
     QMAnimationGroup* pasteBehaviorItem(std::shared_ptr<QMAnimationGroup> item, int track, int layer);
     void refusePaste(const QString& title, const QString& message);

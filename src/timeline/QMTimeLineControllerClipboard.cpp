@@ -17,14 +17,16 @@ constexpr int cameraBehaviorType = 8;
 
 bool isCopyableKind(int animationType)
 {
-    return animationType == QMAnimationGroup::typeBehavior || animationType == QMAnimationGroup::typeIPhotoAlbum ||
-           animationType == QMAnimationGroup::typeFiles || animationType == QMAnimationGroup::typeDemoPhotos;
+    return animationType == QMAnimationGroup::typeBehavior
+        || animationType == QMAnimationGroup::typeIPhotoAlbum || animationType == QMAnimationGroup::typeFiles
+        || animationType == QMAnimationGroup::typeDemoPhotos;
 }
 
 // Brackets the steps of one paste into a single undo step.
 class UndoGroup {
 public:
-    explicit UndoGroup(UndoManager* undo) : m_undo(undo)
+    explicit UndoGroup(UndoManager* undo)
+        : m_undo(undo)
     {
         if (m_undo)
             m_undo->beginUndoGrouping();
@@ -46,8 +48,8 @@ private:
 void QMTimeLineController::copy()
 {
     Pasteboard* pasteboard = m_services.pasteboard;
-    const std::optional<QByteArray> xml =
-        m_selectedItem ? PropertyList::toXml(m_selectedItem->encodedDictionary()) : std::nullopt;
+    const std::optional<QByteArray> xml
+        = m_selectedItem ? PropertyList::toXml(m_selectedItem->encodedDictionary()) : std::nullopt;
     if (!pasteboard || !xml) {
         beep();
         return;
@@ -72,7 +74,7 @@ void QMTimeLineController::cut()
 void QMTimeLineController::refusePaste(const QString& title, const QString& message)
 {
     if (m_services.alertPresenter)
-        m_services.alertPresenter->showAlert(title, message, {QStringLiteral("Cancel")});
+        m_services.alertPresenter->showAlert(title, message, { QStringLiteral("Cancel") });
 }
 
 void QMTimeLineController::paste()
@@ -84,8 +86,8 @@ void QMTimeLineController::paste()
     }
     const PropertyList::ReadResult read = PropertyList::read(pasteboard->data(animationPboardType));
     auto item = std::make_shared<QMAnimationGroup>(QRectF());
-    if (!read.ok() || read.value->typeId() != QMetaType::QVariantMap ||
-        !item->initWithDictionary(read.value->toMap(), m_services.quartzCompositionsAvailable)) {
+    if (!read.ok() || read.value->typeId() != QMetaType::QVariantMap
+        || !item->initWithDictionary(read.value->toMap(), m_services.quartzCompositionsAvailable)) {
         beep();
         return;
     }
@@ -124,8 +126,8 @@ void QMTimeLineController::paste()
     }
 }
 
-QMAnimationGroup* QMTimeLineController::pasteBehaviorItem(std::shared_ptr<QMAnimationGroup> item, int track,
-                                                          int layer)
+QMAnimationGroup* QMTimeLineController::pasteBehaviorItem(
+    std::shared_ptr<QMAnimationGroup> item, int track, int layer)
 {
     const QMLeftTimeLineView& tracks = *m_leftTimeLineView;
     if (!item->behavior()) {
@@ -133,33 +135,35 @@ QMAnimationGroup* QMTimeLineController::pasteBehaviorItem(std::shared_ptr<QMAnim
         return nullptr;
     }
     if (layer == 0) {
-        refusePaste(illegalLayerTitle, QStringLiteral("The animation on the clipboard can't be pasted into a media track."));
+        refusePaste(illegalLayerTitle,
+            QStringLiteral("The animation on the clipboard can't be pasted into a media track."));
         return nullptr;
     }
     if (tracks.isShapeLayer(layer, track)) {
         refusePaste(illegalLayerTitle,
-                    QStringLiteral("The animation on the clipboard can't be pasted into a Container track."));
+            QStringLiteral("The animation on the clipboard can't be pasted into a Container track."));
         return nullptr;
     }
     switch (item->behavior()->behaviorType()) {
     case lightBehaviorType:
         if (!tracks.trackIsLightTrack(track)) {
             refusePaste(illegalTrackTitle,
-                        QStringLiteral("The animation on the clipboard can only be pasted into a light track."));
+                QStringLiteral("The animation on the clipboard can only be pasted into a light track."));
             return nullptr;
         }
         break;
     case cameraBehaviorType:
         if (!tracks.trackIsCameraTrack(track)) {
             refusePaste(illegalTrackTitle,
-                        QStringLiteral("The animation on the clipboard can only be pasted into a camera track."));
+                QStringLiteral("The animation on the clipboard can only be pasted into a camera track."));
             return nullptr;
         }
         break;
     case QMAnimationGroup::typeBehavior:
         if (tracks.trackIsLightTrack(track) || tracks.trackIsCameraTrack(track)) {
-            refusePaste(illegalTrackTitle, QStringLiteral("The animation on the clipboard can't be pasted into a "
-                                                          "light or camera track."));
+            refusePaste(illegalTrackTitle,
+                QStringLiteral("The animation on the clipboard can't be pasted into a "
+                               "light or camera track."));
             return nullptr;
         }
         break;
@@ -173,19 +177,21 @@ QMAnimationGroup* QMTimeLineController::pasteBehaviorItem(std::shared_ptr<QMAnim
         const QMAnimationGroup* container = itemInLayer(shapeLayer, track, m_playhead);
         if (!container) {
             refusePaste(QStringLiteral("No Container for new Animation"),
-                        QStringLiteral("The playhead is not located within a Container. Set playhead within a "
-                                       "Container and try again."));
+                QStringLiteral("The playhead is not located within a Container. Set playhead within a "
+                               "Container and try again."));
             return nullptr;
         }
         if (m_playhead + width > container->frame().x() + container->frame().width()) {
-            refusePaste(noSpaceTitle, QStringLiteral("There is not enough space left in the Container. Adjust "
-                                                     "playhead position and try again."));
+            refusePaste(noSpaceTitle,
+                QStringLiteral("There is not enough space left in the Container. Adjust "
+                               "playhead position and try again."));
             return nullptr;
         }
     }
     if (!isEmptyAtTime(m_playhead, static_cast<int>(width), track, layer)) {
-        refusePaste(noSpaceTitle, QStringLiteral("There is not enough space after the timeline. Adjust playhead "
-                                                 "position and try again."));
+        refusePaste(noSpaceTitle,
+            QStringLiteral("There is not enough space after the timeline. Adjust playhead "
+                           "position and try again."));
         return nullptr;
     }
     double y = 0;

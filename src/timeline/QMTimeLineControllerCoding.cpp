@@ -36,9 +36,15 @@ constexpr qint64 maxTracks = 256;
 constexpr double maxFrame = 1000000;
 
 // Reals beyond float range would turn into infinities that no file can hold.
-bool fitsFloat(double value) { return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max(); }
+bool fitsFloat(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
 
-QString trackKey(int track) { return QStringLiteral("Track %1").arg(track); }
+QString trackKey(int track)
+{
+    return QStringLiteral("Track %1").arg(track);
+}
 
 int frameValue(qint64 value)
 {
@@ -58,12 +64,13 @@ Dictionary boundedItemDictionary(const Dictionary& item)
     if (const std::optional<QString> text = dict::string(item, kFrame)) {
         const QRectF frame = QMRectFromString(*text);
         const QRectF bounded(boundedFrameNumber(frame.x()), boundedFrameNumber(frame.y()),
-                             boundedFrameNumber(frame.width()), boundedFrameNumber(frame.height()));
+            boundedFrameNumber(frame.width()), boundedFrameNumber(frame.height()));
         if (bounded != frame)
             copy.insert(kFrame, QMStringFromRect(bounded));
     }
     if (std::optional<Dictionary> behavior = dict::dictionary(item, kBehavior)) {
-        const auto unusable = [](const QVariant& v) { return v.typeId() == QMetaType::Double && !fitsFloat(v.toDouble()); };
+        const auto unusable
+            = [](const QVariant& v) { return v.typeId() == QMetaType::Double && !fitsFloat(v.toDouble()); };
         if (std::any_of(behavior->cbegin(), behavior->cend(), unusable)) {
             for (auto it = behavior->begin(); it != behavior->end();)
                 it = unusable(it.value()) ? behavior->erase(it) : std::next(it);
@@ -94,7 +101,8 @@ Dictionary QMTimeLineController::encodedDictionary() const
     d.insert(kNumberOfTracks, qint64(tracks.numTracks()));
     for (int t = 0; t < tracks.numTracks(); ++t) {
         Dictionary track = tracks.trackInfoDictionary(t);
-        track.insert(kActive, (tracks.layerActiveForTrack(t) & 1u) ? QStringLiteral("YES") : QStringLiteral("NO"));
+        track.insert(
+            kActive, (tracks.layerActiveForTrack(t) & 1u) ? QStringLiteral("YES") : QStringLiteral("NO"));
         d.insert(trackKey(t), track);
     }
 
@@ -146,7 +154,7 @@ void QMTimeLineController::initWithDictionary(const Dictionary& d)
 
     // 5. Applied once the items have made their objects.
     QMSceneView* view = m_services.openGLView;
-    QMCameraType camera = view ? view->currentCamera() : QMCameraType{0, 0, 20, 0, 0, 0, 45};
+    QMCameraType camera = view ? view->currentCamera() : QMCameraType { 0, 0, 20, 0, 0, 0, 45 };
     if (const auto text = dict::string(d, kCameraPosition))
         QM3FloatFromString(*text, &camera.x, &camera.y, &camera.z);
     if (const auto text = dict::string(d, kCameraAngle))
@@ -180,7 +188,8 @@ void QMTimeLineController::initWithDictionary(const Dictionary& d)
             // Layer 0 is the track's media row; an animation there would be stretched with the
             // media on every load.
             if (item->behavior() && item->layer() == 0)
-                qmLog("QMTimeLineController: an animation on the media row of track %d is ignored.", item->track() + 1);
+                qmLog("QMTimeLineController: an animation on the media row of track %d is ignored.",
+                    item->track() + 1);
             else
                 newItems.push_back(std::move(item));
             continue;
@@ -191,12 +200,12 @@ void QMTimeLineController::initWithDictionary(const Dictionary& d)
             unknownClasses << *className;
     }
     if (!unknownClasses.isEmpty() && m_services.alertPresenter)
-        m_services.alertPresenter->showAlert(
-            QStringLiteral("Unknown or not supported Animations"),
-            QStringLiteral("The project contains the following unknown or not supported animations, which will be "
-                           "ignored:\n\n") +
-                unknownClasses.join(QStringLiteral(", ")) + QLatin1Char('.'),
-            {QStringLiteral("OK")});
+        m_services.alertPresenter->showAlert(QStringLiteral("Unknown or not supported Animations"),
+            QStringLiteral(
+                "The project contains the following unknown or not supported animations, which will be "
+                "ignored:\n\n")
+                + unknownClasses.join(QStringLiteral(", ")) + QLatin1Char('.'),
+            { QStringLiteral("OK") });
 
     // 11.
     removeItemsIf([](const QMAnimationGroup&) { return true; });

@@ -22,12 +22,14 @@ void QMTimeLineController::setPlayhead(int frame, bool avoidDrawing, bool avoidS
         if (!avoidScrolling) {
             const double visibleWidth = m_visibleRect.width();
             if (t < m_visibleRect.left())
-                scrollToPoint({std::max(t - visibleWidth / 2, 0.0), m_visibleRect.top()});
+                scrollToPoint({ std::max(t - visibleWidth / 2, 0.0), m_visibleRect.top() });
             else if (t > m_visibleRect.right())
-                scrollToPoint({std::min(t - visibleWidth / 2, timeLineWidth() - visibleWidth), m_visibleRect.top()});
+                scrollToPoint(
+                    { std::min(t - visibleWidth / 2, timeLineWidth() - visibleWidth), m_visibleRect.top() });
         }
         const double height = m_bounds.height();
-        setNeedsDisplayInRect(QRectF(m_lastDrawingPlayhead - playheadStripWidth / 2, 0, playheadStripWidth, height));
+        setNeedsDisplayInRect(
+            QRectF(m_lastDrawingPlayhead - playheadStripWidth / 2, 0, playheadStripWidth, height));
         setNeedsDisplayInRect(QRectF(t - playheadStripWidth / 2, 0, playheadStripWidth, height));
         m_avoidDrawingCounter = 0;
         m_lastDrawingPlayhead = t;
@@ -114,8 +116,7 @@ void QMTimeLineController::playOneFrame()
 
 // --- Jumps ---
 
-template <class Jump>
-void QMTimeLineController::jumpPausingPlayback(Jump jump)
+template <class Jump> void QMTimeLineController::jumpPausingPlayback(Jump jump)
 {
     const bool wasPlaying = isPlaying();
     if (wasPlaying)
@@ -127,7 +128,7 @@ void QMTimeLineController::jumpPausingPlayback(Jump jump)
 
 void QMTimeLineController::fastRewind()
 {
-    jumpPausingPlayback([this] { return std::max({m_playhead - fastStep, m_markIn, 0}); });
+    jumpPausingPlayback([this] { return std::max({ m_playhead - fastStep, m_markIn, 0 }); });
 }
 
 void QMTimeLineController::fastForward()
@@ -161,8 +162,8 @@ void QMTimeLineController::documentWillGoFullScreen(const Notification& notifica
 
 void QMTimeLineController::postDocumentWillGoFullScreen()
 {
-    NotificationCenter& center =
-        m_services.notificationCenter ? *m_services.notificationCenter : NotificationCenter::defaultCenter();
+    NotificationCenter& center = m_services.notificationCenter ? *m_services.notificationCenter
+                                                               : NotificationCenter::defaultCenter();
     center.post(QString::fromLatin1(documentWillGoFullScreenNotification), this);
 }
 
@@ -178,7 +179,7 @@ void QMTimeLineController::keyDown(QMKey key, bool optionKey)
         QMBehavior* behavior = m_selectedItem->behavior();
         if (m_selectedSeizeKnob >= 0 && behavior) {
             const QMSeizePoint point = behavior->seizePointAtIndex(m_selectedSeizeKnob);
-            deleteSeizePoint({sharedItem(m_selectedItem), m_selectedSeizeKnob, point.time, point.level});
+            deleteSeizePoint({ sharedItem(m_selectedItem), m_selectedSeizeKnob, point.time, point.level });
         } else {
             deleteSelectedItem();
         }
@@ -199,16 +200,16 @@ void QMTimeLineController::keyDown(QMKey key, bool optionKey)
         setPlayhead(m_playhead + (optionKey ? m_framesPerSecond : 1));
         return;
     case QMKey::UpArrow:
-        scrollToPoint({m_visibleRect.left(), m_visibleRect.top() - lineScrollStep});
+        scrollToPoint({ m_visibleRect.left(), m_visibleRect.top() - lineScrollStep });
         return;
     case QMKey::DownArrow:
-        scrollToPoint({m_visibleRect.left(), m_visibleRect.top() + lineScrollStep});
+        scrollToPoint({ m_visibleRect.left(), m_visibleRect.top() + lineScrollStep });
         return;
     case QMKey::PageUp:
-        scrollToPoint({m_visibleRect.left(), m_visibleRect.top() - m_visibleRect.height()});
+        scrollToPoint({ m_visibleRect.left(), m_visibleRect.top() - m_visibleRect.height() });
         return;
     case QMKey::PageDown:
-        scrollToPoint({m_visibleRect.left(), m_visibleRect.top() + m_visibleRect.height()});
+        scrollToPoint({ m_visibleRect.left(), m_visibleRect.top() + m_visibleRect.height() });
         return;
     case QMKey::Other:
         return;

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const QMTimeLineView::framesPerSecondDidChangeNotification = "QMFramesPerSecondPreferencesDidChange";
+const char* const QMTimeLineView::framesPerSecondDidChangeNotification
+    = "QMFramesPerSecondPreferencesDidChange";
 
 namespace {
 
@@ -29,15 +30,17 @@ QString behaviorTitle(const QMAnimationGroup& item)
 } // namespace
 
 QMTimeLineView::QMTimeLineView(const QMTimeLineServices& services)
-    : m_services(services), m_leftTimeLineView(std::make_unique<QMLeftTimeLineView>(centerOf(services)))
+    : m_services(services)
+    , m_leftTimeLineView(std::make_unique<QMLeftTimeLineView>(centerOf(services)))
 {
     m_leftTimeLineView->setTimeLineController(this);
     m_framesPerSecond = readFramesPerSecond();
     m_scaleView.setFramesPerSecond(m_framesPerSecond);
     m_scaleView.setNeedsDisplayHandler([this] { rulerNeedsDisplay(); });
 
-    centerOf(m_services).addObserver(this, QString::fromLatin1(framesPerSecondDidChangeNotification), nullptr,
-                                     [this](const Notification&) { setFramesPerSecond(readFramesPerSecond()); });
+    centerOf(m_services)
+        .addObserver(this, QString::fromLatin1(framesPerSecondDidChangeNotification), nullptr,
+            [this](const Notification&) { setFramesPerSecond(readFramesPerSecond()); });
 
     updateTimeLineWidth();
     updateTimeLineHeight();
@@ -59,7 +62,7 @@ int QMTimeLineView::readFramesPerSecond() const
     return sanitisedFramesPerSecond(m_services.framesPerSecond ? m_services.framesPerSecond() : 25);
 }
 
-void QMTimeLineView::setPlayhead(int, bool, bool) {}
+void QMTimeLineView::setPlayhead(int, bool, bool) { }
 
 void QMTimeLineView::updateInspector()
 {
@@ -141,9 +144,8 @@ void QMTimeLineView::itemsDidLeave()
     }
     if (m_contextAnimationGroup && !containsItem(m_contextAnimationGroup))
         m_contextAnimationGroup = nullptr;
-    std::erase_if(m_animationGroupsAtPlayhead, [this](QMAnimationItem* item) {
-        return !containsItem(static_cast<QMAnimationGroup*>(item));
-    });
+    std::erase_if(m_animationGroupsAtPlayhead,
+        [this](QMAnimationItem* item) { return !containsItem(static_cast<QMAnimationGroup*>(item)); });
 }
 
 std::shared_ptr<QMAnimationGroup> QMTimeLineView::sharedItem(const QMAnimationGroup* item) const
@@ -280,7 +282,8 @@ void QMTimeLineView::updateTimeLineWidth()
             continue;
         farthestEnd = std::max(farthestEnd, std::trunc(item->frame().x() + item->frame().width()));
     }
-    const double width = std::max({farthestEnd + widthMargin, m_visibleRect.width(), m_markOut + widthMargin});
+    const double width
+        = std::max({ farthestEnd + widthMargin, m_visibleRect.width(), m_markOut + widthMargin });
     if (width == m_bounds.width())
         return;
     m_bounds.setWidth(width);
@@ -398,11 +401,20 @@ void QMTimeLineView::clearMarkInMarkOut()
     setNeedsDisplay();
 }
 
-void QMTimeLineView::setRepeatLoopStartAtPlayhead() { m_scaleView.setRepeatLoopStart(m_playhead); }
+void QMTimeLineView::setRepeatLoopStartAtPlayhead()
+{
+    m_scaleView.setRepeatLoopStart(m_playhead);
+}
 
-void QMTimeLineView::setRepeatLoopEndAtPlayhead() { m_scaleView.setRepeatLoopEnd(m_playhead); }
+void QMTimeLineView::setRepeatLoopEndAtPlayhead()
+{
+    m_scaleView.setRepeatLoopEnd(m_playhead);
+}
 
-void QMTimeLineView::clearRepeatLoop() { m_scaleView.clearRepeatLoop(); }
+void QMTimeLineView::clearRepeatLoop()
+{
+    m_scaleView.clearRepeatLoop();
+}
 
 // --- Locking and the context menu ---
 
@@ -414,7 +426,7 @@ void QMTimeLineView::lockAnimationGroup(QMAnimationGroup* item)
     shared->setLocked(true);
     setNeedsDisplay();
     registerUndo([this, shared] { unlockAnimationGroup(shared.get()); },
-                 QStringLiteral("Lock Behavior %1").arg(behaviorTitle(*shared)));
+        QStringLiteral("Lock Behavior %1").arg(behaviorTitle(*shared)));
 }
 
 void QMTimeLineView::unlockAnimationGroup(QMAnimationGroup* item)
@@ -425,7 +437,7 @@ void QMTimeLineView::unlockAnimationGroup(QMAnimationGroup* item)
     shared->setLocked(false);
     setNeedsDisplay();
     registerUndo([this, shared] { lockAnimationGroup(shared.get()); },
-                 QStringLiteral("Unlock Behavior %1").arg(behaviorTitle(*shared)));
+        QStringLiteral("Unlock Behavior %1").arg(behaviorTitle(*shared)));
 }
 
 std::optional<QMTimeLineMenu> QMTimeLineView::menuForEvent(const QPointF& point)
@@ -434,11 +446,11 @@ std::optional<QMTimeLineMenu> QMTimeLineView::menuForEvent(const QPointF& point)
     if (!item)
         return std::nullopt;
     m_contextAnimationGroup = item;
-    QMTimeLineMenu menu{QStringLiteral("Timeline"), {}};
+    QMTimeLineMenu menu { QStringLiteral("Timeline"), {} };
     if (item->isLocked())
-        menu.items.push_back({QStringLiteral("Unlock"), QMTimeLineAction::ContextMenuUnlockAnimationGroup});
+        menu.items.push_back({ QStringLiteral("Unlock"), QMTimeLineAction::ContextMenuUnlockAnimationGroup });
     else
-        menu.items.push_back({QStringLiteral("Lock"), QMTimeLineAction::ContextMenuLockAnimationGroup});
+        menu.items.push_back({ QStringLiteral("Lock"), QMTimeLineAction::ContextMenuLockAnimationGroup });
     return menu;
 }
 
@@ -459,13 +471,13 @@ std::vector<QMCursorRect> QMTimeLineView::resetCursorRects() const
     for (const auto& item : m_items) {
         const QRectF f = item->frame();
         const QRectF left = QRectF(f.x(), f.y(), itemLeftResizeWidth, f.height()).intersected(m_visibleRect);
-        const QRectF right =
-            QRectF(f.x() + f.width() - itemRightResizeWidth, f.y(), itemRightResizeWidth, f.height())
-                .intersected(m_visibleRect);
+        const QRectF right
+            = QRectF(f.x() + f.width() - itemRightResizeWidth, f.y(), itemRightResizeWidth, f.height())
+                  .intersected(m_visibleRect);
         if (!left.isEmpty())
-            rects.push_back({left, QMCursorKind::ResizeLeft});
+            rects.push_back({ left, QMCursorKind::ResizeLeft });
         if (!right.isEmpty())
-            rects.push_back({right, QMCursorKind::ResizeRight});
+            rects.push_back({ right, QMCursorKind::ResizeRight });
     }
     return rects;
 }

@@ -33,7 +33,7 @@ struct QMTimeLineServices {
     UndoManager* undoManager = nullptr;
     AlertPresenter* alertPresenter = nullptr;
     Pasteboard* pasteboard = nullptr; // the general pasteboard
-    Clock* clock = nullptr;           // drives playback; without one nothing plays
+    Clock* clock = nullptr; // drives playback; without one nothing plays
     NotificationCenter* notificationCenter = nullptr; // the process's center when absent
     QMTexturePoolProvider* texturePoolProvider = nullptr;
     QMSceneView* openGLView = nullptr;
@@ -118,7 +118,10 @@ public:
     QMAnimationGroup* itemAtPoint(const QPointF& point) const;
 
     // Item queries over this timeline's list.
-    QMAnimationGroupPointers itemsOfTrack(int track) const { return QMItemQueries::itemsOfTrack(m_items, track); }
+    QMAnimationGroupPointers itemsOfTrack(int track) const
+    {
+        return QMItemQueries::itemsOfTrack(m_items, track);
+    }
     QMAnimationGroupPointers itemsInLayer(int layer, int inTrack) const;
     QMAnimationGroup* itemInLayer(int layer, int inTrack, double atTime) const;
     QMAnimationGroup* itemForTrackMedia(int track) const;
@@ -129,7 +132,7 @@ public:
 
     // --- Selection ---
     void selectItem(QMAnimationGroup* item); // the row selection becomes -1
-    void selectRow(int track, int layer);    // no item
+    void selectRow(int track, int layer); // no item
     int selectedTrack() const { return m_selectedTrack; }
     int selectedLayer() const { return m_selectedLayer; }
     int selectedSeizeKnob() const { return m_selectedSeizeKnob; }
@@ -222,7 +225,7 @@ protected:
     int m_snappedObjectTime = -1;
     bool m_displaySeizeInfoAtPlayhead = true;
 
-    QSizeF m_bounds{0, 0};
+    QSizeF m_bounds { 0, 0 };
     QRectF m_visibleRect;
     int m_playhead = 0;
     int m_framesPerSecond = 25;

@@ -15,15 +15,15 @@ public:
     virtual ~QMTrackModelController() = default;
 
     // Told after the track model changed its own state, before it redisplays.
-    virtual void addTrackAboveTrack(int track) = 0;        // items with track >= t move down
+    virtual void addTrackAboveTrack(int track) = 0; // items with track >= t move down
     virtual void deleteTrack(int track, int withLayers) = 0; // items on t leave, below move up
     virtual void addLayerAbove(int layer, int forTrack) = 0; // items of t with layer >= k move down
-    virtual void deleteLayer(int layer, int forTrack) = 0;   // items on (t, k) leave, above move up
+    virtual void deleteLayer(int layer, int forTrack) = 0; // items on (t, k) leave, above move up
 
     virtual const QMAnimationGroupList& items() const = 0;
     virtual QMAnimationGroup* selectedItem() const = 0;
 
-    virtual int textureSize() const = 0;     // picture size for media loading
+    virtual int textureSize() const = 0; // picture size for media loading
     virtual QMSceneView* openGLView() const = 0; // may be none (headless model tests)
     virtual int playhead() const = 0;
     // Animates the visible tracks at the frame and redraws.

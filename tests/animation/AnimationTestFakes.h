@@ -11,7 +11,10 @@
 class FakeItem : public QMAnimationItem {
 public:
     FakeItem(int track, int layer, int x, int width, QMBehavior* behavior)
-        : m_track(track), m_layer(layer), m_frame(x, 0, width, 1), m_behavior(behavior)
+        : m_track(track)
+        , m_layer(layer)
+        , m_frame(x, 0, width, 1)
+        , m_behavior(behavior)
     {
         if (behavior)
             behavior->setDuration(width);
@@ -32,11 +35,14 @@ private:
 // base pattern (start frame, progress, smoothing, per-frame change).
 class MoveToTargetBehavior : public QMBehavior {
 public:
-    explicit MoveToTargetBehavior(QMVector target) : m_target(target) {}
+    explicit MoveToTargetBehavior(QMVector target)
+        : m_target(target)
+    {
+    }
     int behaviorType() const override { return 201; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {
         QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
         calls.push_back(time);
@@ -50,8 +56,8 @@ public:
                 setNewInitForObjectAtIndex(i, objects, time);
             const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), smoothType());
             QMVector destination = m_target;
-            QMVector position{};
-            QMVector change{};
+            QMVector position {};
+            QMVector change {};
             convertObjectAtIndex(i, objects, destination, position, change, p, true);
             QMObjectChange& c = changes[static_cast<size_t>(i)];
             c.positionChange = change;
@@ -69,11 +75,13 @@ private:
 class ShapeChangeBehavior : public QMBehavior {
 public:
     ShapeChangeBehavior(QMVector centreChange, QMVector rotationChange, bool fixCentre)
-        : m_centre(centreChange), m_rotation(rotationChange), m_fix(fixCentre)
+        : m_centre(centreChange)
+        , m_rotation(rotationChange)
+        , m_fix(fixCentre)
     {
     }
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {
         QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
         trackChanges.centreChange = m_centre;

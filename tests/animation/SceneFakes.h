@@ -8,8 +8,11 @@
 class FakeObjectTexture : public QMObjectTexture {
 public:
     FakeObjectTexture(int width = 100, int height = 100, int movieStep = 0, long long duration = 0)
-        : width(width), height(height), step(movieStep), duration(duration),
-          type(movieStep != 0 ? QMObjectTextureMediaTypeMovie : 0)
+        : width(width)
+        , height(height)
+        , step(movieStep)
+        , duration(duration)
+        , type(movieStep != 0 ? QMObjectTextureMediaTypeMovie : 0)
     {
     }
     int textureWidth() const override { return width; }
@@ -63,8 +66,8 @@ public:
     }
     void setLight(const QMLightType& light, int index) override { lights.emplace_back(index, light); }
 
-    QMCameraType defaultCam{0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f, 45.0f};
-    QMCameraType current{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 30.0f};
+    QMCameraType defaultCam { 0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f, 45.0f };
+    QMCameraType current { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 30.0f };
     int cameraSets = 0;
     std::vector<std::pair<int, QMLightType>> lights;
 };

@@ -17,11 +17,11 @@ TEST(BehaviorCameraPosition, MovesAndTurnsTheCameraAndItemsAddUp)
 {
     LookScene scene(1, QMObjectTypeCamera);
     QMBehaviorCameraPosition first;
-    first.setMove({0, 0, -10});
-    first.setRotate({0, 90, 0});
+    first.setMove({ 0, 0, -10 });
+    first.setRotate({ 0, 90, 0 });
     first.setSmoothType(0);
     QMBehaviorCameraPosition second;
-    second.setMove({0, 0, -10});
+    second.setMove({ 0, 0, -10 });
     second.setSmoothType(0);
     scene.addItem(first, 0, 50);
     scene.addItem(second, 50, 50);
@@ -66,7 +66,7 @@ TEST(BehaviorLightPosition, StepsTheLightToItsTarget)
 {
     LookScene scene(1, QMObjectTypeLight);
     QMBehaviorLightPosition move;
-    move.setPosition({10, 0, 20});
+    move.setPosition({ 10, 0, 20 });
     scene.addItem(move, 0, 25);
     scene.animate(0);
     ASSERT_FALSE(scene.view.lights.empty());
@@ -80,7 +80,7 @@ TEST(BehaviorLightPosition, StepsTheLightToItsTarget)
     EXPECT_EQ(scene.lastLight().enabled, 1);
     EXPECT_EQ(scene.lastLight().red, 0.0f) << "the colour is left alone";
 
-    QMSelectedItemIdicatorType marker{};
+    QMSelectedItemIdicatorType marker {};
     ASSERT_TRUE(move.selectedItemIndicator(marker));
     EXPECT_EQ(marker.enabled, 1);
     EXPECT_EQ(marker.x, 10.0f);
@@ -151,7 +151,8 @@ TEST(CameraFocalLength, ConvertsBetweenFocalLengthAndFieldOfView)
         float focalLength;
         float fovy;
     };
-    for (const Case& c : {Case{50, 45}, Case{20, 21.80141f}, Case{200, 75.96376f}, Case{100, 63.43495f}}) {
+    for (const Case& c :
+        { Case { 50, 45 }, Case { 20, 21.80141f }, Case { 200, 75.96376f }, Case { 100, 63.43495f } }) {
         EXPECT_NEAR(qmCameraFovyForFocalLength(c.focalLength), c.fovy, 1e-4f) << c.focalLength;
         EXPECT_NEAR(qmCameraFocalLengthForFovy(c.fovy), c.focalLength, 1e-3f) << c.fovy;
     }

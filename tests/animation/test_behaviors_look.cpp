@@ -14,7 +14,8 @@ namespace {
 
 void giveTexture(QMOpenGLObject& object, int width, int height, int movieStep = 0, long long duration = 0)
 {
-    object.setOriginalTexture(std::make_shared<FakeObjectTexture>(width, height, movieStep, duration), nullptr);
+    object.setOriginalTexture(
+        std::make_shared<FakeObjectTexture>(width, height, movieStep, duration), nullptr);
 }
 
 } // namespace
@@ -55,7 +56,7 @@ TEST(BehaviorSwitchType, ShrinkAndGrowVanishesAtMidAndEndsAtItsSize)
 
 TEST(BehaviorSwitchType, ShrinkAndGrowEndsAtItsSizeForAnyLength)
 {
-    for (int length : {1, 2, 7, 41}) {
+    for (int length : { 1, 2, 7, 41 }) {
         LookScene scene(1);
         QMBehaviorSwitchType type;
         type.setTransformation(QMBehaviorSwitchType::ShrinkAndGrow);
@@ -137,7 +138,7 @@ TEST(BehaviorGrowTo, ShrinkingToNothingEarlyStaysFinite)
 {
     LookScene scene(1);
     QMBehaviorGrowTo grow;
-    grow.setGrowTo({0, 0.5f, 1});
+    grow.setGrowTo({ 0, 0.5f, 1 });
     grow.setShapeSpeed(2); // reaches the end half-way and then holds it
     scene.addItem(grow, 0, 20);
     scene.animate(19);
@@ -190,7 +191,7 @@ TEST(BehaviorMovie, SeeksTheGroupAtTheItemsFirstFrame)
 
 TEST(BehaviorMovie, TimesOutsideTheMovieSeekToItsEnds)
 {
-    for (int seconds : {-5, 3'000'000}) {
+    for (int seconds : { -5, 3'000'000 }) {
         LookScene scene(1);
         giveTexture(scene.object(0), 100, 100, 40, 5000);
         QMBehaviorMovie movie;

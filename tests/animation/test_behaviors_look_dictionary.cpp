@@ -37,97 +37,105 @@ struct ClassCase {
     std::function<void(QMBehavior&)> change;
 };
 
-template <class T>
-std::function<void(QMBehavior&)> changing(std::function<void(T&)> f)
+template <class T> std::function<void(QMBehavior&)> changing(std::function<void(T&)> f)
 {
     return [f](QMBehavior& b) { f(dynamic_cast<T&>(b)); };
 }
 
-QVariant text(const char* s) { return QString::fromLatin1(s); }
+QVariant text(const char* s)
+{
+    return QString::fromLatin1(s);
+}
 
 std::vector<ClassCase> cases()
 {
     return {
-        {"QMBehaviorRotate", "Rotate Container", 201, false, true,
-         {{"Rotate", text("{0.000000,360.000000,0.000000}")}, {"FixCentre", false}, {"ConstantFace", false}},
-         changing<QMBehaviorRotate>([](QMBehaviorRotate& b) {
-             b.setRotate({90, -720, 12.5f});
-             b.setFixCentre(true);
-             b.setConstantFace(true);
-         })},
-        {"QMBehaviorRotateStep", "Rotate Container in Steps", 201, false, true,
-         {{"Rotate", text("{0.000000,360.000000,0.000000}")},
-          {"FixCentre", false},
-          {"ConstantFace", false},
-          {"Steps", qint64(2)},
-          {"Pause", 0.25}},
-         changing<QMBehaviorRotateStep>([](QMBehaviorRotateStep& b) {
-             b.setRotate({0, 0, 180});
-             b.setFixCentre(true);
-             b.setConstantFace(true);
-             b.setSteps(5);
-             b.setPause(0.5f);
-         })},
-        {"QMBehaviorAngle", "Rotate", 201, true, true,
-         {{"Angle", text("{0.000000,360.000000,0.000000}")}, {"AbsoluteValues", false}},
-         changing<QMBehaviorAngle>([](QMBehaviorAngle& b) {
-             b.setAngle({45, 0, -30});
-             b.setAbsoluteValues(true);
-         })},
-        {"QMBehaviorFace", "Face", 201, true, true, {{"Face", text("{0.000000,0.000000,1.000000}")}},
-         changing<QMBehaviorFace>([](QMBehaviorFace& b) { b.setFace({1, 0.5f, 0}); })},
-        {"QMBehaviorFaceFollow", "Face Direction", 201, true, false, {{"Speed", 0.25}},
-         changing<QMBehaviorFaceFollow>([](QMBehaviorFaceFollow& b) { b.setFollow(0.75f); })},
-        {"QMBehaviorFaceCamera", "Face Camera", 4, false, true, {{"Speed", 25.0}},
-         changing<QMBehaviorFaceCamera>([](QMBehaviorFaceCamera& b) { b.setFollow(60); })},
-        {"QMBehaviorSwitchType", "Texture Type", 201, true, true,
-         {{"Type", qint64(3)}, {"Transformation", qint64(2)}, {"SizeAdjustment", qint64(1)}},
-         changing<QMBehaviorSwitchType>([](QMBehaviorSwitchType& b) {
-             b.setNewType(2);
-             b.setTransformation(1);
-             b.setSizeAdjustment(0);
-         })},
-        {"QMBehaviorGrowTo", "Size", 201, true, true, {{"GrowTo", text("{2.000000,1.000000,1.000000}")}},
-         changing<QMBehaviorGrowTo>([](QMBehaviorGrowTo& b) { b.setGrowTo({0.5f, 3, 1.25f}); })},
-        {"QMBehaviorTransparency", "Transparency", 201, true, true, {{"Alpha", 0.5}},
-         changing<QMBehaviorTransparency>([](QMBehaviorTransparency& b) { b.setAlpha(0.125f); })},
-        {"QMBehaviorMovie", "Movie", 201, false, false, {{"MovieTime", qint64(0)}, {"MovieEndAction", qint64(1)}},
-         changing<QMBehaviorMovie>([](QMBehaviorMovie& b) {
-             b.setMovieTime(12);
-             b.setMovieEndAction(3);
-         })},
-        {"QMBehaviorOrder", "Texture Order", 6, false, true, {}, [](QMBehavior&) {}},
-        {"QMBehaviorCameraPosition", "Camera Position", 8, false, true,
-         {{"Position", text("{1.000000,0.000000,20.000000}")}, {"Rotate", text("{0.000000,0.000000,0.000000}")}},
-         changing<QMBehaviorCameraPosition>([](QMBehaviorCameraPosition& b) {
-             b.setMove({0, 0, -10});
-             b.setRotate({5, 10, 15});
-         })},
-        {"QMBehaviorCameraPerspective", "Camera Focal Length", 8, false, true, {{"Fovy", 45.0}},
-         changing<QMBehaviorCameraPerspective>([](QMBehaviorCameraPerspective& b) { b.setFovy(21.5f); })},
-        {"QMBehaviorLightPosition", "Light Position", 9, false, true,
-         {{"Position", text("{1.000000,0.000000,20.000000}")}, {"Rotate", text("{0.000000,0.000000}")}},
-         changing<QMBehaviorLightPosition>([](QMBehaviorLightPosition& b) {
-             b.setPosition({-3, 4, 5});
-             b.setRotateX(30);
-             b.setRotateY(-60);
-         })},
-        {"QMBehaviorLightColor", "Light Color", 9, false, true, {{"Light", text("{1.000000,1.000000,1.000000}")}},
-         changing<QMBehaviorLightColor>([](QMBehaviorLightColor& b) {
-             b.setRed(0.25f);
-             b.setGreen(0.5f);
-             b.setBlue(0.75f);
-         })},
-        {"QMBehaviorCandleLight", "Candle Light", 9, false, true, {}, [](QMBehavior&) {}},
-        {"QMBehaviorPlugin", "Plugin", 0, false, true, {}, [](QMBehavior&) {}},
+        { "QMBehaviorRotate", "Rotate Container", 201, false, true,
+            { { "Rotate", text("{0.000000,360.000000,0.000000}") }, { "FixCentre", false },
+                { "ConstantFace", false } },
+            changing<QMBehaviorRotate>([](QMBehaviorRotate& b) {
+                b.setRotate({ 90, -720, 12.5f });
+                b.setFixCentre(true);
+                b.setConstantFace(true);
+            }) },
+        { "QMBehaviorRotateStep", "Rotate Container in Steps", 201, false, true,
+            { { "Rotate", text("{0.000000,360.000000,0.000000}") }, { "FixCentre", false },
+                { "ConstantFace", false }, { "Steps", qint64(2) }, { "Pause", 0.25 } },
+            changing<QMBehaviorRotateStep>([](QMBehaviorRotateStep& b) {
+                b.setRotate({ 0, 0, 180 });
+                b.setFixCentre(true);
+                b.setConstantFace(true);
+                b.setSteps(5);
+                b.setPause(0.5f);
+            }) },
+        { "QMBehaviorAngle", "Rotate", 201, true, true,
+            { { "Angle", text("{0.000000,360.000000,0.000000}") }, { "AbsoluteValues", false } },
+            changing<QMBehaviorAngle>([](QMBehaviorAngle& b) {
+                b.setAngle({ 45, 0, -30 });
+                b.setAbsoluteValues(true);
+            }) },
+        { "QMBehaviorFace", "Face", 201, true, true, { { "Face", text("{0.000000,0.000000,1.000000}") } },
+            changing<QMBehaviorFace>([](QMBehaviorFace& b) {
+                b.setFace({ 1, 0.5f, 0 });
+            }) },
+        { "QMBehaviorFaceFollow", "Face Direction", 201, true, false, { { "Speed", 0.25 } },
+            changing<QMBehaviorFaceFollow>([](QMBehaviorFaceFollow& b) { b.setFollow(0.75f); }) },
+        { "QMBehaviorFaceCamera", "Face Camera", 4, false, true, { { "Speed", 25.0 } },
+            changing<QMBehaviorFaceCamera>([](QMBehaviorFaceCamera& b) { b.setFollow(60); }) },
+        { "QMBehaviorSwitchType", "Texture Type", 201, true, true,
+            { { "Type", qint64(3) }, { "Transformation", qint64(2) }, { "SizeAdjustment", qint64(1) } },
+            changing<QMBehaviorSwitchType>([](QMBehaviorSwitchType& b) {
+                b.setNewType(2);
+                b.setTransformation(1);
+                b.setSizeAdjustment(0);
+            }) },
+        { "QMBehaviorGrowTo", "Size", 201, true, true, { { "GrowTo", text("{2.000000,1.000000,1.000000}") } },
+            changing<QMBehaviorGrowTo>([](QMBehaviorGrowTo& b) {
+                b.setGrowTo({ 0.5f, 3, 1.25f });
+            }) },
+        { "QMBehaviorTransparency", "Transparency", 201, true, true, { { "Alpha", 0.5 } },
+            changing<QMBehaviorTransparency>([](QMBehaviorTransparency& b) { b.setAlpha(0.125f); }) },
+        { "QMBehaviorMovie", "Movie", 201, false, false,
+            { { "MovieTime", qint64(0) }, { "MovieEndAction", qint64(1) } },
+            changing<QMBehaviorMovie>([](QMBehaviorMovie& b) {
+                b.setMovieTime(12);
+                b.setMovieEndAction(3);
+            }) },
+        { "QMBehaviorOrder", "Texture Order", 6, false, true, {}, [](QMBehavior&) {} },
+        { "QMBehaviorCameraPosition", "Camera Position", 8, false, true,
+            { { "Position", text("{1.000000,0.000000,20.000000}") },
+                { "Rotate", text("{0.000000,0.000000,0.000000}") } },
+            changing<QMBehaviorCameraPosition>([](QMBehaviorCameraPosition& b) {
+                b.setMove({ 0, 0, -10 });
+                b.setRotate({ 5, 10, 15 });
+            }) },
+        { "QMBehaviorCameraPerspective", "Camera Focal Length", 8, false, true, { { "Fovy", 45.0 } },
+            changing<QMBehaviorCameraPerspective>([](QMBehaviorCameraPerspective& b) { b.setFovy(21.5f); }) },
+        { "QMBehaviorLightPosition", "Light Position", 9, false, true,
+            { { "Position", text("{1.000000,0.000000,20.000000}") },
+                { "Rotate", text("{0.000000,0.000000}") } },
+            changing<QMBehaviorLightPosition>([](QMBehaviorLightPosition& b) {
+                b.setPosition({ -3, 4, 5 });
+                b.setRotateX(30);
+                b.setRotateY(-60);
+            }) },
+        { "QMBehaviorLightColor", "Light Color", 9, false, true,
+            { { "Light", text("{1.000000,1.000000,1.000000}") } },
+            changing<QMBehaviorLightColor>([](QMBehaviorLightColor& b) {
+                b.setRed(0.25f);
+                b.setGreen(0.5f);
+                b.setBlue(0.75f);
+            }) },
+        { "QMBehaviorCandleLight", "Candle Light", 9, false, true, {}, [](QMBehavior&) {} },
+        { "QMBehaviorPlugin", "Plugin", 0, false, true, {}, [](QMBehavior&) {} },
     };
 }
 
 // Base options away from their defaults, so the round trip covers the base keys too.
 void changeBase(QMBehavior& b)
 {
-    b.insertSeizePoint({0, 0.5f}, 0);
-    b.insertSeizePoint({25, 1}, 1);
+    b.insertSeizePoint({ 0, 0.5f }, 0);
+    b.insertSeizePoint({ 25, 1 }, 1);
     b.setSmoothType(2);
     b.setShapeSpeed(1.5f);
     b.setIndividualDurations(false);
@@ -161,7 +169,7 @@ TEST_F(LookCameraDictionary, EveryClassIsRegisteredWithItsAnswers)
         EXPECT_EQ(b->supportsTimingOptions(), c.supportsTimingOptions) << c.className;
         EXPECT_FALSE(b->behaviorSupportsFadeinAndFadeOut()) << c.className;
         EXPECT_TRUE(b->faceTypeOptions().isEmpty()) << c.className;
-        QMSelectedItemIdicatorType marker{};
+        QMSelectedItemIdicatorType marker {};
         EXPECT_EQ(b->selectedItemIndicator(marker), c.className == std::string("QMBehaviorLightPosition"))
             << c.className;
     }
@@ -186,7 +194,8 @@ TEST_F(LookCameraDictionary, ChangedOptionsRoundTrip)
         c.change(*saved);
         const Dictionary d = saved->encodedDictionary();
         for (const auto& [key, value] : c.defaults)
-            EXPECT_NE(d.value(QString::fromLatin1(key)), value) << c.className << " " << key << " was changed";
+            EXPECT_NE(d.value(QString::fromLatin1(key)), value)
+                << c.className << " " << key << " was changed";
 
         std::unique_ptr<QMBehavior> loaded = registry.create(name);
         loaded->initWithDictionary(d);
@@ -209,14 +218,15 @@ TEST_F(LookCameraDictionary, MissingOrWrongKindKeysLeaveTheirOption)
             missing.remove(k);
             Dictionary wrong = full;
             wrong.insert(k, wrongKind(value));
-            for (const Dictionary& d : {missing, wrong}) {
+            for (const Dictionary& d : { missing, wrong }) {
                 std::unique_ptr<QMBehavior> loaded = registry.create(name);
                 loaded->initWithDictionary(d);
                 const Dictionary back = loaded->encodedDictionary();
                 EXPECT_EQ(back.value(k), value) << c.className << " " << key << " keeps its default";
                 for (auto it = full.cbegin(); it != full.cend(); ++it) {
                     if (it.key() != k) {
-                        EXPECT_EQ(back.value(it.key()), it.value()) << c.className << " " << it.key().toStdString();
+                        EXPECT_EQ(back.value(it.key()), it.value())
+                            << c.className << " " << it.key().toStdString();
                     }
                 }
             }

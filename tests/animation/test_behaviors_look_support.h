@@ -37,7 +37,7 @@ struct LookScene {
     QMOpenGLObjectDataType& data(int i) { return object(i).objectData(); }
     const QMTrackTimedData& timed() const { return model.trackTimedData(track); }
     // The light record the view got last (light tracks).
-    QMLightType lastLight() const { return view.lights.empty() ? QMLightType{} : view.lights.back().second; }
+    QMLightType lastLight() const { return view.lights.empty() ? QMLightType {} : view.lights.back().second; }
 
     FakeObjectView view;
     QMBasicTrackModel model;

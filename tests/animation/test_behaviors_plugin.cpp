@@ -31,7 +31,7 @@ public:
         if (const std::optional<double> v = dict::real(d, QStringLiteral("Strength")))
             strength = *v;
     }
-    Dictionary encodedDictionary() const override { return {{QStringLiteral("Strength"), strength}}; }
+    Dictionary encodedDictionary() const override { return { { QStringLiteral("Strength"), strength } }; }
     int behaviorType() const override { return type; }
     QString title() const override { return QStringLiteral("Swirl"); }
     QObject* optionsView() override { return &panel; }
@@ -39,9 +39,9 @@ public:
     void animateObjects(const QMOpenGLObjectList& objects, int time) override
     {
         frames.push_back(time);
-        QMVector p{};
+        QMVector p {};
         if (controller && controller->getPosition(p, 0, objects))
-            controller->setPosition({p.x + static_cast<float>(strength), p.y, p.z}, 0, objects);
+            controller->setPosition({ p.x + static_cast<float>(strength), p.y, p.z }, 0, objects);
     }
 
     QMBehaviorPlugin* controller = nullptr;
@@ -97,8 +97,8 @@ TEST_F(BehaviorPlugin, SavingAndLoadingRestoresPluginAndBaseOptions)
     auto plugin = std::make_unique<SwirlPlugin>();
     plugin->strength = 3.5;
     saved.setPlugin(std::move(plugin));
-    saved.insertSeizePoint({0, 0.25f}, 0);
-    saved.insertSeizePoint({30, 1}, 1);
+    saved.insertSeizePoint({ 0, 0.25f }, 0);
+    saved.insertSeizePoint({ 30, 1 }, 1);
     saved.setSmoothType(1);
     const Dictionary d = saved.encodedDictionary();
     EXPECT_EQ(d.value(QStringLiteral("Class")).toString(), QStringLiteral("QMBehaviorPlugin"));
@@ -123,7 +123,7 @@ TEST_F(BehaviorPlugin, MissingPluginHasNoEffectButKeepsItsEntries)
     saved.setPlugin(std::make_unique<SwirlPlugin>());
     Dictionary d = saved.encodedDictionary();
     d.insert(QStringLiteral("PluginClass"), QStringLiteral("NotInstalledPlugin"));
-    d.insert(QStringLiteral("Plugin"), Dictionary{{QStringLiteral("Depth"), 4.0}});
+    d.insert(QStringLiteral("Plugin"), Dictionary { { QStringLiteral("Depth"), 4.0 } });
 
     QMBehaviorPlugin loaded;
     loaded.initWithDictionary(d);
@@ -159,7 +159,7 @@ TEST_F(BehaviorPlugin, SetDurationKeepsSeizePointTimes)
 {
     QMBehaviorPlugin wrapper;
     wrapper.setDuration(50);
-    wrapper.insertSeizePoint({20, 0.5f}, 0);
+    wrapper.insertSeizePoint({ 20, 0.5f }, 0);
     wrapper.setDuration(100);
     EXPECT_EQ(wrapper.duration(), 100);
     EXPECT_EQ(wrapper.seizePointAtIndex(0).time, 20.0f);
@@ -178,7 +178,7 @@ TEST_F(BehaviorPlugin, LegacyStepRunsTheBaseThenThePlugin)
     ObjectSet objects(2);
     wrapper.animateObjects(objects.list, 0);
     wrapper.animateObjects(objects.list, 1);
-    EXPECT_EQ(swirl->frames, (std::vector<int>{0, 1}));
+    EXPECT_EQ(swirl->frames, (std::vector<int> { 0, 1 }));
     EXPECT_EQ(wrapper.duration(), 49);
     EXPECT_EQ(wrapper.lastAnimatedFrame(), -1);
     EXPECT_EQ(wrapper.internalBufferSize(), 2);
@@ -189,20 +189,20 @@ TEST_F(BehaviorPlugin, ControllerReadsAndMovesObjectsInsideTheList)
 {
     QMBehaviorPlugin wrapper;
     ObjectSet objects(2);
-    ASSERT_TRUE(wrapper.setPosition({1, 2, 3}, 1, objects.list));
-    ASSERT_TRUE(wrapper.setSpeed({0, -1, 0}, 1, objects.list));
-    QMVector p{};
-    QMVector v{};
+    ASSERT_TRUE(wrapper.setPosition({ 1, 2, 3 }, 1, objects.list));
+    ASSERT_TRUE(wrapper.setSpeed({ 0, -1, 0 }, 1, objects.list));
+    QMVector p {};
+    QMVector v {};
     ASSERT_TRUE(wrapper.getPosition(p, 1, objects.list));
     ASSERT_TRUE(wrapper.getSpeed(v, 1, objects.list));
     EXPECT_EQ(p.z, 3.0f);
     EXPECT_EQ(v.y, -1.0f);
     EXPECT_EQ(objects.owned[1]->objectData().localPosition.y, 2.0f);
 
-    for (int bad : {-1, 2}) {
-        QMVector untouched{9, 9, 9};
-        EXPECT_FALSE(wrapper.setPosition({5, 5, 5}, bad, objects.list));
-        EXPECT_FALSE(wrapper.setSpeed({5, 5, 5}, bad, objects.list));
+    for (int bad : { -1, 2 }) {
+        QMVector untouched { 9, 9, 9 };
+        EXPECT_FALSE(wrapper.setPosition({ 5, 5, 5 }, bad, objects.list));
+        EXPECT_FALSE(wrapper.setSpeed({ 5, 5, 5 }, bad, objects.list));
         EXPECT_FALSE(wrapper.getPosition(untouched, bad, objects.list));
         EXPECT_FALSE(wrapper.getSpeed(untouched, bad, objects.list));
         EXPECT_EQ(untouched.x, 9.0f);
@@ -215,8 +215,8 @@ TEST_F(BehaviorPlugin, OptionChangesPostWithTheWrapper)
     QMBehaviorPlugin wrapper;
     std::vector<const void*> posted;
     int token = 0;
-    NotificationCenter::defaultCenter().addObserver(&token, QStringLiteral("QMBehaviorOptionsDidChange"), nullptr,
-                                                    [&](const Notification& n) { posted.push_back(n.object); });
+    NotificationCenter::defaultCenter().addObserver(&token, QStringLiteral("QMBehaviorOptionsDidChange"),
+        nullptr, [&](const Notification& n) { posted.push_back(n.object); });
     wrapper.pluginOptionsDidChange(nullptr);
     wrapper.updateBehaviorOptions(nullptr);
     NotificationCenter::defaultCenter().removeObserver(&token);

@@ -25,7 +25,7 @@ void expectNearVector(const QMVector& actual, const QMVector& expected, float to
 QMVector normalized(QMVector v)
 {
     const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return {v.x / l, v.y / l, v.z / l};
+    return { v.x / l, v.y / l, v.z / l };
 }
 
 } // namespace
@@ -38,7 +38,7 @@ TEST(BehaviorRotate, TurnsTheGroupByTheFullRotationAndKeepsPicturesWithConstantF
     rotate.setConstantFace(true);
     scene.addItem(rotate, 0, 100);
 
-    for (int t : {0, 9, 49, 98}) {
+    for (int t : { 0, 9, 49, 98 }) {
         scene.animate(t);
         const float expected = static_cast<float>(t + 1) * 3.6f;
         EXPECT_NEAR(scene.timed().rotation[0].y, expected, 1e-3f) << t;
@@ -56,7 +56,7 @@ TEST(BehaviorRotate, TurnsTheGroupByTheFullRotationAndKeepsPicturesWithConstantF
 
 TEST(BehaviorRotate, FixCentreKeepsTheGroupCentreWhereItIs)
 {
-    for (bool fix : {false, true}) {
+    for (bool fix : { false, true }) {
         LookScene scene(3);
         QMBehaviorRotate rotate;
         rotate.setFixCentre(fix);
@@ -76,7 +76,7 @@ TEST(BehaviorRotate, FixCentreKeepsTheGroupCentreWhereItIs)
 TEST(BehaviorRotate, SnapshotRestoredMidItemContinuesExactly)
 {
     auto build = [](LookScene& scene, QMBehaviorRotate& rotate) {
-        rotate.setRotate({30, 270, -45});
+        rotate.setRotate({ 30, 270, -45 });
         rotate.setConstantFace(true);
         scene.addItem(rotate, 0, 100);
     };
@@ -114,14 +114,14 @@ TEST(BehaviorRotateStep, TurnsInStepsWithRestsBetween)
         float x;
         float expected;
     };
-    for (const Case& c : {Case{0.1875f, 0.25f}, Case{0.375f, 0.5f}, Case{0.5f, 0.5f}, Case{0.6f, 0.5f},
-                          Case{0.8125f, 0.75f}, Case{1.0f, 1.0f}})
+    for (const Case& c : { Case { 0.1875f, 0.25f }, Case { 0.375f, 0.5f }, Case { 0.5f, 0.5f },
+             Case { 0.6f, 0.5f }, Case { 0.8125f, 0.75f }, Case { 1.0f, 1.0f } })
         EXPECT_NEAR(step.steppedProgress(c.x), c.expected, 1e-6f) << c.x;
 
     LookScene scene(2);
     scene.addItem(step, 0, 80);
     // x = (t + 1) / 80: the rest runs from x = 0.375 (t = 29) to x = 0.625 (t = 49).
-    for (int t : {29, 40, 48}) {
+    for (int t : { 29, 40, 48 }) {
         scene.animate(t);
         EXPECT_NEAR(scene.timed().rotation[0].y, 180.0f, 1e-3f) << t;
     }
@@ -135,8 +135,8 @@ TEST(BehaviorRotateStep, FewStepsOrOddPausesNeverDivideByZero)
         int steps;
         float pause;
     };
-    for (const Case& c : {Case{1, 0.25f}, Case{0, 0.5f}, Case{-3, 0.25f}, Case{3, 1.0f}, Case{2, 0.0f},
-                          Case{4, -0.5f}, Case{2, 7.0f}}) {
+    for (const Case& c : { Case { 1, 0.25f }, Case { 0, 0.5f }, Case { -3, 0.25f }, Case { 3, 1.0f },
+             Case { 2, 0.0f }, Case { 4, -0.5f }, Case { 2, 7.0f } }) {
         QMBehaviorRotateStep step;
         step.setSmoothType(0);
         step.setSteps(c.steps);
@@ -161,9 +161,9 @@ TEST(BehaviorAngle, AbsoluteValuesTurnToTheAngleRelativeValuesByIt)
 {
     LookScene scene(2);
     QMBehaviorAngle relative;
-    relative.setAngle({0, 30, 0});
+    relative.setAngle({ 0, 30, 0 });
     QMBehaviorAngle absolute;
-    absolute.setAngle({0, 90, 0});
+    absolute.setAngle({ 0, 90, 0 });
     absolute.setAbsoluteValues(true);
     scene.addItem(relative, 0, 10);
     scene.addItem(absolute, 10, 10);
@@ -179,18 +179,18 @@ TEST(BehaviorAngle, AbsoluteValuesTurnToTheAngleRelativeValuesByIt)
 
     // Held again by a relative item, each picture turns on by the option.
     QMBehaviorAngle again;
-    again.setAngle({10, -30, 0});
+    again.setAngle({ 10, -30, 0 });
     scene.addItem(again, 20, 5);
     scene.animate(24);
-    expectNearVector(scene.data(1).angle, {10, 60, 0}, 1e-4f, "angle");
+    expectNearVector(scene.data(1).angle, { 10, 60, 0 }, 1e-4f, "angle");
 }
 
 TEST(BehaviorAngle, SeizeLevelLimitsTheTurnedPictures)
 {
     LookScene scene(4);
     QMBehaviorAngle angle;
-    angle.setAngle({0, 0, 45});
-    angle.insertSeizePoint({0, 0.5f}, 0);
+    angle.setAngle({ 0, 0, 45 });
+    angle.insertSeizePoint({ 0, 0.5f }, 0);
     scene.addItem(angle, 0, 10);
     scene.animate(9);
     EXPECT_NEAR(scene.data(0).angle.z, 45.0f, 1e-4f);
@@ -201,18 +201,18 @@ TEST(BehaviorAngle, SeizeLevelLimitsTheTurnedPictures)
 
 TEST(BehaviorFace, StepsEvenlyTowardsTheDirection)
 {
-    for (bool individual : {true, false}) {
+    for (bool individual : { true, false }) {
         LookScene scene(1);
         QMBehaviorFace face;
-        face.setFace({1, 0, 0});
+        face.setFace({ 1, 0, 0 });
         face.setIndividualDurations(individual);
         scene.addItem(face, 0, 50);
         // Frames left when joining at 0: 51 with individual durations, else the duration.
         const float n = individual ? 51.0f : 50.0f;
         scene.animate(0);
-        expectNearVector(scene.data(0).faceto, {1 / n, 0, 1 - 1 / n}, 1e-6f, "after frame 0");
+        expectNearVector(scene.data(0).faceto, { 1 / n, 0, 1 - 1 / n }, 1e-6f, "after frame 0");
         scene.animate(9);
-        expectNearVector(scene.data(0).faceto, {10 / n, 0, 1 - 10 / n}, 1e-5f, "after frame 9");
+        expectNearVector(scene.data(0).faceto, { 10 / n, 0, 1 - 10 / n }, 1e-5f, "after frame 9");
     }
 }
 
@@ -222,7 +222,7 @@ TEST(BehaviorFaceFollow, FacingFollowsTheMovement)
     scene.model.setNumLayersOfTrack(scene.track, 3);
     scene.model.setLayerActiveForTrack(scene.track, 0b111);
     // Object 0 starts at z = -0.01 and moves 0.1 along x per frame.
-    MoveToTargetBehavior move({10, 0, -0.01f});
+    MoveToTargetBehavior move({ 10, 0, -0.01f });
     move.setSmoothType(0);
     QMBehaviorFaceFollow follow;
     scene.addItem(move, 0, 100, 1);
@@ -230,25 +230,26 @@ TEST(BehaviorFaceFollow, FacingFollowsTheMovement)
 
     scene.animate(0);
     // No movement seen yet: the facing shrinks by the follow fraction.
-    expectNearVector(scene.data(0).faceto, {0, 0, 0.75f}, 1e-6f, "after frame 0");
+    expectNearVector(scene.data(0).faceto, { 0, 0, 0.75f }, 1e-6f, "after frame 0");
     scene.animate(60);
-    expectNearVector(scene.data(0).faceto, {0.1f, 0, 0}, 1e-4f, "after frame 60");
+    expectNearVector(scene.data(0).faceto, { 0.1f, 0, 0 }, 1e-4f, "after frame 60");
 }
 
 TEST(BehaviorFaceCamera, TurnsTowardsTheCameraByTheFollowPercent)
 {
     LookScene scene(1);
-    scene.view.current = {20, 0, 0, 0, 0, 0, 45};
+    scene.view.current = { 20, 0, 0, 0, 0, 0, 45 };
     QMBehaviorFaceCamera face;
     ASSERT_FLOAT_EQ(face.follow(), 25.0f);
     scene.addItem(face, 0, 40);
-    const QMVector d = normalized({20, 0, 0.01f}); // from the picture at z = -0.01
+    const QMVector d = normalized({ 20, 0, 0.01f }); // from the picture at z = -0.01
 
     scene.animate(0);
-    expectNearVector(scene.data(0).faceto, {0.25f * d.x, 0, 0.75f + 0.25f * d.z}, 1e-6f, "after frame 0");
+    expectNearVector(scene.data(0).faceto, { 0.25f * d.x, 0, 0.75f + 0.25f * d.z }, 1e-6f, "after frame 0");
     scene.animate(9);
     const float rest = std::pow(0.75f, 10.0f);
-    expectNearVector(scene.data(0).faceto, {d.x * (1 - rest), 0, d.z + (1 - d.z) * rest}, 1e-5f, "after frame 9");
+    expectNearVector(
+        scene.data(0).faceto, { d.x * (1 - rest), 0, d.z + (1 - d.z) * rest }, 1e-5f, "after frame 9");
 }
 
 TEST(BehaviorFaceCamera, FacesTheCameraInTheWorldInsideATurnedContainer)
@@ -256,9 +257,9 @@ TEST(BehaviorFaceCamera, FacesTheCameraInTheWorldInsideATurnedContainer)
     LookScene scene(1);
     scene.model.setNumLayersOfTrack(scene.track, 3);
     scene.model.setLayerActiveForTrack(scene.track, 0b111);
-    scene.view.current = {0, 5, 20, 0, 0, 0, 45};
+    scene.view.current = { 0, 5, 20, 0, 0, 0, 45 };
     QMBehaviorRotate rotate;
-    rotate.setRotate({0, 90, 0});
+    rotate.setRotate({ 0, 90, 0 });
     rotate.setFixCentre(true);
     QMBehaviorFaceCamera face;
     scene.addItem(rotate, 0, 1, 1); // the container is turned by 90 degrees at frame 0
@@ -266,6 +267,6 @@ TEST(BehaviorFaceCamera, FacesTheCameraInTheWorldInsideATurnedContainer)
     scene.animate(60);
     ASSERT_NEAR(scene.data(0).shapeRotation.y, 90.0f, 1e-4f);
     const QMOpenGLObjectDataType& data = scene.data(0);
-    const QMVector toCamera = normalized({0 - data.position.x, 5 - data.position.y, 20 - data.position.z});
+    const QMVector toCamera = normalized({ 0 - data.position.x, 5 - data.position.y, 20 - data.position.z });
     expectNearVector(normalized(data.rotatedFaceto), toCamera, 1e-3f, "world facing");
 }

@@ -15,9 +15,9 @@ namespace {
 
 QMTrackTimedData timedDataWithCentre(float x)
 {
-    QMTrackTimedData data{};
+    QMTrackTimedData data {};
     QMAnimationEngine::resetTrackTimedData(data);
-    data.centre[0] = {x, 0, 0};
+    data.centre[0] = { x, 0, 0 };
     return data;
 }
 
@@ -33,8 +33,8 @@ struct CacheModel {
     }
     void store(int track, int time, float marker = 0)
     {
-        ASSERT_TRUE(model.addOpenGLObjectToCache(model.openGLObjectsOfTrack(track), nullptr,
-                                                 timedDataWithCentre(marker), track, time));
+        ASSERT_TRUE(model.addOpenGLObjectToCache(
+            model.openGLObjectsOfTrack(track), nullptr, timedDataWithCentre(marker), track, time));
     }
     QMBasicTrackModel model;
 };
@@ -44,7 +44,7 @@ struct CacheModel {
 TEST(CacheList, LastTimeCountsOnlyTheTrack)
 {
     CacheModel m;
-    for (int time : {10, 20, 30})
+    for (int time : { 10, 20, 30 })
         m.store(2, time);
     m.store(1, 24);
     m.store(0, 5);
@@ -52,7 +52,7 @@ TEST(CacheList, LastTimeCountsOnlyTheTrack)
         int time;
         int expected;
     };
-    for (const Case& c : std::vector<Case>{{25, 20}, {9, -1}, {30, 30}, {31, 30}, {10, 10}})
+    for (const Case& c : std::vector<Case> { { 25, 20 }, { 9, -1 }, { 30, 30 }, { 31, 30 }, { 10, 10 } })
         EXPECT_EQ(m.model.lastOpenGLCacheTimeForTrack(2, c.time), c.expected) << c.time;
     EXPECT_EQ(m.model.lastOpenGLCacheTimeForTrack(1, 23), -1);
 }
@@ -60,14 +60,14 @@ TEST(CacheList, LastTimeCountsOnlyTheTrack)
 TEST(CacheList, RemovalFromFrameAndResetAtZero)
 {
     CacheModel m;
-    for (int time : {10, 20, 30})
+    for (int time : { 10, 20, 30 })
         m.store(2, time);
     m.store(1, 20);
     m.model.removeAllOpenGLObjectsFromCacheForTrack(2, 20);
     EXPECT_EQ(m.model.lastOpenGLCacheTimeForTrack(2, 100), 10);
     EXPECT_EQ(m.model.lastOpenGLCacheTimeForTrack(1, 100), 20);
 
-    const float moved[3] = {3, 3, 3};
+    const float moved[3] = { 3, 3, 3 };
     m.model.openGLObjectsOfTrack(2)[1]->setPosition(moved);
     m.model.openGLObjectsOfTrack(1)[1]->setPosition(moved);
     m.model.removeAllOpenGLObjectsFromCacheForTrack(2, 0);
@@ -89,7 +89,7 @@ TEST(CacheList, StoringTwiceKeepsTheNewer)
     const QMOpenGLObjectCacheList& cache = m.model.openGLObjectsCache();
     ASSERT_EQ(cache.count(), 2);
     EXPECT_EQ(cache.at(1).track(), 0); // appended at the end
-    QMTrackTimedData data{};
+    QMTrackTimedData data {};
     ASSERT_TRUE(m.model.loadTrackDataFromCache(data, 0, 10));
     EXPECT_FLOAT_EQ(data.centre[0].x, 3);
     EXPECT_FALSE(m.model.loadTrackDataFromCache(data, 0, 11));
@@ -105,29 +105,29 @@ TEST(CacheList, EmptyObjectListStoresNothing)
 TEST(CacheSnapshot, RestoresObjectsBuffersAndTimedData)
 {
     ObjectSet objects(2);
-    const float p[3] = {1, 2, 3};
+    const float p[3] = { 1, 2, 3 };
     objects.list[1]->setPosition(p);
     objects.list[0]->setHidden(true);
     QMBehavior behavior;
     ASSERT_TRUE(behavior.allocInternalBufferForSize(2));
-    behavior.setBuffer(12, 1, {5, 6, 7});
+    behavior.setBuffer(12, 1, { 5, 6, 7 });
     QMBehavior bufferless;
     FakeItem item(0, 1, 0, 10, &behavior);
     FakeItem other(0, 2, 0, 10, &bufferless);
-    const QMAnimationItemList items{&item, &other};
+    const QMAnimationItemList items { &item, &other };
     const QMOpenGLObjectCache snapshot(objects.list, &items, timedDataWithCentre(4), 0, 30);
     EXPECT_EQ(snapshot.time(), 30);
     EXPECT_EQ(snapshot.animationGroups().size(), 2u);
 
-    const float q[3] = {9, 9, 9};
+    const float q[3] = { 9, 9, 9 };
     objects.list[1]->setPosition(q);
     objects.list[0]->setHidden(false);
-    behavior.setBuffer(12, 1, {0, 0, 0});
+    behavior.setBuffer(12, 1, { 0, 0, 0 });
     QMTrackTimedData data = timedDataWithCentre(0);
     ASSERT_TRUE(snapshot.loadOpenGLObjectsFromCache(objects.list, data));
     EXPECT_FLOAT_EQ(objects.list[1]->objectData().localPosition.y, 2);
     EXPECT_TRUE(objects.list[0]->hidden());
-    QMVector v{};
+    QMVector v {};
     behavior.getBuffer(12, 1, v);
     EXPECT_FLOAT_EQ(v.z, 7);
     EXPECT_FLOAT_EQ(data.centre[0].x, 4);
@@ -140,13 +140,13 @@ TEST(CacheSnapshot, WrongSizeIsLoggedAndChangesNothing)
     CacheModel m;
     m.store(2, 10, 5);
     ObjectSet three(3);
-    const float p[3] = {1, 1, 1};
+    const float p[3] = { 1, 1, 1 };
     three.list[0]->setPosition(p);
     QMTrackTimedData data = timedDataWithCentre(-1);
     EXPECT_FALSE(m.model.loadOpenGLObjectsFromCache(three.list, data, 2, 10));
     EXPECT_FALSE(m.model.loadOpenGLObjectsFromCache(three.list, data, 2, 11)); // none: no line
     qmSetLogSink(nullptr);
-    EXPECT_EQ(logged, std::vector<std::string>{"OpenGLObjectCache: wrong cache size for track 2."});
+    EXPECT_EQ(logged, std::vector<std::string> { "OpenGLObjectCache: wrong cache size for track 2." });
     EXPECT_FLOAT_EQ(three.list[0]->objectData().localPosition.x, 1);
     EXPECT_FLOAT_EQ(data.centre[0].x, -1);
 }

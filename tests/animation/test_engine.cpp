@@ -20,7 +20,8 @@ struct Scene {
     {
         track = model.addTrack();
         for (int i = 0; i < numObjects; ++i)
-            model.addObjectToTrack(track, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
+            model.addObjectToTrack(
+                track, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
         model.setNumLayersOfTrack(track, numLayers);
         model.setLayerTypesForTrack(track, layerTypes);
         model.setLayerActiveForTrack(track, layerActive);
@@ -76,12 +77,12 @@ void expectSameState(Scene& a, Scene& b)
 TEST(EngineTrack, OnlyTrackRowIsLeftAlone)
 {
     Scene scene(3, 1, 0, 0b1);
-    MoveToTargetBehavior move({5, 5, 5});
+    MoveToTargetBehavior move({ 5, 5, 5 });
     scene.addItem(0, 0, 50, &move);
-    const float p[3] = {1, 2, 3};
+    const float p[3] = { 1, 2, 3 };
     scene.objects()[1]->setPosition(p);
     scene.objects()[1]->setHidden(true);
-    QMTrackTimedData data{};
+    QMTrackTimedData data {};
     QMAnimationEngine::resetTrackTimedData(data);
     scene.engine.animateObjects(scene.objects(), scene.items, 0, data, 0);
     EXPECT_FLOAT_EQ(scene.data(1).localPosition.x, 1);
@@ -94,16 +95,16 @@ TEST(EngineTrack, OnlyTrackRowIsLeftAlone)
 
 TEST(EngineTrack, NewTrackCentreDriftsFourPercent)
 {
-    for (bool withItem : {false, true}) {
+    for (bool withItem : { false, true }) {
         Scene scene(3, 2, 0, 0b11);
-        MoveToTargetBehavior move({2, 0, 0});
+        MoveToTargetBehavior move({ 2, 0, 0 });
         if (withItem)
             scene.addItem(1, 0, 10, &move);
-        double centre[3] = {0, 0, 0};
+        double centre[3] = { 0, 0, 0 };
         for (int t = 0; t <= 4; ++t) {
             scene.animate(t);
             const QMVector b = QMBehavior::centreOfOpenGLObjects(scene.objects(), 0, 2);
-            const double box[3] = {b.x, b.y, b.z};
+            const double box[3] = { b.x, b.y, b.z };
             for (int a = 0; a < 3; ++a)
                 centre[a] = static_cast<float>(centre[a] + (box[a] - centre[a]) * 0.04);
             EXPECT_EQ(scene.timed().centre[0].x, static_cast<float>(centre[0])) << t;
@@ -131,9 +132,9 @@ TEST(EngineGroups, ContainersTakeObjectsInOrder)
     // Layers: 0 track, 1 shape (level 0.5), 2 animation, 3 shape (level 1), 4 animation.
     Scene scene(10, 5, 0b01010, 0b11111);
     QMBehavior half;
-    half.insertSeizePoint({0, 0.5f}, 0);
+    half.insertSeizePoint({ 0, 0.5f }, 0);
     QMBehavior all;
-    MoveToTargetBehavior move({0, 3, 0});
+    MoveToTargetBehavior move({ 0, 3, 0 });
     scene.addItem(1, 0, 100, &half);
     scene.addItem(2, 0, 100, &move);
     scene.addItem(3, 0, 100, &all);
@@ -173,7 +174,7 @@ TEST(EngineGroups, LevelsAboveOneStayInsideObjects)
 {
     Scene scene(4, 3, 0b110, 0b111);
     QMBehavior over;
-    over.insertSeizePoint({0, 3}, 0);
+    over.insertSeizePoint({ 0, 3 }, 0);
     QMBehavior all;
     scene.addItem(1, 0, 100, &over);
     scene.addItem(2, 0, 100, &all);
@@ -187,8 +188,8 @@ TEST(EngineGroups, InactiveLayers)
 {
     // An inactive parameter layer contributes nothing.
     Scene params(2, 3, 0, 0b011);
-    MoveToTargetBehavior active({1, 0, 0});
-    MoveToTargetBehavior inactive({0, 9, 0});
+    MoveToTargetBehavior active({ 1, 0, 0 });
+    MoveToTargetBehavior inactive({ 0, 9, 0 });
     params.addItem(1, 0, 20, &active);
     params.addItem(2, 0, 20, &inactive);
     params.animate(5);
@@ -197,10 +198,10 @@ TEST(EngineGroups, InactiveLayers)
     EXPECT_EQ(params.data(0).localPosition.y, 0);
 
     // An inactive shape layer still seizes, but its objects stay hidden, like those no group takes.
-    for (bool shapeActive : {false, true}) {
+    for (bool shapeActive : { false, true }) {
         Scene shapes(4, 2, 0b10, shapeActive ? 0b11 : 0b01);
         QMBehavior half;
-        half.insertSeizePoint({0, 0.5f}, 0);
+        half.insertSeizePoint({ 0, 0.5f }, 0);
         shapes.addItem(1, 0, 20, &half);
         shapes.animate(2);
         EXPECT_EQ(shapes.timed().fromObject[0], 0);
@@ -218,10 +219,10 @@ TEST(EngineGroups, OnlyFirstItemPerLayerAndVisibleTracks)
     const int hidden = scene.model.addTrack();
     scene.model.addObjectToTrack(hidden, std::make_unique<QMOpenGLObject>());
     scene.model.setTrackVisible(hidden, false);
-    MoveToTargetBehavior first({1, 0, 0});
-    MoveToTargetBehavior second({0, 1, 0});
-    MoveToTargetBehavior onTrackRow({0, 0, 1});
-    MoveToTargetBehavior onHiddenTrack({0, 0, 1});
+    MoveToTargetBehavior first({ 1, 0, 0 });
+    MoveToTargetBehavior second({ 0, 1, 0 });
+    MoveToTargetBehavior onTrackRow({ 0, 0, 1 });
+    MoveToTargetBehavior onHiddenTrack({ 0, 0, 1 });
     scene.addItem(0, 0, 20, &onTrackRow);
     scene.addItem(1, 0, 20, &first);
     scene.addItem(1, 0, 20, &second);
@@ -236,34 +237,34 @@ TEST(EngineGroups, OnlyFirstItemPerLayerAndVisibleTracks)
 TEST(EngineGroups, ShapeChangesAreSummedAndFixCentre)
 {
     Scene scene(2, 3, 0, 0b111);
-    ShapeChangeBehavior a({1, 0, 0}, {0, 0, 10}, false);
-    ShapeChangeBehavior b({0, 2, 0}, {0, 0, 5}, true);
+    ShapeChangeBehavior a({ 1, 0, 0 }, { 0, 0, 10 }, false);
+    ShapeChangeBehavior b({ 0, 2, 0 }, { 0, 0, 5 }, true);
     scene.addItem(1, 0, 20, &a);
     scene.addItem(2, 0, 20, &b);
     scene.animate(1);
-    expectSameVector(scene.timed().centre[0], {2, 4, 0}, "centre");
-    expectSameVector(scene.timed().rotation[0], {0, 0, 30}, "rotation");
-    expectSameVector(scene.data(1).shapeRotation, {0, 0, 30}, "object rotation");
+    expectSameVector(scene.timed().centre[0], { 2, 4, 0 }, "centre");
+    expectSameVector(scene.timed().rotation[0], { 0, 0, 30 }, "rotation");
+    expectSameVector(scene.data(1).shapeRotation, { 0, 0, 30 }, "object rotation");
 }
 
 TEST(EngineSnapshots, ResumesFromNearestSnapshot)
 {
     Scene scene(3, 2, 0, 0b11);
-    MoveToTargetBehavior move({4, -2, 1});
+    MoveToTargetBehavior move({ 4, -2, 1 });
     scene.addItem(1, 2, 60, &move);
     scene.animate(20);
     const QMOpenGLObjectCacheList& cache = scene.model.openGLObjectsCache();
     EXPECT_EQ(cache.count(), 3); // frames 0, 10, 20
-    scene.animate(35);           // moves the behavior's buffer past frame 25
+    scene.animate(35); // moves the behavior's buffer past frame 25
     move.calls.clear();
     scene.animate(25);
     // From the state at 20: frames 21 to 25, relative to the item's first frame 2.
-    EXPECT_EQ(move.calls, (std::vector<int>{19, 20, 21, 22, 23}));
+    EXPECT_EQ(move.calls, (std::vector<int> { 19, 20, 21, 22, 23 }));
     EXPECT_EQ(scene.model.lastOpenGLCacheTimeForTrack(0, 25), 25);
 
     // A run interrupted by snapshots ends exactly like one straight run.
     Scene straight(3, 2, 0, 0b11);
-    MoveToTargetBehavior straightMove({4, -2, 1});
+    MoveToTargetBehavior straightMove({ 4, -2, 1 });
     straight.addItem(1, 2, 60, &straightMove);
     straight.animate(25);
     EXPECT_EQ(straightMove.calls.size(), 24u);
@@ -273,19 +274,19 @@ TEST(EngineSnapshots, ResumesFromNearestSnapshot)
 TEST(EngineSnapshots, FrameZeroSnapshotIsNeverUsed)
 {
     Scene scene(2, 2, 0, 0b11);
-    MoveToTargetBehavior move({1, 1, 0});
+    MoveToTargetBehavior move({ 1, 1, 0 });
     scene.addItem(1, 0, 30, &move);
-    const float odd[3] = {50, 50, 50};
+    const float odd[3] = { 50, 50, 50 };
     scene.objects()[0]->setPosition(odd);
-    QMTrackTimedData data{};
+    QMTrackTimedData data {};
     QMAnimationEngine::resetTrackTimedData(data);
-    data.centre[0] = {9, 9, 9};
+    data.centre[0] = { 9, 9, 9 };
     scene.model.addOpenGLObjectToCache(scene.objects(), nullptr, data, 0, 0);
     scene.animate(5);
-    EXPECT_EQ(move.calls, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(move.calls, (std::vector<int> { 0, 1, 2, 3, 4, 5 }));
 
     Scene fresh(2, 2, 0, 0b11);
-    MoveToTargetBehavior freshMove({1, 1, 0});
+    MoveToTargetBehavior freshMove({ 1, 1, 0 });
     fresh.addItem(1, 0, 30, &freshMove);
     fresh.animate(5);
     expectSameState(scene, fresh);
@@ -294,7 +295,7 @@ TEST(EngineSnapshots, FrameZeroSnapshotIsNeverUsed)
 TEST(EngineSnapshots, SizeMismatchGoesOnFromCachedFrame)
 {
     Scene scene(2, 2, 0, 0b11);
-    MoveToTargetBehavior move({1, 0, 0});
+    MoveToTargetBehavior move({ 1, 0, 0 });
     scene.addItem(1, 0, 30, &move);
     scene.animate(10);
     scene.model.addObjectToTrack(0, std::make_unique<QMOpenGLObject>());
@@ -303,7 +304,7 @@ TEST(EngineSnapshots, SizeMismatchGoesOnFromCachedFrame)
     qmSetLogSink([&](const std::string& line) { logged.push_back(line); });
     scene.animate(12);
     qmSetLogSink(nullptr);
-    EXPECT_EQ(move.calls, (std::vector<int>{11, 12}));
+    EXPECT_EQ(move.calls, (std::vector<int> { 11, 12 }));
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.front(), "OpenGLObjectCache: wrong cache size for track 0.");
 }

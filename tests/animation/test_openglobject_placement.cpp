@@ -22,16 +22,19 @@ namespace {
 
 class PrintCapture {
 public:
-    PrintCapture() { qmSetPrintSink([this](const std::string& line) { lines.push_back(line); }); }
+    PrintCapture()
+    {
+        qmSetPrintSink([this](const std::string& line) { lines.push_back(line); });
+    }
     ~PrintCapture() { qmSetPrintSink(nullptr); }
     std::vector<std::string> lines;
 };
 
 void referenceTurn(float* v, const QMVector& rotation, const float* centre)
 {
-    static constexpr float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const float angles[3] = {rotation.x, rotation.y, rotation.z};
-    const float c[3] = {centre ? centre[0] : 0.0f, centre ? centre[1] : 0.0f, centre ? centre[2] : 0.0f};
+    static constexpr float axes[3][3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
+    const float angles[3] = { rotation.x, rotation.y, rotation.z };
+    const float c[3] = { centre ? centre[0] : 0.0f, centre ? centre[1] : 0.0f, centre ? centre[2] : 0.0f };
     for (int i = 0; i < 3; ++i)
         v[i] -= c[i];
     for (int a = 0; a < 3; ++a) {
@@ -64,23 +67,21 @@ bool referencePlacement(QMOpenGLObjectDataType& d)
         return false;
     const float w = d.adjustFactor.width * d.userFactor.width;
     const float k = float(double(w * 2.0f) / 1.4142135623730951);
-    const QMVector c[4] = {{k * v.x, k * v.y, k * v.z},
-                           {k * s.x, k * s.y, k * s.z},
-                           {-k * v.x, -k * v.y, -k * v.z},
-                           {-k * s.x, -k * s.y, -k * s.z}};
+    const QMVector c[4] = { { k * v.x, k * v.y, k * v.z }, { k * s.x, k * s.y, k * s.z },
+        { -k * v.x, -k * v.y, -k * v.z }, { -k * s.x, -k * s.y, -k * s.z } };
     float m[16];
     qmCreateRotationMatrix(m, f.data(), float(-std::numbers::pi / 4.0));
-    QMVector* b[4] = {&d.b1, &d.b2, &d.b3, &d.b4};
+    QMVector* b[4] = { &d.b1, &d.b2, &d.b3, &d.b4 };
     for (int i = 0; i < 4; ++i)
         qmRotatePoint(m, c[i].data(), b[i]->data());
     const float h = d.adjustFactor.height * d.userFactor.height;
     const float ratio = d.texture ? d.texture->heightToWidthRatio() : 0.0f;
     const float e = (h * ratio - 1.0f) * 0.5f;
-    const QMVector delta = {(d.b1.x - d.b2.x) * e, (d.b1.y - d.b2.y) * e, (d.b1.z - d.b2.z) * e};
-    d.b1 = {d.b1.x + delta.x, d.b1.y + delta.y, d.b1.z + delta.z};
-    d.b2 = {d.b2.x - delta.x, d.b2.y - delta.y, d.b2.z - delta.z};
-    d.b3 = {d.b3.x - delta.x, d.b3.y - delta.y, d.b3.z - delta.z};
-    d.b4 = {d.b4.x + delta.x, d.b4.y + delta.y, d.b4.z + delta.z};
+    const QMVector delta = { (d.b1.x - d.b2.x) * e, (d.b1.y - d.b2.y) * e, (d.b1.z - d.b2.z) * e };
+    d.b1 = { d.b1.x + delta.x, d.b1.y + delta.y, d.b1.z + delta.z };
+    d.b2 = { d.b2.x - delta.x, d.b2.y - delta.y, d.b2.z - delta.z };
+    d.b3 = { d.b3.x - delta.x, d.b3.y - delta.y, d.b3.z - delta.z };
+    d.b4 = { d.b4.x + delta.x, d.b4.y + delta.y, d.b4.z + delta.z };
     return true;
 }
 
@@ -104,28 +105,31 @@ struct Scene {
                 return value;
             }
         };
-        auto vector = [&] { return QMVector{component(coordinate(random)), component(coordinate(random)),
-                                            component(coordinate(random))}; };
-        QMVector rotation{};
+        auto vector = [&] {
+            return QMVector { component(coordinate(random)), component(coordinate(random)),
+                component(coordinate(random)) };
+        };
+        QMVector rotation {};
         for (int i = 0; i < count; ++i) {
             auto object = std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr);
             if (i % 8 == 0 || (i / 8) % 3 == 2)
-                rotation = {component(angle(random)), component(angle(random)), component(angle(random))};
+                rotation = { component(angle(random)), component(angle(random)), component(angle(random)) };
             QMOpenGLObjectDataType& d = object->objectData();
             d.shapeRotation = rotation;
             d.shapeCentre = vector();
             d.localPosition = vector();
             d.faceto = vector();
-            d.up = pick(random) == 0 ? QMVector{d.faceto.x * -3.0f, d.faceto.y * -3.0f, d.faceto.z * -3.0f} : vector();
-            d.userFactor = {coordinate(random), coordinate(random), 1.0f};
-            d.b1 = {1, 2, 3}; // kept when placement fails
+            d.up = pick(random) == 0 ? QMVector { d.faceto.x * -3.0f, d.faceto.y * -3.0f, d.faceto.z * -3.0f }
+                                     : vector();
+            d.userFactor = { coordinate(random), coordinate(random), 1.0f };
+            d.b1 = { 1, 2, 3 }; // kept when placement fails
             object->setTexture(i % 3 == 0 ? nullptr : &textures[i % 3 - 1], nullptr);
             objects.push_back(object.get());
             owned.push_back(std::move(object));
         }
     }
 
-    FakeObjectTexture textures[2] = {FakeObjectTexture(200, 100), FakeObjectTexture(90, 310)};
+    FakeObjectTexture textures[2] = { FakeObjectTexture(200, 100), FakeObjectTexture(90, 310) };
     std::vector<std::unique_ptr<QMOpenGLObject>> owned;
     std::vector<QMOpenGLObject*> objects;
 };
@@ -184,13 +188,13 @@ TEST(OpenGLObjectPlacement, NonFiniteInputs)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Scene scene(12, 3);
-    const QMVector odd[12] = {{inf, 0, 1}, {nan, 1, 0}, {1, -inf, 2}, {0, 0, nan}, {1e30f, 1e30f, 1e30f},
-                              {1e-30f, 0, 1e-30f}, {-inf, inf, 0}, {2, 3, 4}, {1, 2, 3}, {-1, 0, 2},
-                              {0.5f, 0.5f, -0.5f}, {3, -1, 1}};
+    const QMVector odd[12] = { { inf, 0, 1 }, { nan, 1, 0 }, { 1, -inf, 2 }, { 0, 0, nan },
+        { 1e30f, 1e30f, 1e30f }, { 1e-30f, 0, 1e-30f }, { -inf, inf, 0 }, { 2, 3, 4 }, { 1, 2, 3 },
+        { -1, 0, 2 }, { 0.5f, 0.5f, -0.5f }, { 3, -1, 1 } };
     for (size_t i = 0; i < 12; ++i) {
         QMOpenGLObjectDataType& d = scene.objects[i]->objectData();
-        d.shapeRotation = {0, 30, 0};
-        d.up = {0, 1, 0};
+        d.shapeRotation = { 0, 30, 0 };
+        d.up = { 0, 1, 0 };
         (i % 2 == 0 ? d.faceto : d.localPosition) = odd[i];
     }
     scene.objects[9]->objectData().userFactor.width = nan;
@@ -211,7 +215,8 @@ TEST(OpenGLObjectPlacement, NonFiniteInputs)
         const float* a = reinterpret_cast<const float*>(&single[i].b1);
         const float* b = reinterpret_cast<const float*>(&expected[i].b1);
         for (int k = 0; k < 12; ++k)
-            EXPECT_TRUE(std::memcmp(a + k, b + k, sizeof(float)) == 0 || (std::isnan(a[k]) && std::isnan(b[k])))
+            EXPECT_TRUE(
+                std::memcmp(a + k, b + k, sizeof(float)) == 0 || (std::isnan(a[k]) && std::isnan(b[k])))
                 << "object " << i << ", corner value " << k;
     }
     for (size_t i = 0; i < expected.size(); ++i)
@@ -228,17 +233,17 @@ TEST(OpenGLObjectPlacement, TurningVectorsMatchesFreshMatrices)
     std::uniform_real_distribution<float> angle(-400.0f, 400.0f);
     std::vector<QMVector> rotations;
     for (int i = 0; i < 9; ++i)
-        rotations.push_back({angle(random), i % 3 == 0 ? 0.0f : angle(random), angle(random)});
+        rotations.push_back({ angle(random), i % 3 == 0 ? 0.0f : angle(random), angle(random) });
     std::uniform_int_distribution<size_t> which(0, rotations.size() - 1);
     for (int i = 0; i < 500; ++i) {
         const QMVector rotation = rotations[which(random)];
-        const QMVector centre = {angle(random), angle(random), angle(random)};
+        const QMVector centre = { angle(random), angle(random), angle(random) };
         const bool reverse = i % 2 == 1;
-        QMVector v = {angle(random), -0.0f, angle(random)};
+        QMVector v = { angle(random), -0.0f, angle(random) };
         QMVector expected = v;
-        expected = {expected.x - centre.x, expected.y - centre.y, expected.z - centre.z};
-        static constexpr float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        const float angles[3] = {rotation.x, rotation.y, rotation.z};
+        expected = { expected.x - centre.x, expected.y - centre.y, expected.z - centre.z };
+        static constexpr float axes[3][3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
+        const float angles[3] = { rotation.x, rotation.y, rotation.z };
         for (int step = 0; step < 3; ++step) {
             const int a = reverse ? 2 - step : step;
             if (angles[a] == 0.0f)
@@ -247,7 +252,7 @@ TEST(OpenGLObjectPlacement, TurningVectorsMatchesFreshMatrices)
             qmCreateRotationMatrix(m, axes[a], (reverse ? -angles[a] : angles[a]) * QMDegreesToRadians);
             qmRotateAndOverwritePoint(m, expected.data());
         }
-        expected = {expected.x + centre.x, expected.y + centre.y, expected.z + centre.z};
+        expected = { expected.x + centre.x, expected.y + centre.y, expected.z + centre.z };
         QMOpenGLObject::adjustVector(v.data(), rotation.data(), reverse, centre.data());
         ASSERT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << i;
     }

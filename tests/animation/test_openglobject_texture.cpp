@@ -12,12 +12,13 @@ TEST(OpenGLObjectTexture, WidthFactorFollowsProportions)
     const struct {
         int width, height;
         float factor;
-    } cases[] = {{200, 100, 1.0f}, {100, 200, 0.5f}, {100, 100, 1.0f}, {30, 120, 0.25f}, {0, 0, 1.0f}};
+    } cases[]
+        = { { 200, 100, 1.0f }, { 100, 200, 0.5f }, { 100, 100, 1.0f }, { 30, 120, 0.25f }, { 0, 0, 1.0f } };
     for (const auto& c : cases) {
         FakeObjectTexture texture(c.width, c.height);
         QMOpenGLObject object;
-        object.setOriginalFactor({2.0f, 3.0f, 4.0f});
-        object.setAdjustFactor({9.0f, 9.0f, 9.0f});
+        object.setOriginalFactor({ 2.0f, 3.0f, 4.0f });
+        object.setAdjustFactor({ 9.0f, 9.0f, 9.0f });
         object.setTexture(&texture, nullptr);
         const QMFactor original = object.originalFactor();
         EXPECT_FLOAT_EQ(original.width, c.factor) << c.width << "x" << c.height;
@@ -51,8 +52,12 @@ TEST(OpenGLObjectTexture, SeekToMilliseconds)
         long long duration;
         int expected;
     } cases[] = {
-        {1999, 40, 100000, 1000}, {1999, 40, 600, 600}, {1000, 24, 600, 600}, {999, 24, 600, 0},
-        {-1500, 24, 600, -600},   {INT_MAX, 600, 1LL << 40, INT_MAX},
+        { 1999, 40, 100000, 1000 },
+        { 1999, 40, 600, 600 },
+        { 1000, 24, 600, 600 },
+        { 999, 24, 600, 0 },
+        { -1500, 24, 600, -600 },
+        { INT_MAX, 600, 1LL << 40, INT_MAX },
     };
     for (const auto& c : cases) {
         FakeObjectTexture movie(100, 100, c.step, c.duration);
@@ -79,14 +84,14 @@ namespace {
 struct MovieRig {
     MovieRig()
     {
-        pool.movies = {original.get(), &second};
+        pool.movies = { original.get(), &second };
         pool.randomPick = &third;
         object.setOriginalTexture(original, &pool);
         object.resetOpenGLObjectToTimeZero();
     }
     std::shared_ptr<FakeObjectTexture> original = std::make_shared<FakeObjectTexture>(100, 100, 40, 100);
-    FakeObjectTexture second{200, 100, 40, 1000};
-    FakeObjectTexture third{100, 400, 40, 2000};
+    FakeObjectTexture second { 200, 100, 40, 1000 };
+    FakeObjectTexture third { 100, 400, 40, 2000 };
     FakeObjectTexturePool pool;
     QMOpenGLObject object;
 };
@@ -100,14 +105,17 @@ TEST(OpenGLObjectMovie, ForwardEndActions)
         int step;
         int textureIndex; // 0 original, 1 next, 2 random
     } cases[] = {
-        {QMMovieEndActionLoop, 0, 40, 0},         {QMMovieEndActionBounce, 100, -40, 0},
-        {QMMovieEndActionNextMovie, 0, 40, 1},    {QMMovieEndActionRandomMovie, 0, 40, 2},
-        {QMMovieEndActionStop, 100, 0, 0},        {7, 100, 0, 0},
+        { QMMovieEndActionLoop, 0, 40, 0 },
+        { QMMovieEndActionBounce, 100, -40, 0 },
+        { QMMovieEndActionNextMovie, 0, 40, 1 },
+        { QMMovieEndActionRandomMovie, 0, 40, 2 },
+        { QMMovieEndActionStop, 100, 0, 0 },
+        { 7, 100, 0, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "end action " << c.action);
         MovieRig rig;
-        QMObjectTexture* textures[] = {rig.original.get(), &rig.second, &rig.third};
+        QMObjectTexture* textures[] = { rig.original.get(), &rig.second, &rig.third };
         rig.object.setMovieEndAction(c.action);
         rig.object.setTextureTime(10);
         rig.object.setTextureTime(11);
@@ -149,14 +157,16 @@ TEST(OpenGLObjectMovie, BackwardEndActions)
         int step;
         int textureIndex;
     } cases[] = {
-        {QMMovieEndActionLoop, 100, -40, 0},       {QMMovieEndActionBounce, 0, 40, 0},
-        {QMMovieEndActionNextMovie, 100, -40, 1},  {QMMovieEndActionRandomMovie, 100, -40, 2},
-        {QMMovieEndActionStop, 0, 0, 0},
+        { QMMovieEndActionLoop, 100, -40, 0 },
+        { QMMovieEndActionBounce, 0, 40, 0 },
+        { QMMovieEndActionNextMovie, 100, -40, 1 },
+        { QMMovieEndActionRandomMovie, 100, -40, 2 },
+        { QMMovieEndActionStop, 0, 0, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "end action " << c.action);
         MovieRig rig;
-        QMObjectTexture* textures[] = {rig.original.get(), &rig.second, &rig.third};
+        QMObjectTexture* textures[] = { rig.original.get(), &rig.second, &rig.third };
         rig.object.setMovieEndAction(c.action);
         rig.object.setMovieTimeStep(-40);
         rig.object.setMovieTimeToMilliseconds(0);
@@ -226,7 +236,7 @@ TEST(OpenGLObjectCompositions, ThirtyEntriesThenRefused)
     QMOpenGLObject object;
     const QString path = QStringLiteral("/compositions/Glow.qtz");
     const QString other = QStringLiteral("/compositions/Blur.qtz");
-    const Dictionary attributes{{QStringLiteral("Radius"), 3}};
+    const Dictionary attributes { { QStringLiteral("Radius"), 3 } };
     EXPECT_FALSE(object.addQuartzRenderer(nullptr, &attributes, 0.5f));
     EXPECT_EQ(object.quartzRendererCount(), 0);
     for (int i = 0; i < QMMaxQuartzRenderers; ++i)
@@ -254,16 +264,16 @@ TEST(OpenGLObjectEnvironment, CameraAndLightReachTheViewUnlessHidden)
 {
     FakeObjectView view;
     QMOpenGLObject camera(QMObjectTypeCamera, 256.0f, &view);
-    camera.setCameraPosition(QMVector{1.0f, 2.0f, 3.0f});
-    camera.setCameraAngle(QMVector{10.0f, 20.0f, 30.0f});
+    camera.setCameraPosition(QMVector { 1.0f, 2.0f, 3.0f });
+    camera.setCameraAngle(QMVector { 10.0f, 20.0f, 30.0f });
     camera.setCameraFovy(60.0f);
-    QMVector out{};
+    QMVector out {};
     camera.getCameraPosition(out);
     EXPECT_EQ(out.z, 3.0f);
     camera.getCameraAngle(out);
     EXPECT_EQ(out.y, 20.0f);
 
-    QMCameraType current{};
+    QMCameraType current {};
     camera.getCurrentCamera(current);
     EXPECT_EQ(current.fovy, 30.0f); // the view's, not the object's
 
@@ -279,7 +289,7 @@ TEST(OpenGLObjectEnvironment, CameraAndLightReachTheViewUnlessHidden)
 
     QMOpenGLObject light(QMObjectTypeLight, 256.0f, &view);
     light.initWithLightNumber(3);
-    light.setLight({1, 4.0f, 5.0f, 6.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.25f, 1.0f});
+    light.setLight({ 1, 4.0f, 5.0f, 6.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.25f, 1.0f });
     view.lights.clear();
     light.prepareOpenGLEnvironmentForTime(0);
     ASSERT_EQ(view.lights.size(), 1u);

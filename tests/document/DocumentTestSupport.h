@@ -16,7 +16,10 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 class DocumentTest : public ::testing::Test {
 protected:
@@ -64,35 +67,34 @@ protected:
     // The smallest project file: version 300, one default track, the given items.
     static Dictionary project(const QVariantList& items = {})
     {
-        return Dictionary{{QStringLiteral("FileFormatVersion"), qint64(300)},
-                          {QStringLiteral("NumberOfTracks"), qint64(1)},
-                          {QStringLiteral("Track 0"),
-                           Dictionary{{QStringLiteral("NumberOfLayers"), qint64(2)},
-                                      {QStringLiteral("LayerTypes"), qint64(0)},
-                                      {QStringLiteral("LayerActive"), qint64(3)},
-                                      {QStringLiteral("LayerTitles"),
-                                       QVariantList{QStringLiteral("Media Track 1"), QStringLiteral("Animation Layer")}}}},
-                          {QStringLiteral("Items"), items}};
+        return Dictionary { { QStringLiteral("FileFormatVersion"), qint64(300) },
+            { QStringLiteral("NumberOfTracks"), qint64(1) },
+            { QStringLiteral("Track 0"),
+                Dictionary { { QStringLiteral("NumberOfLayers"), qint64(2) },
+                    { QStringLiteral("LayerTypes"), qint64(0) }, { QStringLiteral("LayerActive"), qint64(3) },
+                    { QStringLiteral("LayerTitles"),
+                        QVariantList {
+                            QStringLiteral("Media Track 1"), QStringLiteral("Animation Layer") } } } },
+            { QStringLiteral("Items"), items } };
     }
 
     static Dictionary demoItem(int photos, int track = 0)
     {
-        return Dictionary{{QStringLiteral("Type"), qint64(503)},        {QStringLiteral("Track"), qint64(track)},
-                          {QStringLiteral("Layer"), qint64(0)},         {QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}")},
-                          {QStringLiteral("Locked"), false},            {QStringLiteral("MediaDemoPhotos"), qint64(photos)}};
+        return Dictionary { { QStringLiteral("Type"), qint64(503) },
+            { QStringLiteral("Track"), qint64(track) }, { QStringLiteral("Layer"), qint64(0) },
+            { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
+            { QStringLiteral("Locked"), false }, { QStringLiteral("MediaDemoPhotos"), qint64(photos) } };
     }
 
-    static Dictionary behaviorItem(const QString& className, int x, int width, int layer = 1,
-                                   const Dictionary& options = {})
+    static Dictionary behaviorItem(
+        const QString& className, int x, int width, int layer = 1, const Dictionary& options = {})
     {
         Dictionary behavior = options;
         behavior.insert(QStringLiteral("Class"), className);
-        return Dictionary{{QStringLiteral("Type"), qint64(201)},
-                          {QStringLiteral("Track"), qint64(0)},
-                          {QStringLiteral("Layer"), qint64(layer)},
-                          {QStringLiteral("Frame"), QStringLiteral("{{%1, 24}, {%2, 31}}").arg(x).arg(width)},
-                          {QStringLiteral("Locked"), false},
-                          {QStringLiteral("Behavior"), behavior}};
+        return Dictionary { { QStringLiteral("Type"), qint64(201) }, { QStringLiteral("Track"), qint64(0) },
+            { QStringLiteral("Layer"), qint64(layer) },
+            { QStringLiteral("Frame"), QStringLiteral("{{%1, 24}, {%2, 31}}").arg(x).arg(width) },
+            { QStringLiteral("Locked"), false }, { QStringLiteral("Behavior"), behavior } };
     }
 
     RecordingAlertPresenter alerts;

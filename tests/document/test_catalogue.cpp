@@ -17,8 +17,9 @@ namespace {
 class ScopedFolders {
 public:
     ScopedFolders()
-        : m_resources(qgetenv("QUILLMERE_RESOURCES")), m_data(qgetenv("XDG_DATA_HOME")),
-          m_catalogue(QMDocument::catalogueFilePath())
+        : m_resources(qgetenv("QUILLMERE_RESOURCES"))
+        , m_data(qgetenv("XDG_DATA_HOME"))
+        , m_catalogue(QMDocument::catalogueFilePath())
     {
         QDir().mkpath(resources("Compositions"));
         QDir().mkpath(user("Compositions"));
@@ -31,8 +32,14 @@ public:
         restore("QUILLMERE_RESOURCES", m_resources);
         restore("XDG_DATA_HOME", m_data);
     }
-    QString resources(const QString& name) const { return m_dir.filePath(QStringLiteral("resources/") + name); }
-    QString user(const QString& name) const { return m_dir.filePath(QStringLiteral("data/Quillmere/") + name); }
+    QString resources(const QString& name) const
+    {
+        return m_dir.filePath(QStringLiteral("resources/") + name);
+    }
+    QString user(const QString& name) const
+    {
+        return m_dir.filePath(QStringLiteral("data/Quillmere/") + name);
+    }
     static void touch(const QString& path)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -54,7 +61,10 @@ private:
     QString m_catalogue;
 };
 
-QVariantList children(const QVariant& node) { return node.toMap().value(QStringLiteral("Children")).toList(); }
+QVariantList children(const QVariant& node)
+{
+    return node.toMap().value(QStringLiteral("Children")).toList();
+}
 
 } // namespace
 
@@ -63,7 +73,8 @@ TEST_F(DocumentTest, TheShippedCatalogueNamesEveryBuiltInClassWithItsTitleAndKin
     auto document = newDocument();
     const QVariantList groups = children(document->animationsDict());
     ASSERT_FALSE(groups.isEmpty());
-    const std::set<QString> kinds{"Motion", "Shape", "Texture", "Face", "Border", "Camera", "Light", "Layer"};
+    const std::set<QString> kinds { "Motion", "Shape", "Texture", "Face", "Border", "Camera", "Light",
+        "Layer" };
     std::set<QString> classes;
     for (const QVariant& group : groups) {
         EXPECT_FALSE(group.toMap().value(QStringLiteral("Title")).toString().isEmpty());
@@ -98,17 +109,19 @@ TEST_F(DocumentTest, TheShippedCatalogueNamesEveryBuiltInClassWithItsTitleAndKin
 TEST_F(DocumentTest, CompositionTitlesComeFromFilesDirectlyInBothFoldersSortedWithoutCase)
 {
     ScopedFolders folders;
-    for (const char* name : {"Flames.qtz", "__Internal.qtz", ".hidden.qtz", "notes.txt", "Banana.qtz"})
+    for (const char* name : { "Flames.qtz", "__Internal.qtz", ".hidden.qtz", "notes.txt", "Banana.qtz" })
         ScopedFolders::touch(folders.resources(QStringLiteral("Compositions/") + name));
-    for (const char* name : {"apple.qtz", "Flames.qtz", "Sub/Inner.qtz", "shout.QTZ"})
+    for (const char* name : { "apple.qtz", "Flames.qtz", "Sub/Inner.qtz", "shout.QTZ" })
         ScopedFolders::touch(folders.user(QStringLiteral("Compositions/") + name));
 
     auto available = newDocument(true);
-    const QStringList expected{"apple", "Banana", "Flames", "Flames"};
+    const QStringList expected { "apple", "Banana", "Flames", "Flames" };
     EXPECT_EQ(available->compositionTitles(), expected);
     const QVariantList entries = children(children(available->animationsDict()).last());
     ASSERT_EQ(entries.size(), 4);
-    EXPECT_EQ(entries[0].toMap(), (Dictionary{{"Title", "apple"}, {"Class", "QMBehaviorComposition"}, {"Type", "Composition"}}));
+    EXPECT_EQ(entries[0].toMap(),
+        (Dictionary {
+            { "Title", "apple" }, { "Class", "QMBehaviorComposition" }, { "Type", "Composition" } }));
 
     auto unavailable = newDocument(false);
     EXPECT_TRUE(children(children(unavailable->animationsDict()).last()).isEmpty());
@@ -134,7 +147,7 @@ TEST_F(DocumentTest, NewBehaviorOfClassNameLogsOnlyUnknownNames)
     EXPECT_FALSE(document->newBehaviorOfClassName(QStringLiteral("QMBehaviorNope")));
     std::unique_ptr<QMBehavior> lineup = document->newBehaviorOfClassName(QStringLiteral("QMBehaviorLineup"));
     qmSetLogSink(nullptr);
-    EXPECT_EQ(lines, std::vector<std::string>{"Can't create new behavior for class 'QMBehaviorNope'."});
+    EXPECT_EQ(lines, std::vector<std::string> { "Can't create new behavior for class 'QMBehaviorNope'." });
     ASSERT_TRUE(lineup);
     EXPECT_EQ(lineup->title(), QStringLiteral("Lineup"));
 }

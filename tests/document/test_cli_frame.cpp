@@ -25,7 +25,8 @@ protected:
     }
     QImage frame(const QStringList& arguments, const char* name)
     {
-        const clitest::Run run = clitest::cli(QStringList{"frame"} + arguments + QStringList{"-o", path(name)});
+        const clitest::Run run
+            = clitest::cli(QStringList { "frame" } + arguments + QStringList { "-o", path(name) });
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         return QImage(path(name));
     }
@@ -36,7 +37,7 @@ protected:
 
 TEST(CliGraphicsTest, TexturesTakeTheirOptionsFromTheCapabilityCheck)
 {
-    QMTextureOptions::setCurrent({false, 1});
+    QMTextureOptions::setCurrent({ false, 1 });
     ASSERT_TRUE(qmCliSetUpGraphics());
     const QMOpenGLGlobals& globals = qmOpenGLGlobals();
     EXPECT_TRUE(globals.openGLFeatureTested);
@@ -49,9 +50,9 @@ TEST(CliGraphicsTest, TexturesTakeTheirOptionsFromTheCapabilityCheck)
 
 TEST_F(CliFrameTest, DemoFrameShowsThePhotosAtTheAskedSize)
 {
-    ASSERT_EQ(clitest::cli({"demo", "-o", path("demo.quillmere")}).status, 0);
+    ASSERT_EQ(clitest::cli({ "demo", "-o", path("demo.quillmere") }).status, 0);
     // A width that is no multiple of 8 still comes out whole.
-    const QImage image = frame({path("demo.quillmere"), "--frame", "120", "--size", "322x250"}, "demo.png");
+    const QImage image = frame({ path("demo.quillmere"), "--frame", "120", "--size", "322x250" }, "demo.png");
     ASSERT_EQ(image.size(), QSize(322, 250));
 
     const clitest::RegionStats whole = clitest::regionStats(image, image.rect());
@@ -62,17 +63,17 @@ TEST_F(CliFrameTest, DemoFrameShowsThePhotosAtTheAskedSize)
     EXPECT_GT(centre.distinctColours, 60);
 
     // No --size: the project's export size.
-    EXPECT_EQ(frame({path("demo.quillmere"), "--frame", "149"}, "default.png").size(), QSize(360, 240));
+    EXPECT_EQ(frame({ path("demo.quillmere"), "--frame", "149" }, "default.png").size(), QSize(360, 240));
 }
 
 TEST_F(CliFrameTest, CameraStartsFromTheDefaultOrTheProjectsOwnAndNoEditingAidsAreDrawn)
 {
-    Dictionary file = project({demoItem(5)});
+    Dictionary file = project({ demoItem(5) });
     file.insert(QStringLiteral("CameraPosition"), QMStringFrom3Float(0, 0, 60));
     write("far.quillmere", xml(file));
-    const QImage near = frame({path("far.quillmere"), "--frame", "0", "--size", "160x120"}, "near.png");
-    const QImage far =
-        frame({path("far.quillmere"), "--frame", "0", "--size", "160x120", "--camera", "main"}, "far.png");
+    const QImage near = frame({ path("far.quillmere"), "--frame", "0", "--size", "160x120" }, "near.png");
+    const QImage far = frame(
+        { path("far.quillmere"), "--frame", "0", "--size", "160x120", "--camera", "main" }, "far.png");
     const int nearLit = clitest::regionStats(near, near.rect()).lit;
     const int farLit = clitest::regionStats(far, far.rect()).lit;
     EXPECT_GT(farLit, 0);
@@ -81,41 +82,41 @@ TEST_F(CliFrameTest, CameraStartsFromTheDefaultOrTheProjectsOwnAndNoEditingAidsA
     // Close up a photo fills the frame, out to the last column of a width that is no multiple of 8.
     file.insert(QStringLiteral("CameraPosition"), QMStringFrom3Float(0, 0, 1.2f));
     write("close.quillmere", xml(file));
-    const QImage close =
-        frame({path("close.quillmere"), "--frame", "0", "--size", "322x250", "--camera", "main"}, "close.png");
+    const QImage close = frame(
+        { path("close.quillmere"), "--frame", "0", "--size", "322x250", "--camera", "main" }, "close.png");
     ASSERT_EQ(close.size(), QSize(322, 250));
-    for (int x : {0, 1, 320, 321})
+    for (int x : { 0, 1, 320, 321 })
         EXPECT_EQ(clitest::regionStats(close, QRect(x, 0, 1, 250)).lit, 250) << "column " << x;
 
     // Without objects nothing but the background: no axes, support box or aspect bands.
     write("empty.quillmere", xml(project()));
-    const QImage empty = frame({path("empty.quillmere"), "--frame", "0", "--size", "160x120"}, "empty.png");
+    const QImage empty = frame({ path("empty.quillmere"), "--frame", "0", "--size", "160x120" }, "empty.png");
     ASSERT_EQ(empty.size(), QSize(160, 120));
     EXPECT_EQ(clitest::regionStats(empty, empty.rect()).distinctColours, 1);
 }
 
 TEST_F(CliFrameTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
 {
-    ASSERT_EQ(clitest::cli({"demo", "-o", path("demo.quillmere")}).status, 0);
+    ASSERT_EQ(clitest::cli({ "demo", "-o", path("demo.quillmere") }).status, 0);
     const QString demo = path("demo.quillmere");
     const QString out = path("out.png");
     const struct {
         QStringList arguments;
         int status;
     } cases[] = {
-        {{"frame"}, 2},
-        {{"frame", demo, "-o", out}, 2},
-        {{"frame", demo, "--frame", "3"}, 2},
-        {{"frame", demo, "--frame", "x", "-o", out}, 2},
-        {{"frame", demo, "--frame", "-1", "-o", out}, 2},
-        {{"frame", demo, "--frame", "3", "-o", out, "--size", "0x10"}, 2},
-        {{"frame", demo, "--frame", "3", "-o", out, "--size", "640"}, 2},
-        {{"frame", demo, "--frame", "3", "-o", out, "--size", "9000x10"}, 2},
-        {{"frame", demo, "--frame", "3", "-o", out, "--size", "64x48x2"}, 2},
-        {{"frame", demo, "--frame", "3", "-o", out, "--camera", "side"}, 2},
-        {{"frame", demo, "--frame", "3", "-o", out, "--bogus", "1"}, 2},
-        {{"frame", path("missing.quillmere"), "--frame", "3", "-o", out}, 1},
-        {{"frame", demo, "--frame", "3", "-o", path("no/such/folder/out.png")}, 1},
+        { { "frame" }, 2 },
+        { { "frame", demo, "-o", out }, 2 },
+        { { "frame", demo, "--frame", "3" }, 2 },
+        { { "frame", demo, "--frame", "x", "-o", out }, 2 },
+        { { "frame", demo, "--frame", "-1", "-o", out }, 2 },
+        { { "frame", demo, "--frame", "3", "-o", out, "--size", "0x10" }, 2 },
+        { { "frame", demo, "--frame", "3", "-o", out, "--size", "640" }, 2 },
+        { { "frame", demo, "--frame", "3", "-o", out, "--size", "9000x10" }, 2 },
+        { { "frame", demo, "--frame", "3", "-o", out, "--size", "64x48x2" }, 2 },
+        { { "frame", demo, "--frame", "3", "-o", out, "--camera", "side" }, 2 },
+        { { "frame", demo, "--frame", "3", "-o", out, "--bogus", "1" }, 2 },
+        { { "frame", path("missing.quillmere"), "--frame", "3", "-o", out }, 1 },
+        { { "frame", demo, "--frame", "3", "-o", path("no/such/folder/out.png") }, 1 },
     };
     for (const auto& c : cases) {
         const clitest::Run run = clitest::cli(c.arguments);
@@ -126,9 +127,10 @@ TEST_F(CliFrameTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
     }
     EXPECT_FALSE(QFile::exists(out)) << "no failed run wrote a picture";
 
-    const clitest::Run help = clitest::cli({"frame", "--help"});
+    const clitest::Run help = clitest::cli({ "frame", "--help" });
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.startsWith("usage: quillmere-cli frame PROJECT --frame N -o OUT.png")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("usage: quillmere-cli frame PROJECT --frame N -o OUT.png"))
+        << help.out.toStdString();
 }
 
 } // namespace

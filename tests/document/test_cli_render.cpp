@@ -3,9 +3,9 @@
 #include "DocumentTestSupport.h"
 #include "test_cli_support.h"
 
+#include "../media/test_movie_support.h"
 #include "media/QMQTMovie.h"
 #include "support/ScopedTestSettings.h"
-#include "../media/test_movie_support.h"
 
 #include <QTemporaryDir>
 
@@ -19,7 +19,7 @@ protected:
     {
         DocumentTest::SetUp();
         demo = path("demo.quillmere");
-        ASSERT_EQ(clitest::cli({"demo", "-o", demo}).status, 0);
+        ASSERT_EQ(clitest::cli({ "demo", "-o", demo }).status, 0);
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -37,13 +37,13 @@ struct PieceCase {
     QSize size;
 };
 
-class CliRenderPieceTest : public CliRenderTest, public ::testing::WithParamInterface<PieceCase> {};
+class CliRenderPieceTest : public CliRenderTest, public ::testing::WithParamInterface<PieceCase> { };
 
 TEST_P(CliRenderPieceTest, PieceOfTheDemoIsAMovieWithOneSamplePerFrame)
 {
     const PieceCase& c = GetParam();
     const QString movie = path("piece.mov");
-    const clitest::Run run = clitest::cli(QStringList{"render", demo, "-o", movie} + c.arguments);
+    const clitest::Run run = clitest::cli(QStringList { "render", demo, "-o", movie } + c.arguments);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Export QuickTime Movie %1/%1").arg(c.frames).toUtf8()))
         << run.err.toStdString();
@@ -60,24 +60,26 @@ TEST_P(CliRenderPieceTest, PieceOfTheDemoIsAMovieWithOneSamplePerFrame)
     EXPECT_EQ(QSize(probe.width, probe.height), c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pieces, CliRenderPieceTest,
-    ::testing::Values(PieceCase{"mp4v", {"--from", "10", "--to", "19", "--size", "160x120"}, "mp4v", 10, 24, {160, 120}},
-                      // The last frames by default: mark out is not set, so the range ends at the
-                      // last animated frame, 149.
-                      PieceCase{"avc1", {"--from", "145", "--format", "1", "--size", "96x64"}, "avc1", 5, 24, {96, 64}},
-                      // DV takes its own frame size only; NTSC runs at 30 frames per second.
-                      PieceCase{"dvc", {"--from", "0", "--to", "2", "--format", "3"}, "dvc ", 3, 20, {720, 480}}),
+INSTANTIATE_TEST_SUITE_P(Pieces, CliRenderPieceTest,
+    ::testing::Values(PieceCase { "mp4v", { "--from", "10", "--to", "19", "--size", "160x120" }, "mp4v", 10,
+                          24, { 160, 120 } },
+        // The last frames by default: mark out is not set, so the range ends at the
+        // last animated frame, 149.
+        PieceCase {
+            "avc1", { "--from", "145", "--format", "1", "--size", "96x64" }, "avc1", 5, 24, { 96, 64 } },
+        // DV takes its own frame size only; NTSC runs at 30 frames per second.
+        PieceCase { "dvc", { "--from", "0", "--to", "2", "--format", "3" }, "dvc ", 3, 20, { 720, 480 } }),
     movietest::CaseName());
 
 TEST_F(CliRenderTest, MovieFrameIsTheFrameCommandsPictureAtTheProjectsExportSize)
 {
     const QString movie = path("one.mov");
-    const clitest::Run render = clitest::cli({"render", demo, "-o", movie, "--format", "4", "--from", "120", "--to", "120"});
+    const clitest::Run render
+        = clitest::cli({ "render", demo, "-o", movie, "--format", "4", "--from", "120", "--to", "120" });
     ASSERT_EQ(render.status, 0) << render.err.toStdString();
     EXPECT_TRUE(render.out.contains("1 frames (120 to 120) at 360 x 240")) << render.out.toStdString();
     const QString picture = path("one.png");
-    ASSERT_EQ(clitest::cli({"frame", demo, "--frame", "120", "-o", picture}).status, 0);
+    ASSERT_EQ(clitest::cli({ "frame", demo, "--frame", "120", "-o", picture }).status, 0);
 
     QMQTMovie reader(movie);
     const QMImage& frame = reader.movieImageForTime(0);
@@ -96,7 +98,8 @@ TEST_F(CliRenderTest, MovieFrameIsTheFrameCommandsPictureAtTheProjectsExportSize
         }
     }
     EXPECT_GT(lit, frame.width * frame.height / 100) << "the photos are in the movie";
-    EXPECT_LT(double(difference) / (3.0 * frame.width * frame.height), 1.0) << "uncompressed: the same picture";
+    EXPECT_LT(double(difference) / (3.0 * frame.width * frame.height), 1.0)
+        << "uncompressed: the same picture";
 }
 
 TEST_F(CliRenderTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
@@ -106,16 +109,16 @@ TEST_F(CliRenderTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
         QStringList arguments;
         int status;
     } cases[] = {
-        {{"render"}, 2},
-        {{"render", demo}, 2},
-        {{"render", demo, "-o", out, "--format", "5"}, 2},
-        {{"render", demo, "-o", out, "--size", "0x10"}, 2},
-        {{"render", demo, "-o", out, "--from", "5", "--to", "2"}, 2},
-        {{"render", demo, "-o", out, "--from", "-1"}, 2},
-        {{"render", demo, "-o", out, "--camera", "side"}, 2},
+        { { "render" }, 2 },
+        { { "render", demo }, 2 },
+        { { "render", demo, "-o", out, "--format", "5" }, 2 },
+        { { "render", demo, "-o", out, "--size", "0x10" }, 2 },
+        { { "render", demo, "-o", out, "--from", "5", "--to", "2" }, 2 },
+        { { "render", demo, "-o", out, "--from", "-1" }, 2 },
+        { { "render", demo, "-o", out, "--camera", "side" }, 2 },
         // Beyond the last animated frame there is nothing to render.
-        {{"render", demo, "-o", out, "--from", "400"}, 2},
-        {{"render", path("missing.quillmere"), "-o", out}, 1},
+        { { "render", demo, "-o", out, "--from", "400" }, 2 },
+        { { "render", path("missing.quillmere"), "-o", out }, 1 },
     };
     for (const auto& c : cases) {
         const clitest::Run run = clitest::cli(c.arguments);
@@ -126,14 +129,15 @@ TEST_F(CliRenderTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
     }
     EXPECT_FALSE(QFile::exists(out)) << "no failed run wrote a movie";
 
-    const clitest::Run unwritable =
-        clitest::cli({"render", demo, "-o", path("no/such/folder/out.mov"), "--from", "0", "--to", "0"});
+    const clitest::Run unwritable
+        = clitest::cli({ "render", demo, "-o", path("no/such/folder/out.mov"), "--from", "0", "--to", "0" });
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains("Export To QuickTime Error")) << unwritable.err.toStdString();
 
-    const clitest::Run help = clitest::cli({"render", "--help"});
+    const clitest::Run help = clitest::cli({ "render", "--help" });
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.startsWith("usage: quillmere-cli render PROJECT -o OUT.mov")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("usage: quillmere-cli render PROJECT -o OUT.mov"))
+        << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("Progress goes to standard error.")) << help.out.toStdString();
 }
 

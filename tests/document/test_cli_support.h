@@ -31,7 +31,7 @@ inline Run cli(const QStringList& arguments)
     size_t errSize = 0;
     std::FILE* out = open_memstream(&outText, &outSize);
     std::FILE* err = open_memstream(&errText, &errSize);
-    std::vector<QByteArray> bytes{"quillmere-cli"};
+    std::vector<QByteArray> bytes { "quillmere-cli" };
     for (const QString& argument : arguments)
         bytes.push_back(argument.toUtf8());
     std::vector<const char*> argv;
@@ -40,7 +40,7 @@ inline Run cli(const QStringList& arguments)
     const int status = qmCliMain(int(argv.size()), argv.data(), out, err);
     std::fclose(out);
     std::fclose(err);
-    Run run{status, QByteArray(outText, qsizetype(outSize)), QByteArray(errText, qsizetype(errSize))};
+    Run run { status, QByteArray(outText, qsizetype(outSize)), QByteArray(errText, qsizetype(errSize)) };
     std::free(outText);
     std::free(errText);
     return run;

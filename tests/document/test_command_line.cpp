@@ -47,60 +47,62 @@ protected:
 
 TEST_F(CommandLineTest, UsageErrorsHelpAndUnloadableProjectsHaveTheirExitCodes)
 {
-    write("old.quillmere", xml(Dictionary{{QStringLiteral("FileFormatVersion"), qint64(299)}}));
+    write("old.quillmere", xml(Dictionary { { QStringLiteral("FileFormatVersion"), qint64(299) } }));
     const struct {
         std::vector<QString> arguments;
         int status;
     } cases[] = {
-        {{}, 2},
-        {{"frobnicate"}, 2},
-        {{"--help"}, 0},
-        {{"state"}, 2},
-        {{"state", "a", "b"}, 2},
-        {{"state", path("old.quillmere"), "--fps", "24"}, 2},
-        {{"state", path("old.quillmere"), "--frame", "x"}, 2},
-        {{"state", path("old.quillmere"), "--bogus"}, 2},
-        {{"resave", path("old.quillmere")}, 2},
-        {{"demo"}, 2},
-        {{"info", path("missing.quillmere")}, 1},
-        {{"state", path("old.quillmere")}, 1},
-        {{"demo", "-o", path("no/such/folder/demo.quillmere")}, 1},
+        { {}, 2 },
+        { { "frobnicate" }, 2 },
+        { { "--help" }, 0 },
+        { { "state" }, 2 },
+        { { "state", "a", "b" }, 2 },
+        { { "state", path("old.quillmere"), "--fps", "24" }, 2 },
+        { { "state", path("old.quillmere"), "--frame", "x" }, 2 },
+        { { "state", path("old.quillmere"), "--bogus" }, 2 },
+        { { "resave", path("old.quillmere") }, 2 },
+        { { "demo" }, 2 },
+        { { "info", path("missing.quillmere") }, 1 },
+        { { "state", path("old.quillmere") }, 1 },
+        { { "demo", "-o", path("no/such/folder/demo.quillmere") }, 1 },
     };
     for (const auto& c : cases) {
         const CliRun run = cli(c.arguments);
-        EXPECT_EQ(run.status, c.status) << QStringList(c.arguments.begin(), c.arguments.end()).join(' ').toStdString();
+        EXPECT_EQ(run.status, c.status)
+            << QStringList(c.arguments.begin(), c.arguments.end()).join(' ').toStdString();
     }
-    for (const char* name : {"state", "resave", "info", "demo"}) {
-        const CliRun run = cli({QString::fromLatin1(name), "--help"});
+    for (const char* name : { "state", "resave", "info", "demo" }) {
+        const CliRun run = cli({ QString::fromLatin1(name), "--help" });
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.out.startsWith("usage: quillmere-cli " + QByteArray(name))) << run.out.toStdString();
     }
-    const CliRun refused = cli({"info", path("old.quillmere")});
-    EXPECT_TRUE(refused.err.contains("This is a Quillmere 2 file.: This file was created by an older version of Quillmere"))
+    const CliRun refused = cli({ "info", path("old.quillmere") });
+    EXPECT_TRUE(refused.err.contains(
+        "This is a Quillmere 2 file.: This file was created by an older version of Quillmere"))
         << refused.err.toStdString();
 }
 
 TEST_F(CommandLineTest, DemoThenStatePrintsEveryTracksObjectsAndResaveKeepsTheBytes)
 {
-    ASSERT_EQ(cli({"demo", "-o", path("demo.quillmere")}).status, 0);
-    const CliRun state = cli({"state", path("demo.quillmere"), "--frame", "100", "--fps", "30"});
+    ASSERT_EQ(cli({ "demo", "-o", path("demo.quillmere") }).status, 0);
+    const CliRun state = cli({ "state", path("demo.quillmere"), "--frame", "100", "--fps", "30" });
     ASSERT_EQ(state.status, 0) << state.err.toStdString();
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonObject root = QJsonDocument::fromJson(state.out, &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError);
     EXPECT_EQ(root.value("frame").toInt(), 100);
     EXPECT_EQ(root.value("framesPerSecond").toInt(), 30);
-    for (const char* key : {"position", "angle", "fovy"})
+    for (const char* key : { "position", "angle", "fovy" })
         EXPECT_TRUE(root.value("camera").toObject().contains(key)) << key;
     const QJsonArray lights = root.value("lights").toArray();
     ASSERT_EQ(lights.size(), 4);
     EXPECT_TRUE(lights[0].toObject().value("enabled").toBool());
     const QJsonArray tracks = root.value("tracks").toArray();
     ASSERT_EQ(tracks.size(), 3);
-    const QStringList objectKeys{"type", "hidden", "alpha", "position", "localPosition", "faceto", "up", "angle",
-                                 "adjustFactor", "userFactor", "shapeCentre", "shapeRotation", "seizeLayer",
-                                 "transitionType", "transitionProgress", "movieTime", "corners"};
-    const int objectCounts[] = {10, 1, 1};
+    const QStringList objectKeys { "type", "hidden", "alpha", "position", "localPosition", "faceto", "up",
+        "angle", "adjustFactor", "userFactor", "shapeCentre", "shapeRotation", "seizeLayer", "transitionType",
+        "transitionProgress", "movieTime", "corners" };
+    const int objectCounts[] = { 10, 1, 1 };
     for (int t = 0; t < 3; ++t) {
         const QJsonObject track = tracks[t].toObject();
         EXPECT_EQ(track.value("index").toInt(), t);
@@ -125,28 +127,34 @@ TEST_F(CommandLineTest, DemoThenStatePrintsEveryTracksObjectsAndResaveKeepsTheBy
     // The camera track moved the camera away from its default place.
     EXPECT_NE(vec(root.value("camera").toObject().value("position")), QVector3D(0, 0, 20));
 
-    ASSERT_EQ(cli({"resave", path("demo.quillmere"), "-o", path("again.quillmere")}).status, 0);
+    ASSERT_EQ(cli({ "resave", path("demo.quillmere"), "-o", path("again.quillmere") }).status, 0);
     QFile a(path("demo.quillmere"));
     QFile b(path("again.quillmere"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
 
-    const CliRun info = cli({"info", path("demo.quillmere")});
+    const CliRun info = cli({ "info", path("demo.quillmere") });
     EXPECT_EQ(info.status, 0);
-    EXPECT_TRUE(info.out.contains("track 0 layer 2: animation, frames 0 to 49, \"Lineup\" (QMBehaviorLineup)"))
+    EXPECT_TRUE(
+        info.out.contains("track 0 layer 2: animation, frames 0 to 49, \"Lineup\" (QMBehaviorLineup)"))
         << info.out.toStdString();
 }
 
 TEST_F(CommandLineTest, ALineupOverFiveDemoPhotosEndsInARowAtItsLastFrame)
 {
     write("lineup.quillmere",
-          xml(project({demoItem(5), behaviorItem(QStringLiteral("QMBehaviorLineup"), 10, 40)})));
-    const CliRun state = cli({"state", path("lineup.quillmere"), "--frame", "49"});
+        xml(project({ demoItem(5), behaviorItem(QStringLiteral("QMBehaviorLineup"), 10, 40) })));
+    const CliRun state = cli({ "state", path("lineup.quillmere"), "--frame", "49" });
     ASSERT_EQ(state.status, 0) << state.err.toStdString();
-    const QJsonArray objects =
-        QJsonDocument::fromJson(state.out).object().value("tracks").toArray()[0].toObject().value("objects").toArray();
+    const QJsonArray objects = QJsonDocument::fromJson(state.out)
+                                   .object()
+                                   .value("tracks")
+                                   .toArray()[0]
+                                   .toObject()
+                                   .value("objects")
+                                   .toArray();
     ASSERT_EQ(objects.size(), 5);
-    const double expected[] = {-5, -2.5, 0, 2.5, 5};
+    const double expected[] = { -5, -2.5, 0, 2.5, 5 };
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(objects[i].toObject().value("position").toArray()[0].toDouble(), expected[i], 1e-4) << i;
 }

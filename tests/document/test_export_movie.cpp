@@ -1,6 +1,7 @@
 // Movie export through the real engine, scene view and movie writer, headless: every format's
 // file as libavformat sees it, the range from the marks or the arguments, cancelling, the alert
 // for a file that cannot be made, and what the export puts back afterwards.
+#include "../media/test_movie_support.h"
 #include "animation/behaviors/QMBehaviorLayer.h"
 #include "document/QMDocumentTexturePools.h"
 #include "document/QMMovieExport.h"
@@ -14,7 +15,6 @@
 #include "support/ScopedTestSettings.h"
 #include "timeline/QMTexturePoolProvider.h"
 #include "timeline/QMTimeLineController.h"
-#include "../media/test_movie_support.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -29,7 +29,10 @@ namespace {
 // Counts frames; says "Cancel" once a number of frames is done.
 class CancellingPanel : public QMProgressPanel {
 public:
-    explicit CancellingPanel(int cancelAfter) : m_cancelAfter(cancelAfter) {}
+    explicit CancellingPanel(int cancelAfter)
+        : m_cancelAfter(cancelAfter)
+    {
+    }
     void begin(const QString& title) override { titles.push_back(title); }
     void progress(int index, int count) override { steps.emplace_back(index, count); }
     bool cancelled() override { return m_cancelAfter > 0 && int(steps.size()) >= m_cancelAfter; }
@@ -43,8 +46,8 @@ private:
     int m_cancelAfter;
 };
 
-const movietest::Rgb kTopColour{230, 30, 30};
-const movietest::Rgb kLowerColour{30, 40, 220};
+const movietest::Rgb kTopColour { 230, 30, 30 };
+const movietest::Rgb kLowerColour { 30, 40, 220 };
 
 class ExportTest : public ::testing::Test {
 protected:
@@ -83,7 +86,7 @@ protected:
         timeline->scrollViewSizeHasChanged(QRectF(0, 0, 500, 200));
 
         auto pictures = std::make_shared<QMAnimationGroup>(QRectF(0, 0, 10, 23));
-        pictures->setMediaFilenames({picturePath});
+        pictures->setMediaFilenames({ picturePath });
         pictures->setTrack(0);
         ASSERT_NE(timeline->addAnimation(pictures), nullptr);
         // A container on a second track: the last animated frame is 59.
@@ -106,7 +109,8 @@ protected:
         ASSERT_EQ(timeline->markOut(), out);
     }
 
-    QMExportResult run(const QString& path, const QMExportSettings& settings, QMProgressPanel* panel = nullptr)
+    QMExportResult run(
+        const QString& path, const QMExportSettings& settings, QMProgressPanel* panel = nullptr)
     {
         return qmExportMovie(settings, path, *timeline, *mainView, &alerts, panel);
     }
@@ -131,7 +135,7 @@ struct FormatCase {
     int duration;
 };
 
-class ExportFormatTest : public ExportTest, public ::testing::WithParamInterface<FormatCase> {};
+class ExportFormatTest : public ExportTest, public ::testing::WithParamInterface<FormatCase> { };
 
 TEST_P(ExportFormatTest, MovieHasTheFormatsCodecTimeBaseDurationsAndUprightFrames)
 {
@@ -168,12 +172,12 @@ TEST_P(ExportFormatTest, MovieHasTheFormatsCodecTimeBaseDurationsAndUprightFrame
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportFormatTest,
-                         ::testing::Values(FormatCase{"mp4v", 0, "mp4v", AV_CODEC_ID_MPEG4, 24},
-                                           FormatCase{"avc1", 1, "avc1", AV_CODEC_ID_H264, 24},
-                                           FormatCase{"dvcp", 2, "dvcp", AV_CODEC_ID_DVVIDEO, 24},
-                                           FormatCase{"dvc", 3, "dvc ", AV_CODEC_ID_DVVIDEO, 20},
-                                           FormatCase{"raw", 4, "raw ", AV_CODEC_ID_RAWVIDEO, 24}),
-                         movietest::CaseName());
+    ::testing::Values(FormatCase { "mp4v", 0, "mp4v", AV_CODEC_ID_MPEG4, 24 },
+        FormatCase { "avc1", 1, "avc1", AV_CODEC_ID_H264, 24 },
+        FormatCase { "dvcp", 2, "dvcp", AV_CODEC_ID_DVVIDEO, 24 },
+        FormatCase { "dvc", 3, "dvc ", AV_CODEC_ID_DVVIDEO, 20 },
+        FormatCase { "raw", 4, "raw ", AV_CODEC_ID_RAWVIDEO, 24 }),
+    movietest::CaseName());
 
 TEST_F(ExportTest, RangeFollowsTheMarksOrTheArguments)
 {
@@ -187,11 +191,11 @@ TEST_F(ExportTest, RangeFollowsTheMarksOrTheArguments)
         int last;
     };
     const Case cases[] = {
-        {"marks", 10, 50, {}, {}, 10, 49},
-        {"mark out 1: last animated frame", 0, 1, {}, {}, 0, 59},
-        {"mark out 0: last animated frame", 0, 0, {}, {}, 0, 59},
-        {"a piece of the range", 10, 50, 20, 24, 20, 24},
-        {"from only", 10, 50, 45, {}, 45, 49},
+        { "marks", 10, 50, {}, {}, 10, 49 },
+        { "mark out 1: last animated frame", 0, 1, {}, {}, 0, 59 },
+        { "mark out 0: last animated frame", 0, 0, {}, {}, 0, 59 },
+        { "a piece of the range", 10, 50, 20, 24, 20, 24 },
+        { "from only", 10, 50, 45, {}, 45, 49 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +218,7 @@ TEST_F(ExportTest, CancelLeavesAPlayableMovieAndRestoresPlayheadAndCamera)
 {
     setMarks(10, 50);
     timeline->setPlayhead(7);
-    const QMCameraType camera{1, 2, 30, 5, 0, 0, 45};
+    const QMCameraType camera { 1, 2, 30, 5, 0, 0, 45 };
     mainView->setCamera(camera);
 
     CancellingPanel panel(3);
@@ -245,7 +249,7 @@ TEST_F(ExportTest, CancelLeavesAPlayableMovieAndRestoresPlayheadAndCamera)
 TEST_F(ExportTest, CameraStartsFromTheDefaultOrTheMainView)
 {
     // Seen from far away the picture is small; from the default camera it is larger.
-    mainView->setCamera(QMCameraType{0, 0, 80, 0, 0, 0, 45});
+    mainView->setCamera(QMCameraType { 0, 0, 80, 0, 0, 0, 45 });
     auto pictureHeight = [&](QMExportSettings::Camera camera) {
         QMExportSettings settings;
         settings.size = QSize(160, 120);
@@ -280,12 +284,13 @@ TEST_F(ExportTest, FileThatCannotBeCreatedShowsTheAlertAndWritesNothing)
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.lastAlert()->title, QStringLiteral("Export To QuickTime Error"));
     EXPECT_EQ(alerts.lastAlert()->message,
-              QStringLiteral("Can't create file '%1'. Check file and folder names for any non standard characters, "
-                             "and don't use filenames longer than 31 characters including extension.")
-                  .arg(QMMovieExport::abbreviatedPath(path)));
-    EXPECT_EQ(alerts.lastAlert()->buttons, QStringList{QStringLiteral("Cancel")});
+        QStringLiteral("Can't create file '%1'. Check file and folder names for any non standard characters, "
+                       "and don't use filenames longer than 31 characters including extension.")
+            .arg(QMMovieExport::abbreviatedPath(path)));
+    EXPECT_EQ(alerts.lastAlert()->buttons, QStringList { QStringLiteral("Cancel") });
 
-    EXPECT_EQ(QMMovieExport::abbreviatedPath(QDir::homePath() + "/Movies/a.mov"), QStringLiteral("~/Movies/a.mov"));
+    EXPECT_EQ(
+        QMMovieExport::abbreviatedPath(QDir::homePath() + "/Movies/a.mov"), QStringLiteral("~/Movies/a.mov"));
     EXPECT_EQ(QMMovieExport::abbreviatedPath(QDir::homePath() + "x/a.mov"), QDir::homePath() + "x/a.mov");
 }
 

@@ -13,21 +13,24 @@ TEST(ExportDialogue, ResolutionIsPreselectedFromTheExportSize)
         QSizeF size;
         int tag;
     };
-    for (const Case& c : {Case{{720, 480}, 4}, Case{{720, 576}, 1}, Case{{800, 600}, 14}, Case{{360, 240}, 5},
-                          Case{{700, 500}, 15}, Case{{576, 720}, 15}, Case{{720.5, 480}, 15}}) {
-        EXPECT_EQ(QMExportDialogue::resolutionTagForSize(c.size), c.tag) << c.size.width() << "x" << c.size.height();
+    for (const Case& c : { Case { { 720, 480 }, 4 }, Case { { 720, 576 }, 1 }, Case { { 800, 600 }, 14 },
+             Case { { 360, 240 }, 5 }, Case { { 700, 500 }, 15 }, Case { { 576, 720 }, 15 },
+             Case { { 720.5, 480 }, 15 } }) {
+        EXPECT_EQ(QMExportDialogue::resolutionTagForSize(c.size), c.tag)
+            << c.size.width() << "x" << c.size.height();
     }
 
     ScopedTestSettings defaults;
-    QMExportDialogue table({720, 480}, 256, defaults.settings());
+    QMExportDialogue table({ 720, 480 }, 256, defaults.settings());
     EXPECT_EQ(table.resolutionTag(), 4);
     EXPECT_FALSE(table.customFieldsEnabled());
-    QMExportDialogue custom({700.9, 500}, 256, defaults.settings());
+    QMExportDialogue custom({ 700.9, 500 }, 256, defaults.settings());
     EXPECT_EQ(custom.resolutionTag(), 15);
     EXPECT_TRUE(custom.customFieldsEnabled());
     EXPECT_EQ(custom.customWidth(), 700) << "the fields show the size truncated";
     EXPECT_EQ(custom.customHeight(), 500);
-    EXPECT_EQ(custom.photoSizeInfo(), QStringLiteral("Photos will be rendered at their current texture size of 256 pixels."));
+    EXPECT_EQ(custom.photoSizeInfo(),
+        QStringLiteral("Photos will be rendered at their current texture size of 256 pixels."));
 }
 
 TEST(ExportDialogue, CustomWidthIsRoundedToMultiplesOfEightWithinLimits)
@@ -36,12 +39,13 @@ TEST(ExportDialogue, CustomWidthIsRoundedToMultiplesOfEightWithinLimits)
         int typed;
         int shown;
     };
-    for (const Case& c : {Case{1001, 1000}, Case{1000, 1000}, Case{1007, 1000}, Case{20, 32}, Case{39, 32},
-                          Case{40, 40}, Case{8000, 8000}, Case{8007, 8000}, Case{12345, 8000}, Case{-50, 32}, Case{0, 32}}) {
+    for (const Case& c : { Case { 1001, 1000 }, Case { 1000, 1000 }, Case { 1007, 1000 }, Case { 20, 32 },
+             Case { 39, 32 }, Case { 40, 40 }, Case { 8000, 8000 }, Case { 8007, 8000 }, Case { 12345, 8000 },
+             Case { -50, 32 }, Case { 0, 32 } }) {
         EXPECT_EQ(QMExportDialogue::roundedCustomWidth(c.typed), c.shown) << c.typed;
     }
     ScopedTestSettings defaults;
-    QMExportDialogue dialogue({360, 240}, 128, defaults.settings());
+    QMExportDialogue dialogue({ 360, 240 }, 128, defaults.settings());
     dialogue.resolutionMenuDidChange(15);
     dialogue.customWidthDidChange(1001);
     EXPECT_EQ(dialogue.customWidth(), 1000);
@@ -60,8 +64,8 @@ TEST(ExportDialogue, FileNamesUpToThirtyOneCharactersAreAccepted)
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.lastAlert()->title, QStringLiteral("Export to QuickTime Error"));
     EXPECT_EQ(alerts.lastAlert()->message,
-              QStringLiteral("The filename must not exceed 31 characters, including extension. Sorry."));
-    EXPECT_EQ(alerts.lastAlert()->buttons, QStringList{QStringLiteral("Cancel")});
+        QStringLiteral("The filename must not exceed 31 characters, including extension. Sorry."));
+    EXPECT_EQ(alerts.lastAlert()->buttons, QStringList { QStringLiteral("Cancel") });
 }
 
 TEST(ExportDialogue, FormatFollowsTheDefaultsAndTheMenusMakeTheSettings)
@@ -74,7 +78,7 @@ TEST(ExportDialogue, FormatFollowsTheDefaultsAndTheMenusMakeTheSettings)
     EXPECT_EQ(QMExportDialogue::preselectedFormatTag(defaults.settings()), 0) << "no such menu entry";
     defaults.settings().setInteger(1, QStringLiteral("ExportFormatType"));
 
-    QMExportDialogue dialogue({700, 500}, 128, defaults.settings());
+    QMExportDialogue dialogue({ 700, 500 }, 128, defaults.settings());
     EXPECT_EQ(dialogue.formatTag(), 1);
     // A table entry fills the fields and disables them; custom enables them and selects the width.
     dialogue.resolutionMenuDidChange(2);
@@ -105,12 +109,12 @@ TEST(ExportDialogue, FormatFollowsTheDefaultsAndTheMenusMakeTheSettings)
 
 TEST(ExportSettings, FormatTagsGiveCodecAndRate)
 {
-    const char* codes[] = {"mp4v", "avc1", "dvcp", "dvc ", "raw "};
+    const char* codes[] = { "mp4v", "avc1", "dvcp", "dvc ", "raw " };
     for (int tag = 0; tag < 5; ++tag) {
         QMExportSettings settings;
         settings.formatTag = tag;
         const uint32_t code = settings.codecType();
-        const char text[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
+        const char text[5] = { char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0 };
         EXPECT_STREQ(text, codes[tag]);
         EXPECT_EQ(settings.framesPerSecond(), tag == 3 ? 30 : 25);
     }
@@ -123,9 +127,9 @@ TEST(RenderArguments, ParsesEveryOptionAndRefusesBadUsage)
 {
     QMRenderArguments parsed;
     QString error;
-    ASSERT_TRUE(qmParseRenderArguments({"show.quillmere", "-o", "out.mov", "--size", "720x576", "--format", "1",
-                                        "--from", "100", "--to", "199", "--camera", "main"},
-                                       parsed, error))
+    ASSERT_TRUE(qmParseRenderArguments({ "show.quillmere", "-o", "out.mov", "--size", "720x576", "--format",
+                                           "1", "--from", "100", "--to", "199", "--camera", "main" },
+        parsed, error))
         << error.toStdString();
     EXPECT_EQ(parsed.project, QStringLiteral("show.quillmere"));
     EXPECT_EQ(parsed.output, QStringLiteral("out.mov"));
@@ -136,23 +140,23 @@ TEST(RenderArguments, ParsesEveryOptionAndRefusesBadUsage)
     EXPECT_EQ(parsed.settings.camera, QMExportSettings::Camera::Main);
 
     QMRenderArguments defaults;
-    ASSERT_TRUE(qmParseRenderArguments({"-o", "out.mov", "show.quillmere"}, defaults, error));
+    ASSERT_TRUE(qmParseRenderArguments({ "-o", "out.mov", "show.quillmere" }, defaults, error));
     EXPECT_FALSE(defaults.settings.size.isValid()) << "the project's export size applies";
     EXPECT_EQ(defaults.settings.camera, QMExportSettings::Camera::Default);
     EXPECT_FALSE(defaults.settings.firstFrame || defaults.settings.lastFrame);
 
     const QList<QStringList> bad = {
-        {"show.quillmere"},
-        {"-o", "out.mov"},
-        {"show.quillmere", "-o"},
-        {"show.quillmere", "-o", "out.mov", "--size", "720"},
-        {"show.quillmere", "-o", "out.mov", "--size", "0x576"},
-        {"show.quillmere", "-o", "out.mov", "--format", "5"},
-        {"show.quillmere", "-o", "out.mov", "--from", "-1"},
-        {"show.quillmere", "-o", "out.mov", "--from", "20", "--to", "10"},
-        {"show.quillmere", "-o", "out.mov", "--camera", "top"},
-        {"show.quillmere", "-o", "out.mov", "--frames", "3"},
-        {"a.quillmere", "b.quillmere", "-o", "out.mov"},
+        { "show.quillmere" },
+        { "-o", "out.mov" },
+        { "show.quillmere", "-o" },
+        { "show.quillmere", "-o", "out.mov", "--size", "720" },
+        { "show.quillmere", "-o", "out.mov", "--size", "0x576" },
+        { "show.quillmere", "-o", "out.mov", "--format", "5" },
+        { "show.quillmere", "-o", "out.mov", "--from", "-1" },
+        { "show.quillmere", "-o", "out.mov", "--from", "20", "--to", "10" },
+        { "show.quillmere", "-o", "out.mov", "--camera", "top" },
+        { "show.quillmere", "-o", "out.mov", "--frames", "3" },
+        { "a.quillmere", "b.quillmere", "-o", "out.mov" },
     };
     for (const QStringList& arguments : bad) {
         QMRenderArguments refused;
@@ -161,7 +165,7 @@ TEST(RenderArguments, ParsesEveryOptionAndRefusesBadUsage)
         EXPECT_FALSE(error.isEmpty());
     }
     QMRenderArguments help;
-    EXPECT_TRUE(qmParseRenderArguments({"--help"}, help, error));
+    EXPECT_TRUE(qmParseRenderArguments({ "--help" }, help, error));
     EXPECT_TRUE(help.help);
 }
 

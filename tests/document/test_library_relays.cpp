@@ -18,7 +18,7 @@ public:
     {
         AlbumLibraryTest::SetUp();
         relays.observeIPhotoNotifications();
-        for (const char* name : {kUpdate, kUnload, kLoad})
+        for (const char* name : { kUpdate, kUnload, kLoad })
             m_center.addObserver(&relayed, name, nullptr, [this](const Notification& n) {
                 relayed.push_back(n.name);
                 EXPECT_EQ(n.object, &application) << n.name.toStdString();
@@ -31,7 +31,7 @@ public:
     }
 
     int application = 0; // stands for the application object
-    QMLibraryRelays relays{&application, &m_center};
+    QMLibraryRelays relays { &application, &m_center };
     QStringList relayed;
 };
 
@@ -40,29 +40,29 @@ public:
 TEST_F(LibraryRelaysTest, EachLibraryNotificationIsRelayedAroundItsPoolChange)
 {
     TestLibrary lib;
-    const QStringList rome = keys({1, 2});
+    const QStringList rome = keys({ 1, 2 });
     describe(lib, rome);
-    lib.albums = {album("Rome", rome, 1)};
+    lib.albums = { album("Rome", rome, 1) };
     startLibrary(lib);
 
     struct Case {
         const char* name;
         QString object;
         QStringList expected;
-        std::vector<bool> samePool;     // per unload and load, in order
+        std::vector<bool> samePool; // per unload and load, in order
         std::vector<bool> turnedPicture; // likewise
     };
-    const QStringList cycle = {kUpdate, kUnload, kLoad};
+    const QStringList cycle = { kUpdate, kUnload, kLoad };
     const Case cases[] = {
-        {"QMIPhotoAlbumAddedNotification", "Venice", cycle, {true, true}, {false, false}},
-        {"QMIPhotoAlbumRemovedNotification", "Rome", cycle, {true, false}, {false, false}},
+        { "QMIPhotoAlbumAddedNotification", "Venice", cycle, { true, true }, { false, false } },
+        { "QMIPhotoAlbumRemovedNotification", "Rome", cycle, { true, false }, { false, false } },
         // Both handlers hear a change: the album one drops the pool, the photo one finds no such photo.
-        {"QMIPhotoAlbumChangedNotification", "Rome", cycle + cycle, {true, false, false, false},
-         {false, false, false, false}},
+        { "QMIPhotoAlbumChangedNotification", "Rome", cycle + cycle, { true, false, false, false },
+            { false, false, false, false } },
         // A photo key: no album of that name, then the photo's pictures read their files again.
-        {"QMIPhotoAlbumChangedNotification", key(1), cycle + cycle, {true, true, true, true},
-         {false, false, false, true}},
-        {"QMIPhotoAlbumListChangedNotification", QString(), {kUpdate}, {}, {}},
+        { "QMIPhotoAlbumChangedNotification", key(1), cycle + cycle, { true, true, true, true },
+            { false, false, false, true } },
+        { "QMIPhotoAlbumListChangedNotification", QString(), { kUpdate }, {}, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + (" " + c.object.toStdString()));
@@ -97,9 +97,9 @@ TEST_F(LibraryRelaysTest, EachLibraryNotificationIsRelayedAroundItsPoolChange)
 TEST_F(LibraryRelaysTest, AnAlbumTrackFollowsItsAlbum)
 {
     TestLibrary lib;
-    const QStringList rome = keys({1, 2});
-    describe(lib, rome + keys({3}));
-    lib.albums = {album("Rome", rome, 1)};
+    const QStringList rome = keys({ 1, 2 });
+    describe(lib, rome + keys({ 3 }));
+    lib.albums = { album("Rome", rome, 1) };
     writePhoto(key(3));
     startLibrary(lib);
 
@@ -131,15 +131,15 @@ TEST_F(LibraryRelaysTest, AnAlbumTrackFollowsItsAlbum)
         bool firstPictureEdited;
     };
     const Step steps[] = {
-        {"a photo added", [&] { lib.album("Rome").keys.append(key(3)); }, false, 3, false},
-        {"the first photo edited",
-         [&] {
-             writePhoto(key(1), !turnedBefore);
-             lib.photos[key(1)].modified = 200;
-         },
-         true, 3, true},
-        {"a photo removed", [&] { lib.album("Rome").keys.removeAt(1); }, false, 2, true},
-        {"the album renamed", [&] { lib.album("Rome").name = "Roma"; }, true, 0, false},
+        { "a photo added", [&] { lib.album("Rome").keys.append(key(3)); }, false, 3, false },
+        { "the first photo edited",
+            [&] {
+                writePhoto(key(1), !turnedBefore);
+                lib.photos[key(1)].modified = 200;
+            },
+            true, 3, true },
+        { "a photo removed", [&] { lib.album("Rome").keys.removeAt(1); }, false, 2, true },
+        { "the album renamed", [&] { lib.album("Rome").name = "Roma"; }, true, 0, false },
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -156,7 +156,7 @@ TEST_F(LibraryRelaysTest, AnAlbumTrackFollowsItsAlbum)
     }
     m_albums.insert("Roma");
 
-    const QStringList expectedKeys = keys({1, 3});
+    const QStringList expectedKeys = keys({ 1, 3 });
     std::shared_ptr<QMTexturePool> last = QMTexturePool::poolForAlbum("Roma", textureSize);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->albumPhotoKeys(), expectedKeys);
@@ -167,7 +167,7 @@ TEST_F(LibraryRelaysTest, AnAlbumTrackFollowsItsAlbum)
     ASSERT_NE(alerts.lastAlert(), nullptr);
     EXPECT_EQ(alerts.lastAlert()->title, "Error Importing iPhoto Album");
     EXPECT_EQ(alerts.lastAlert()->message,
-              "The selected iPhoto Album 'Rome' could not be imported. There won't be any media for track 1.");
+        "The selected iPhoto Album 'Rome' could not be imported. There won't be any media for track 1.");
 }
 
 } // namespace

@@ -16,33 +16,26 @@ TEST_F(CliPhotoLibraryTest, AlbumTracksShowTheNamedLibrarysAlbum)
 {
     const QString name = "Rome " + m_prefix;
     TestLibrary lib;
-    const QStringList photos = keys({1, 2, 3});
+    const QStringList photos = keys({ 1, 2, 3 });
     describe(lib, photos);
-    lib.albums = {album(name, photos, 1)};
+    lib.albums = { album(name, photos, 1) };
     write(lib);
 
-    const Dictionary albumItem{{"Type", qint64(501)},
-                               {"Track", qint64(0)},
-                               {"Layer", qint64(0)},
-                               {"Frame", "{{0, 0}, {100, 23}}"},
-                               {"Locked", false},
-                               {"MediaAlbumName", name}};
-    const Dictionary project{
-        {"FileFormatVersion", qint64(300)},
-        {"NumberOfTracks", qint64(1)},
-        {"Track 0", Dictionary{{"NumberOfLayers", qint64(1)},
-                               {"LayerTypes", qint64(0)},
-                               {"LayerActive", qint64(1)},
-                               {"LayerTitles", QVariantList{"Media Track 1"}}}},
-        {"Items", QVariantList{albumItem}}};
+    const Dictionary albumItem { { "Type", qint64(501) }, { "Track", qint64(0) }, { "Layer", qint64(0) },
+        { "Frame", "{{0, 0}, {100, 23}}" }, { "Locked", false }, { "MediaAlbumName", name } };
+    const Dictionary project { { "FileFormatVersion", qint64(300) }, { "NumberOfTracks", qint64(1) },
+        { "Track 0",
+            Dictionary { { "NumberOfLayers", qint64(1) }, { "LayerTypes", qint64(0) },
+                { "LayerActive", qint64(1) }, { "LayerTitles", QVariantList { "Media Track 1" } } } },
+        { "Items", QVariantList { albumItem } } };
     const QString projectPath = m_dir.filePath("album.quillmere");
     ASSERT_TRUE(PropertyList::writeFile(projectPath, project));
 
-    const clitest::Run missing = cli({"state", projectPath, "--photo-library"});
+    const clitest::Run missing = cli({ "state", projectPath, "--photo-library" });
     EXPECT_EQ(missing.status, QMCliExitUsage);
     EXPECT_TRUE(missing.err.contains("--photo-library takes a folder")) << missing.err.toStdString();
 
-    const clitest::Run state = cli({"state", "--photo-library", libraryFolder(), projectPath});
+    const clitest::Run state = cli({ "state", "--photo-library", libraryFolder(), projectPath });
     ASSERT_EQ(state.status, QMCliExitSuccess) << state.err.toStdString();
     EXPECT_FALSE(state.err.contains("Error Importing iPhoto Album")) << state.err.toStdString();
     const QJsonArray tracks = QJsonDocument::fromJson(state.out).object().value("tracks").toArray();

@@ -36,7 +36,7 @@ QVariant nested(int depth)
 {
     QVariant value = QStringLiteral("bottom");
     for (int i = 0; i < depth; ++i)
-        value = QVariantList{value};
+        value = QVariantList { value };
     return value;
 }
 
@@ -58,71 +58,83 @@ protected:
         const QByteArray goodBytes = xml(good);
         std::vector<DamagedCase> all;
         auto add = [&](std::string name, const QVariantList& path, const QVariant& value) {
-            all.push_back({std::move(name), xml(replaced(good, path, value).toMap())});
+            all.push_back({ std::move(name), xml(replaced(good, path, value).toMap()) });
         };
 
-        for (const qsizetype cut : {goodBytes.size() / 2, goodBytes.size() - 20, qsizetype(60)})
-            all.push_back({"truncated at " + std::to_string(cut), goodBytes.left(cut)});
+        for (const qsizetype cut : { goodBytes.size() / 2, goodBytes.size() - 20, qsizetype(60) })
+            all.push_back({ "truncated at " + std::to_string(cut), goodBytes.left(cut) });
 
         // Wrong types for every key of every level.
-        const QVariant wrongValues[] = {QStringLiteral("nonsense"), Dictionary{{"A", 1}}, qint64(-7), 1e300};
+        const QVariant wrongValues[]
+            = { QStringLiteral("nonsense"), Dictionary { { "A", 1 } }, qint64(-7), 1e300 };
         std::vector<QVariantList> paths;
         for (const QString& key : good.keys())
-            paths.push_back({key});
+            paths.push_back({ key });
         for (const QString& key : good.value(QStringLiteral("Track 0")).toMap().keys())
-            paths.push_back({QStringLiteral("Track 0"), key});
+            paths.push_back({ QStringLiteral("Track 0"), key });
         const QVariantList items = good.value(QStringLiteral("Items")).toList();
         for (qsizetype i = 0; i < items.size(); ++i) {
             for (const QString& key : items[i].toMap().keys())
-                paths.push_back({QStringLiteral("Items"), i, key});
+                paths.push_back({ QStringLiteral("Items"), i, key });
             for (const QString& key : items[i].toMap().value(QStringLiteral("Behavior")).toMap().keys())
-                paths.push_back({QStringLiteral("Items"), i, QStringLiteral("Behavior"), key});
+                paths.push_back({ QStringLiteral("Items"), i, QStringLiteral("Behavior"), key });
         }
         for (const QVariantList& path : paths) {
             QStringList label;
             for (const QVariant& part : path)
                 label << part.toString();
             for (const QVariant& wrong : wrongValues)
-                add("wrong " + label.join('/').toStdString() + " = " + wrong.toString().toStdString(), path, wrong);
+                add("wrong " + label.join('/').toStdString() + " = " + wrong.toString().toStdString(), path,
+                    wrong);
         }
 
         // Huge counts and frame numbers.
         const qint64 huge = qint64(1) << 62;
-        add("huge NumberOfTracks", {QStringLiteral("NumberOfTracks")}, huge);
-        add("huge NumberOfLayers", {QStringLiteral("Track 0"), QStringLiteral("NumberOfLayers")}, huge);
-        add("huge MediaDemoPhotos", {QStringLiteral("Items"), 0, QStringLiteral("MediaDemoPhotos")}, huge);
-        add("huge seize count", {QStringLiteral("Items"), 3, QStringLiteral("Behavior"), QStringLiteral("NumberOfSeizePoints")}, huge);
-        add("huge Playhead", {QStringLiteral("Playhead")}, huge);
-        add("huge MarkOut", {QStringLiteral("MarkOut")}, huge);
-        add("huge RepeatLoopEnd", {QStringLiteral("RepeatLoopEnd")}, huge);
-        add("huge Frame", {QStringLiteral("Items"), 4, QStringLiteral("Frame")}, QStringLiteral("{{1e300, 0}, {1e300, 31}}"));
-        add("huge Track", {QStringLiteral("Items"), 4, QStringLiteral("Track")}, huge);
-        add("huge Layer", {QStringLiteral("Items"), 4, QStringLiteral("Layer")}, qint64(1000000));
-        add("huge TextureSize", {QStringLiteral("TextureSize")}, huge);
+        add("huge NumberOfTracks", { QStringLiteral("NumberOfTracks") }, huge);
+        add("huge NumberOfLayers", { QStringLiteral("Track 0"), QStringLiteral("NumberOfLayers") }, huge);
+        add("huge MediaDemoPhotos", { QStringLiteral("Items"), 0, QStringLiteral("MediaDemoPhotos") }, huge);
+        add("huge seize count",
+            { QStringLiteral("Items"), 3, QStringLiteral("Behavior"), QStringLiteral("NumberOfSeizePoints") },
+            huge);
+        add("huge Playhead", { QStringLiteral("Playhead") }, huge);
+        add("huge MarkOut", { QStringLiteral("MarkOut") }, huge);
+        add("huge RepeatLoopEnd", { QStringLiteral("RepeatLoopEnd") }, huge);
+        add("huge Frame", { QStringLiteral("Items"), 4, QStringLiteral("Frame") },
+            QStringLiteral("{{1e300, 0}, {1e300, 31}}"));
+        add("huge Track", { QStringLiteral("Items"), 4, QStringLiteral("Track") }, huge);
+        add("huge Layer", { QStringLiteral("Items"), 4, QStringLiteral("Layer") }, qint64(1000000));
+        add("huge TextureSize", { QStringLiteral("TextureSize") }, huge);
         QVariantList manyItems;
         for (int i = 0; i < 2000; ++i)
             manyItems << items.value(4);
-        add("many items", {QStringLiteral("Items")}, manyItems);
+        add("many items", { QStringLiteral("Items") }, manyItems);
 
         // Negative sizes and indices.
-        add("negative export size", {QStringLiteral("MovieExportSize")}, QStringLiteral("{-360, -240}"));
-        add("negative window", {QStringLiteral("WindowFrame")}, QStringLiteral("{{-5, -5}, {-800, -600}}"));
-        add("negative TopHeight", {QStringLiteral("TopHeight")}, -1e9);
-        add("negative NumberOfTracks", {QStringLiteral("NumberOfTracks")}, qint64(-5));
-        add("negative NumberOfLayers", {QStringLiteral("Track 0"), QStringLiteral("NumberOfLayers")}, qint64(-3));
-        add("negative width", {QStringLiteral("Items"), 4, QStringLiteral("Frame")}, QStringLiteral("{{40, 24}, {-30, 31}}"));
-        add("negative Track", {QStringLiteral("Items"), 4, QStringLiteral("Track")}, qint64(-1));
-        add("negative Layer", {QStringLiteral("Items"), 4, QStringLiteral("Layer")}, qint64(-2));
-        add("negative light", {QStringLiteral("Items"), 2, QStringLiteral("MediaLightNumber")}, qint64(-2));
-        add("negative demo count", {QStringLiteral("Items"), 0, QStringLiteral("MediaDemoPhotos")}, qint64(-4));
-        add("negative seize count", {QStringLiteral("Items"), 3, QStringLiteral("Behavior"), QStringLiteral("NumberOfSeizePoints")}, qint64(-4));
+        add("negative export size", { QStringLiteral("MovieExportSize") }, QStringLiteral("{-360, -240}"));
+        add("negative window", { QStringLiteral("WindowFrame") }, QStringLiteral("{{-5, -5}, {-800, -600}}"));
+        add("negative TopHeight", { QStringLiteral("TopHeight") }, -1e9);
+        add("negative NumberOfTracks", { QStringLiteral("NumberOfTracks") }, qint64(-5));
+        add("negative NumberOfLayers", { QStringLiteral("Track 0"), QStringLiteral("NumberOfLayers") },
+            qint64(-3));
+        add("negative width", { QStringLiteral("Items"), 4, QStringLiteral("Frame") },
+            QStringLiteral("{{40, 24}, {-30, 31}}"));
+        add("negative Track", { QStringLiteral("Items"), 4, QStringLiteral("Track") }, qint64(-1));
+        add("negative Layer", { QStringLiteral("Items"), 4, QStringLiteral("Layer") }, qint64(-2));
+        add("negative light", { QStringLiteral("Items"), 2, QStringLiteral("MediaLightNumber") }, qint64(-2));
+        add("negative demo count", { QStringLiteral("Items"), 0, QStringLiteral("MediaDemoPhotos") },
+            qint64(-4));
+        add("negative seize count",
+            { QStringLiteral("Items"), 3, QStringLiteral("Behavior"), QStringLiteral("NumberOfSeizePoints") },
+            qint64(-4));
 
         // Deep nesting, within and beyond what the reader accepts.
-        add("nested 400 in an item", {QStringLiteral("Items"), 1, QStringLiteral("Extra")}, nested(400));
-        add("nested 400 in a track", {QStringLiteral("Track 0"), QStringLiteral("Extra")}, nested(400));
-        QByteArray deep = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>FileFormatVersion</key><integer>300</integer><key>Items</key>";
+        add("nested 400 in an item", { QStringLiteral("Items"), 1, QStringLiteral("Extra") }, nested(400));
+        add("nested 400 in a track", { QStringLiteral("Track 0"), QStringLiteral("Extra") }, nested(400));
+        QByteArray deep
+            = "<?xml version=\"1.0\"?><plist "
+              "version=\"1.0\"><dict><key>FileFormatVersion</key><integer>300</integer><key>Items</key>";
         deep += QByteArray("<array>").repeated(100000);
-        all.push_back({"nested 100000", deep});
+        all.push_back({ "nested 100000", deep });
         return all;
     }
 };
@@ -149,7 +161,8 @@ TEST_F(DamagedProjectTest, OpensWithAMessageOrWithWhatCouldBeReadAndNeverCrashes
         EXPECT_GT(document->movieExportSize().height(), 0);
         EXPECT_LE(timeline.timeLineWidth(), 3000000);
         // What was read is a project again.
-        const std::optional<QByteArray> again = document->dataRepresentationOfType(QMDocument::documentTypeName);
+        const std::optional<QByteArray> again
+            = document->dataRepresentationOfType(QMDocument::documentTypeName);
         EXPECT_TRUE(again);
         if (!again)
             continue;
@@ -164,7 +177,7 @@ TEST_F(DamagedProjectTest, OpensWithAMessageOrWithWhatCouldBeReadAndNeverCrashes
 
 TEST_F(DamagedProjectTest, UnusableValuesKeepWhatWasThere)
 {
-    Dictionary d = project({demoItem(2)});
+    Dictionary d = project({ demoItem(2) });
     d.insert(QStringLiteral("MovieExportSize"), QStringLiteral("{-360, 240}"));
     d.insert(QStringLiteral("TextureSize"), qint64(300));
     d.insert(QStringLiteral("CameraPosition"), QStringLiteral("{1.000000,oops,3.000000}"));

@@ -15,36 +15,34 @@ const QString kType = QStringLiteral("quillmere");
 
 Dictionary plainTrack(const QString& title)
 {
-    return Dictionary{{QStringLiteral("NumberOfLayers"), qint64(1)},
-                      {QStringLiteral("LayerTypes"), qint64(0)},
-                      {QStringLiteral("LayerActive"), qint64(1)},
-                      {QStringLiteral("LayerTitles"), QVariantList{title}},
-                      {QStringLiteral("Active"), QStringLiteral("YES")}};
+    return Dictionary { { QStringLiteral("NumberOfLayers"), qint64(1) },
+        { QStringLiteral("LayerTypes"), qint64(0) }, { QStringLiteral("LayerActive"), qint64(1) },
+        { QStringLiteral("LayerTitles"), QVariantList { title } },
+        { QStringLiteral("Active"), QStringLiteral("YES") } };
 }
 
 // A project with a non-default value under every key the file format knows. Media items span
 // the timeline, whose width is the farthest animation end (210) plus 64.
 Dictionary everyKeyProject()
 {
-    const QVariantList titles{QStringLiteral("Pictures"), QStringLiteral("Group"), QStringLiteral("Moves")};
-    const Dictionary track0{{QStringLiteral("NumberOfLayers"), qint64(3)},
-                            {QStringLiteral("LayerTypes"), qint64(2)},
-                            {QStringLiteral("LayerActive"), qint64(7)},
-                            {QStringLiteral("LayerTitles"), titles},
-                            {QStringLiteral("Active"), QStringLiteral("YES")},
-                            {QStringLiteral("Colour"), QStringLiteral("teal")}};
-    const Dictionary track1{{QStringLiteral("NumberOfLayers"), qint64(2)},
-                            {QStringLiteral("LayerTypes"), qint64(0)},
-                            {QStringLiteral("LayerActive"), qint64(2)},
-                            {QStringLiteral("LayerTitles"), QVariantList{QStringLiteral("Lamp"), QStringLiteral("Glow")}},
-                            {QStringLiteral("Active"), QStringLiteral("NO")}};
+    const QVariantList titles { QStringLiteral("Pictures"), QStringLiteral("Group"),
+        QStringLiteral("Moves") };
+    const Dictionary track0 { { QStringLiteral("NumberOfLayers"), qint64(3) },
+        { QStringLiteral("LayerTypes"), qint64(2) }, { QStringLiteral("LayerActive"), qint64(7) },
+        { QStringLiteral("LayerTitles"), titles }, { QStringLiteral("Active"), QStringLiteral("YES") },
+        { QStringLiteral("Colour"), QStringLiteral("teal") } };
+    const Dictionary track1 { { QStringLiteral("NumberOfLayers"), qint64(2) },
+        { QStringLiteral("LayerTypes"), qint64(0) }, { QStringLiteral("LayerActive"), qint64(2) },
+        { QStringLiteral("LayerTitles"), QVariantList { QStringLiteral("Lamp"), QStringLiteral("Glow") } },
+        { QStringLiteral("Active"), QStringLiteral("NO") } };
     auto item = [](qint64 type, qint64 track, qint64 layer, const QString& frame, bool locked) {
-        return Dictionary{{QStringLiteral("Type"), type},   {QStringLiteral("Track"), track},
-                          {QStringLiteral("Layer"), layer}, {QStringLiteral("Frame"), frame},
-                          {QStringLiteral("Locked"), locked}};
+        return Dictionary { { QStringLiteral("Type"), type }, { QStringLiteral("Track"), track },
+            { QStringLiteral("Layer"), layer }, { QStringLiteral("Frame"), frame },
+            { QStringLiteral("Locked"), locked } };
     };
     Dictionary files = item(502, 0, 0, QStringLiteral("{{0, 0}, {274, 23}}"), false);
-    files.insert(QStringLiteral("MediaFilenames"), QVariantList{QStringLiteral("/nowhere/a.jpg"), QStringLiteral("/nowhere/b.png")});
+    files.insert(QStringLiteral("MediaFilenames"),
+        QVariantList { QStringLiteral("/nowhere/a.jpg"), QStringLiteral("/nowhere/b.png") });
     files.insert(QStringLiteral("BorderTitle"), QStringLiteral("Polaroid"));
     Dictionary album = item(501, 2, 0, QStringLiteral("{{0, 0}, {274, 23}}"), false);
     album.insert(QStringLiteral("MediaAlbumName"), QStringLiteral("Holidays"));
@@ -53,33 +51,35 @@ Dictionary everyKeyProject()
     Dictionary demos = item(503, 3, 0, QStringLiteral("{{0, 0}, {274, 23}}"), false);
     demos.insert(QStringLiteral("MediaDemoPhotos"), qint64(3));
     Dictionary container = item(101, 0, 1, QStringLiteral("{{10, 24}, {200, 23}}"), false);
-    container.insert(QStringLiteral("Behavior"), Dictionary{{QStringLiteral("Class"), QStringLiteral("QMBehaviorLayer")}});
+    container.insert(QStringLiteral("Behavior"),
+        Dictionary { { QStringLiteral("Class"), QStringLiteral("QMBehaviorLayer") } });
     Dictionary lineup = item(201, 0, 2, QStringLiteral("{{20.5, 48}, {80, 31}}"), true);
     lineup.insert(QStringLiteral("Behavior"),
-                  Dictionary{{QStringLiteral("Class"), QStringLiteral("QMBehaviorLineup")}, {QStringLiteral("Distance"), 3.75}});
+        Dictionary { { QStringLiteral("Class"), QStringLiteral("QMBehaviorLineup") },
+            { QStringLiteral("Distance"), 3.75 } });
 
-    return Dictionary{
-        {QStringLiteral("FileFormatVersion"), qint64(300)},
-        {QStringLiteral("WindowFrame"), QStringLiteral("{{0, 0}, {900, 700}}")},
-        {QStringLiteral("TopHeight"), 420.5},
-        {QStringLiteral("MovieExportSize"), QStringLiteral("{720, 576}")},
-        {QStringLiteral("WorkspaceViewTopZoom"), 33.5},
-        {QStringLiteral("WorkspaceViewLeftZoom"), 12.25},
-        {QStringLiteral("TextureSize"), qint64(256)},
-        {QStringLiteral("Playhead"), qint64(42)},
-        {QStringLiteral("PerspectiveAngle"), 30.5},
-        {QStringLiteral("CameraPosition"), QStringLiteral("{1.500000,-2.000000,25.000000}")},
-        {QStringLiteral("CameraAngle"), QStringLiteral("{10.000000,20.000000,-30.000000}")},
-        {QStringLiteral("MarkIn"), qint64(5)},
-        {QStringLiteral("MarkOut"), qint64(180)},
-        {QStringLiteral("RepeatLoopStart"), qint64(12)},
-        {QStringLiteral("RepeatLoopEnd"), qint64(90)},
-        {QStringLiteral("NumberOfTracks"), qint64(4)},
-        {QStringLiteral("Track 0"), track0},
-        {QStringLiteral("Track 1"), track1},
-        {QStringLiteral("Track 2"), plainTrack(QStringLiteral("Album"))},
-        {QStringLiteral("Track 3"), plainTrack(QStringLiteral("Demos"))},
-        {QStringLiteral("Items"), QVariantList{files, album, light, demos, container, lineup}},
+    return Dictionary {
+        { QStringLiteral("FileFormatVersion"), qint64(300) },
+        { QStringLiteral("WindowFrame"), QStringLiteral("{{0, 0}, {900, 700}}") },
+        { QStringLiteral("TopHeight"), 420.5 },
+        { QStringLiteral("MovieExportSize"), QStringLiteral("{720, 576}") },
+        { QStringLiteral("WorkspaceViewTopZoom"), 33.5 },
+        { QStringLiteral("WorkspaceViewLeftZoom"), 12.25 },
+        { QStringLiteral("TextureSize"), qint64(256) },
+        { QStringLiteral("Playhead"), qint64(42) },
+        { QStringLiteral("PerspectiveAngle"), 30.5 },
+        { QStringLiteral("CameraPosition"), QStringLiteral("{1.500000,-2.000000,25.000000}") },
+        { QStringLiteral("CameraAngle"), QStringLiteral("{10.000000,20.000000,-30.000000}") },
+        { QStringLiteral("MarkIn"), qint64(5) },
+        { QStringLiteral("MarkOut"), qint64(180) },
+        { QStringLiteral("RepeatLoopStart"), qint64(12) },
+        { QStringLiteral("RepeatLoopEnd"), qint64(90) },
+        { QStringLiteral("NumberOfTracks"), qint64(4) },
+        { QStringLiteral("Track 0"), track0 },
+        { QStringLiteral("Track 1"), track1 },
+        { QStringLiteral("Track 2"), plainTrack(QStringLiteral("Album")) },
+        { QStringLiteral("Track 3"), plainTrack(QStringLiteral("Demos")) },
+        { QStringLiteral("Items"), QVariantList { files, album, light, demos, container, lineup } },
     };
 }
 
@@ -158,7 +158,7 @@ TEST_F(DocumentTest, EveryKeyOfTheFileSurvivesAndOnlyTrackKeysOfOthersAreKept)
 
 TEST_F(DocumentTest, AHiddenTrackIsWrittenInactiveAndReopensHidden)
 {
-    Dictionary input = project({demoItem(3)});
+    Dictionary input = project({ demoItem(3) });
     Dictionary track = input.value(QStringLiteral("Track 0")).toMap();
     track.insert(QStringLiteral("LayerActive"), qint64(2));
     // "Active" is never read: bit 0 alone decides.
@@ -181,18 +181,19 @@ TEST_F(DocumentTest, AHiddenTrackIsWrittenInactiveAndReopensHidden)
     input.insert(QStringLiteral("Track 0"), track);
     auto visible = open(xml(input));
     EXPECT_TRUE(visible->timeLineController().leftTimeLineView()->trackIsVisible(0));
-    EXPECT_EQ(saved(*visible).value(QStringLiteral("Track 0")).toMap().value(QStringLiteral("Active")).toString(),
-              QStringLiteral("YES"));
+    EXPECT_EQ(
+        saved(*visible).value(QStringLiteral("Track 0")).toMap().value(QStringLiteral("Active")).toString(),
+        QStringLiteral("YES"));
 }
 
 TEST_F(DocumentTest, VersionsOtherThan300AndNonPropertyListsAreRefusedWithTheirAlert)
 {
     const QString older = QStringLiteral("This is a Quillmere 2 file.");
     const QString newer = QStringLiteral("This file has an unknown Quillmere format.");
-    Dictionary noVersion = project({demoItem(2)});
+    Dictionary noVersion = project({ demoItem(2) });
     noVersion.remove(QStringLiteral("FileFormatVersion"));
     auto withVersion = [](qint64 version) {
-        Dictionary d = project({demoItem(2)});
+        Dictionary d = project({ demoItem(2) });
         d.insert(QStringLiteral("FileFormatVersion"), version);
         return d;
     };
@@ -201,14 +202,15 @@ TEST_F(DocumentTest, VersionsOtherThan300AndNonPropertyListsAreRefusedWithTheirA
         QByteArray bytes;
         QString title; // empty: loads
     } cases[] = {
-        {"299", xml(withVersion(299)), older},
-        {"301", xml(withVersion(301)), newer},
-        {"missing", xml(noVersion), older},
-        {"not a property list", QByteArray("just some text"), older},
-        {"empty file", QByteArray(), older},
-        {"array root", QByteArray("<plist version=\"1.0\"><array/></plist>"), older},
-        {"version as text", xml(Dictionary{{QStringLiteral("FileFormatVersion"), QStringLiteral("300")}}), older},
-        {"300", xml(withVersion(300)), QString()},
+        { "299", xml(withVersion(299)), older },
+        { "301", xml(withVersion(301)), newer },
+        { "missing", xml(noVersion), older },
+        { "not a property list", QByteArray("just some text"), older },
+        { "empty file", QByteArray(), older },
+        { "array root", QByteArray("<plist version=\"1.0\"><array/></plist>"), older },
+        { "version as text",
+            xml(Dictionary { { QStringLiteral("FileFormatVersion"), QStringLiteral("300") } }), older },
+        { "300", xml(withVersion(300)), QString() },
     };
     for (const auto& c : cases) {
         alerts.clear();
@@ -226,7 +228,7 @@ TEST_F(DocumentTest, VersionsOtherThan300AndNonPropertyListsAreRefusedWithTheirA
         EXPECT_TRUE(document->timeLineController().items().empty());
         ASSERT_EQ(alerts.alerts().size(), 1u);
         EXPECT_EQ(alerts.alerts()[0].title, c.title);
-        EXPECT_EQ(alerts.alerts()[0].buttons, QStringList{QStringLiteral("Cancel")});
+        EXPECT_EQ(alerts.alerts()[0].buttons, QStringList { QStringLiteral("Cancel") });
     }
     EXPECT_EQ(alerts.alerts().size(), 0u);
 
@@ -234,53 +236,59 @@ TEST_F(DocumentTest, VersionsOtherThan300AndNonPropertyListsAreRefusedWithTheirA
     open(xml(withVersion(100)));
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.alerts()[0].message,
-              QStringLiteral("This file was created by an older version of Quillmere, please use Quillmere 2 to open "
-                             "it. You can download Quillmere 2 at https://quillmere.example."));
+        QStringLiteral(
+            "This file was created by an older version of Quillmere, please use Quillmere 2 to open "
+            "it. You can download Quillmere 2 at https://quillmere.example."));
     alerts.clear();
     open(xml(withVersion(400)));
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.alerts()[0].message,
-              QStringLiteral("It seems this file was created by a newer version of Quillmere. Go check out "
-                             "https://quillmere.example for updates."));
+        QStringLiteral("It seems this file was created by a newer version of Quillmere. Go check out "
+                       "https://quillmere.example for updates."));
 }
 
 TEST_F(DocumentTest, UnknownAnimationsAreListedOnceInOrderAndTheRestLoads)
 {
-    const QVariantList items{demoItem(2),
-                             behaviorItem(QStringLiteral("QMBehaviorNope"), 0, 20),
-                             behaviorItem(QStringLiteral("QMBehaviorLineup"), 0, 20),
-                             behaviorItem(QStringLiteral("QMBehaviorComposition"), 30, 20),
-                             behaviorItem(QStringLiteral("QMBehaviorNope"), 60, 20),
-                             behaviorItem(QStringLiteral("QMBehaviorOther"), 90, 20)};
+    const QVariantList items { demoItem(2), behaviorItem(QStringLiteral("QMBehaviorNope"), 0, 20),
+        behaviorItem(QStringLiteral("QMBehaviorLineup"), 0, 20),
+        behaviorItem(QStringLiteral("QMBehaviorComposition"), 30, 20),
+        behaviorItem(QStringLiteral("QMBehaviorNope"), 60, 20),
+        behaviorItem(QStringLiteral("QMBehaviorOther"), 90, 20) };
     bool loaded = false;
     auto document = open(xml(project(items)), &loaded);
     EXPECT_TRUE(loaded);
     ASSERT_EQ(alerts.alerts().size(), 1u);
     const Alert& alert = alerts.alerts()[0];
     EXPECT_EQ(alert.title, QStringLiteral("Unknown or not supported Animations"));
-    EXPECT_EQ(alert.message, QStringLiteral("The project contains the following unknown or not supported animations, "
-                                            "which will be ignored:\n\nQMBehaviorNope, QMBehaviorComposition, "
-                                            "QMBehaviorOther."));
-    EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(alert.message,
+        QStringLiteral("The project contains the following unknown or not supported animations, "
+                       "which will be ignored:\n\nQMBehaviorNope, QMBehaviorComposition, "
+                       "QMBehaviorOther."));
+    EXPECT_EQ(alert.buttons, QStringList { QStringLiteral("OK") });
     ASSERT_EQ(document->timeLineController().items().size(), 2u);
-    EXPECT_EQ(document->timeLineController().items()[1]->behavior()->className(), QStringLiteral("QMBehaviorLineup"));
+    EXPECT_EQ(document->timeLineController().items()[1]->behavior()->className(),
+        QStringLiteral("QMBehaviorLineup"));
 }
 
 TEST_F(DocumentTest, AnItemWithABehaviorIgnoresMediaKeys)
 {
     Dictionary item = behaviorItem(QStringLiteral("QMBehaviorLineup"), 0, 20);
     item.insert(QStringLiteral("MediaAlbumName"), QStringLiteral("Holidays"));
-    auto document = open(xml(project({demoItem(2), item})));
+    auto document = open(xml(project({ demoItem(2), item })));
     ASSERT_EQ(document->timeLineController().items().size(), 2u);
     EXPECT_TRUE(document->timeLineController().items()[1]->iPhotoAlbumName().isNull());
-    EXPECT_FALSE(saved(*document).value(QStringLiteral("Items")).toList()[1].toMap().contains(QStringLiteral("MediaAlbumName")));
+    EXPECT_FALSE(saved(*document)
+                     .value(QStringLiteral("Items"))
+                     .toList()[1]
+                     .toMap()
+                     .contains(QStringLiteral("MediaAlbumName")));
 }
 
 TEST_F(DocumentTest, WindowGeometryFollowsTheScreensAndThePaneRule)
 {
     QMDocumentServices services;
     services.timeline.alertPresenter = &alerts;
-    services.screenSizes = {QSizeF(1280, 800), QSizeF(1024, 1200)};
+    services.screenSizes = { QSizeF(1280, 800), QSizeF(1024, 1200) };
     QMDocument document(services);
     document.windowState().frame = QRectF(50, 60, 600, 500);
     document.windowControllerDidLoadNib();
@@ -302,7 +310,7 @@ TEST_F(DocumentTest, WindowGeometryFollowsTheScreensAndThePaneRule)
 
 TEST_F(DocumentTest, MissingKeysKeepTheNewProjectValues)
 {
-    auto document = open(xml(Dictionary{{QStringLiteral("FileFormatVersion"), qint64(300)}}));
+    auto document = open(xml(Dictionary { { QStringLiteral("FileFormatVersion"), qint64(300) } }));
     const QMTimeLineController& timeline = document->timeLineController();
     EXPECT_EQ(document->movieExportSize(), QSizeF(360, 240));
     EXPECT_EQ(timeline.textureSize(), 128);
@@ -342,7 +350,7 @@ TEST_F(DocumentTest, AFailedSaveLeavesTheOldFileAndTheUndoHistory)
     QMLeftTimeLineView& tracks = *document->timeLineController().leftTimeLineView();
     Dictionary track = tracks.trackInfoDictionary(0);
     track.insert(QStringLiteral("Unwritable"), QVariant::fromValue(QPointF(1, 2)));
-    QVariantList all{track};
+    QVariantList all { track };
     for (int t = 1; t < tracks.numTracks(); ++t)
         all << tracks.trackInfoDictionary(t);
     tracks.setTrackInfo(all);
@@ -355,5 +363,5 @@ TEST_F(DocumentTest, AFailedSaveLeavesTheOldFileAndTheUndoHistory)
     EXPECT_TRUE(document->undoManager().canUndo());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("show.quillmere")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("show.quillmere") });
 }

@@ -4,11 +4,17 @@
 
 TEST(DictionaryValues, WrongKindsReadAsAbsent)
 {
-    const Dictionary d{
-        {"Int", qint64(7)},     {"Real", 2.7},          {"Negative", -2.7}, {"Huge", 1e30},
-        {"Text", QString("5")}, {"Yes", true},          {"List", QVariantList{1}},
-        {"Map", Dictionary{{"a", 1}}},                  {"Bytes", QByteArray("x")},
-        {"When", QDateTime::fromSecsSinceEpoch(0, Qt::UTC)},
+    const Dictionary d {
+        { "Int", qint64(7) },
+        { "Real", 2.7 },
+        { "Negative", -2.7 },
+        { "Huge", 1e30 },
+        { "Text", QString("5") },
+        { "Yes", true },
+        { "List", QVariantList { 1 } },
+        { "Map", Dictionary { { "a", 1 } } },
+        { "Bytes", QByteArray("x") },
+        { "When", QDateTime::fromSecsSinceEpoch(0, Qt::UTC) },
     };
     EXPECT_EQ(dict::integer(d, "Int"), 7);
     EXPECT_EQ(dict::integer(d, "Real"), 2);

@@ -24,20 +24,20 @@ TEST(NotificationCenter, CallsMatchingObserversInOrderOfAddition)
     center.addObserver(&d, "QMUnloadMediaNotification", nullptr, log.record("d"));
 
     Dictionary seen;
-    center.addObserver(&d, "QMLoadMediaNotification", nullptr,
-                       [&](const Notification& n) { seen = n.userInfo; });
-    center.post("QMLoadMediaNotification", &poster, Dictionary{{"Track", 2}});
+    center.addObserver(
+        &d, "QMLoadMediaNotification", nullptr, [&](const Notification& n) { seen = n.userInfo; });
+    center.post("QMLoadMediaNotification", &poster, Dictionary { { "Track", 2 } });
     center.post("QMLoadMediaNotification", &other);
-    EXPECT_EQ(log.calls, (QStringList{"b:QMLoadMediaNotification", "a:QMLoadMediaNotification",
-                                      "c:QMLoadMediaNotification", "b:QMLoadMediaNotification",
-                                      "a:QMLoadMediaNotification"}));
+    EXPECT_EQ(log.calls,
+        (QStringList { "b:QMLoadMediaNotification", "a:QMLoadMediaNotification", "c:QMLoadMediaNotification",
+            "b:QMLoadMediaNotification", "a:QMLoadMediaNotification" }));
     EXPECT_TRUE(seen.isEmpty()); // the last post carried none
 
     log.calls.clear();
     center.removeObserver(&d, "QMLoadMediaNotification");
     center.removeObserver(&b);
     center.post("QMUnloadMediaNotification", &poster);
-    EXPECT_EQ(log.calls, (QStringList{"a:QMUnloadMediaNotification", "d:QMUnloadMediaNotification"}));
+    EXPECT_EQ(log.calls, (QStringList { "a:QMUnloadMediaNotification", "d:QMUnloadMediaNotification" }));
 }
 
 TEST(NotificationCenter, ObserversMayChangeTheListDuringAPost)
@@ -55,10 +55,10 @@ TEST(NotificationCenter, ObserversMayChangeTheListDuringAPost)
     center.addObserver(&third, "N", nullptr, [&](const Notification&) { calls << "third"; });
 
     center.post("N");
-    EXPECT_EQ(calls, (QStringList{"first", "third"}));
+    EXPECT_EQ(calls, (QStringList { "first", "third" }));
     calls.clear();
     center.post("N");
-    EXPECT_EQ(calls, (QStringList{"third", "late"}));
+    EXPECT_EQ(calls, (QStringList { "third", "late" }));
     EXPECT_EQ(center.observerCount(), 2);
 }
 

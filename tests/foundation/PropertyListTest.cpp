@@ -18,18 +18,20 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 
 Dictionary everyKind()
 {
-    Dictionary inner{{"Level", qint64(2)}, {"Empty", Dictionary{}}, {"None", QVariantList{}}};
-    return Dictionary{
-        {"Text", QString::fromUtf8("Grüße & <tags> \"quoted\"\ttab\nline \x01")},
-        {"EmptyText", QString()},
-        {"Integers", QVariantList{qint64(0), qint64(-5), std::numeric_limits<qint64>::max(),
-                                  std::numeric_limits<qint64>::min()}},
-        {"Reals", QVariantList{0.1, -2.5, 1e300, 1.0 / 3.0}},
-        {"Yes", true},
-        {"No", false},
-        {"Dates", QVariantList{utc(2001, 1, 1), utc(1999, 12, 31, 23, 59, 59), utc(2030, 6, 15, 12, 0, 1)}},
-        {"Data", QByteArray("\x00\x01\xff binary", 10)},
-        {"Nested", QVariantList{inner, QVariantList{QVariantList{QString("deep")}}}},
+    Dictionary inner { { "Level", qint64(2) }, { "Empty", Dictionary {} }, { "None", QVariantList {} } };
+    return Dictionary {
+        { "Text", QString::fromUtf8("Grüße & <tags> \"quoted\"\ttab\nline \x01") },
+        { "EmptyText", QString() },
+        { "Integers",
+            QVariantList { qint64(0), qint64(-5), std::numeric_limits<qint64>::max(),
+                std::numeric_limits<qint64>::min() } },
+        { "Reals", QVariantList { 0.1, -2.5, 1e300, 1.0 / 3.0 } },
+        { "Yes", true },
+        { "No", false },
+        { "Dates",
+            QVariantList { utc(2001, 1, 1), utc(1999, 12, 31, 23, 59, 59), utc(2030, 6, 15, 12, 0, 1) } },
+        { "Data", QByteArray("\x00\x01\xff binary", 10) },
+        { "Nested", QVariantList { inner, QVariantList { QVariantList { QString("deep") } } } },
     };
 }
 
@@ -119,13 +121,13 @@ TEST(PropertyList, XmlRoundTripKeepsEveryKindOfValue)
 
 TEST(PropertyList, WritesDictionaryKeysSortedAndArraysInOrder)
 {
-    const Dictionary d{{"b", 1}, {"a", QVariantList{3, 1, 2}}, {"c", QStringList{"x", "y"}}};
+    const Dictionary d { { "b", 1 }, { "a", QVariantList { 3, 1, 2 } }, { "c", QStringList { "x", "y" } } };
     const QByteArray xml = PropertyList::toXml(d).value();
     EXPECT_LT(xml.indexOf("<key>a</key>"), xml.indexOf("<key>b</key>"));
     EXPECT_LT(xml.indexOf("<key>b</key>"), xml.indexOf("<key>c</key>"));
     const auto back = PropertyList::read(xml).value->toMap();
-    EXPECT_EQ(back.value("a").toList(), (QVariantList{qint64(3), qint64(1), qint64(2)}));
-    EXPECT_EQ(back.value("c").toList(), (QVariantList{QString("x"), QString("y")}));
+    EXPECT_EQ(back.value("a").toList(), (QVariantList { qint64(3), qint64(1), qint64(2) }));
+    EXPECT_EQ(back.value("c").toList(), (QVariantList { QString("x"), QString("y") }));
 }
 
 TEST(PropertyList, ReadsBinaryPropertyLists)
@@ -154,7 +156,7 @@ TEST(PropertyList, ReadsBinaryPropertyLists)
     EXPECT_EQ(d.value("On"), true);
     EXPECT_EQ(d.value("When").toDateTime(), utc(2001, 1, 1, 1));
     EXPECT_EQ(d.value("Bytes").toByteArray(), QByteArray("\x00\x02", 2));
-    EXPECT_EQ(d.value("List").toList(), (QVariantList{QString("one"), Dictionary{}}));
+    EXPECT_EQ(d.value("List").toList(), (QVariantList { QString("one"), Dictionary {} }));
 }
 
 TEST(PropertyList, NestingUpToTheLimitIsRead)
@@ -180,30 +182,31 @@ TEST(PropertyList, BadInputFailsCleanly)
     // 40 levels of arrays that each hold the next one twice: 2^40 nodes once expanded.
     std::vector<std::vector<uint8_t>> laughs;
     for (uint8_t i = 0; i < 40; ++i)
-        laughs.push_back({uint8_t(i + 1), uint8_t(i + 1)});
+        laughs.push_back({ uint8_t(i + 1), uint8_t(i + 1) });
     laughs.push_back({});
 
     const struct {
         const char* what;
         QByteArray data;
     } cases[] = {
-        {"empty", {}},
-        {"plain text", "hello world"},
-        {"truncated xml", valid.left(valid.size() / 2)},
-        {"unclosed dictionary", "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer>"},
-        {"binary header only", "bplist00"},
-        {"truncated binary", smallBinary.left(12)},
-        {"binary cycle", binaryPlist({{1}, {0}})},
-        {"binary dangling reference", binaryPlist({{5}})},
-        {"binary expanding without bound", binaryPlist(laughs)},
-        {"deep binary", deepBinary},
-        {"deep xml", nestedXml(200000)},
-        {"deep xml behind fake closings in a comment",
-         nestedXml(0, "<!--" + QByteArray(200000 * 8, ' ').replace(0, 8, "</array>") + "-->") +
-             nestedXml(200000)},
-        {"deep xml with closings hidden in text",
-         "<plist version=\"1.0\">" + QByteArray("<array><string></array></string>").repeated(200000) + "</plist>"},
-        {"unclosed deep xml", "<plist version=\"1.0\">" + QByteArray("<dict>").repeated(300000)},
+        { "empty", {} },
+        { "plain text", "hello world" },
+        { "truncated xml", valid.left(valid.size() / 2) },
+        { "unclosed dictionary", "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer>" },
+        { "binary header only", "bplist00" },
+        { "truncated binary", smallBinary.left(12) },
+        { "binary cycle", binaryPlist({ { 1 }, { 0 } }) },
+        { "binary dangling reference", binaryPlist({ { 5 } }) },
+        { "binary expanding without bound", binaryPlist(laughs) },
+        { "deep binary", deepBinary },
+        { "deep xml", nestedXml(200000) },
+        { "deep xml behind fake closings in a comment",
+            nestedXml(0, "<!--" + QByteArray(200000 * 8, ' ').replace(0, 8, "</array>") + "-->")
+                + nestedXml(200000) },
+        { "deep xml with closings hidden in text",
+            "<plist version=\"1.0\">" + QByteArray("<array><string></array></string>").repeated(200000)
+                + "</plist>" },
+        { "unclosed deep xml", "<plist version=\"1.0\">" + QByteArray("<dict>").repeated(300000) },
     };
     for (const auto& c : cases) {
         const auto result = PropertyList::read(c.data);
@@ -223,7 +226,7 @@ TEST(PropertyList, RefusesValuesItCannotHold)
         QVariant(utc(1800, 1, 1)),
         QVariant(QDateTime()),
         QVariant(std::numeric_limits<quint64>::max()),
-        QVariant(Dictionary{{"Fine", 1}, {"Bad", QVariantList{QVariant()}}}),
+        QVariant(Dictionary { { "Fine", 1 }, { "Bad", QVariantList { QVariant() } } }),
     };
     for (const QVariant& value : cases) {
         QString error;
@@ -236,7 +239,7 @@ TEST(PropertyList, FileWritesAreAtomic)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Project.quillmere");
-    ASSERT_TRUE(PropertyList::writeFile(path, Dictionary{{"FileFormatVersion", 300}}));
+    ASSERT_TRUE(PropertyList::writeFile(path, Dictionary { { "FileFormatVersion", 300 } }));
     const auto first = PropertyList::readFile(path);
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.value->toMap().value("FileFormatVersion"), qint64(300));
@@ -248,18 +251,18 @@ TEST(PropertyList, FileWritesAreAtomic)
 
     // A value that cannot be written leaves the old file as it was.
     QString error;
-    EXPECT_FALSE(PropertyList::writeFile(path, Dictionary{{"Bad", QVariant()}}, &error));
+    EXPECT_FALSE(PropertyList::writeFile(path, Dictionary { { "Bad", QVariant() } }, &error));
     EXPECT_FALSE(error.isEmpty());
     // So does a folder that cannot be written to (root may write anywhere, so only as a user).
     if (geteuid() != 0) {
         ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-        EXPECT_FALSE(PropertyList::writeFile(path, Dictionary{{"FileFormatVersion", 301}}, &error));
+        EXPECT_FALSE(PropertyList::writeFile(path, Dictionary { { "FileFormatVersion", 301 } }, &error));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Project.quillmere"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "Project.quillmere" });
 
-    EXPECT_FALSE(PropertyList::writeFile(dir.filePath("missing/x.plist"), Dictionary{}));
+    EXPECT_FALSE(PropertyList::writeFile(dir.filePath("missing/x.plist"), Dictionary {}));
     EXPECT_FALSE(PropertyList::readFile(dir.filePath("missing.plist")).ok());
 }

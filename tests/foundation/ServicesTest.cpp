@@ -40,7 +40,7 @@ TEST(ClassRegistry, CreatesByNameAndRefusesUnknownsAndDuplicates)
     EXPECT_EQ(square->corners(), 4);
     EXPECT_EQ(registry.create("QMCircle"), nullptr);
     EXPECT_EQ(registry.create("QMNothing"), nullptr);
-    EXPECT_EQ(registry.classNames(), (QStringList{"QMSquare", "QMNothing"}));
+    EXPECT_EQ(registry.classNames(), (QStringList { "QMSquare", "QMNothing" }));
     EXPECT_TRUE(registry.unregisterClass("QMNothing"));
     EXPECT_FALSE(registry.contains("QMNothing"));
 }
@@ -67,7 +67,8 @@ TEST(SupportPaths, FollowXdgDataHomeAndCreateTheFolders)
     EXPECT_EQ(SupportPaths::applicationSupportPath(), dir.filePath("Quillmere"));
     EXPECT_EQ(SupportPaths::plugInsPath(), dir.filePath("Quillmere/Plug-Ins"));
     EXPECT_TRUE(SupportPaths::createSupportFolders());
-    for (const QString& path : {SupportPaths::plugInsPath(), SupportPaths::framesPath(), SupportPaths::compositionsPath()})
+    for (const QString& path :
+        { SupportPaths::plugInsPath(), SupportPaths::framesPath(), SupportPaths::compositionsPath() })
         EXPECT_TRUE(QDir(path).exists()) << path.toStdString();
 
     // A file where a folder belongs cannot be used.
@@ -90,7 +91,9 @@ TEST(Alerts, CommandLineAnswersTheDefaultAndTestsRecord)
     std::FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
     StderrAlertPresenter cli(stream);
-    EXPECT_EQ(cli.showAlert("Error", "Can't access Quillmere web site right now. Try again later.", {"OK", "Cancel"}), 0);
+    EXPECT_EQ(cli.showAlert(
+                  "Error", "Can't access Quillmere web site right now. Try again later.", { "OK", "Cancel" }),
+        0);
     std::rewind(stream);
     char text[200] = {};
     ASSERT_NE(std::fgets(text, sizeof text, stream), nullptr);
@@ -98,13 +101,13 @@ TEST(Alerts, CommandLineAnswersTheDefaultAndTestsRecord)
     std::fclose(stream);
 
     RecordingAlertPresenter recorder;
-    recorder.scriptAnswers({1, 7});
-    EXPECT_EQ(recorder.showAlert("Send", "Save now?", {"Save", "Cancel"}), 1);
+    recorder.scriptAnswers({ 1, 7 });
+    EXPECT_EQ(recorder.showAlert("Send", "Save now?", { "Save", "Cancel" }), 1);
     EXPECT_EQ(recorder.showAlert("Error", "Oops"), 0); // 7 is not a button
-    EXPECT_EQ(recorder.showAlert("Again", "x", {"A", "B", "C", "D"}), 0);
+    EXPECT_EQ(recorder.showAlert("Again", "x", { "A", "B", "C", "D" }), 0);
     ASSERT_EQ(recorder.alerts().size(), 3u);
-    EXPECT_EQ(recorder.alerts()[1].effectiveButtons(), QStringList{"OK"});
-    EXPECT_EQ(recorder.lastAlert()->effectiveButtons(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(recorder.alerts()[1].effectiveButtons(), QStringList { "OK" });
+    EXPECT_EQ(recorder.lastAlert()->effectiveButtons(), (QStringList { "A", "B", "C" }));
 }
 
 TEST(Clocks, ManualClockFiresDueTimersInOrder)
@@ -113,11 +116,22 @@ TEST(Clocks, ManualClockFiresDueTimersInOrder)
     QStringList fired;
     Clock::TimerId repeating = 0;
     int ticks = 0;
-    repeating = clock.schedule([&] { fired << QString("tick%1").arg(clock.now()); if (++ticks == 3) clock.cancel(repeating); }, 0.04, true);
+    repeating = clock.schedule(
+        [&] {
+            fired << QString("tick%1").arg(clock.now());
+            if (++ticks == 3)
+                clock.cancel(repeating);
+        },
+        0.04, true);
     const Clock::TimerId late = clock.schedule([&] { fired << "late"; }, 0.1);
-    clock.schedule([&] { fired << "once"; clock.cancel(late); }, 0.05);
+    clock.schedule(
+        [&] {
+            fired << "once";
+            clock.cancel(late);
+        },
+        0.05);
     clock.advance(1.0);
-    EXPECT_EQ(fired, (QStringList{"tick0.04", "once", "tick0.08", "tick0.12"}));
+    EXPECT_EQ(fired, (QStringList { "tick0.04", "once", "tick0.08", "tick0.12" }));
     EXPECT_DOUBLE_EQ(clock.now(), 1.0);
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
@@ -129,12 +143,14 @@ TEST(Clocks, SystemClockRunsTimersOnTheEventLoop)
     QEventLoop loop;
     int repeats = 0;
     Clock::TimerId repeating = 0;
-    repeating = clock.schedule([&] {
-        if (++repeats == 3) {
-            clock.cancel(repeating); // from inside its own callback
-            loop.quit();
-        }
-    }, 0.0, true);
+    repeating = clock.schedule(
+        [&] {
+            if (++repeats == 3) {
+                clock.cancel(repeating); // from inside its own callback
+                loop.quit();
+            }
+        },
+        0.0, true);
     bool oneShot = false;
     const Clock::TimerId id = clock.schedule([&] { oneShot = true; }, 0.0);
     const Clock::TimerId cancelled = clock.schedule([] { FAIL() << "cancelled timer fired"; }, 0.0);
@@ -154,7 +170,8 @@ TEST(Pasteboard, MemoryPasteboardKeepsOneDatumPerType)
     board.setData("ComQuillmereAnimationPboardType", "a");
     board.setData("ComQuillmereBehaviorPboardType", "b");
     board.setData("ComQuillmereAnimationPboardType", "c");
-    EXPECT_EQ(board.types(), (QStringList{"ComQuillmereAnimationPboardType", "ComQuillmereBehaviorPboardType"}));
+    EXPECT_EQ(
+        board.types(), (QStringList { "ComQuillmereAnimationPboardType", "ComQuillmereBehaviorPboardType" }));
     EXPECT_EQ(board.data("ComQuillmereAnimationPboardType"), "c");
     board.clear();
     EXPECT_FALSE(board.hasType("ComQuillmereAnimationPboardType"));

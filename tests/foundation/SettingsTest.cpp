@@ -10,8 +10,8 @@ TEST(Settings, AbsentAndWrongKindsReadAsNothing)
     QTemporaryDir dir;
     Settings s(dir.filePath("defaults.ini"));
     s.setString("abc", "Text");
-    s.setObject(QVariantList{1, 2}, "List");
-    for (const char* key : {"Missing", "Text", "List"}) {
+    s.setObject(QVariantList { 1, 2 }, "List");
+    for (const char* key : { "Missing", "Text", "List" }) {
         EXPECT_FALSE(s.boolForKey(key)) << key;
         EXPECT_EQ(s.integerForKey(key), 0) << key;
         EXPECT_EQ(s.floatForKey(key), 0.0f) << key;
@@ -34,7 +34,7 @@ TEST(Settings, ValuesSurviveStorage)
         s.setFloat(0.25f, "ClearColorRed");
         s.setDouble(1.0 / 3.0, "Third");
         s.setString("http://example.org/update", "UpdateURL");
-        s.setObject(Dictionary{{"Width", 360}}, "ExportSize");
+        s.setObject(Dictionary { { "Width", 360 } }, "ExportSize");
         s.setInteger(5, "Gone");
         s.removeObjectForKey("Gone");
         EXPECT_TRUE(s.synchronize());

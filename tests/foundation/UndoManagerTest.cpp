@@ -21,8 +21,8 @@ struct Value {
 class UndoManagerTest : public ::testing::Test {
 protected:
     UndoManager undo;
-    Value a{undo};
-    Value b{undo};
+    Value a { undo };
+    Value b { undo };
 
     void step(Value& v, int to, const QString& name = {})
     {

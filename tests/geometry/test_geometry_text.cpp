@@ -19,33 +19,35 @@ struct BitCase {
 TEST(GeometryBits, InsertBit)
 {
     const BitCase cases[] = {
-        {0b1011u, 1, 0b10101u},
-        {0b1011u, 0, 0b10110u},
-        {0b1011u, 4, 0b1011u},
-        {1u << 29, 0, 1u << 30},
-        {1u << 29, 29, 1u << 30},
-        {(1u << 30) | (1u << 31), 0, 0u},
-        {0xFFFFFFFFu, 0, 0x7FFFFFFEu},
-        {0xFFFFFFFFu, 29, 0x5FFFFFFFu},
+        { 0b1011u, 1, 0b10101u },
+        { 0b1011u, 0, 0b10110u },
+        { 0b1011u, 4, 0b1011u },
+        { 1u << 29, 0, 1u << 30 },
+        { 1u << 29, 29, 1u << 30 },
+        { (1u << 30) | (1u << 31), 0, 0u },
+        { 0xFFFFFFFFu, 0, 0x7FFFFFFEu },
+        { 0xFFFFFFFFu, 29, 0x5FFFFFFFu },
     };
     for (const BitCase& c : cases)
-        EXPECT_EQ(QMInsertBitInIntAtIndex(c.bits, c.index), c.expected) << std::hex << c.bits << " at " << c.index;
+        EXPECT_EQ(QMInsertBitInIntAtIndex(c.bits, c.index), c.expected)
+            << std::hex << c.bits << " at " << c.index;
 }
 
 TEST(GeometryBits, RemoveBit)
 {
     const BitCase cases[] = {
-        {0b10101u, 1, 0b1011u},
-        {0b10101u, 0, 0b1010u},
-        {0b10101u, 2, 0b1001u},
-        {1u << 29, 0, 1u << 28},
-        {1u << 29, 29, 0u},
-        {(1u << 30) | (1u << 31) | 1u, 5, 1u},
-        {0xFFFFFFFFu, 0, 0x1FFFFFFFu},
-        {0xFFFFFFFFu, 29, 0x1FFFFFFFu},
+        { 0b10101u, 1, 0b1011u },
+        { 0b10101u, 0, 0b1010u },
+        { 0b10101u, 2, 0b1001u },
+        { 1u << 29, 0, 1u << 28 },
+        { 1u << 29, 29, 0u },
+        { (1u << 30) | (1u << 31) | 1u, 5, 1u },
+        { 0xFFFFFFFFu, 0, 0x1FFFFFFFu },
+        { 0xFFFFFFFFu, 29, 0x1FFFFFFFu },
     };
     for (const BitCase& c : cases)
-        EXPECT_EQ(QMRemoveBitInIntAtIndex(c.bits, c.index), c.expected) << std::hex << c.bits << " at " << c.index;
+        EXPECT_EQ(QMRemoveBitInIntAtIndex(c.bits, c.index), c.expected)
+            << std::hex << c.bits << " at " << c.index;
 }
 
 TEST(GeometryBits, RemoveUndoesInsertAtEveryIndex)
@@ -63,19 +65,21 @@ TEST(GeometryTupleText, WritesSixDecimals)
     EXPECT_EQ(QMStringFrom3Float(1.0f, -0.5f, 2.0f), QStringLiteral("{1.000000,-0.500000,2.000000}"));
     EXPECT_EQ(QMStringFrom2Float(0.0f, 3.25f), QStringLiteral("{0.000000,3.250000}"));
     EXPECT_EQ(QMStringFrom4Float(0.1f, -0.0f, 100.0f, 1e-7f),
-              QStringLiteral("{0.100000,-0.000000,100.000000,0.000000}"));
+        QStringLiteral("{0.100000,-0.000000,100.000000,0.000000}"));
     EXPECT_EQ(QMStringFrom2Float(1e20f, -1.0f), QStringLiteral("{100000002004087734272.000000,-1.000000}"));
 }
 
 TEST(GeometryTupleText, RoundTrip)
 {
-    const float values[4] = {1.0f, -0.5f, 2.0f, 1234.5f};
+    const float values[4] = { 1.0f, -0.5f, 2.0f, 1234.5f };
     float a = 0, b = 0, c = 0, d = 0;
     EXPECT_EQ(QM3FloatFromString(QMStringFrom3Float(values[0], values[1], values[2]), &a, &b, &c), 0);
     EXPECT_EQ(a, 1.0f);
     EXPECT_EQ(b, -0.5f);
     EXPECT_EQ(c, 2.0f);
-    EXPECT_EQ(QM4FloatFromString(QMStringFrom4Float(values[0], values[1], values[2], values[3]), &a, &b, &c, &d), 0);
+    EXPECT_EQ(
+        QM4FloatFromString(QMStringFrom4Float(values[0], values[1], values[2], values[3]), &a, &b, &c, &d),
+        0);
     EXPECT_EQ(d, 1234.5f);
     EXPECT_EQ(QM2FloatFromString(QMStringFrom2Float(values[3], values[1]), &a, &b), 0);
     EXPECT_EQ(a, 1234.5f);
@@ -93,27 +97,27 @@ TEST(GeometryTupleText, ReadsLikeFormattedInput)
 {
     constexpr float k = 77.0f; // sentinel
     const ReadCase cases[] = {
-        {"{1,2", 2, 0, {1, 2, k, k}},
-        {"{1,2}", 2, 0, {1, 2, k, k}},
-        {"{ 1,\t2}", 2, 0, {1, 2, k, k}},
-        {"{1e2,-3.5E-1}", 2, 0, {100, -0.35f, k, k}},
-        {"{+.5,7.}", 2, 0, {0.5f, 7, k, k}},
-        {" {1,2}", 2, -1, {k, k, k, k}},
-        {"{1 ,2}", 2, -1, {1, k, k, k}},
-        {"{1, 2 }", 2, 0, {1, 2, k, k}},
-        {"[1,2]", 2, -1, {k, k, k, k}},
-        {"", 2, -1, {k, k, k, k}},
-        {"{x,2}", 2, -1, {k, k, k, k}},
-        {"{1,2}", 3, -1, {1, 2, k, k}},
-        {"{1.000000,-0.500000,2.000000}", 3, 0, {1, -0.5f, 2, k}},
-        {"{1;2;3}", 3, -1, {1, k, k, k}},
-        {"{1,2,3,4}", 4, 0, {1, 2, 3, 4}},
-        {"{1,2,3}", 4, -1, {1, 2, 3, k}},
-        {"{1,2,3,4}", 3, 0, {1, 2, 3, k}},
+        { "{1,2", 2, 0, { 1, 2, k, k } },
+        { "{1,2}", 2, 0, { 1, 2, k, k } },
+        { "{ 1,\t2}", 2, 0, { 1, 2, k, k } },
+        { "{1e2,-3.5E-1}", 2, 0, { 100, -0.35f, k, k } },
+        { "{+.5,7.}", 2, 0, { 0.5f, 7, k, k } },
+        { " {1,2}", 2, -1, { k, k, k, k } },
+        { "{1 ,2}", 2, -1, { 1, k, k, k } },
+        { "{1, 2 }", 2, 0, { 1, 2, k, k } },
+        { "[1,2]", 2, -1, { k, k, k, k } },
+        { "", 2, -1, { k, k, k, k } },
+        { "{x,2}", 2, -1, { k, k, k, k } },
+        { "{1,2}", 3, -1, { 1, 2, k, k } },
+        { "{1.000000,-0.500000,2.000000}", 3, 0, { 1, -0.5f, 2, k } },
+        { "{1;2;3}", 3, -1, { 1, k, k, k } },
+        { "{1,2,3,4}", 4, 0, { 1, 2, 3, 4 } },
+        { "{1,2,3}", 4, -1, { 1, 2, 3, k } },
+        { "{1,2,3,4}", 3, 0, { 1, 2, 3, k } },
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" as " << c.form << " values");
-        float v[4] = {k, k, k, k};
+        float v[4] = { k, k, k, k };
         const QString text = QString::fromLatin1(c.text);
         int status = 99;
         if (c.form == 2)
@@ -132,13 +136,15 @@ namespace {
 // A locale whose decimal point is a comma; compiled into dir when none is installed.
 bool useCommaLocale(const QString& dir)
 {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8" }) {
         if (std::setlocale(LC_NUMERIC, name))
             return true;
     }
     const QString target = dir + QStringLiteral("/de_DE.UTF-8");
-    if (QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"),
-                                                        QStringLiteral("-f"), QStringLiteral("UTF-8"), target}) != 0)
+    if (QProcess::execute(QStringLiteral("localedef"),
+            { QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                target })
+        != 0)
         return false;
     qputenv("LOCPATH", dir.toLocal8Bit());
     const bool ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
@@ -174,22 +180,22 @@ TEST(GeometryMemoryString, UnitsAndDigits)
         uint32_t bytes;
         const char* text;
     } cases[] = {
-        {0u, "0KB"},
-        {1u, "1KB"},
-        {1023u, "1KB"},
-        {1024u, "1.00KB"},
-        {1536u, "1.50KB"},
-        {10239u, "10.00KB"},
-        {10240u, "10.0KB"},
-        {102399u, "100.0KB"},
-        {102400u, "100KB"},
-        {1048575u, "1024KB"},
-        {1048576u, "1.00MB"},
-        {10485760u, "10.0MB"},
-        {104857600u, "100MB"},
-        {1073741823u, "1.00GB"}, // rounds up to 2^30 as a float
-        {1073741824u, "1.00GB"},
-        {4294967295u, "4.00GB"},
+        { 0u, "0KB" },
+        { 1u, "1KB" },
+        { 1023u, "1KB" },
+        { 1024u, "1.00KB" },
+        { 1536u, "1.50KB" },
+        { 10239u, "10.00KB" },
+        { 10240u, "10.0KB" },
+        { 102399u, "100.0KB" },
+        { 102400u, "100KB" },
+        { 1048575u, "1024KB" },
+        { 1048576u, "1.00MB" },
+        { 10485760u, "10.0MB" },
+        { 104857600u, "100MB" },
+        { 1073741823u, "1.00GB" }, // rounds up to 2^30 as a float
+        { 1073741824u, "1.00GB" },
+        { 4294967295u, "4.00GB" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMFormattedMemoryString(c.bytes), QString::fromLatin1(c.text)) << c.bytes;

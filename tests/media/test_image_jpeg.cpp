@@ -31,11 +31,14 @@ VImage busyPicture(int width, int height, int bands)
                 const double wave = std::sin(x * (0.05 + 0.07 * b) + y * (0.11 - 0.03 * b)) * 80.0;
                 const double blocks = ((x / (13 + 5 * b) + y / 9) % 2) * 60.0 - 30.0;
                 const double value = 128.0 + wave + blocks + double(noise >> 28) - 8.0;
-                pixels[(std::size_t(y) * width + x) * bands + b] = std::uint8_t(std::clamp(value, 0.0, 255.0));
+                pixels[(std::size_t(y) * width + x) * bands + b]
+                    = std::uint8_t(std::clamp(value, 0.0, 255.0));
             }
         }
     }
-    const auto interpretation = bands == 1 ? VIPS_INTERPRETATION_B_W : bands == 4 ? VIPS_INTERPRETATION_CMYK : VIPS_INTERPRETATION_sRGB;
+    const auto interpretation = bands == 1 ? VIPS_INTERPRETATION_B_W
+        : bands == 4                       ? VIPS_INTERPRETATION_CMYK
+                                           : VIPS_INTERPRETATION_sRGB;
     return VImage::new_from_memory(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR)
         .copy(VImage::option()->set("interpretation", interpretation))
         .copy_memory();
@@ -44,12 +47,18 @@ VImage busyPicture(int width, int height, int bands)
 // Four quadrants of distinct colours, to tell every turn and mirror apart.
 VImage quadrants(int width, int height)
 {
-    const VImage top = (VImage::black(width / 2, height / 2) + std::vector<double>{230, 30, 30})
-                           .join(VImage::black(width - width / 2, height / 2) + std::vector<double>{30, 230, 30}, VIPS_DIRECTION_HORIZONTAL);
-    const VImage bottom = (VImage::black(width / 2, height - height / 2) + std::vector<double>{30, 30, 230})
-                              .join(VImage::black(width - width / 2, height - height / 2) + std::vector<double>{230, 230, 30},
-                                    VIPS_DIRECTION_HORIZONTAL);
-    return top.join(bottom, VIPS_DIRECTION_VERTICAL).cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    const VImage top
+        = (VImage::black(width / 2, height / 2) + std::vector<double> { 230, 30, 30 })
+              .join(VImage::black(width - width / 2, height / 2) + std::vector<double> { 30, 230, 30 },
+                  VIPS_DIRECTION_HORIZONTAL);
+    const VImage bottom
+        = (VImage::black(width / 2, height - height / 2) + std::vector<double> { 30, 30, 230 })
+              .join(VImage::black(width - width / 2, height - height / 2)
+                      + std::vector<double> { 230, 230, 30 },
+                  VIPS_DIRECTION_HORIZONTAL);
+    return top.join(bottom, VIPS_DIRECTION_VERTICAL)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
 QMJpegDecoder::ScaleChoice always(int denominator)
@@ -81,7 +90,7 @@ std::array<int, 3> colourAt(const QMImage& image, double fx, double fy)
     const int x = std::min(image.width - 1, int(fx * image.width));
     const int y = std::min(image.height - 1, int(fy * image.height));
     const std::uint8_t* p = image.pixels.data() + (std::size_t(y) * image.width + x) * image.bytesPerPixel();
-    return {p[0], p[1], p[2]};
+    return { p[0], p[1], p[2] };
 }
 
 class JpegDecoderTest : public ::testing::Test {
@@ -122,24 +131,27 @@ TEST_F(JpegDecoderTest, ScaledDecodeEqualsTheCompleteDecodeAtTheSameScale)
         const char* options;
     };
     const Case cases[] = {
-        {"progressive 4:4:4", 3, "[Q=92,interlace,subsample_mode=off]"},
-        {"progressive 4:2:0", 3, "[Q=85,interlace,subsample_mode=on]"},
-        {"progressive grey", 1, "[Q=90,interlace]"},
-        {"baseline 4:2:0", 3, "[Q=85,subsample_mode=on]"},
+        { "progressive 4:4:4", 3, "[Q=92,interlace,subsample_mode=off]" },
+        { "progressive 4:2:0", 3, "[Q=85,interlace,subsample_mode=on]" },
+        { "progressive grey", 1, "[Q=90,interlace]" },
+        { "baseline 4:2:0", 3, "[Q=85,subsample_mode=on]" },
     };
     for (const Case& c : cases) {
-        const QString file = save(busyPicture(517, 389, c.bands), QString::fromUtf8(c.name) + ".jpg", c.options);
-        for (int denominator : {8, 4, 2}) {
+        const QString file
+            = save(busyPicture(517, 389, c.bands), QString::fromUtf8(c.name) + ".jpg", c.options);
+        for (int denominator : { 8, 4, 2 }) {
             SCOPED_TRACE(testing::Message() << c.name << " at 1/" << denominator);
-            std::optional<QMJpegDecoder::Picture> picture = QMJpegDecoder::decodeFile(file, always(denominator));
+            std::optional<QMJpegDecoder::Picture> picture
+                = QMJpegDecoder::decodeFile(file, always(denominator));
             ASSERT_TRUE(picture);
             EXPECT_EQ(picture->header.width, 517);
             EXPECT_EQ(picture->header.height, 389);
-            const VImage complete =
-                VImage::new_from_file(QFile::encodeName(file).constData(), VImage::option()->set("shrink", denominator));
+            const VImage complete = VImage::new_from_file(
+                QFile::encodeName(file).constData(), VImage::option()->set("shrink", denominator));
             EXPECT_LE(largestDifference(picture->image, complete), 1);
             EXPECT_EQ(picture->progressive, std::strstr(c.options, "interlace") != nullptr);
-            if (picture->progressive && denominator == 8) { // scans that only refine unseen detail are skipped
+            if (picture->progressive
+                && denominator == 8) { // scans that only refine unseen detail are skipped
                 EXPECT_LT(picture->scansDecoded, picture->scansInFile);
             }
         }
@@ -149,8 +161,8 @@ TEST_F(JpegDecoderTest, ScaledDecodeEqualsTheCompleteDecodeAtTheSameScale)
 TEST_F(JpegDecoderTest, InstalledCameraPhotosMatchTheCompleteDecodeAtOneEighth)
 {
     // Camera-sized progressive JPEGs with 2x1 chroma (lomiri-wallpapers-16.04), when installed.
-    const QString photos[] = {"/usr/share/backgrounds/Bridge_by_Sander_Klootwijk.jpg",
-                              "/usr/share/backgrounds/seeding_by_Clements_Engelhardt.jpg"};
+    const QString photos[] = { "/usr/share/backgrounds/Bridge_by_Sander_Klootwijk.jpg",
+        "/usr/share/backgrounds/seeding_by_Clements_Engelhardt.jpg" };
     int tested = 0;
     for (const QString& file : photos) {
         if (!QFileInfo::exists(file))
@@ -158,7 +170,8 @@ TEST_F(JpegDecoderTest, InstalledCameraPhotosMatchTheCompleteDecodeAtOneEighth)
         SCOPED_TRACE(file.toStdString());
         std::optional<QMJpegDecoder::Picture> picture = QMJpegDecoder::decodeFile(file, always(8));
         ASSERT_TRUE(picture);
-        const VImage complete = VImage::new_from_file(QFile::encodeName(file).constData(), VImage::option()->set("shrink", 8));
+        const VImage complete
+            = VImage::new_from_file(QFile::encodeName(file).constData(), VImage::option()->set("shrink", 8));
         EXPECT_LE(largestDifference(picture->image, complete), 1);
         EXPECT_LT(picture->scansDecoded, picture->scansInFile);
         ++tested;
@@ -171,7 +184,7 @@ TEST_F(JpegDecoderTest, PoolPathGivesWhatLibvipsGivesThroughShrinkOnLoad)
 {
     // 1/8, 1/4 and 1/2 of 1600 x 1200 are each still at least as large as the target.
     const QString file = save(busyPicture(1600, 1200, 3), "camera.jpg", "[Q=88,interlace]");
-    const QSize targets[] = {{200, 150}, {400, 300}, {512, 384}, {801, 600}};
+    const QSize targets[] = { { 200, 150 }, { 400, 300 }, { 512, 384 }, { 801, 600 } };
     for (const QSize& target : targets) {
         SCOPED_TRACE(testing::Message() << target.width() << "x" << target.height());
         std::optional<QMImage> image = QMImageDecoder::decodeFile(file, [&](int, int) { return target; });
@@ -179,7 +192,8 @@ TEST_F(JpegDecoderTest, PoolPathGivesWhatLibvipsGivesThroughShrinkOnLoad)
         int shrink = 8;
         while (shrink > 1 && (1600 / shrink < target.width() || 1200 / shrink < target.height()))
             shrink /= 2;
-        const VImage loaded = VImage::new_from_file(QFile::encodeName(file).constData(), VImage::option()->set("shrink", shrink));
+        const VImage loaded = VImage::new_from_file(
+            QFile::encodeName(file).constData(), VImage::option()->set("shrink", shrink));
         std::size_t size = 0;
         void* memory = loaded.write_to_memory(&size);
         QMImage shrunk;
@@ -230,9 +244,10 @@ TEST_F(JpegDecoderTest, EveryExifOrientationIsHonouredAsLibvipsDoes)
         QMImage reference;
         reference.width = upright.width();
         reference.height = upright.height();
-        reference.pixels.assign(static_cast<std::uint8_t*>(memory), static_cast<std::uint8_t*>(memory) + size);
+        reference.pixels.assign(
+            static_cast<std::uint8_t*>(memory), static_cast<std::uint8_t*>(memory) + size);
         g_free(memory);
-        for (const auto& [fx, fy] : {std::pair{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}, {0.8, 0.8}}) {
+        for (const auto& [fx, fy] : { std::pair { 0.2, 0.2 }, { 0.8, 0.2 }, { 0.2, 0.8 }, { 0.8, 0.8 } }) {
             const auto actual = colourAt(*image, fx, fy);
             const auto expected = colourAt(reference, fx, fy);
             for (int c = 0; c < 3; ++c)
@@ -244,9 +259,9 @@ TEST_F(JpegDecoderTest, EveryExifOrientationIsHonouredAsLibvipsDoes)
 TEST(JpegExif, OrientationIsReadOnlyFromWellFormedDirectories)
 {
     // "Exif\0\0", TIFF header, one directory entry; the value field holds the orientation.
-    auto exif = [](bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint16_t value,
-                   std::uint32_t directory = 8, std::uint16_t entries = 1) {
-        std::vector<std::uint8_t> bytes = {'E', 'x', 'i', 'f', 0, 0};
+    auto exif = [](bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                    std::uint16_t value, std::uint32_t directory = 8, std::uint16_t entries = 1) {
+        std::vector<std::uint8_t> bytes = { 'E', 'x', 'i', 'f', 0, 0 };
         auto put16 = [&](std::uint16_t v) {
             bytes.push_back(std::uint8_t(bigEndian ? v >> 8 : v));
             bytes.push_back(std::uint8_t(bigEndian ? v : v >> 8));
@@ -277,23 +292,23 @@ TEST(JpegExif, OrientationIsReadOnlyFromWellFormedDirectories)
         int expected;
     };
     std::vector<Case> cases = {
-        {"little-endian", exif(false, 0x0112, 3, 1, 6, 8, 2), 6},
-        {"big-endian", exif(true, 0x0112, 3, 1, 8, 8, 2), 8},
-        {"entry beyond the count", exif(false, 0x0112, 3, 1, 6, 8, 1), 1},
-        {"value out of range", exif(true, 0x0112, 3, 1, 9, 8, 2), 1},
-        {"zero", exif(true, 0x0112, 3, 1, 0, 8, 2), 1},
-        {"not a SHORT", exif(false, 0x0112, 4, 1, 6, 8, 2), 1},
-        {"count larger than the data", exif(false, 0x0112, 3, 1, 6, 8, 0xFFFF), 6},
-        {"directory past the end", exif(false, 0x0112, 3, 1, 6, 0xFFFFFFF0u, 2), 1},
-        {"no orientation tag", exif(false, 0x0113, 3, 1, 6, 8, 2), 1},
+        { "little-endian", exif(false, 0x0112, 3, 1, 6, 8, 2), 6 },
+        { "big-endian", exif(true, 0x0112, 3, 1, 8, 8, 2), 8 },
+        { "entry beyond the count", exif(false, 0x0112, 3, 1, 6, 8, 1), 1 },
+        { "value out of range", exif(true, 0x0112, 3, 1, 9, 8, 2), 1 },
+        { "zero", exif(true, 0x0112, 3, 1, 0, 8, 2), 1 },
+        { "not a SHORT", exif(false, 0x0112, 4, 1, 6, 8, 2), 1 },
+        { "count larger than the data", exif(false, 0x0112, 3, 1, 6, 8, 0xFFFF), 6 },
+        { "directory past the end", exif(false, 0x0112, 3, 1, 6, 0xFFFFFFF0u, 2), 1 },
+        { "no orientation tag", exif(false, 0x0113, 3, 1, 6, 8, 2), 1 },
     };
     std::vector<std::uint8_t> badOrder = exif(false, 0x0112, 3, 1, 6, 8, 2);
     badOrder[6] = 'X';
-    cases.push_back({"unknown byte order", badOrder, 1});
+    cases.push_back({ "unknown byte order", badOrder, 1 });
     std::vector<std::uint8_t> cut = exif(false, 0x0112, 3, 1, 6, 8, 2);
     cut.resize(cut.size() - 4);
-    cases.push_back({"entry cut short", cut, 1});
-    cases.push_back({"header only", {'E', 'x', 'i', 'f', 0, 0, 'I', 'I'}, 1});
+    cases.push_back({ "entry cut short", cut, 1 });
+    cases.push_back({ "header only", { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I' }, 1 });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(QMJpegDecoder::orientationFromExif(c.bytes.data(), c.bytes.size()), c.expected);
@@ -303,12 +318,14 @@ TEST(JpegExif, OrientationIsReadOnlyFromWellFormedDirectories)
 
 TEST_F(JpegDecoderTest, DamagedFilesFailCleanlyOnBothRoutes)
 {
-    const QByteArray progressive = contents(save(busyPicture(400, 300, 3), "good-progressive.jpg", "[Q=85,interlace]"));
+    const QByteArray progressive
+        = contents(save(busyPicture(400, 300, 3), "good-progressive.jpg", "[Q=85,interlace]"));
     const QByteArray baseline = contents(save(busyPicture(400, 300, 3), "good-baseline.jpg", "[Q=85]"));
     ASSERT_GT(progressive.size(), 1000);
     // Where the DC scans of the progressive file end: cutting there leaves all that 1/8 needs,
     // but the file is still incomplete.
-    const qsizetype secondScan = progressive.indexOf(QByteArray("\xFF\xDA", 2), progressive.indexOf(QByteArray("\xFF\xDA", 2)) + 2);
+    const qsizetype secondScan
+        = progressive.indexOf(QByteArray("\xFF\xDA", 2), progressive.indexOf(QByteArray("\xFF\xDA", 2)) + 2);
     ASSERT_GT(secondScan, 0);
     QByteArray garbageAfterSoi("\xFF\xD8\xFF", 3);
     garbageAfterSoi.append(QByteArray(3000, 'x'));
@@ -317,16 +334,16 @@ TEST_F(JpegDecoderTest, DamagedFilesFailCleanlyOnBothRoutes)
     badSegment[sos + 2] = char(0x7F); // a scan header longer than the file allows
 
     const std::pair<const char*, QByteArray> cases[] = {
-        {"progressive cut in its first scan", progressive.left(secondScan - 50)},
-        {"progressive cut after its first scans", progressive.left(secondScan)},
-        {"progressive cut before its end", progressive.left(progressive.size() - 100)},
-        {"progressive without EOI", progressive.left(progressive.size() - 2)},
-        {"baseline cut in half", baseline.left(baseline.size() / 2)},
-        {"header only", progressive.left(40)},
-        {"scan header too long", badSegment},
-        {"garbage after SOI", garbageAfterSoi},
-        {"SOI only", QByteArray("\xFF\xD8\xFF", 3)},
-        {"empty", QByteArray()},
+        { "progressive cut in its first scan", progressive.left(secondScan - 50) },
+        { "progressive cut after its first scans", progressive.left(secondScan) },
+        { "progressive cut before its end", progressive.left(progressive.size() - 100) },
+        { "progressive without EOI", progressive.left(progressive.size() - 2) },
+        { "baseline cut in half", baseline.left(baseline.size() / 2) },
+        { "header only", progressive.left(40) },
+        { "scan header too long", badSegment },
+        { "garbage after SOI", garbageAfterSoi },
+        { "SOI only", QByteArray("\xFF\xD8\xFF", 3) },
+        { "empty", QByteArray() },
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -349,7 +366,7 @@ TEST_F(JpegDecoderTest, UnusualFilesAreLeftToLibvipsAndTheSizeIsAskedOnce)
     EXPECT_FALSE(QMJpegDecoder::decodeFile(small, always(3)));
 
     // Target 300 x 200 needs the whole picture, so libjpeg declines and libvips decodes.
-    for (const QString& file : {cmyk, png, small}) {
+    for (const QString& file : { cmyk, png, small }) {
         SCOPED_TRACE(file.toStdString());
         int asked = 0;
         std::optional<QMImage> image = QMImageDecoder::decodeFile(file, [&](int, int) {

@@ -8,7 +8,11 @@ namespace {
 
 class ResourcesEnvironment : public ::testing::Test {
 protected:
-    void SetUp() override { m_saved = qgetenv("QUILLMERE_RESOURCES"); m_hadValue = qEnvironmentVariableIsSet("QUILLMERE_RESOURCES"); }
+    void SetUp() override
+    {
+        m_saved = qgetenv("QUILLMERE_RESOURCES");
+        m_hadValue = qEnvironmentVariableIsSet("QUILLMERE_RESOURCES");
+    }
     void TearDown() override
     {
         if (m_hadValue)
@@ -24,12 +28,13 @@ TEST_F(ResourcesEnvironment, TheEnvironmentVariableWinsElseTheSourceTreeIsUsed)
 {
     qputenv("QUILLMERE_RESOURCES", "/somewhere/else/");
     EXPECT_EQ(qmResourcesDirectory(), QStringLiteral("/somewhere/else"));
-    EXPECT_EQ(qmResourcePath(QStringLiteral("PreviewPhotos")), QStringLiteral("/somewhere/else/PreviewPhotos"));
+    EXPECT_EQ(
+        qmResourcePath(QStringLiteral("PreviewPhotos")), QStringLiteral("/somewhere/else/PreviewPhotos"));
 
     qunsetenv("QUILLMERE_RESOURCES");
     // Tests run from the build tree, where no installed share/ folder exists.
     EXPECT_EQ(QFileInfo(qmResourcesDirectory()).canonicalFilePath(),
-              QFileInfo(QStringLiteral(QM_SOURCE_DIR "/resources")).canonicalFilePath());
+        QFileInfo(QStringLiteral(QM_SOURCE_DIR "/resources")).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(qmResourcePath(QStringLiteral("PreviewPhotos"))).isDir());
     EXPECT_TRUE(QFileInfo(qmResourcePath(QStringLiteral("TransparentImage.tif"))).isFile());
 }

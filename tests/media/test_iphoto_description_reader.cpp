@@ -44,9 +44,10 @@ bool sameTree(const QVariant& a, const QVariant& b)
 QByteArray plist(const QByteArray& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n" +
-           body + "\n</plist>\n";
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n"
+        + body + "\n</plist>\n";
 }
 
 TEST(IPhotoDescriptionReader, AgreesWithTheGeneralReaderOnWhatItAccepts)
@@ -57,7 +58,8 @@ TEST(IPhotoDescriptionReader, AgreesWithTheGeneralReaderOnWhatItAccepts)
               "<key>zero</key><integer>0</integer></dict>"),
         plist("<array><real>258293984.000000</real><real>0.1</real><real>-1.5e-7</real><real>3</real>"
               "<real>1.7976931348623157e308</real><real>123456789.123456789</real></array>"),
-        plist("<array><true/><false/><string/><string></string><dict/><array/><string>  spaced\n\ttext </string></array>"),
+        plist("<array><true/><false/><string/><string></string><dict/><array/><string>  spaced\n\ttext "
+              "</string></array>"),
         plist("<!-- a comment --><dict><key>K&amp;</key><array><dict><key>x</key><dict/></dict></array>"
               "<!-- another --><key>Ünïcode ✓</key><string>日本語</string></dict>"),
         plist("<dict><key>dup</key><integer>1</integer><key>dup</key><integer>2</integer></dict>"),
@@ -94,7 +96,7 @@ TEST(IPhotoDescriptionReader, LeavesEverythingElseToTheGeneralReader)
         plist("<dict><key>a</key><integer>1</integer></array>"),
         plist("<string>one</string><string>two</string>"),
         plist("<String>case</String>"),
-        plist("<array>") ,
+        plist("<array>"),
         "<plist version=\"1.0\"><array/></plist> trailing",
         "<array/>",
         "bplist00",
@@ -117,8 +119,8 @@ TEST(IPhotoDescriptionReader, DamagedCopiesItAcceptsMeanTheSameToTheGeneralReade
 {
     const QByteArray good = *PropertyList::toXml(TestLibrary::sample().description());
     int accepted = 0;
-    const char replacements[] = {'<', '>', '&', '/', 'x', ' ', '\0', '"', '\t',
-                                 '\n', ';', '#', '!', '?', '-', '1', '.', 'e'};
+    const char replacements[]
+        = { '<', '>', '&', '/', 'x', ' ', '\0', '"', '\t', '\n', ';', '#', '!', '?', '-', '1', '.', 'e' };
     constexpr qsizetype kinds = sizeof replacements;
     for (qsizetype at = 0; at < good.size(); ++at) {
         // Three of the replacements at each place, a different three at the next.

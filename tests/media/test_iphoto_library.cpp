@@ -22,7 +22,7 @@ public:
         plist_t root = plist_new_dict();
         for (auto it = d.cbegin(); it != d.cend(); ++it)
             plist_dict_set_item(root, it.key().toUtf8().constData(),
-                                plist_new_string(it.value().toString().toUtf8().constData()));
+                plist_new_string(it.value().toString().toUtf8().constData()));
         char* bytes = nullptr;
         uint32_t length = 0;
         plist_to_bin(root, &bytes, &length);
@@ -48,11 +48,11 @@ TEST_F(IPhotoTest, TheLibraryFolderComesFromThisRunThenTheDefaultThenThePreferen
     QMIPhotoController c(m_clock, &m_center);
     EXPECT_EQ(c.iPhotoRootDirectoryFile(), std::nullopt) << "no preference file";
 
-    ASSERT_TRUE(PropertyList::writeFile(home.preferences(), Dictionary{{"RootDirectory", 7}}));
+    ASSERT_TRUE(PropertyList::writeFile(home.preferences(), Dictionary { { "RootDirectory", 7 } }));
     c.getIPhotoRootDirectory();
     EXPECT_EQ(c.iPhotoRootDirectoryFile(), std::nullopt) << "no text RootDirectory";
 
-    home.writeBinary({{"RootDirectory", libraryFolder() + "/"}, {"Other", "x"}});
+    home.writeBinary({ { "RootDirectory", libraryFolder() + "/" }, { "Other", "x" } });
     c.getIPhotoRootDirectory();
     EXPECT_EQ(c.iPhotoRootDirectoryFile(), libraryFolder() + "/AlbumData.xml");
     EXPECT_EQ(c.iPhotoRootDirectory(), libraryFolder());
@@ -94,17 +94,18 @@ TEST_F(IPhotoTest, StoredPathsMoveIntoTheCurrentLibrary)
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {"/Old/Lib/2005/03/12/Thumbs/7.jpg", true, lib + "/2005/03/12/Thumbs/7.jpg"},
-        {"/Old/Lib/2005/03/12/Thumbs/7.jpg", false, lib + "/03/12/Thumbs/7.jpg"},
-        {"/Old/Lib/2005/03/12/7.jpg", false, lib + "/2005/03/12/7.jpg"},
-        {lib + "/2005/03/12/7.jpg", false, lib + "/2005/03/12/7.jpg"}, // already inside
-        {"/2005/03/12/Thumbs/7.jpg", true, lib + "/2005/03/12/Thumbs/7.jpg"},
-        {"/03/12/Thumbs/7.jpg", true, std::nullopt}, // five components, the root among them
-        {"2005/03/12/Thumbs/7.jpg", true, std::nullopt},
-        {"", false, std::nullopt},
+        { "/Old/Lib/2005/03/12/Thumbs/7.jpg", true, lib + "/2005/03/12/Thumbs/7.jpg" },
+        { "/Old/Lib/2005/03/12/Thumbs/7.jpg", false, lib + "/03/12/Thumbs/7.jpg" },
+        { "/Old/Lib/2005/03/12/7.jpg", false, lib + "/2005/03/12/7.jpg" },
+        { lib + "/2005/03/12/7.jpg", false, lib + "/2005/03/12/7.jpg" }, // already inside
+        { "/2005/03/12/Thumbs/7.jpg", true, lib + "/2005/03/12/Thumbs/7.jpg" },
+        { "/03/12/Thumbs/7.jpg", true, std::nullopt }, // five components, the root among them
+        { "2005/03/12/Thumbs/7.jpg", true, std::nullopt },
+        { "", false, std::nullopt },
     };
     for (const Case& k : cases)
-        EXPECT_EQ(c.correctedPhotoPath(k.path, k.thumb), k.expected) << k.path.toStdString() << " " << k.thumb;
+        EXPECT_EQ(c.correctedPhotoPath(k.path, k.thumb), k.expected)
+            << k.path.toStdString() << " " << k.thumb;
 
     EXPECT_EQ(c.thumbnailPathOfPhotoAtIndex(1, "Rome"), lib + "/2005/03/12/Thumbs/2.jpg");
     EXPECT_EQ(c.thumbnailPathOfPhotoAtIndex(3, "Rome"), std::nullopt);
@@ -113,11 +114,12 @@ TEST_F(IPhotoTest, StoredPathsMoveIntoTheCurrentLibrary)
 
 TEST_F(IPhotoTest, DamagedDescriptionsGiveWhatCouldBeRead)
 {
-    const Dictionary photo{{"ThumbPath", "/Old/Lib/2005/03/12/Thumbs/1.jpg"}, {"ModDateAsTimerInterval", 1.0}};
+    const Dictionary photo { { "ThumbPath", "/Old/Lib/2005/03/12/Thumbs/1.jpg" },
+        { "ModDateAsTimerInterval", 1.0 } };
     auto library = [](const QVariant& albums, const QVariant& master = Dictionary()) {
-        return Dictionary{{"List of Albums", albums}, {"Master Image List", master}};
+        return Dictionary { { "List of Albums", albums }, { "Master Image List", master } };
     };
-    const QVariant whole = Dictionary{{"AlbumName", "Library"}};
+    const QVariant whole = Dictionary { { "AlbumName", "Library" } };
     struct Case {
         const char* what;
         QVariant tree;
@@ -126,29 +128,36 @@ TEST_F(IPhotoTest, DamagedDescriptionsGiveWhatCouldBeRead)
         bool romeThumb = false;
     };
     const Case cases[] = {
-        {"array root", QVariantList{whole}, {}},
-        {"albums not a list", library("Rome"), {}},
-        {"only the library", library(QVariantList{whole}), {}},
-        {"entries of wrong kinds",
-         library(QVariantList{whole, "Rome", 5, Dictionary{{"AlbumName", 3}}, Dictionary{{"KeyList", QVariantList{"1"}}},
-                              Dictionary{{"AlbumName", "Rome"}, {"KeyList", QVariantList{"1", 2, Dictionary(), "1"}},
-                                         {"Parent", "7"}, {"AlbumId", "x"}}},
-                 Dictionary{{"1", photo}}),
-         {"Rome"}, 2, true},
-        {"keys without photos",
-         library(QVariantList{whole, Dictionary{{"AlbumName", "Rome"}, {"KeyList", QVariantList{"9", "8"}}}},
-                 Dictionary{{"9", "not a photo"}}),
-         {"Rome"}, 2, false},
-        {"master not a dictionary",
-         library(QVariantList{whole, Dictionary{{"AlbumName", "Rome"}, {"KeyList", QVariantList{"1"}}}}, "x"),
-         {"Rome"}, 1, false},
-        {"thumb of the wrong kind",
-         library(QVariantList{whole, Dictionary{{"AlbumName", "Rome"}, {"KeyList", QVariantList{"1"}}}},
-                 Dictionary{{"1", Dictionary{{"ThumbPath", 3}}}}),
-         {"Rome"}, 1, false},
-        {"key list not a list",
-         library(QVariantList{whole, Dictionary{{"AlbumName", "Rome"}, {"KeyList", "1"}}}, Dictionary{{"1", photo}}),
-         {"Rome"}, 0, false},
+        { "array root", QVariantList { whole }, {} },
+        { "albums not a list", library("Rome"), {} },
+        { "only the library", library(QVariantList { whole }), {} },
+        { "entries of wrong kinds",
+            library(QVariantList { whole, "Rome", 5, Dictionary { { "AlbumName", 3 } },
+                        Dictionary { { "KeyList", QVariantList { "1" } } },
+                        Dictionary { { "AlbumName", "Rome" },
+                            { "KeyList", QVariantList { "1", 2, Dictionary(), "1" } }, { "Parent", "7" },
+                            { "AlbumId", "x" } } },
+                Dictionary { { "1", photo } }),
+            { "Rome" }, 2, true },
+        { "keys without photos",
+            library(QVariantList { whole,
+                        Dictionary { { "AlbumName", "Rome" }, { "KeyList", QVariantList { "9", "8" } } } },
+                Dictionary { { "9", "not a photo" } }),
+            { "Rome" }, 2, false },
+        { "master not a dictionary",
+            library(QVariantList { whole,
+                        Dictionary { { "AlbumName", "Rome" }, { "KeyList", QVariantList { "1" } } } },
+                "x"),
+            { "Rome" }, 1, false },
+        { "thumb of the wrong kind",
+            library(QVariantList { whole,
+                        Dictionary { { "AlbumName", "Rome" }, { "KeyList", QVariantList { "1" } } } },
+                Dictionary { { "1", Dictionary { { "ThumbPath", 3 } } } }),
+            { "Rome" }, 1, false },
+        { "key list not a list",
+            library(QVariantList { whole, Dictionary { { "AlbumName", "Rome" }, { "KeyList", "1" } } },
+                Dictionary { { "1", photo } }),
+            { "Rome" }, 0, false },
     };
     write(TestLibrary::sample());
     QMIPhotoController& c = start();
@@ -181,7 +190,8 @@ TEST_F(IPhotoTest, BrokenBytesNeverCrashTheReader)
         QByteArray("bplist00") + QByteArray(200, '\xff'),
         "<plist version=\"1.0\">" + QByteArray(100000, 'x'),
         "<plist version=\"1.0\">" + QByteArray("<array>").repeated(100000),
-        "<plist version=\"1.0\"><dict><key>List of Albums</key><array><dict><key>x</key></dict></array></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>List of "
+        "Albums</key><array><dict><key>x</key></dict></array></dict></plist>",
         "<plist version=\"1.0\"><dict><key>a</key><integer>99999999999999999999999</integer></dict></plist>",
         "<plist version=\"1.0\"><dict><key>a</key><string>&#0;&bogus;</string></dict></plist>",
     };
@@ -201,10 +211,11 @@ TEST_F(IPhotoTest, AMillionKeyAlbumIsReadAndCompared)
         for (int i = 0; i < 1'000'000; ++i)
             keys += "<string>" + QByteArray::number(i) + "</string>";
         return "<plist version=\"1.0\"><dict><key>List of Albums</key><array><dict/>"
-               "<dict><key>AlbumName</key><string>Big</string><key>KeyList</key><array>" +
-               keys + extraKey +
-               "</array></dict></array><key>Master Image List</key><dict><key>7</key><dict><key>ThumbPath</key>"
-               "<string>/Old/Lib/2005/03/12/Thumbs/7.jpg</string></dict></dict></dict></plist>";
+               "<dict><key>AlbumName</key><string>Big</string><key>KeyList</key><array>"
+            + keys + extraKey
+            + "</array></dict></array><key>Master Image "
+              "List</key><dict><key>7</key><dict><key>ThumbPath</key>"
+              "<string>/Old/Lib/2005/03/12/Thumbs/7.jpg</string></dict></dict></dict></plist>";
     };
     writeBytes(description(""));
     QMIPhotoController& c = start();
@@ -215,7 +226,7 @@ TEST_F(IPhotoTest, AMillionKeyAlbumIsReadAndCompared)
 
     writeBytes(description("<string>extra</string>"));
     c.updateIPhotoData();
-    EXPECT_EQ(takePosted(), (std::vector<QMIPhotoChange>{changed("Big"), changed("Big")}));
+    EXPECT_EQ(takePosted(), (std::vector<QMIPhotoChange> { changed("Big"), changed("Big") }));
 }
 
 } // namespace

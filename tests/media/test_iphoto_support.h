@@ -1,16 +1,16 @@
 #pragma once
 // Small photo libraries written by the tests themselves, and a controller set up around one with
 // private defaults, a manual clock and its own notification center.
-#include "support/ManualClock.h"
-#include "support/ScopedTestSettings.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
 #include "media/QMIPhotoController.h"
+#include "support/ManualClock.h"
+#include "support/ScopedTestSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -50,9 +50,10 @@ struct TestLibrary {
             allKeys.append(key);
         }
         QVariantList list;
-        list.append(Dictionary{{"AlbumId", 999}, {"AlbumName", "Library"}, {"Master", true}, {"KeyList", allKeys}});
+        list.append(Dictionary {
+            { "AlbumId", 999 }, { "AlbumName", "Library" }, { "Master", true }, { "KeyList", allKeys } });
         for (const TestAlbum& a : albums) {
-            Dictionary d{{"AlbumId", a.id}, {"AlbumName", a.name}, {"Album Type", a.type}};
+            Dictionary d { { "AlbumId", a.id }, { "AlbumName", a.name }, { "Album Type", a.type } };
             if (a.parent)
                 d.insert("Parent", *a.parent);
             QVariantList keys;
@@ -61,20 +62,21 @@ struct TestLibrary {
             d.insert("KeyList", keys);
             list.append(d);
         }
-        return Dictionary{{"Application Version", "6.0.6"}, {"List of Albums", list}, {"Master Image List", master}};
+        return Dictionary { { "Application Version", "6.0.6" }, { "List of Albums", list },
+            { "Master Image List", master } };
     }
 
     // Rome (1, 2, 3), a folder Trips holding Paris (4, 5), a smart album Best (1, 4).
     static TestLibrary sample()
     {
         TestLibrary lib;
-        for (const char* key : {"1", "2", "3", "4", "5", "6"})
-            lib.photos[key] = TestPhoto{};
+        for (const char* key : { "1", "2", "3", "4", "5", "6" })
+            lib.photos[key] = TestPhoto {};
         lib.albums = {
-            {"Rome", "Regular", 1, std::nullopt, {"1", "2", "3"}},
-            {"Trips", "Folder", 7, std::nullopt, {}},
-            {"Paris", "Regular", 8, 7, {"4", "5"}},
-            {"Best", "Smart", 9, std::nullopt, {"1", "4"}},
+            { "Rome", "Regular", 1, std::nullopt, { "1", "2", "3" } },
+            { "Trips", "Folder", 7, std::nullopt, {} },
+            { "Paris", "Regular", 8, 7, { "4", "5" } },
+            { "Best", "Smart", 9, std::nullopt, { "1", "4" } },
         };
         return lib;
     }
@@ -115,7 +117,7 @@ public:
     void stampNext(const QString& path) { setModificationTime(path, ++m_stamp); }
     static void setModificationTime(const QString& path, long seconds)
     {
-        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        const timespec times[2] = { { seconds, 0 }, { seconds, 0 } };
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     }
 
@@ -125,16 +127,16 @@ public:
         QMIPhotoController::setLibraryFolderForThisRun(libraryFolder());
         m_controller = std::make_unique<QMIPhotoController>(m_clock, &m_center);
         m_center.addObserver(this, QString(), nullptr, [this](const Notification& n) {
-            m_posted.push_back({n.name, QMIPhotoController::textOfNotification(n)});
+            m_posted.push_back({ n.name, QMIPhotoController::textOfNotification(n) });
         });
         return *m_controller;
     }
     std::vector<QMIPhotoChange> takePosted() { return std::exchange(m_posted, {}); }
 
-    static QMIPhotoChange listChanged() { return {"QMIPhotoAlbumListChangedNotification", QString()}; }
-    static QMIPhotoChange added(const QString& s) { return {"QMIPhotoAlbumAddedNotification", s}; }
-    static QMIPhotoChange removed(const QString& s) { return {"QMIPhotoAlbumRemovedNotification", s}; }
-    static QMIPhotoChange changed(const QString& s) { return {"QMIPhotoAlbumChangedNotification", s}; }
+    static QMIPhotoChange listChanged() { return { "QMIPhotoAlbumListChangedNotification", QString() }; }
+    static QMIPhotoChange added(const QString& s) { return { "QMIPhotoAlbumAddedNotification", s }; }
+    static QMIPhotoChange removed(const QString& s) { return { "QMIPhotoAlbumRemovedNotification", s }; }
+    static QMIPhotoChange changed(const QString& s) { return { "QMIPhotoAlbumChangedNotification", s }; }
 
     ScopedTestSettings m_settings;
     QTemporaryDir m_dir;

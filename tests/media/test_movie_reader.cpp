@@ -3,8 +3,8 @@
 #include "media/QMQTMovie.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ struct StepCase {
     std::int32_t timeScale, frameDuration, duration, step;
 };
 
-class MovieTimeStepTest : public MovieReaderTest, public ::testing::WithParamInterface<StepCase> {};
+class MovieTimeStepTest : public MovieReaderTest, public ::testing::WithParamInterface<StepCase> { };
 
 TEST_P(MovieTimeStepTest, StepPerFrameAt25Fps)
 {
@@ -56,27 +56,31 @@ TEST_P(MovieTimeStepTest, StepPerFrameAt25Fps)
 }
 
 const StepCase kSteps[] = {
-    {"own_writer_25fps", false,
-     [](const QString& f) { return writeMovie(f, qmFourCharCode("mp4v"), 25, 32, 32, 10); }, true, 600, 24, 240, 24},
-    {"own_writer_h264_25fps", false,
-     [](const QString& f) { return writeMovie(f, qmFourCharCode("avc1"), 25, 32, 32, 10); }, true, 600, 24, 240, 24},
-    {"ffmpeg_25fps_timescale_600", true,
-     [](const QString& f) {
-         return ffmpegMovieFromFrames(f, 32, 32, 25, 10, "-c:v mpeg4 -video_track_timescale 600");
-     },
-     true, 600, 24, 240, 24},
+    { "own_writer_25fps", false,
+        [](const QString& f) { return writeMovie(f, qmFourCharCode("mp4v"), 25, 32, 32, 10); }, true, 600, 24,
+        240, 24 },
+    { "own_writer_h264_25fps", false,
+        [](const QString& f) { return writeMovie(f, qmFourCharCode("avc1"), 25, 32, 32, 10); }, true, 600, 24,
+        240, 24 },
+    { "ffmpeg_25fps_timescale_600", true,
+        [](const QString& f) {
+            return ffmpegMovieFromFrames(f, 32, 32, 25, 10, "-c:v mpeg4 -video_track_timescale 600");
+        },
+        true, 600, 24, 240, 24 },
     // 30 units per frame over 600: single precision lands just under 24.
-    {"ffmpeg_30_units_per_frame", true,
-     [](const QString& f) {
-         return ffmpegMovieFromFrames(f, 32, 32, 20, 20, "-c:v mpeg4 -video_track_timescale 600");
-     },
-     true, 600, 30, 600, 23},
-    {"ffmpeg_without_video", true,
-     [](const QString& f) { return ffmpegCommand("-f lavfi -i anullsrc=r=8000:cl=mono -t 1 -c:a pcm_s16le '" + f.toStdString() + "'"); },
-     false, 0, 0, 0, 24},
+    { "ffmpeg_30_units_per_frame", true,
+        [](const QString& f) {
+            return ffmpegMovieFromFrames(f, 32, 32, 20, 20, "-c:v mpeg4 -video_track_timescale 600");
+        },
+        true, 600, 30, 600, 23 },
+    { "ffmpeg_without_video", true,
+        [](const QString& f) {
+            return ffmpegCommand(
+                "-f lavfi -i anullsrc=r=8000:cl=mono -t 1 -c:a pcm_s16le '" + f.toStdString() + "'");
+        },
+        false, 0, 0, 0, 24 },
 };
-INSTANTIATE_TEST_SUITE_P(Movies, MovieTimeStepTest, ::testing::ValuesIn(kSteps),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Movies, MovieTimeStepTest, ::testing::ValuesIn(kSteps), CaseName());
 
 // --- exact frames ----------------------------------------------------------------------------
 
@@ -86,7 +90,7 @@ struct SeekCase {
     std::function<bool(const QString&, int frames)> make;
 };
 
-class MovieSeekTest : public MovieReaderTest, public ::testing::WithParamInterface<SeekCase> {};
+class MovieSeekTest : public MovieReaderTest, public ::testing::WithParamInterface<SeekCase> { };
 
 // Every time inside a frame's span shows that frame, played in order and in random order (which
 // crosses key frames both ways); the picture is upright.
@@ -129,19 +133,20 @@ TEST_P(MovieSeekTest, FrameAtTimeIsTheFrameShownAtThatTime)
 }
 
 const SeekCase kSeeks[] = {
-    {"own_writer_mpeg4", false,
-     [](const QString& f, int n) { return writeMovie(f, qmFourCharCode("mp4v"), 25, 32, 32, n); }},
-    {"own_writer_h264", false,
-     [](const QString& f, int n) { return writeMovie(f, qmFourCharCode("avc1"), 25, 32, 32, n); }},
-    {"ffmpeg_h264_b_frames_default_timescale", true,
-     [](const QString& f, int n) {
-         return ffmpegMovieFromFrames(f, 32, 32, 25, n, "-c:v libx264 -g 10 -bf 3 -pix_fmt yuv420p");
-     }},
-    {"ffmpeg_mpeg4_sparse_key_frames", true,
-     [](const QString& f, int n) { return ffmpegMovieFromFrames(f, 32, 32, 25, n, "-c:v mpeg4 -g 16 -q:v 2"); }},
+    { "own_writer_mpeg4", false,
+        [](const QString& f, int n) { return writeMovie(f, qmFourCharCode("mp4v"), 25, 32, 32, n); } },
+    { "own_writer_h264", false,
+        [](const QString& f, int n) { return writeMovie(f, qmFourCharCode("avc1"), 25, 32, 32, n); } },
+    { "ffmpeg_h264_b_frames_default_timescale", true,
+        [](const QString& f, int n) {
+            return ffmpegMovieFromFrames(f, 32, 32, 25, n, "-c:v libx264 -g 10 -bf 3 -pix_fmt yuv420p");
+        } },
+    { "ffmpeg_mpeg4_sparse_key_frames", true,
+        [](const QString& f, int n) {
+            return ffmpegMovieFromFrames(f, 32, 32, 25, n, "-c:v mpeg4 -g 16 -q:v 2");
+        } },
 };
-INSTANTIATE_TEST_SUITE_P(Movies, MovieSeekTest, ::testing::ValuesIn(kSeeks),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Movies, MovieSeekTest, ::testing::ValuesIn(kSeeks), CaseName());
 
 TEST_F(MovieReaderTest, OpensWithFirstFrameAndReportsItsBox)
 {
@@ -173,7 +178,7 @@ struct OpenFailure {
     const char* text;
 };
 
-class MovieOpenFailureTest : public MovieReaderTest, public ::testing::WithParamInterface<OpenFailure> {};
+class MovieOpenFailureTest : public MovieReaderTest, public ::testing::WithParamInterface<OpenFailure> { };
 
 TEST_P(MovieOpenFailureTest, ThrowsTheCheckText)
 {
@@ -197,34 +202,35 @@ QString writeBytes(const QTemporaryDir& dir, const char* name, const QByteArray&
 }
 
 const OpenFailure kOpenFailures[] = {
-    {"no_path", [](const QTemporaryDir&) { return QString(); }, "nil movie file path"},
-    {"path_with_nul", [](const QTemporaryDir& d) { return d.filePath("a") + QChar(0) + "b.mov"; }, "nil movieFileURL"},
-    {"missing_file", [](const QTemporaryDir& d) { return d.filePath("absent.mov"); }, "nil theNSMovie"},
-    {"empty_file", [](const QTemporaryDir& d) { return writeBytes(d, "empty.mov", {}); }, "nil theNSMovie"},
-    {"garbage",
-     [](const QTemporaryDir& d) {
-         QByteArray bytes(4096, '\0');
-         std::mt19937 random(3);
-         for (char& b : bytes)
-             b = static_cast<char>(random());
-         return writeBytes(d, "garbage.mov", bytes);
-     },
-     "nil theNSMovie"},
-    {"cut_before_its_index",
-     [](const QTemporaryDir& d) {
-         const QString whole = d.filePath("whole.mov");
-         writeMovie(whole, qmFourCharCode("mp4v"), 25, 32, 32, 10);
-         QFile file(whole);
-         file.open(QIODevice::ReadOnly);
-         const QByteArray bytes = file.readAll();
-         return writeBytes(d, "cut.mov", bytes.left(bytes.indexOf("moov") - 4));
-     },
-     "nil theNSMovie"},
-    {"no_tracks", [](const QTemporaryDir& d) { return writeBytes(d, "meta.txt", ";FFMETADATA1\ntitle=none\n"); },
-     "null qtmovie"},
+    { "no_path", [](const QTemporaryDir&) { return QString(); }, "nil movie file path" },
+    { "path_with_nul", [](const QTemporaryDir& d) { return d.filePath("a") + QChar(0) + "b.mov"; },
+        "nil movieFileURL" },
+    { "missing_file", [](const QTemporaryDir& d) { return d.filePath("absent.mov"); }, "nil theNSMovie" },
+    { "empty_file", [](const QTemporaryDir& d) { return writeBytes(d, "empty.mov", {}); }, "nil theNSMovie" },
+    { "garbage",
+        [](const QTemporaryDir& d) {
+            QByteArray bytes(4096, '\0');
+            std::mt19937 random(3);
+            for (char& b : bytes)
+                b = static_cast<char>(random());
+            return writeBytes(d, "garbage.mov", bytes);
+        },
+        "nil theNSMovie" },
+    { "cut_before_its_index",
+        [](const QTemporaryDir& d) {
+            const QString whole = d.filePath("whole.mov");
+            writeMovie(whole, qmFourCharCode("mp4v"), 25, 32, 32, 10);
+            QFile file(whole);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            return writeBytes(d, "cut.mov", bytes.left(bytes.indexOf("moov") - 4));
+        },
+        "nil theNSMovie" },
+    { "no_tracks",
+        [](const QTemporaryDir& d) { return writeBytes(d, "meta.txt", ";FFMETADATA1\ntitle=none\n"); },
+        "null qtmovie" },
 };
-INSTANTIATE_TEST_SUITE_P(Files, MovieOpenFailureTest, ::testing::ValuesIn(kOpenFailures),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Files, MovieOpenFailureTest, ::testing::ValuesIn(kOpenFailures), CaseName());
 
 // A movie cut off anywhere either refuses to open with a check text or reads whole frames.
 TEST_F(MovieReaderTest, MovieCutAnywhereThrowsOrReads)
@@ -240,7 +246,7 @@ TEST_F(MovieReaderTest, MovieCutAnywhereThrowsOrReads)
         try {
             QMQTMovie movie(cut);
             ++opened;
-            for (std::int32_t t : {0, 100, 24 * 11, 30, 2000}) {
+            for (std::int32_t t : { 0, 100, 24 * 11, 30, 2000 }) {
                 const QMImage& image = movie.movieImageForTime(t);
                 ASSERT_EQ(image.width, int(movie.normalizedMovieRectWidth()));
                 ASSERT_EQ(image.pixels.size(), image.byteCount());

@@ -7,11 +7,11 @@
 #include "media/QMQuickTimeCoder.h"
 
 #include <QString>
-#include <gtest/gtest.h>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -23,9 +23,9 @@ using Rgb = std::array<int, 3>;
 inline Rgb frameColour(int index)
 {
     const int i = index % 64;
-    return {(i & 3) * 85, ((i >> 2) & 3) * 85, ((i >> 4) & 3) * 85};
+    return { (i & 3) * 85, ((i >> 2) & 3) * 85, ((i >> 4) & 3) * 85 };
 }
-inline const Rgb kBottomColour{220, 40, 150};
+inline const Rgb kBottomColour { 220, 40, 150 };
 
 inline int nearestFrameColour(const Rgb& c)
 {
@@ -33,7 +33,8 @@ inline int nearestFrameColour(const Rgb& c)
     int bestDistance = 1 << 30;
     for (int i = 0; i < 64; ++i) {
         const Rgb p = frameColour(i);
-        const int d = (p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]);
+        const int d
+            = (p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]);
         if (d < bestDistance) {
             bestDistance = d;
             best = i;
@@ -54,7 +55,7 @@ inline bool near(const Rgb& a, const Rgb& b, int tolerance)
 inline Rgb pixelAt(const QMImage& image, int x, int y)
 {
     const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * image.bytesPerPixel();
-    return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+    return { image.pixels[at], image.pixels[at + 1], image.pixels[at + 2] };
 }
 
 // A captured frame as the export hands it over: bottom row first.
@@ -70,7 +71,8 @@ inline QMImage capturedFrame(int width, int height, int index, bool alpha = true
         const bool bottomHalf = row < height / 2; // stored rows start at the bottom
         const Rgb& c = bottomHalf ? kBottomColour : top;
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = image.pixels.data() + (static_cast<std::size_t>(row) * width + x) * image.bytesPerPixel();
+            std::uint8_t* p
+                = image.pixels.data() + (static_cast<std::size_t>(row) * width + x) * image.bytesPerPixel();
             p[0] = static_cast<std::uint8_t>(c[0]);
             p[1] = static_cast<std::uint8_t>(c[1]);
             p[2] = static_cast<std::uint8_t>(c[2]);
@@ -86,7 +88,9 @@ inline bool writeMovie(const QString& path, std::uint32_t codec, int fps, int wi
     auto coder = QMQuickTimeCoder::initForFile(path);
     if (!coder)
         return false;
-    if (coder->createVideoTrackWithFrameSize(float(width), float(height), fps, codec, QMQuickTimeCoder::kCodecMaxQuality) != 0)
+    if (coder->createVideoTrackWithFrameSize(
+            float(width), float(height), fps, codec, QMQuickTimeCoder::kCodecMaxQuality)
+        != 0)
         return false;
     for (int i = 0; i < frames; ++i)
         coder->addVideoFrameUsingImage(capturedFrame(width, height, i));
@@ -94,15 +98,18 @@ inline bool writeMovie(const QString& path, std::uint32_t codec, int fps, int wi
     return coder->closeMovie() == 0;
 }
 
-inline bool haveFfmpegCommand() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+inline bool haveFfmpegCommand()
+{
+    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
 
 // Pipes frames (top row first, RGB) into the ffmpeg command with the given output options.
-inline bool ffmpegMovieFromFrames(const QString& path, int width, int height, int fps, int frames,
-                                  const std::string& outputOptions)
+inline bool ffmpegMovieFromFrames(
+    const QString& path, int width, int height, int fps, int frames, const std::string& outputOptions)
 {
-    const std::string command = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " + std::to_string(width) + "x"
-        + std::to_string(height) + " -r " + std::to_string(fps) + " -i - " + outputOptions + " '"
-        + path.toStdString() + "'";
+    const std::string command = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s "
+        + std::to_string(width) + "x" + std::to_string(height) + " -r " + std::to_string(fps) + " -i - "
+        + outputOptions + " '" + path.toStdString() + "'";
     FILE* pipe = popen(command.c_str(), "w");
     if (!pipe)
         return false;
@@ -127,7 +134,7 @@ struct Probe {
     std::string formatName;
     std::uint32_t codecTag = 0;
     AVCodecID codecId = AV_CODEC_ID_NONE;
-    AVRational timeBase{0, 1};
+    AVRational timeBase { 0, 1 };
     int width = 0;
     int height = 0;
     int packets = 0;
@@ -165,12 +172,14 @@ inline Probe probeMovie(const QString& path)
     return probe;
 }
 
-inline std::uint32_t ffmpegTag(const char (&code)[5]) { return MKTAG(code[0], code[1], code[2], code[3]); }
+inline std::uint32_t ffmpegTag(const char (&code)[5])
+{
+    return MKTAG(code[0], code[1], code[2], code[3]);
+}
 
 // Names parameterised cases by their own name field.
 struct CaseName {
-    template <class T>
-    std::string operator()(const ::testing::TestParamInfo<T>& p) const
+    template <class T> std::string operator()(const ::testing::TestParamInfo<T>& p) const
     {
         return p.param.name;
     }

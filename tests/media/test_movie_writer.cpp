@@ -36,21 +36,21 @@ struct FormatCase {
     const char* name;
     char codec[5];
     int fps;
-    int width, height;             // frames handed to the coder
-    int codedWidth, codedHeight;   // the stored picture
-    std::int64_t sampleDuration;   // units of 600
-    int barX, barY;                // a pixel of the letterbox bars, or -1
+    int width, height; // frames handed to the coder
+    int codedWidth, codedHeight; // the stored picture
+    std::int64_t sampleDuration; // units of 600
+    int barX, barY; // a pixel of the letterbox bars, or -1
 };
 
 const FormatCase kFormats[] = {
-    {"mp4v", "mp4v", 25, 64, 48, 64, 48, 24, -1, -1},
-    {"avc1_odd_size_padded", "avc1", 25, 65, 49, 66, 50, 24, -1, -1},
-    {"dvcp_letterboxed", "dvcp", 25, 64, 48, 720, 576, 24, 360, 5},
-    {"dvc_pillarboxed", "dvc ", 30, 64, 48, 720, 480, 20, 5, 240},
-    {"raw", "raw ", 25, 64, 48, 64, 48, 24, -1, -1},
+    { "mp4v", "mp4v", 25, 64, 48, 64, 48, 24, -1, -1 },
+    { "avc1_odd_size_padded", "avc1", 25, 65, 49, 66, 50, 24, -1, -1 },
+    { "dvcp_letterboxed", "dvcp", 25, 64, 48, 720, 576, 24, 360, 5 },
+    { "dvc_pillarboxed", "dvc ", 30, 64, 48, 720, 480, 20, 5, 240 },
+    { "raw", "raw ", 25, 64, 48, 64, 48, 24, -1, -1 },
 };
 
-class MovieWriterFormatTest : public MovieWriterTest, public ::testing::WithParamInterface<FormatCase> {};
+class MovieWriterFormatTest : public MovieWriterTest, public ::testing::WithParamInterface<FormatCase> { };
 
 // Container, tag, time base, sample durations and count as libavformat reads them; the content
 // read back upright, frame by frame.
@@ -61,9 +61,9 @@ TEST_P(MovieWriterFormatTest, WritesQuickTimeTrackOf600UnitsWithOneSamplePerFram
     const QString file = path("out.mov");
     auto coder = QMQuickTimeCoder::initForFile(file);
     ASSERT_TRUE(coder);
-    EXPECT_EQ(coder->createVideoTrackWithFrameSize(float(c.width), float(c.height), c.fps, qmFourCharCode(c.codec),
-                                                   QMQuickTimeCoder::kCodecMaxQuality),
-              0);
+    EXPECT_EQ(coder->createVideoTrackWithFrameSize(float(c.width), float(c.height), c.fps,
+                  qmFourCharCode(c.codec), QMQuickTimeCoder::kCodecMaxQuality),
+        0);
     for (int i = 0; i < frames; ++i)
         coder->addVideoFrameUsingImage(capturedFrame(c.width, c.height, i));
     coder->closeVideoTrack();
@@ -96,13 +96,12 @@ TEST_P(MovieWriterFormatTest, WritesQuickTimeTrackOf600UnitsWithOneSamplePerFram
         EXPECT_EQ(nearestFrameColour(pixelAt(image, cx, c.codedHeight / 4)), i) << "frame " << i;
         EXPECT_TRUE(near(pixelAt(image, cx, c.codedHeight * 3 / 4), kBottomColour, 24)) << "frame " << i;
         if (c.barX >= 0) {
-            EXPECT_TRUE(near(pixelAt(image, c.barX, c.barY), Rgb{0, 0, 0}, 12)) << "frame " << i;
+            EXPECT_TRUE(near(pixelAt(image, c.barX, c.barY), Rgb { 0, 0, 0 }, 12)) << "frame " << i;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, MovieWriterFormatTest, ::testing::ValuesIn(kFormats),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Formats, MovieWriterFormatTest, ::testing::ValuesIn(kFormats), CaseName());
 
 TEST_F(MovieWriterTest, DroppingTheCoderWithoutClosingLeavesAPlayableMovie)
 {
@@ -110,7 +109,8 @@ TEST_F(MovieWriterTest, DroppingTheCoderWithoutClosingLeavesAPlayableMovie)
     {
         auto coder = QMQuickTimeCoder::initForFile(file);
         ASSERT_TRUE(coder);
-        coder->createVideoTrackWithFrameSize(64, 48, 25, qmFourCharCode("avc1"), QMQuickTimeCoder::kCodecMaxQuality);
+        coder->createVideoTrackWithFrameSize(
+            64, 48, 25, qmFourCharCode("avc1"), QMQuickTimeCoder::kCodecMaxQuality);
         for (int i = 0; i < 3; ++i)
             coder->addVideoFrameUsingImage(capturedFrame(64, 48, i));
     }
@@ -125,7 +125,8 @@ TEST_F(MovieWriterTest, TakesRgbFramesAndFramesOfAnotherSize)
     const QString file = path("mixed.mov");
     auto coder = QMQuickTimeCoder::initForFile(file);
     ASSERT_TRUE(coder);
-    coder->createVideoTrackWithFrameSize(64, 48, 25, qmFourCharCode("mp4v"), QMQuickTimeCoder::kCodecMaxQuality);
+    coder->createVideoTrackWithFrameSize(
+        64, 48, 25, qmFourCharCode("mp4v"), QMQuickTimeCoder::kCodecMaxQuality);
     coder->addVideoFrameUsingImage(capturedFrame(64, 48, 5, false));
     coder->addVideoFrameUsingImage(capturedFrame(32, 24, 9, true));
     coder->closeVideoTrack();
@@ -133,7 +134,7 @@ TEST_F(MovieWriterTest, TakesRgbFramesAndFramesOfAnotherSize)
     EXPECT_TRUE(m_printed.empty());
 
     QMQTMovie movie(file);
-    const int expected[] = {5, 9};
+    const int expected[] = { 5, 9 };
     for (int i = 0; i < 2; ++i) {
         const QMImage& image = movie.movieImageForTime(i * 24);
         EXPECT_EQ(nearestFrameColour(pixelAt(image, 32, 12)), expected[i]);
@@ -165,7 +166,8 @@ struct StepFailure {
     const char* line;
 };
 
-class MovieWriterStepFailureTest : public MovieWriterTest, public ::testing::WithParamInterface<StepFailure> {};
+class MovieWriterStepFailureTest : public MovieWriterTest,
+                                   public ::testing::WithParamInterface<StepFailure> { };
 
 // The failed step prints its line without a line break; later frames cannot be compressed and say
 // so; closing still works.
@@ -174,36 +176,36 @@ TEST_P(MovieWriterStepFailureTest, PrintsTheStepsLineAndGoesOn)
     const StepFailure& c = GetParam();
     auto coder = QMQuickTimeCoder::initForFile(path("failed.mov"));
     ASSERT_TRUE(coder);
-    EXPECT_NE(coder->createVideoTrackWithFrameSize(c.width, c.height, c.fps, qmFourCharCode(c.codec),
-                                                   QMQuickTimeCoder::kCodecMaxQuality),
-              0);
+    EXPECT_NE(coder->createVideoTrackWithFrameSize(
+                  c.width, c.height, c.fps, qmFourCharCode(c.codec), QMQuickTimeCoder::kCodecMaxQuality),
+        0);
     coder->addVideoFrameUsingImage(capturedFrame(64, 48, 0));
     coder->closeVideoTrack();
     coder->closeMovie();
     coder.reset();
-    EXPECT_EQ(m_printed, (std::vector<std::string>{c.line, "CompressImage error"}));
+    EXPECT_EQ(m_printed, (std::vector<std::string> { c.line, "CompressImage error" }));
 }
 
 const StepFailure kStepFailures[] = {
-    {"empty_size", 0, 0, 25, "mp4v", "NewMovieTrack error"},
-    {"size_beyond_16_bits", 40000, 48, 25, "raw ", "NewMovieTrack error"},
-    {"no_frame_rate", 64, 48, 0, "mp4v", "NewMovieTrack error"},
-    {"unknown_codec_type", 64, 48, 25, "jpeg", "NewTrackMedia error"},
+    { "empty_size", 0, 0, 25, "mp4v", "NewMovieTrack error" },
+    { "size_beyond_16_bits", 40000, 48, 25, "raw ", "NewMovieTrack error" },
+    { "no_frame_rate", 64, 48, 0, "mp4v", "NewMovieTrack error" },
+    { "unknown_codec_type", 64, 48, 25, "jpeg", "NewTrackMedia error" },
 };
-INSTANTIATE_TEST_SUITE_P(Steps, MovieWriterStepFailureTest, ::testing::ValuesIn(kStepFailures),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Steps, MovieWriterStepFailureTest, ::testing::ValuesIn(kStepFailures), CaseName());
 
 TEST_F(MovieWriterTest, EmptyFrameIsRefusedWithoutHarmingTheMovie)
 {
     const QString file = path("empty-frame.mov");
     auto coder = QMQuickTimeCoder::initForFile(file);
     ASSERT_TRUE(coder);
-    coder->createVideoTrackWithFrameSize(64, 48, 25, qmFourCharCode("mp4v"), QMQuickTimeCoder::kCodecMaxQuality);
+    coder->createVideoTrackWithFrameSize(
+        64, 48, 25, qmFourCharCode("mp4v"), QMQuickTimeCoder::kCodecMaxQuality);
     coder->addVideoFrameUsingImage(capturedFrame(64, 48, 1));
-    coder->addVideoFrameUsingImage(QMImage{});
+    coder->addVideoFrameUsingImage(QMImage {});
     coder->addVideoFrameUsingImage(capturedFrame(64, 48, 2));
     coder.reset();
-    EXPECT_EQ(m_printed, std::vector<std::string>{"CompressImage error"});
+    EXPECT_EQ(m_printed, std::vector<std::string> { "CompressImage error" });
     EXPECT_EQ(probeMovie(file).packets, 2);
 }
 

@@ -8,9 +8,9 @@ using AlbumPoolTest = AlbumLibraryTest;
 TEST_F(AlbumPoolTest, SmallSizesUseThumbnailsAndLargeOnesThePictures)
 {
     TestLibrary lib;
-    const QStringList rome = keys({1, 2, 3});
+    const QStringList rome = keys({ 1, 2, 3 });
     describe(lib, rome);
-    lib.albums = {album("Rome", rome, 1)};
+    lib.albums = { album("Rome", rome, 1) };
     startLibrary(lib);
     EXPECT_EQ(QMTexturePool::cacheKeyForPhoto("7", 64), "7___QM64___");
 
@@ -18,7 +18,8 @@ TEST_F(AlbumPoolTest, SmallSizesUseThumbnailsAndLargeOnesThePictures)
         int size;
         bool thumbnails;
     };
-    for (const Case& c : {Case{64, true}, Case{256, true}, Case{512, false}, Case{2048, false}}) {
+    for (const Case& c :
+        { Case { 64, true }, Case { 256, true }, Case { 512, false }, Case { 2048, false } }) {
         SCOPED_TRACE(c.size);
         m_panel = RecordingProgressPanel();
         const std::shared_ptr<QMTexturePool> pool = QMTexturePool::poolForAlbum("Rome", c.size);
@@ -32,11 +33,12 @@ TEST_F(AlbumPoolTest, SmallSizesUseThumbnailsAndLargeOnesThePictures)
         EXPECT_EQ(filenames(*pool), expected);
         for (int i = 0; i < pool->count(); ++i) {
             EXPECT_EQ(pool->objectAtIndex(i)->heightToWidthRatio() < 1, c.thumbnails);
-            EXPECT_EQ(QMTexturePool::cachedTextureForKey(QMTexturePool::cacheKeyForPhoto(rome[i], c.size)).get(),
-                      pool->objectAtIndex(i));
+            EXPECT_EQ(
+                QMTexturePool::cachedTextureForKey(QMTexturePool::cacheKeyForPhoto(rome[i], c.size)).get(),
+                pool->objectAtIndex(i));
         }
-        EXPECT_EQ(m_panel.titles, std::vector<QString>{"Reading iPhoto Album 'Rome'"});
-        EXPECT_EQ(m_panel.steps, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+        EXPECT_EQ(m_panel.titles, std::vector<QString> { "Reading iPhoto Album 'Rome'" });
+        EXPECT_EQ(m_panel.steps, (std::vector<std::pair<int, int>> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
         EXPECT_EQ(m_panel.ends, 1);
     }
     EXPECT_TRUE(m_log.lines.empty());
@@ -45,9 +47,9 @@ TEST_F(AlbumPoolTest, SmallSizesUseThumbnailsAndLargeOnesThePictures)
 TEST_F(AlbumPoolTest, OnePoolPerAlbumAndSizeUntilTheAlbumIsRemoved)
 {
     TestLibrary lib;
-    const QStringList rome = keys({1, 2}), paris = keys({3});
+    const QStringList rome = keys({ 1, 2 }), paris = keys({ 3 });
     describe(lib, rome + paris);
-    lib.albums = {album("Rome", rome, 1), album("Paris", paris, 2)};
+    lib.albums = { album("Rome", rome, 1), album("Paris", paris, 2) };
     startLibrary(lib);
 
     const std::shared_ptr<QMTexturePool> rome64 = QMTexturePool::poolForAlbum("Rome", 64);
@@ -90,16 +92,16 @@ TEST_F(AlbumPoolTest, StoredPathsAreRebuiltUnderTheLibraryFolder)
         QString loaded; // empty: nothing could be read there
     };
     const Case cases[] = {
-        {"thumbnail, five kept", "/Old/Lib/2005/03/12/Thumbs/" + k + ".jpg", 64, thumbPath(k)},
-        {"picture, four kept", "/Old/Lib/2005/03/12/" + k + ".jpg", 512, imagePath(k)},
-        {"six components", "/Lib/2005/03/12/" + k + ".jpg", 512, imagePath(k)},
-        {"inside the library", imagePath(k), 512, imagePath(k)},
-        {"Thumbs decides, not the size", "/Old/Lib/2005/03/12/Thumbs/" + k + ".jpg", 1024, thumbPath(k)},
-        {"five components kept as stored", "/2005/03/12/" + k + ".jpg", 512, QString()},
+        { "thumbnail, five kept", "/Old/Lib/2005/03/12/Thumbs/" + k + ".jpg", 64, thumbPath(k) },
+        { "picture, four kept", "/Old/Lib/2005/03/12/" + k + ".jpg", 512, imagePath(k) },
+        { "six components", "/Lib/2005/03/12/" + k + ".jpg", 512, imagePath(k) },
+        { "inside the library", imagePath(k), 512, imagePath(k) },
+        { "Thumbs decides, not the size", "/Old/Lib/2005/03/12/Thumbs/" + k + ".jpg", 1024, thumbPath(k) },
+        { "five components kept as stored", "/2005/03/12/" + k + ".jpg", 512, QString() },
     };
     TestLibrary lib;
-    describe(lib, {k});
-    lib.albums = {{"Probe", "Regular", 1, std::nullopt, {k}}};
+    describe(lib, { k });
+    lib.albums = { { "Probe", "Regular", 1, std::nullopt, { k } } };
     m_albums.insert("Probe");
     startLibrary(lib);
 
@@ -121,22 +123,22 @@ TEST_F(AlbumPoolTest, StoredPathsAreRebuiltUnderTheLibraryFolder)
         if (c.loaded.isEmpty()) {
             EXPECT_FALSE(loaded);
             ASSERT_FALSE(m_log.lines.empty());
-            EXPECT_EQ(m_log.lines.back(), "can't read iphoto photo '" + c.stored.toStdString() +
-                                              "', import of album 'Probe'canceled.");
+            EXPECT_EQ(m_log.lines.back(),
+                "can't read iphoto photo '" + c.stored.toStdString() + "', import of album 'Probe'canceled.");
             continue;
         }
         ASSERT_TRUE(loaded);
-        EXPECT_EQ(filenames(pool), QStringList{c.loaded});
+        EXPECT_EQ(filenames(pool), QStringList { c.loaded });
     }
 }
 
 TEST_F(AlbumPoolTest, AlbumsThatCannotBeLoadedGiveNoPool)
 {
     TestLibrary lib;
-    const QStringList good = keys({1, 2, 3}), broken = keys({4, 5}), partial = keys({1, 6, 2});
+    const QStringList good = keys({ 1, 2, 3 }), broken = keys({ 4, 5 }), partial = keys({ 1, 6, 2 });
     describe(lib, good + broken);
-    lib.albums = {album("Good", good, 1), album("Broken", broken, 2), album("Partial", partial, 3),
-                  album("Empty", {}, 4)};
+    lib.albums = { album("Good", good, 1), album("Broken", broken, 2), album("Partial", partial, 3),
+        album("Empty", {}, 4) };
     writeBytes("not a picture", imagePath(key(4))); // the full picture only: thumbnails still load
     startLibrary(lib);
 
@@ -148,15 +150,17 @@ TEST_F(AlbumPoolTest, AlbumsThatCannotBeLoadedGiveNoPool)
     m_log.lines.clear();
     m_panel = RecordingProgressPanel();
     EXPECT_EQ(QMTexturePool::poolForAlbum("Broken", 512), nullptr);
-    EXPECT_EQ(m_log.lines.back(), "can't read iphoto photo '" + imagePath(key(4)).toStdString() +
-                                      "', import of album 'Broken'canceled.");
-    EXPECT_EQ(m_panel.steps, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(m_log.lines.back(),
+        "can't read iphoto photo '" + imagePath(key(4)).toStdString()
+            + "', import of album 'Broken'canceled.");
+    EXPECT_EQ(m_panel.steps, (std::vector<std::pair<int, int>> { { 1, 2 } }));
     EXPECT_EQ(m_panel.ends, 1);
 
     // A key the library has no photo for reads as a photo without a path.
     m_log.lines.clear();
     EXPECT_EQ(QMTexturePool::poolForAlbum("Partial", 64), nullptr);
-    EXPECT_EQ(m_log.lines, std::vector<std::string>{"can't read iphoto photo '', import of album 'Partial'canceled."});
+    EXPECT_EQ(m_log.lines,
+        std::vector<std::string> { "can't read iphoto photo '', import of album 'Partial'canceled." });
 
     // Cancelling after the second picture: no pool, and the next request loads again.
     m_panel = RecordingProgressPanel();
@@ -180,9 +184,9 @@ TEST_F(AlbumPoolTest, AlbumsThatCannotBeLoadedGiveNoPool)
 TEST_F(AlbumPoolTest, AChangedPhotoIsReadAgainAtEverySize)
 {
     TestLibrary lib;
-    const QStringList rome = keys({1, 2});
+    const QStringList rome = keys({ 1, 2 });
     describe(lib, rome);
-    lib.albums = {album("Rome", rome, 1)};
+    lib.albums = { album("Rome", rome, 1) };
     startLibrary(lib);
     const std::shared_ptr<QMTexturePool> small = QMTexturePool::poolForAlbum("Rome", 64);
     const std::shared_ptr<QMTexturePool> large = QMTexturePool::poolForAlbum("Rome", 1024);

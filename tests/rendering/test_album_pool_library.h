@@ -42,7 +42,10 @@ public:
             list << key(n);
         return list;
     }
-    QString imagePath(const QString& photoKey) const { return libraryFolder() + "/2005/03/12/" + photoKey + ".jpg"; }
+    QString imagePath(const QString& photoKey) const
+    {
+        return libraryFolder() + "/2005/03/12/" + photoKey + ".jpg";
+    }
     QString thumbPath(const QString& photoKey) const
     {
         return libraryFolder() + "/2005/03/12/Thumbs/" + photoKey + ".jpg";
@@ -69,12 +72,12 @@ public:
         m_albums.insert(name);
         for (const QString& k : photoKeys)
             writePhoto(k);
-        return TestAlbum{name, QStringLiteral("Regular"), id, std::nullopt, photoKeys};
+        return TestAlbum { name, QStringLiteral("Regular"), id, std::nullopt, photoKeys };
     }
     static void describe(TestLibrary& lib, const QStringList& photoKeys)
     {
         for (const QString& k : photoKeys)
-            lib.photos[k] = TestPhoto{};
+            lib.photos[k] = TestPhoto {};
     }
 
     // Writes the library and starts a controller that the album pools read. Nothing records

@@ -17,7 +17,10 @@ QImage bitmapImage(const QMBorder& border)
 }
 
 // Artwork whose every pixel differs from its neighbours, so that any misplaced part shows.
-QColor ramp(int x, int y) { return QColor(x % 256, y % 256, (x / 2 + y / 3) % 256, 255); }
+QColor ramp(int x, int y)
+{
+    return QColor(x % 256, y % 256, (x / 2 + y / 3) % 256, 255);
+}
 
 ::testing::AssertionResult sameRegion(const QImage& actual, QRect at, const QImage& expected, QPoint from)
 {
@@ -27,8 +30,8 @@ QColor ramp(int x, int y) { return QColor(x % 256, y % 256, (x / 2 + y / 3) % 25
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != e.pixel(x, y))
                 return ::testing::AssertionFailure()
-                    << "differs at (" << at.x() + x << ", " << at.y() + y << ") of region " << at.x() << "," << at.y()
-                    << " " << at.width() << "x" << at.height();
+                    << "differs at (" << at.x() + x << ", " << at.y() + y << ") of region " << at.x() << ","
+                    << at.y() << " " << at.width() << "x" << at.height();
     return ::testing::AssertionSuccess();
 }
 
@@ -82,8 +85,8 @@ TEST_F(BorderTest, SquareFrameIsTheScaledArtwork)
 {
     QMBorder* border = QMBorder::borderNamed("Ramp", QSizeF(256, 256));
     ASSERT_NE(border, nullptr);
-    EXPECT_TRUE(sameRegion(bitmapImage(*border), QRect(0, 0, 256, 256), QMBorder::scaledImage(artwork, {256, 256}),
-                           QPoint(0, 0)));
+    EXPECT_TRUE(sameRegion(bitmapImage(*border), QRect(0, 0, 256, 256),
+        QMBorder::scaledImage(artwork, { 256, 256 }), QPoint(0, 0)));
 }
 
 TEST_F(BorderTest, FramesAreSharedPerTitleAndExactSize)
@@ -140,7 +143,7 @@ TEST_F(BorderTest, TexturesAreCountedAndMadeAgainAfterDroppingAllFrames)
 TEST_F(BorderTest, ShippedArtworkHasOpaqueEdgesAndAClearMiddle)
 {
     QStringList titles;
-    QDirIterator it(qmResourcePath("Borders"), {"*.tif"}, QDir::Files);
+    QDirIterator it(qmResourcePath("Borders"), { "*.tif" }, QDir::Files);
     while (it.hasNext())
         titles << QFileInfo(it.next()).completeBaseName();
     ASSERT_GE(titles.size(), 2);

@@ -16,7 +16,8 @@
 
 class TestFrames {
 public:
-    TestFrames() : m_previous(qgetenv("XDG_DATA_HOME"))
+    TestFrames()
+        : m_previous(qgetenv("XDG_DATA_HOME"))
     {
         QMImageDecoder::initialize();
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
@@ -42,8 +43,8 @@ public:
             for (int x = 0; x < side; ++x)
                 image.setPixelColor(x, y, colourAt(x, y));
         const QString path = folder() + QLatin1Char('/') + title + QStringLiteral(".tif");
-        vips::VImage out = vips::VImage::new_from_memory(image.bits(), size_t(image.sizeInBytes()), side, side, 4,
-                                                         VIPS_FORMAT_UCHAR);
+        vips::VImage out = vips::VImage::new_from_memory(
+            image.bits(), size_t(image.sizeInBytes()), side, side, 4, VIPS_FORMAT_UCHAR);
         out.tiffsave(path.toUtf8().constData());
         return QFileInfo::exists(path);
     }

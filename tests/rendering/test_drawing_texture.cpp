@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kRed { 255, 0, 0, 255 };
+constexpr Rgba kGreen { 0, 255, 0, 255 };
 
 std::vector<uint8_t> texelsOf(GLenum target, GLuint name, bool alpha, size_t count)
 {
@@ -20,15 +20,15 @@ using TextureGLTest = SceneTest;
 
 TEST_F(TextureGLTest, CreatedLazilyAtFirstBindingAndRemadeAfterUnbinding)
 {
-    for (bool rectangle : {true, false}) {
-        for (bool alpha : {false, true}) {
+    for (bool rectangle : { true, false }) {
+        for (bool alpha : { false, true }) {
             SCOPED_TRACE(std::string(rectangle ? "rectangle" : "2-D") + (alpha ? ", RGBA" : ", RGB"));
             useRectangleTextures(rectangle);
             // 40 x 24 RGB rows are 120 bytes: no row padding may creep in.
-            std::shared_ptr<QMTexture> t = texture(40, 24, kRed, {0, 255, 0, 128}, alpha);
+            std::shared_ptr<QMTexture> t = texture(40, 24, kRed, { 0, 255, 0, 128 }, alpha);
             EXPECT_EQ(t->textureName(), 0u) << "nothing on the GPU before it is drawn";
 
-            QMTextureDateType data{};
+            QMTextureDateType data {};
             data.alpha = 1;
             t->bindTextureForData(data, *globals);
             const GLuint name = t->textureName();
@@ -37,11 +37,13 @@ TEST_F(TextureGLTest, CreatedLazilyAtFirstBindingAndRemadeAfterUnbinding)
             EXPECT_EQ(data.flipped, 0);
             const GLenum target = globals->QM_TEXTURE_TARGET;
             EXPECT_EQ(texelsOf(target, name, alpha, t->bitmap().size()), t->bitmap());
-            EXPECT_EQ(globals->QM_USED_OPENGL_MEMORY.textureMemory, uint32_t(t->textureWidth() * t->textureHeight() * 4));
+            EXPECT_EQ(globals->QM_USED_OPENGL_MEMORY.textureMemory,
+                uint32_t(t->textureWidth() * t->textureHeight() * 4));
 
             t->bindTextureForData(data, *globals);
             EXPECT_EQ(t->textureName(), name) << "made once";
-            EXPECT_EQ(globals->QM_USED_OPENGL_MEMORY.textureMemory, uint32_t(2 * t->textureWidth() * t->textureHeight() * 4))
+            EXPECT_EQ(globals->QM_USED_OPENGL_MEMORY.textureMemory,
+                uint32_t(2 * t->textureWidth() * t->textureHeight() * 4))
                 << "each binding counts";
 
             t->unbindTexture();
@@ -66,16 +68,16 @@ TEST_F(TextureGLTest, MovieWithPlaybackDisabledKeepsItsFrame)
     QMTexture::setMovieOpener({});
     auto* movie = static_cast<FakeMovieSource*>(t->movie());
 
-    QMTextureDateType data{};
+    QMTextureDateType data {};
     data.moviePlaybackDisabled = 1;
     data.movieTime = 500;
     t->bindTextureForData(data, *globals);
     EXPECT_TRUE(glIsTexture(t->textureName())) << "the first frame from opening";
-    EXPECT_EQ(movie->askedTimes, std::vector<int>{1});
+    EXPECT_EQ(movie->askedTimes, std::vector<int> { 1 });
 
     data.moviePlaybackDisabled = 0;
     t->bindTextureForData(data, *globals);
-    EXPECT_EQ(movie->askedTimes, (std::vector<int>{1, 500})) << "playing: a new frame at every binding";
+    EXPECT_EQ(movie->askedTimes, (std::vector<int> { 1, 500 })) << "playing: a new frame at every binding";
     EXPECT_TRUE(glIsTexture(t->textureName()));
 }
 
@@ -95,7 +97,7 @@ public:
 TEST_F(TextureGLTest, CompositionsReplaceThePictureOnlyWhenRenderedAndEnabled)
 {
     std::shared_ptr<QMTexture> t = texture(16, 16, kRed, kGreen);
-    QMTextureDateType data{};
+    QMTextureDateType data {};
     t->bindTextureForData(data, *globals);
     const QString path = "/tmp/ripple.fs";
     data.quartzRenderers[0] = &path;

@@ -19,15 +19,15 @@ TEST(GLCapabilities, VersionReadAsHexadecimalDigits)
         uint16_t expected;
     };
     const Case cases[] = {
-        {"2.1 Mesa 22.3.6", 0x0210},
-        {"4.5 (Compatibility Profile) Mesa 22.3.6", 0x0450},
-        {"1.5 ATI-1.4.18", 0x0150},
-        {"1.2.1", 0x0121},
-        {"1.2.10 NVIDIA", 0x0121}, // a fourth digit has no place
-        {"3.3.0 NVIDIA 535.104", 0x0330},
-        {"OpenGL ES 3.2 Mesa", 0},
-        {"", 0},
-        {nullptr, 0},
+        { "2.1 Mesa 22.3.6", 0x0210 },
+        { "4.5 (Compatibility Profile) Mesa 22.3.6", 0x0450 },
+        { "1.5 ATI-1.4.18", 0x0150 },
+        { "1.2.1", 0x0121 },
+        { "1.2.10 NVIDIA", 0x0121 }, // a fourth digit has no place
+        { "3.3.0 NVIDIA 535.104", 0x0330 },
+        { "OpenGL ES 3.2 Mesa", 0 },
+        { "", 0 },
+        { nullptr, 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(QMOpenGLVersionFromString(c.text), c.expected) << (c.text ? c.text : "(null)");
@@ -42,7 +42,8 @@ TEST(GLCapabilities, ExtensionTableHasEveryFlagInRecordOrder)
     EXPECT_EQ(QMExtensionFlagIndex("GL_HP_convolution_border_modes"), 87);
     EXPECT_EQ(QMExtensionFlagIndex("GL_ARB_texture_rectangle"), -1);
     for (int i = 0; i < kQMExtensionFlagCount; ++i)
-        EXPECT_EQ(QMExtensionFlagIndex(QMExtensionFlagAt(i).name), i) << "duplicate " << QMExtensionFlagAt(i).name;
+        EXPECT_EQ(QMExtensionFlagIndex(QMExtensionFlagAt(i).name), i)
+            << "duplicate " << QMExtensionFlagAt(i).name;
 }
 
 TEST(GLCapabilities, ExtensionFlagsFromNamesAlternativesAndVersions)
@@ -55,27 +56,27 @@ TEST(GLCapabilities, ExtensionFlagsFromNamesAlternativesAndVersions)
         bool expected;
     };
     const Case cases[] = {
-        {"named", "1.1", "GL_EXT_abgr GL_EXT_bgra", "GL_EXT_abgr", true},
-        {"absent", "1.1", "GL_EXT_abgr GL_EXT_bgra", "GL_EXT_texture_rectangle", false},
-        {"whole words only", "1.1", "GL_EXT_texture_rectangle_extra", "GL_EXT_texture_rectangle", false},
-        {"prefix of another", "1.1", "GL_ARB_shadow_ambient", "GL_ARB_shadow", false},
-        {"rectangle by ARB name", "1.1", "GL_ARB_texture_rectangle", "GL_EXT_texture_rectangle", true},
-        {"rectangle by NV name", "1.1", "GL_NV_texture_rectangle", "GL_EXT_texture_rectangle", true},
-        {"multitexture from 1.4", "1.4 Vendor", "GL_EXT_abgr", "GL_ARB_multitexture", true},
-        {"multitexture not from 1.2", "1.2 Vendor", "GL_EXT_abgr", "GL_ARB_multitexture", false},
-        {"crossbar needs 1.4", "1.3", "", "GL_ARB_texture_env_crossbar", false},
-        {"crossbar at 1.4", "1.4", "", "GL_ARB_texture_env_crossbar", true},
-        {"bgra at 1.2", "1.2", "", "GL_EXT_bgra", true},
-        {"env add by EXT name", "1.1", "GL_EXT_texture_env_add", "GL_ARB_texture_env_add", true},
-        {"packed pixel alternative", "1.1", "GL_APPLE_packed_pixel", "GL_APPLE_packed_pixels", true},
-        {"imaging sets blend colour", "1.1", "GL_ARB_imaging", "GL_EXT_blend_color", true},
-        {"imaging sets border modes", "1.1", "GL_ARB_imaging", "GL_HP_convolution_border_modes", true},
-        {"ATIX pn triangles", "1.1", "GL_ATIX_pn_triangles", "GL_ATI_pn_triangles", true},
-        {"no version threshold", "9.9", "", "GL_APPLE_fence", false},
-        {"no extension string", "1.1", nullptr, "GL_EXT_abgr", false},
+        { "named", "1.1", "GL_EXT_abgr GL_EXT_bgra", "GL_EXT_abgr", true },
+        { "absent", "1.1", "GL_EXT_abgr GL_EXT_bgra", "GL_EXT_texture_rectangle", false },
+        { "whole words only", "1.1", "GL_EXT_texture_rectangle_extra", "GL_EXT_texture_rectangle", false },
+        { "prefix of another", "1.1", "GL_ARB_shadow_ambient", "GL_ARB_shadow", false },
+        { "rectangle by ARB name", "1.1", "GL_ARB_texture_rectangle", "GL_EXT_texture_rectangle", true },
+        { "rectangle by NV name", "1.1", "GL_NV_texture_rectangle", "GL_EXT_texture_rectangle", true },
+        { "multitexture from 1.4", "1.4 Vendor", "GL_EXT_abgr", "GL_ARB_multitexture", true },
+        { "multitexture not from 1.2", "1.2 Vendor", "GL_EXT_abgr", "GL_ARB_multitexture", false },
+        { "crossbar needs 1.4", "1.3", "", "GL_ARB_texture_env_crossbar", false },
+        { "crossbar at 1.4", "1.4", "", "GL_ARB_texture_env_crossbar", true },
+        { "bgra at 1.2", "1.2", "", "GL_EXT_bgra", true },
+        { "env add by EXT name", "1.1", "GL_EXT_texture_env_add", "GL_ARB_texture_env_add", true },
+        { "packed pixel alternative", "1.1", "GL_APPLE_packed_pixel", "GL_APPLE_packed_pixels", true },
+        { "imaging sets blend colour", "1.1", "GL_ARB_imaging", "GL_EXT_blend_color", true },
+        { "imaging sets border modes", "1.1", "GL_ARB_imaging", "GL_HP_convolution_border_modes", true },
+        { "ATIX pn triangles", "1.1", "GL_ATIX_pn_triangles", "GL_ATI_pn_triangles", true },
+        { "no version threshold", "9.9", "", "GL_APPLE_fence", false },
+        { "no extension string", "1.1", nullptr, "GL_EXT_abgr", false },
     };
     for (const Case& c : cases) {
-        QMDisplayCaps caps{};
+        QMDisplayCaps caps {};
         caps.glVersion = QMOpenGLVersionFromString(c.version);
         QMSetExtensionFlags(caps, c.extensions);
         const int index = QMExtensionFlagIndex(c.flag);
@@ -86,13 +87,13 @@ TEST(GLCapabilities, ExtensionFlagsFromNamesAlternativesAndVersions)
 
 TEST(GLCapabilities, ModeDictionaryReaders)
 {
-    const Dictionary mode{{"BitsPerPixel", qint64(32)}, {"RefreshRate", 59.94}, {"Name", QString("x")},
-                          {"Flag", true}};
+    const Dictionary mode { { "BitsPerPixel", qint64(32) }, { "RefreshRate", 59.94 },
+        { "Name", QString("x") }, { "Flag", true } };
     EXPECT_EQ(qm::_getDictLong(mode, "BitsPerPixel"), 32);
     EXPECT_EQ(qm::_getDictLong(mode, "RefreshRate"), 59);
     EXPECT_DOUBLE_EQ(qm::_getDictDouble(mode, "RefreshRate"), 59.94);
     EXPECT_DOUBLE_EQ(qm::_getDictDouble(mode, "BitsPerPixel"), 32.0);
-    for (const char* key : {"Missing", "Name", "Flag"}) {
+    for (const char* key : { "Missing", "Name", "Flag" }) {
         EXPECT_EQ(qm::_getDictLong(mode, key), -1) << key;
         EXPECT_DOUBLE_EQ(qm::_getDictDouble(mode, key), -1.0) << key;
     }
@@ -140,7 +141,7 @@ QMDisplayDescription display(uint32_t id, uint32_t mask, double x, double y)
     d.originY = y;
     d.width = 1920.7;
     d.height = 1080.2;
-    d.mode = Dictionary{{"BitsPerPixel", qint64(32)}, {"RefreshRate", 59.6}};
+    d.mode = Dictionary { { "BitsPerPixel", qint64(32) }, { "RefreshRate", 59.6 } };
     return d;
 }
 
@@ -148,8 +149,9 @@ class GLCapsTables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform.displays = {display(7, 1, 0, 0), display(9, 2, 1920, -40.9)};
-        platform.rendererList = {{0x1111, false, false, 1, 1}, {0x2222, true, true, 256u << 20, 200u << 20}};
+        platform.displays = { display(7, 1, 0, 0), display(9, 2, 1920, -40.9) };
+        platform.rendererList
+            = { { 0x1111, false, false, 1, 1 }, { 0x2222, true, true, 256u << 20, 200u << 20 } };
         CheckOpenGLCaps(platform, 0, nullptr, &count);
         ASSERT_EQ(count, 2u);
         CheckOpenGLCaps(platform, count, caps, &count);
@@ -200,7 +202,7 @@ TEST_F(GLCapsTables, FillingStopsAtTheArraySize)
 TEST_F(GLCapsTables, MissingRefreshRateGivesZeroAndNoAcceleratedRendererGivesNoID)
 {
     platform.displays[0].mode.remove("RefreshRate");
-    platform.rendererList = {{0x1111, false, true, 5, 5}};
+    platform.rendererList = { { 0x1111, false, true, 5, 5 } };
     CheckOpenGLCaps(platform, count, caps, &count);
     EXPECT_EQ(caps[0].refresh, 0);
     EXPECT_EQ(caps[0].rendererID, 0u);
@@ -220,21 +222,23 @@ TEST_F(GLCapsTables, ChangeTest)
         bool changed;
     };
     const Change changes[] = {
-        {"display moved", [](TableDisplays& p) { p.displays[1].originX = 1900; }, true},
-        {"moved within a pixel", [](TableDisplays& p) { p.displays[1].originX = 1920.9; }, false},
-        {"resized", [](TableDisplays& p) { p.displays[0].height = 1200; }, true},
-        {"colour depth", [](TableDisplays& p) { p.displays[0].mode["BitsPerPixel"] = qint64(16); }, true},
-        {"refresh rate", [](TableDisplays& p) { p.displays[0].mode["RefreshRate"] = 75.0; }, true},
-        {"refresh rounds the same", [](TableDisplays& p) { p.displays[0].mode["RefreshRate"] = 60.4; }, false},
-        {"other display ID", [](TableDisplays& p) { p.displays[0].displayID = 8; }, true},
-        {"other mask", [](TableDisplays& p) { p.displays[0].displayMask = 4; }, true},
-        {"card swapped", [](TableDisplays& p) { p.rendererList[1].rendererID = 0x3333; }, true},
-        {"other video memory", [](TableDisplays& p) { p.rendererList[1].videoMemory = 1; }, true},
-        {"texture memory is not compared", [](TableDisplays& p) { p.rendererList[1].textureMemory = 1; }, false},
-        {"renderers unreadable", [](TableDisplays& p) { p.renderersReadable = false; }, false},
-        {"no accelerated renderer", [](TableDisplays& p) { p.rendererList.pop_back(); }, false},
-        {"display list unreadable", [](TableDisplays& p) { p.displaysReadable = false; }, true},
-        {"display added", [](TableDisplays& p) { p.displays.push_back(display(11, 4, 0, 1080)); }, true},
+        { "display moved", [](TableDisplays& p) { p.displays[1].originX = 1900; }, true },
+        { "moved within a pixel", [](TableDisplays& p) { p.displays[1].originX = 1920.9; }, false },
+        { "resized", [](TableDisplays& p) { p.displays[0].height = 1200; }, true },
+        { "colour depth", [](TableDisplays& p) { p.displays[0].mode["BitsPerPixel"] = qint64(16); }, true },
+        { "refresh rate", [](TableDisplays& p) { p.displays[0].mode["RefreshRate"] = 75.0; }, true },
+        { "refresh rounds the same", [](TableDisplays& p) { p.displays[0].mode["RefreshRate"] = 60.4; },
+            false },
+        { "other display ID", [](TableDisplays& p) { p.displays[0].displayID = 8; }, true },
+        { "other mask", [](TableDisplays& p) { p.displays[0].displayMask = 4; }, true },
+        { "card swapped", [](TableDisplays& p) { p.rendererList[1].rendererID = 0x3333; }, true },
+        { "other video memory", [](TableDisplays& p) { p.rendererList[1].videoMemory = 1; }, true },
+        { "texture memory is not compared", [](TableDisplays& p) { p.rendererList[1].textureMemory = 1; },
+            false },
+        { "renderers unreadable", [](TableDisplays& p) { p.renderersReadable = false; }, false },
+        { "no accelerated renderer", [](TableDisplays& p) { p.rendererList.pop_back(); }, false },
+        { "display list unreadable", [](TableDisplays& p) { p.displaysReadable = false; }, true },
+        { "display added", [](TableDisplays& p) { p.displays.push_back(display(11, 4, 0, 1080)); }, true },
     };
     for (const Change& change : changes) {
         TableDisplays changed = platform;
@@ -248,8 +252,8 @@ class GLFeatureChoice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform.displays = {display(1, 1, 0, 0), display(2, 2, 1920, 0)};
-        platform.rendererList = {{0xABCD, true, true, 0, 0}};
+        platform.displays = { display(1, 1, 0, 0), display(2, 2, 1920, 0) };
+        platform.rendererList = { { 0xABCD, true, true, 0, 0 } };
         platform.sharedID = 0xABCD;
         globals.gNumDisplays = 2;
         globals.gDisplayCaps = std::make_unique<QMDisplayCaps[]>(2);
@@ -292,7 +296,7 @@ TEST_F(GLFeatureChoice, MatchingRecordWithRectangleTextures)
 
 TEST_F(GLFeatureChoice, NoMatchingRecordKeepsDefaults)
 {
-    for (uint32_t id : {0x9999u, 0u}) {
+    for (uint32_t id : { 0x9999u, 0u }) {
         // ID 0 is "no renderer" on both sides and must not match.
         for (uint32_t i = 0; i < 2; ++i) {
             records[i].extensionFlags[kQMTextureRectangleFlag] = 1;
@@ -300,7 +304,7 @@ TEST_F(GLFeatureChoice, NoMatchingRecordKeepsDefaults)
         }
         platform.sharedID = id;
         globals.QM_TEXTURE_TARGET = GL_TEXTURE_RECTANGLE_ARB;
-        globals.QM_OPENGL_EXTENSIONS = {1, 8, 99, 5, 5, 1};
+        globals.QM_OPENGL_EXTENSIONS = { 1, 8, 99, 5, 5, 1 };
         checkOpenGLFeatures(globals, platform);
         const QMOpenGLExtensions& f = globals.QM_OPENGL_EXTENSIONS;
         EXPECT_EQ(globals.QM_TEXTURE_TARGET, GLenum(GL_TEXTURE_2D)) << id;

@@ -24,7 +24,7 @@ using RGBA = std::array<int, 4>;
 RGBA pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)
 {
     const uint8_t* p = pixels.data() + (size_t(y) * width + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
+    return { p[0], p[1], p[2], p[3] };
 }
 
 void expectNear(const RGBA& actual, const RGBA& expected, const char* where)
@@ -162,7 +162,7 @@ TEST_F(GLServicesTest, CheckOpenGLFeaturesChoosesRectangleTextures)
 
 TEST_F(GLServicesTest, ClearedTargetReadsBackItsColour)
 {
-    for (GLenum textureTarget : {GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_RECTANGLE_ARB)}) {
+    for (GLenum textureTarget : { GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_RECTANGLE_ARB) }) {
         auto t = target(17, 9, textureTarget);
         ASSERT_TRUE(t);
         glClearColor(0.2f, 0.4f, 0.6f, 0.0f);
@@ -170,8 +170,8 @@ TEST_F(GLServicesTest, ClearedTargetReadsBackItsColour)
         std::vector<uint8_t> pixels;
         ASSERT_TRUE(t->readRGBA(pixels));
         ASSERT_EQ(pixels.size(), 17u * 9u * 4u);
-        for (auto [x, y] : {std::pair{0, 0}, {16, 8}, {8, 4}})
-            expectNear(pixelAt(pixels, 17, x, y), {51, 102, 153, 0}, "cleared");
+        for (auto [x, y] : { std::pair { 0, 0 }, { 16, 8 }, { 8, 4 } })
+            expectNear(pixelAt(pixels, 17, x, y), { 51, 102, 153, 0 }, "cleared");
     }
 }
 
@@ -209,20 +209,20 @@ TEST_F(GLServicesTest, RedQuadThroughPerspectiveProjection)
 
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(t->readRGBA(pixels));
-    expectNear(pixelAt(pixels, size, 32, 32), {255, 0, 0, 255}, "centre");
-    expectNear(pixelAt(pixels, size, 17, 17), {255, 0, 0, 255}, "inside lower left corner");
-    expectNear(pixelAt(pixels, size, 14, 32), {0, 0, 255, 255}, "left of the quad");
-    expectNear(pixelAt(pixels, size, 32, 14), {0, 0, 255, 255}, "below the quad");
-    expectNear(pixelAt(pixels, size, 32, 46), {255, 0, 0, 255}, "inside the top edge");
-    expectNear(pixelAt(pixels, size, 32, 52), {0, 0, 255, 255}, "above the quad");
+    expectNear(pixelAt(pixels, size, 32, 32), { 255, 0, 0, 255 }, "centre");
+    expectNear(pixelAt(pixels, size, 17, 17), { 255, 0, 0, 255 }, "inside lower left corner");
+    expectNear(pixelAt(pixels, size, 14, 32), { 0, 0, 255, 255 }, "left of the quad");
+    expectNear(pixelAt(pixels, size, 32, 14), { 0, 0, 255, 255 }, "below the quad");
+    expectNear(pixelAt(pixels, size, 32, 46), { 255, 0, 0, 255 }, "inside the top edge");
+    expectNear(pixelAt(pixels, size, 32, 52), { 0, 0, 255, 255 }, "above the quad");
     // Rows come bottom first, so the strip is in the last rows of the buffer.
-    expectNear(pixelAt(pixels, size, 32, 60), {0, 255, 0, 255}, "strip, top of the picture");
-    expectNear(pixelAt(pixels, size, 32, 3), {0, 0, 255, 255}, "bottom of the picture");
+    expectNear(pixelAt(pixels, size, 32, 60), { 0, 255, 0, 255 }, "strip, top of the picture");
+    expectNear(pixelAt(pixels, size, 32, 3), { 0, 0, 255, 255 }, "bottom of the picture");
 }
 
 TEST_F(GLServicesTest, TwoTargetsShareOneTextureAndTargetsServeAsTextures)
 {
-    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const uint8_t texels[] = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255 };
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -264,11 +264,11 @@ TEST_F(GLServicesTest, TwoTargetsShareOneTextureAndTargetsServeAsTextures)
     ASSERT_TRUE(first->readRGBA(a));
     ASSERT_TRUE(second->readRGBA(b));
     // Texel rows also run bottom first: red, green below; blue, white above.
-    expectNear(pixelAt(a, 32, 4, 4), {255, 0, 0, 255}, "first, lower left");
-    expectNear(pixelAt(a, 32, 28, 28), {255, 255, 255, 255}, "first, upper right");
-    expectNear(pixelAt(b, 16, 2, 1), {255, 0, 0, 255}, "second, lower left");
-    expectNear(pixelAt(b, 16, 14, 1), {0, 255, 0, 255}, "second, lower right");
-    expectNear(pixelAt(b, 16, 2, 7), {0, 0, 255, 255}, "second, upper left");
+    expectNear(pixelAt(a, 32, 4, 4), { 255, 0, 0, 255 }, "first, lower left");
+    expectNear(pixelAt(a, 32, 28, 28), { 255, 255, 255, 255 }, "first, upper right");
+    expectNear(pixelAt(b, 16, 2, 1), { 255, 0, 0, 255 }, "second, lower left");
+    expectNear(pixelAt(b, 16, 14, 1), { 0, 255, 0, 255 }, "second, lower right");
+    expectNear(pixelAt(b, 16, 2, 7), { 0, 0, 255, 255 }, "second, upper left");
 
     // The first target's colour texture, drawn into the second; rectangle coordinates are texels.
     auto rectangle = target(8, 8, GL_TEXTURE_RECTANGLE_ARB);
@@ -278,7 +278,7 @@ TEST_F(GLServicesTest, TwoTargetsShareOneTextureAndTargetsServeAsTextures)
     second->bind();
     drawTexturedQuad(GL_TEXTURE_RECTANGLE_ARB, rectangle->colorTexture(), 8, 8);
     ASSERT_TRUE(second->readRGBA(b));
-    expectNear(pixelAt(b, 16, 8, 4), {255, 0, 255, 255}, "target drawn as texture");
+    expectNear(pixelAt(b, 16, 8, 4), { 255, 0, 255, 255 }, "target drawn as texture");
 
     const GLuint colour = first->colorTexture();
     first.reset();
@@ -303,7 +303,8 @@ TEST_F(GLServicesTest, ReadPixelsHonoursStrideAndFormat)
         int stride;
     };
     // 15 bytes a row: tight, aligned to 4 and 8, and an odd stride that no alignment gives.
-    for (Case c : {Case{GL_RGB, 15}, Case{GL_RGB, 16}, Case{GL_RGB, 17}, Case{GL_RGB, 24}, Case{GL_RGBA, 20}}) {
+    for (Case c : { Case { GL_RGB, 15 }, Case { GL_RGB, 16 }, Case { GL_RGB, 17 }, Case { GL_RGB, 24 },
+             Case { GL_RGBA, 20 } }) {
         const int bpp = c.format == GL_RGB ? 3 : 4;
         std::vector<uint8_t> data(size_t(c.stride) * 3, 0xEE);
         ASSERT_TRUE(GLServices::readPixels(0, 0, 5, 3, c.format, data.data(), c.stride)) << c.stride;
@@ -330,9 +331,9 @@ TEST(GLFlipRows, ReversesRowOrder)
         std::vector<uint8_t> flipped;
     };
     const Case cases[] = {
-        {1, {1, 2}, {1, 2}},
-        {2, {1, 2, 3, 4}, {3, 4, 1, 2}},
-        {3, {1, 2, 3, 4, 5, 6}, {5, 6, 3, 4, 1, 2}},
+        { 1, { 1, 2 }, { 1, 2 } },
+        { 2, { 1, 2, 3, 4 }, { 3, 4, 1, 2 } },
+        { 3, { 1, 2, 3, 4, 5, 6 }, { 5, 6, 3, 4, 1, 2 } },
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> data = c.rows;

@@ -1,6 +1,7 @@
 // Movie textures on both paths: the video-texture reader (frames straight into textures of the
 // share group, one frame after the asked time) and the classic bitmap reader chosen by
 // "NoCoreVideo"; movie end actions seen in frames the scene view draws.
+#include "../media/test_movie_support.h"
 #include "animation/QMOpenGLObject.h"
 #include "foundation/Log.h"
 #include "media/QMQuickTimeCoder.h"
@@ -12,7 +13,6 @@
 #include "rendering/QMQTMovie4.h"
 #include "rendering/QMTexture.h"
 #include "support/ScopedTestSettings.h"
-#include "../media/test_movie_support.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -65,7 +65,7 @@ protected:
         glGetTexImage(globals.QM_TEXTURE_TARGET, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         auto at = [&](int x, int row) {
             const uint8_t* p = pixels.data() + (size_t(row) * kWidth + x) * 4;
-            return movietest::Rgb{p[0], p[1], p[2]};
+            return movietest::Rgb { p[0], p[1], p[2] };
         };
         // Texture row 0 is the first row uploaded.
         if (!movietest::near(at(kWidth / 2, kHeight - 4), movietest::kBottomColour, 8))
@@ -99,8 +99,9 @@ TEST_F(MovieTextureTest, VideoTextureReaderReportsTheMovieAndStepsOneFrameForwar
     };
     // Each request sets the time and steps one frame: the frame after the one at that time,
     // the same for a repeated time, and the last frame at and beyond the end.
-    for (const Case& c : {Case{0, 1}, Case{48, 3}, Case{48, 3}, Case{50, 3}, Case{24 * 5, 6}, Case{0, 1},
-                          Case{kFrames * kStep - 1, kFrames - 1}, Case{kFrames * kStep + 500, kFrames - 1}}) {
+    for (const Case& c :
+        { Case { 0, 1 }, Case { 48, 3 }, Case { 48, 3 }, Case { 50, 3 }, Case { 24 * 5, 6 }, Case { 0, 1 },
+            Case { kFrames * kStep - 1, kFrames - 1 }, Case { kFrames * kStep + 500, kFrames - 1 } }) {
         bool flipped = true;
         const unsigned name = movie->setMovieImageForTime(c.time, flipped);
         ASSERT_NE(name, QMQTMovie4::kNoTexture) << "time " << c.time;
@@ -152,7 +153,8 @@ TEST_F(MovieTextureTest, NoCoreVideoChoosesTheBitmapPathAndInternalErrorsAreRepo
     const std::optional<QMImage> image = classic->movieImageForTime(48);
     ASSERT_TRUE(image && image->isValid());
     EXPECT_EQ(movietest::nearestFrameColour(movietest::pixelAt(*image, kWidth / 2, 4)), 2);
-    EXPECT_TRUE(movietest::near(movietest::pixelAt(*image, kWidth / 2, kHeight - 4), movietest::kBottomColour, 8));
+    EXPECT_TRUE(
+        movietest::near(movietest::pixelAt(*image, kWidth / 2, kHeight - 4), movietest::kBottomColour, 8));
 
     // The reader's internal error ends at the opener as one reported line.
     std::vector<std::string> lines;
@@ -174,14 +176,14 @@ struct PlaybackCase {
     int endAction;
 };
 
-class MoviePlaybackTest : public MovieTextureTest, public ::testing::WithParamInterface<PlaybackCase> {};
+class MoviePlaybackTest : public MovieTextureTest, public ::testing::WithParamInterface<PlaybackCase> { };
 
 // The frame a drawn picture shows: the scene's centre column, upper part, named by its colour.
 int frameInScene(const std::vector<uint8_t>& pixels, int width, int height)
 {
     // Rows arrive bottom first: the picture's top half lies above the middle.
     const uint8_t* p = pixels.data() + (size_t(height / 2 + height / 8) * width + width / 2) * 4;
-    return movietest::nearestFrameColour({p[0], p[1], p[2]});
+    return movietest::nearestFrameColour({ p[0], p[1], p[2] });
 }
 
 TEST_P(MoviePlaybackTest, EndActionsShowInRenderedFrames)
@@ -191,7 +193,7 @@ TEST_P(MoviePlaybackTest, EndActionsShowInRenderedFrames)
     defaults.settings().setBool(c.classic, QMMovieTexture::noCoreVideoKey);
     QMMovieTexture::installMovieOpener(globals);
 
-    auto texture = std::make_shared<QMTexture>(QMTextureOptions{true, 8});
+    auto texture = std::make_shared<QMTexture>(QMTextureOptions { true, 8 });
     ASSERT_TRUE(texture->initWithFile(*moviePath, 512));
     ASSERT_EQ(texture->mediaType(), 1);
     ASSERT_EQ(texture->useCoreVideo(), !c.classic);
@@ -202,15 +204,15 @@ TEST_P(MoviePlaybackTest, EndActionsShowInRenderedFrames)
     view.setBounds(QSizeF(size, size));
     view.setDrawCoordSystem(false);
     // Close enough that the picture fills the middle of the frame.
-    view.setCamera(QMCameraType{0, 0, 3, 0, 0, 0, 45});
+    view.setCamera(QMCameraType { 0, 0, 3, 0, 0, 0, 45 });
     QMOpenGLObject object(1, 512, &view);
     object.setOriginalTexture(texture, nullptr);
     object.resetOpenGLObjectToTimeZero();
     object.setMovieEndAction(c.endAction);
     object.updatePositionFaceUp();
-    view.setCamera(QMCameraType{0, 0, 3, 0, 0, 0, 45});
-    QMOpenGLObjectList objects{&object};
-    view.setOpenGLObjectsArrays({&objects});
+    view.setCamera(QMCameraType { 0, 0, 3, 0, 0, 0, 45 });
+    QMOpenGLObjectList objects { &object };
+    view.setOpenGLObjectsArrays({ &objects });
     GLOffscreenTarget* target = view.offscreenTarget(size, size);
     ASSERT_NE(target, nullptr);
 
@@ -242,9 +244,9 @@ TEST_P(MoviePlaybackTest, EndActionsShowInRenderedFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(EndActions, MoviePlaybackTest,
-                         ::testing::Values(PlaybackCase{"VideoTextureLoop", false, 1},
-                                           PlaybackCase{"VideoTextureBounce", false, 2},
-                                           PlaybackCase{"BitmapLoop", true, 1}, PlaybackCase{"BitmapBounce", true, 2}),
-                         movietest::CaseName());
+    ::testing::Values(PlaybackCase { "VideoTextureLoop", false, 1 },
+        PlaybackCase { "VideoTextureBounce", false, 2 }, PlaybackCase { "BitmapLoop", true, 1 },
+        PlaybackCase { "BitmapBounce", true, 2 }),
+    movietest::CaseName());
 
 } // namespace

@@ -16,26 +16,27 @@ struct SizeCase {
 TEST(TextureSizing, FollowsTheSizeTable)
 {
     const SizeCase cases[] = {
-        {1600, 1200, 512, true, 512, 384},
-        {1200, 1600, 512, true, 384, 512},
-        {1000, 1500, 512, true, 344, 512},  // 341.3 -> 341, remainder 5 rounds up
-        {1000, 1550, 512, true, 328, 512},  // 330, remainder 2 rounds down
-        {1003, 1500, 512, true, 344, 512},  // 1003 wide counts as 1000
-        {1007, 600, 512, true, 512, 307},   // 600 * 512 / 1000, not / 1007
-        {1003, 1000, 512, true, 512, 512},  // h >= w8 is the portrait rule
-        {800, 800, 256, true, 256, 256},
-        {1003, 500, 0, true, 1000, 500},    // size 0 keeps the picture's size
-        {1600, 1200, 512, false, 512, 512}, // 2-D textures are squares
-        {1000, 1550, 64, false, 64, 64},
-        {7, 100, 512, true, 0, 0},          // narrower than 8 pixels
-        {4000, 3, 512, true, 0, 0},         // flatter than one row
-        {0, 100, 512, true, 0, 0},
-        {640, 480, 0, false, 0, 0},
+        { 1600, 1200, 512, true, 512, 384 },
+        { 1200, 1600, 512, true, 384, 512 },
+        { 1000, 1500, 512, true, 344, 512 }, // 341.3 -> 341, remainder 5 rounds up
+        { 1000, 1550, 512, true, 328, 512 }, // 330, remainder 2 rounds down
+        { 1003, 1500, 512, true, 344, 512 }, // 1003 wide counts as 1000
+        { 1007, 600, 512, true, 512, 307 }, // 600 * 512 / 1000, not / 1007
+        { 1003, 1000, 512, true, 512, 512 }, // h >= w8 is the portrait rule
+        { 800, 800, 256, true, 256, 256 },
+        { 1003, 500, 0, true, 1000, 500 }, // size 0 keeps the picture's size
+        { 1600, 1200, 512, false, 512, 512 }, // 2-D textures are squares
+        { 1000, 1550, 64, false, 64, 64 },
+        { 7, 100, 512, true, 0, 0 }, // narrower than 8 pixels
+        { 4000, 3, 512, true, 0, 0 }, // flatter than one row
+        { 0, 100, 512, true, 0, 0 },
+        { 640, 480, 0, false, 0, 0 },
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixelWidth << "x" << c.pixelHeight << " size " << c.size
                                         << (c.rectangleTextures ? " rect" : " 2d"));
-        const QSize result = QMTexture::textureSizeForPixelSize(c.pixelWidth, c.pixelHeight, c.size, c.rectangleTextures);
+        const QSize result
+            = QMTexture::textureSizeForPixelSize(c.pixelWidth, c.pixelHeight, c.size, c.rectangleTextures);
         EXPECT_EQ(result.width(), c.width);
         EXPECT_EQ(result.height(), c.height);
     }
@@ -44,13 +45,20 @@ TEST(TextureSizing, FollowsTheSizeTable)
 TEST(TextureFileKind, MovieEndingsComeFirstAndCaseIsIgnored)
 {
     const std::pair<const char*, QMTextureFileKind> cases[] = {
-        {"/p/Holiday.JPG", QMTextureFileKind::Image},   {"/p/clip.MOV", QMTextureFileKind::Movie},
-        {"/p/notes.txt", QMTextureFileKind::None},      {"/p/backupdv", QMTextureFileKind::Movie},
-        {"/p/a.mpeg", QMTextureFileKind::Movie},        {"/p/a.jpeg", QMTextureFileKind::Image},
-        {"/p/a.m4v", QMTextureFileKind::Movie},         {"/p/scan.TIFF", QMTextureFileKind::Image},
-        {"/p/old.pct", QMTextureFileKind::Image},       {"/p/phone.HEIC", QMTextureFileKind::Image},
-        {"/p/movie.qt", QMTextureFileKind::Movie},      {"/p/noending", QMTextureFileKind::None},
-        {"/p/pngs/", QMTextureFileKind::None},          {"/p/xjpg", QMTextureFileKind::Image},
+        { "/p/Holiday.JPG", QMTextureFileKind::Image },
+        { "/p/clip.MOV", QMTextureFileKind::Movie },
+        { "/p/notes.txt", QMTextureFileKind::None },
+        { "/p/backupdv", QMTextureFileKind::Movie },
+        { "/p/a.mpeg", QMTextureFileKind::Movie },
+        { "/p/a.jpeg", QMTextureFileKind::Image },
+        { "/p/a.m4v", QMTextureFileKind::Movie },
+        { "/p/scan.TIFF", QMTextureFileKind::Image },
+        { "/p/old.pct", QMTextureFileKind::Image },
+        { "/p/phone.HEIC", QMTextureFileKind::Image },
+        { "/p/movie.qt", QMTextureFileKind::Movie },
+        { "/p/noending", QMTextureFileKind::None },
+        { "/p/pngs/", QMTextureFileKind::None },
+        { "/p/xjpg", QMTextureFileKind::Image },
     };
     for (const auto& [path, kind] : cases) {
         SCOPED_TRACE(path);
@@ -70,7 +78,7 @@ protected:
 TEST_F(TextureFileTest, ImagesBecomeBitmapsOfTheTextureSize)
 {
     const QString photo = writePicture(path("Photo.PNG"), 1007, 600, Qt::red);
-    QMTexture texture(QMTextureOptions{true, 8});
+    QMTexture texture(QMTextureOptions { true, 8 });
     ASSERT_TRUE(texture.initWithFile(photo, 512));
     EXPECT_EQ(texture.mediaType(), 0);
     EXPECT_EQ(texture.textureSize(), 512);
@@ -90,7 +98,7 @@ TEST_F(TextureFileTest, ImagesBecomeBitmapsOfTheTextureSize)
     EXPECT_EQ(texture.bitmap()[1], 0);
     EXPECT_TRUE(m_log.lines.empty());
 
-    QMTexture square(QMTextureOptions{false, 8});
+    QMTexture square(QMTextureOptions { false, 8 });
     ASSERT_TRUE(square.initWithFile(photo, 128));
     EXPECT_EQ(square.textureWidth(), 128);
     EXPECT_EQ(square.textureHeight(), 128);
@@ -99,7 +107,8 @@ TEST_F(TextureFileTest, ImagesBecomeBitmapsOfTheTextureSize)
 
 TEST_F(TextureFileTest, PicturesWithAlphaKeepFourBytesPerPixel)
 {
-    const QString photo = writePicture(path("glass.png"), 64, 80, QColor(0, 0, 255, 100), QImage::Format_ARGB32);
+    const QString photo
+        = writePicture(path("glass.png"), 64, 80, QColor(0, 0, 255, 100), QImage::Format_ARGB32);
     QMTexture texture;
     ASSERT_TRUE(texture.initWithFile(photo, 64));
     EXPECT_TRUE(texture.hasAlpha());
@@ -111,7 +120,8 @@ TEST_F(TextureFileTest, PicturesWithAlphaKeepFourBytesPerPixel)
 
 TEST_F(TextureFileTest, UnreadableAndUnknownFilesGiveNoTexture)
 {
-    const QString damaged = writeBytes(path("broken.JPG"), QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg", 24));
+    const QString damaged
+        = writeBytes(path("broken.JPG"), QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg", 24));
     // Readable picture data under an ending that is not a picture kind stays silent.
     const QString renamed = writePicture(path("picture.txt"), 16, 16, Qt::green);
     ASSERT_FALSE(damaged.isEmpty());
@@ -150,7 +160,7 @@ TEST_F(TextureFileTest, MoviesOpenThroughTheInstalledOpener)
     EXPECT_EQ(texture.filename(), path("holiday.MOV"));
     EXPECT_FALSE(texture.useCoreVideo());
     // The first frame at the movie's own size, width cut to a multiple of 8.
-    EXPECT_EQ(opener.last->askedTimes, std::vector<int>{1});
+    EXPECT_EQ(opener.last->askedTimes, std::vector<int> { 1 });
     EXPECT_EQ(texture.textureWidth(), 1000);
     EXPECT_EQ(texture.textureHeight(), 500);
     EXPECT_EQ(texture.bitmap().size(), 1000u * 500u * 3u);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-inline QString writePicture(const QString& path, int width, int height, QColor colour,
-                            QImage::Format format = QImage::Format_RGB32)
+inline QString writePicture(
+    const QString& path, int width, int height, QColor colour, QImage::Format format = QImage::Format_RGB32)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(width, height, format);
@@ -37,7 +37,12 @@ inline QString writeBytes(const QString& path, const QByteArray& bytes)
 // A movie of the given length whose every frame is a grey picture of the given size.
 class FakeMovieSource : public QMTextureMovieSource {
 public:
-    FakeMovieSource(int width, int height, int duration) : m_width(width), m_height(height), m_duration(duration) {}
+    FakeMovieSource(int width, int height, int duration)
+        : m_width(width)
+        , m_height(height)
+        , m_duration(duration)
+    {
+    }
     int movieDuration() const override { return m_duration; }
     int movieScaleForOneMillisecondUsingFps(int fps) const override
     {

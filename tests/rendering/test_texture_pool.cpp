@@ -1,8 +1,8 @@
 #include "rendering/QMTexturePool.h"
 
-#include "support/RecordingAlertPresenter.h"
 #include "foundation/Random.h"
 #include "media/QMResources.h"
+#include "support/RecordingAlertPresenter.h"
 #include "test_texture_fakes.h"
 
 #include <QDir>
@@ -27,7 +27,8 @@ protected:
     {
         QStringList files;
         for (int i = 1; i <= 5; ++i)
-            files << writePicture(path(QStringLiteral("%1/%2.png").arg(folder).arg(i)), 24, 16, QColor(i * 40, 0, 0));
+            files << writePicture(
+                path(QStringLiteral("%1/%2.png").arg(folder).arg(i)), 24, 16, QColor(i * 40, 0, 0));
         return files;
     }
     static QStringList filenames(const QMTexturePool& pool)
@@ -45,26 +46,26 @@ protected:
 
 TEST_F(TexturePoolTest, FoldersAreWalkedWithoutDotNamesAndSortedIgnoringCase)
 {
-    for (const char* name : {"b.png", "A.png", "c.PNG", ".hidden.png", ".dotdir/x.png", ".dotdir/deeper/y.png",
-                             "sub/d.png", "sub/.e.png"})
+    for (const char* name : { "b.png", "A.png", "c.PNG", ".hidden.png", ".dotdir/x.png",
+             ".dotdir/deeper/y.png", "sub/d.png", "sub/.e.png" })
         writePicture(path(QString::fromUtf8(name)), 16, 16, Qt::blue);
     writeBytes(path(QStringLiteral("notes.txt")), "not a picture");
     const QString folder = m_dir.path();
 
-    const QStringList expected = {folder + "/A.png", folder + "/b.png", folder + "/c.PNG", folder + "/notes.txt",
-                                  folder + "/sub/d.png"};
-    EXPECT_EQ(QMTexturePool::collectFiles({folder}), expected);
+    const QStringList expected = { folder + "/A.png", folder + "/b.png", folder + "/c.PNG",
+        folder + "/notes.txt", folder + "/sub/d.png" };
+    EXPECT_EQ(QMTexturePool::collectFiles({ folder }), expected);
     // A file given directly is taken as it is, even with a dot name, and sorted in.
-    EXPECT_EQ(QMTexturePool::collectFiles({folder + "/sub", folder + "/.hidden.png"}),
-              (QStringList{folder + "/.hidden.png", folder + "/sub/d.png"}));
+    EXPECT_EQ(QMTexturePool::collectFiles({ folder + "/sub", folder + "/.hidden.png" }),
+        (QStringList { folder + "/.hidden.png", folder + "/sub/d.png" }));
 
-    std::shared_ptr<QMTexturePool> pool = QMTexturePool::sharedTexturePoolForFilenames({folder}, 64);
+    std::shared_ptr<QMTexturePool> pool = QMTexturePool::sharedTexturePoolForFilenames({ folder }, 64);
     ASSERT_TRUE(pool);
-    EXPECT_EQ(filenames(*pool), (QStringList{expected[0], expected[1], expected[2], expected[4]}));
+    EXPECT_EQ(filenames(*pool), (QStringList { expected[0], expected[1], expected[2], expected[4] }));
     EXPECT_EQ(pool->textureSize(), 64);
     EXPECT_TRUE(m_log.lines.empty()); // an unknown ending is skipped silently
-    EXPECT_EQ(m_panel.titles, std::vector<QString>{QStringLiteral("Reading Files")});
-    const std::vector<std::pair<int, int>> steps = {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    EXPECT_EQ(m_panel.titles, std::vector<QString> { QStringLiteral("Reading Files") });
+    const std::vector<std::pair<int, int>> steps = { { 1, 5 }, { 2, 5 }, { 3, 5 }, { 4, 5 }, { 5, 5 } };
     EXPECT_EQ(m_panel.steps, steps);
     EXPECT_EQ(m_panel.ends, 1);
 }
@@ -73,11 +74,11 @@ TEST_F(TexturePoolTest, PaddingRepeatsTheFilesInTurn)
 {
     const QStringList files = writeFivePictures();
     QMTexturePool three;
-    ASSERT_TRUE(three.loadFilenames({path("five")}, 32, false, false, 3, false));
+    ASSERT_TRUE(three.loadFilenames({ path("five") }, 32, false, false, 3, false));
     EXPECT_EQ(filenames(three), files.mid(0, 3));
 
     QMTexturePool eight;
-    ASSERT_TRUE(eight.loadFilenames({path("five")}, 32, false, false, 8, false));
+    ASSERT_TRUE(eight.loadFilenames({ path("five") }, 32, false, false, 8, false));
     EXPECT_EQ(filenames(eight), files + files.mid(0, 3));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(eight.objectAtIndex(i), eight.objectAtIndex(i + 5)); // the same texture again
@@ -86,7 +87,7 @@ TEST_F(TexturePoolTest, PaddingRepeatsTheFilesInTurn)
 
     // Private pools share nothing, not even their own repeats, and leave the cache alone.
     QMTexturePool isolated;
-    ASSERT_TRUE(isolated.loadFilenames({path("five")}, 32, false, false, 8, true));
+    ASSERT_TRUE(isolated.loadFilenames({ path("five") }, 32, false, false, 8, true));
     ASSERT_EQ(isolated.count(), 8);
     EXPECT_NE(isolated.objectAtIndex(0), isolated.objectAtIndex(5));
     EXPECT_NE(isolated.objectAtIndex(0), three.objectAtIndex(0));
@@ -98,7 +99,7 @@ TEST_F(TexturePoolTest, TheCacheSharesTexturesOfTheSameSize)
 {
     const QStringList files = writeFivePictures();
     auto first = QMTexturePool::sharedTexturePoolForFilenames(files, 64);
-    auto second = QMTexturePool::sharedTexturePoolForFilenames({path("five")}, 64);
+    auto second = QMTexturePool::sharedTexturePoolForFilenames({ path("five") }, 64);
     ASSERT_TRUE(first && second);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(first->objectAtIndex(i), second->objectAtIndex(i));
@@ -133,11 +134,11 @@ TEST_F(TexturePoolTest, EmptyPoolsAndPoolsWithNothingLoaded)
 
     writeBytes(path("junk/a.txt"), "x");
     writeBytes(path("junk/b.jpg"), "not a jpeg");
-    EXPECT_EQ(QMTexturePool::sharedTexturePoolForFilenames({path("junk")}, 64), nullptr);
-    EXPECT_EQ(QMTexturePool::sharedTexturePoolForFilenames({path("nowhere")}, 64), nullptr);
+    EXPECT_EQ(QMTexturePool::sharedTexturePoolForFilenames({ path("junk") }, 64), nullptr);
+    EXPECT_EQ(QMTexturePool::sharedTexturePoolForFilenames({ path("nowhere") }, 64), nullptr);
     EXPECT_EQ(QMTexturePool::sharedTexturePoolForFilenames({}, 64), nullptr);
 
-    auto one = QMTexturePool::sharedTexturePoolForFilenames({writeFivePictures()[0]}, 64);
+    auto one = QMTexturePool::sharedTexturePoolForFilenames({ writeFivePictures()[0] }, 64);
     ASSERT_TRUE(one);
     EXPECT_NE(one->objectAtIndex(0), nullptr);
     EXPECT_EQ(one->objectAtIndex(1), nullptr);
@@ -146,7 +147,8 @@ TEST_F(TexturePoolTest, EmptyPoolsAndPoolsWithNothingLoaded)
 
 TEST_F(TexturePoolTest, DemoPhotosComeFromTheResourcesInTurn)
 {
-    const QStringList shipped = QMTexturePool::collectFiles({qmResourcePath(QStringLiteral("PreviewPhotos"))});
+    const QStringList shipped
+        = QMTexturePool::collectFiles({ qmResourcePath(QStringLiteral("PreviewPhotos")) });
     ASSERT_GE(shipped.size(), 4);
 
     auto three = QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(3, 64, false);
@@ -159,7 +161,7 @@ TEST_F(TexturePoolTest, DemoPhotosComeFromTheResourcesInTurn)
     ASSERT_TRUE(wrapped);
     EXPECT_EQ(filenames(*wrapped), shipped + shipped.mid(0, 3));
     EXPECT_EQ(wrapped->objectAtIndex(int(shipped.size()) + 1), three->objectAtIndex(1));
-    EXPECT_EQ(m_panel.titles, std::vector<QString>{QStringLiteral("Reading Demo Photos")});
+    EXPECT_EQ(m_panel.titles, std::vector<QString> { QStringLiteral("Reading Demo Photos") });
 
     auto preview = QMTexturePool::privateTexturePoolWithNumberOfDemoPhotos(2);
     ASSERT_TRUE(preview);
@@ -191,8 +193,8 @@ TEST_F(TexturePoolTest, CancellingStopsAfterTheCurrentPicture)
 {
     const QStringList files = writeFivePictures(QStringLiteral("cancel"));
     m_panel.cancelAtCheck = 2;
-    EXPECT_EQ(QMTexturePool::sharedTexturePoolForFilenames({path("cancel")}, 64), nullptr);
-    const std::vector<std::pair<int, int>> steps = {{1, 5}, {2, 5}};
+    EXPECT_EQ(QMTexturePool::sharedTexturePoolForFilenames({ path("cancel") }, 64), nullptr);
+    const std::vector<std::pair<int, int>> steps = { { 1, 5 }, { 2, 5 } };
     EXPECT_EQ(m_panel.steps, steps);
     EXPECT_EQ(m_panel.ends, 1);
     // The two pictures loaded stay cached; those decoded ahead were dropped.
@@ -213,14 +215,14 @@ TEST_F(TexturePoolTest, DecodingAheadKeepsTheOrderAndTheLogLines)
         }
         expected << writePicture(name, 40, 30, QColor(0, i * 6, 255 - i * 6));
     }
-    auto pool = QMTexturePool::sharedTexturePoolForFilenames({path("many")}, 32);
+    auto pool = QMTexturePool::sharedTexturePoolForFilenames({ path("many") }, 32);
     ASSERT_TRUE(pool);
     EXPECT_EQ(filenames(*pool), expected);
     for (int i = 0; i < pool->count(); ++i) {
         const int source = i < 17 ? i : i + 1;
         EXPECT_NEAR(pool->objectAtIndex(i)->bitmap()[1], source * 6, 2) << i;
     }
-    const std::vector<std::string> lines = {"Can't load image file '" + path("many/p17.png").toStdString()};
+    const std::vector<std::string> lines = { "Can't load image file '" + path("many/p17.png").toStdString() };
     EXPECT_EQ(m_log.lines, lines);
     EXPECT_EQ(m_panel.steps.size(), 40u);
 }
@@ -236,14 +238,16 @@ struct LimitCase {
 
 TEST_F(TexturePoolTest, ImportLimitAsksOnceAndRefusesFarTooMany)
 {
-    const QString ask = QStringLiteral("You're trying to import more than 250 media files. Do you really wish to continue?");
-    const QString refuse = QStringLiteral("You're trying to import more than 1000 media files. This is not supported by Quillmere.");
+    const QString ask = QStringLiteral(
+        "You're trying to import more than 250 media files. Do you really wish to continue?");
+    const QString refuse = QStringLiteral(
+        "You're trying to import more than 1000 media files. This is not supported by Quillmere.");
     const LimitCase cases[] = {
-        {"at the limit", 250, 0, {}, true, {}},
-        {"above, aborted", 251, 0, {0}, false, {ask}},
-        {"above, continued", 251, 0, {1}, true, {ask}},
-        {"far above", 1001, 0, {1}, false, {ask, refuse}},
-        {"hidden folder not counted", 10, 300, {}, true, {}},
+        { "at the limit", 250, 0, {}, true, {} },
+        { "above, aborted", 251, 0, { 0 }, false, { ask } },
+        { "above, continued", 251, 0, { 1 }, true, { ask } },
+        { "far above", 1001, 0, { 1 }, false, { ask, refuse } },
+        { "hidden folder not counted", 10, 300, {}, true, {} },
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,18 +259,18 @@ TEST_F(TexturePoolTest, ImportLimitAsksOnceAndRefusesFarTooMany)
             writeBytes(folder + QStringLiteral("/.cache/h%1.jpg").arg(i), {});
         RecordingAlertPresenter alerts;
         for (int answer : c.answers)
-            alerts.scriptAnswers({answer});
-        EXPECT_EQ(QMTexturePool::numFilesIsBelowMax({folder}, alerts), c.expected);
+            alerts.scriptAnswers({ answer });
+        EXPECT_EQ(QMTexturePool::numFilesIsBelowMax({ folder }, alerts), c.expected);
         ASSERT_EQ(alerts.alerts().size(), c.messages.size());
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(alerts.alerts()[i].title, QStringLiteral("Import Media"));
             EXPECT_EQ(alerts.alerts()[i].message, c.messages[i]);
         }
         if (!c.messages.empty()) {
-            EXPECT_EQ(alerts.alerts()[0].buttons, (QStringList{"Abort", "Continue"}));
+            EXPECT_EQ(alerts.alerts()[0].buttons, (QStringList { "Abort", "Continue" }));
         }
         if (c.messages.size() == 2) {
-            EXPECT_EQ(alerts.alerts()[1].buttons, QStringList{"Abort"});
+            EXPECT_EQ(alerts.alerts()[1].buttons, QStringList { "Abort" });
         }
     }
 }
@@ -274,10 +278,10 @@ TEST_F(TexturePoolTest, ImportLimitAsksOnceAndRefusesFarTooMany)
 TEST_F(TexturePoolTest, NextAndRandomMoviesSkipStillsAndWrap)
 {
     ScopedMovieOpener opener;
-    for (const char* name : {"a.mov", "b.mov", "c.mov"})
+    for (const char* name : { "a.mov", "b.mov", "c.mov" })
         writeBytes(path(QStringLiteral("movies/") + name), "movie");
     writePicture(path("movies/d.png"), 16, 16, Qt::white);
-    auto pool = QMTexturePool::sharedTexturePoolForFilenames({path("movies")}, 64);
+    auto pool = QMTexturePool::sharedTexturePoolForFilenames({ path("movies") }, 64);
     ASSERT_TRUE(pool);
     ASSERT_EQ(pool->count(), 4);
     QMTexture* a = pool->objectAtIndex(0);
@@ -300,7 +304,7 @@ TEST_F(TexturePoolTest, NextAndRandomMoviesSkipStillsAndWrap)
 
     writeBytes(path("single/only.mov"), "movie");
     writePicture(path("single/still.png"), 16, 16, Qt::white);
-    auto single = QMTexturePool::sharedTexturePoolForFilenames({path("single")}, 64);
+    auto single = QMTexturePool::sharedTexturePoolForFilenames({ path("single") }, 64);
     ASSERT_TRUE(single);
     QMTexture* only = single->objectAtIndex(0);
     EXPECT_EQ(single->nextMovieTextureFromPoolForTexture(only), only);

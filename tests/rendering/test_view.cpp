@@ -6,20 +6,20 @@
 
 namespace {
 
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kRed { 255, 0, 0, 255 };
+constexpr Rgba kGreen { 0, 255, 0, 255 };
+constexpr Rgba kBlue { 0, 0, 255, 255 };
+constexpr Rgba kWhite { 255, 255, 255, 255 };
 
 TEST_F(SceneTest, SquareAtTheCentreOfAClearFrameShowsItsTextureUpright)
 {
-    for (bool rectangle : {true, false}) {
+    for (bool rectangle : { true, false }) {
         SCOPED_TRACE(rectangle ? "rectangle textures" : "2-D textures");
         useRectangleTextures(rectangle);
         settings.settings().setFloat(0.5f, "ClearColorBlue");
         view->readClearColorFromPreferences();
         // Red above, green below: the picture's top row must be shown at the top.
-        showObjects({picture(texture(64, 64, kRed, kGreen), {0, 0, 0})});
+        showObjects({ picture(texture(64, 64, kRed, kGreen), { 0, 0, 0 }) });
         const QImage frame = render();
 
         const QPoint centre = project(0, 0, 0);
@@ -28,24 +28,24 @@ TEST_F(SceneTest, SquareAtTheCentreOfAClearFrameShowsItsTextureUpright)
         const QPoint inside = project(0.9f, 0.9f, 0);
         const QPoint outside = project(1.1f, -1.1f, 0);
         EXPECT_TRUE(colourNear(frame, inside.x(), inside.y(), kRed));
-        EXPECT_TRUE(colourNear(frame, outside.x(), outside.y(), {0, 0, 128, 0})) << "clear colour, alpha 0";
-        EXPECT_TRUE(colourNear(frame, 0, 0, {0, 0, 128, 0}));
+        EXPECT_TRUE(colourNear(frame, outside.x(), outside.y(), { 0, 0, 128, 0 })) << "clear colour, alpha 0";
+        EXPECT_TRUE(colourNear(frame, 0, 0, { 0, 0, 128, 0 }));
         objects.clear();
     }
 }
 
 TEST_F(SceneTest, OpaqueObjectsHideWhatIsBehindAndTransparentOnesBlendFarToNear)
 {
-    QMOpenGLObject* red = picture(solid(kRed), {0, 0, 0});
-    QMOpenGLObject* green = picture(solid(kGreen), {0, 0, -1});
+    QMOpenGLObject* red = picture(solid(kRed), { 0, 0, 0 });
+    QMOpenGLObject* green = picture(solid(kGreen), { 0, 0, -1 });
     // The nearer one first: the order of the tracks must not matter.
-    showObjects({red, green});
+    showObjects({ red, green });
     const QPoint centre = project(0, 0, 0);
     EXPECT_TRUE(colourNear(render(), centre.x(), centre.y(), kRed));
 
-    QMOpenGLObject* blue = picture(solid(kBlue), {0, 0, 1}, QMObjectTypeSquare, 0.5f);
-    showObjects({blue, red, green});
-    EXPECT_TRUE(colourNear(render(), centre.x(), centre.y(), {128, 0, 128, -1}, 4));
+    QMOpenGLObject* blue = picture(solid(kBlue), { 0, 0, 1 }, QMObjectTypeSquare, 0.5f);
+    showObjects({ blue, red, green });
+    EXPECT_TRUE(colourNear(render(), centre.x(), centre.y(), { 128, 0, 128, -1 }, 4));
 
     const auto& sorted = view->sortedByCameraDistanceObjectsInArrays(view->openGLObjectsArrays());
     ASSERT_EQ(sorted.size(), 3u);
@@ -65,18 +65,19 @@ TEST_F(SceneTest, OnlyFullyOpaqueObjectsWriteDepth)
         float nearAlpha;
         Rgba centre;
     };
-    for (Case c : {Case{0.999f, kRed}, Case{1.0f, kBlue}}) {
+    for (Case c : { Case { 0.999f, kRed }, Case { 1.0f, kBlue } }) {
         objects.clear();
-        QMOpenGLObject* nearer = picture(solid(kBlue), {0, 0, -1}, QMObjectTypeSquare, c.nearAlpha);
-        QMOpenGLObject* farther = picture(solid(kRed), {0, 0, 1});
-        showObjects({nearer, farther});
-        EXPECT_TRUE(colourNear(render(), 32, 32, {c.centre.r, c.centre.g, c.centre.b, -1}, 4)) << c.nearAlpha;
+        QMOpenGLObject* nearer = picture(solid(kBlue), { 0, 0, -1 }, QMObjectTypeSquare, c.nearAlpha);
+        QMOpenGLObject* farther = picture(solid(kRed), { 0, 0, 1 });
+        showObjects({ nearer, farther });
+        EXPECT_TRUE(colourNear(render(), 32, 32, { c.centre.r, c.centre.g, c.centre.b, -1 }, 4))
+            << c.nearAlpha;
     }
 }
 
 TEST_F(SceneTest, LightDarkensFacesTurnedAwayFromIt)
 {
-    showObjects({picture(solid(kWhite), {0, 0, 0})});
+    showObjects({ picture(solid(kWhite), { 0, 0, 0 }) });
     const QPoint centre = project(0, 0, 0);
     EXPECT_TRUE(colourNear(render(), centre.x(), centre.y(), kWhite)) << "no light: unlit texture colours";
 
@@ -84,15 +85,16 @@ TEST_F(SceneTest, LightDarkensFacesTurnedAwayFromIt)
         QMVector from;
         int expected; // global ambient 0.2 + light ambient 0.3 + diffuse 0.3 x cos
     };
-    for (Case c : {Case{{0, 0, 1}, 204}, Case{{0, 0, -1}, 128}, Case{{1, 0, 0}, 128}}) {
-        QMLightType light{};
+    for (Case c : { Case { { 0, 0, 1 }, 204 }, Case { { 0, 0, -1 }, 128 }, Case { { 1, 0, 0 }, 128 } }) {
+        QMLightType light {};
         light.enabled = 1;
         light.x = c.from.x;
         light.y = c.from.y;
         light.z = c.from.z;
         light.red = light.green = light.blue = 0.3f;
         view->setLight(light, 2);
-        EXPECT_TRUE(colourNear(render(), centre.x(), centre.y(), {c.expected, c.expected, c.expected, 255}, 3))
+        EXPECT_TRUE(
+            colourNear(render(), centre.x(), centre.y(), { c.expected, c.expected, c.expected, 255 }, 3))
             << c.from.x << " " << c.from.z;
     }
 }
@@ -102,7 +104,7 @@ TEST_F(SceneTest, AspectRatioMaskShadesOutsideTheExportFrame)
     settings.settings().setFloat(1.0f, "ClearColorRed");
     view->readClearColorFromPreferences();
     view->setDrawAspectRatioIndicators(true);
-    EXPECT_TRUE(colourNear(render(128, 64, true), 10, 32, {255, 0, 0, -1})) << "no ratio set: no mask";
+    EXPECT_TRUE(colourNear(render(128, 64, true), 10, 32, { 255, 0, 0, -1 })) << "no ratio set: no mask";
 
     view->setExportMovieAspectRatio(1.0f);
     view->setExportMovieAspectRatio(0.0f);
@@ -111,13 +113,13 @@ TEST_F(SceneTest, AspectRatioMaskShadesOutsideTheExportFrame)
 
     // The square export frame, 1.01 x 1.01 of the view's height at the centre of a 2:1 view.
     const QImage frame = render(128, 64, true);
-    const Rgba shaded{191, 64, 64, -1}; // half grey over red
+    const Rgba shaded { 191, 64, 64, -1 }; // half grey over red
     EXPECT_TRUE(colourNear(frame, 10, 32, shaded, 3)) << "left band";
     EXPECT_TRUE(colourNear(frame, 117, 32, shaded, 3)) << "right band";
-    EXPECT_TRUE(colourNear(frame, 64, 32, {255, 0, 0, -1})) << "inside the frame";
-    EXPECT_TRUE(colourNear(frame, 50, 10, {255, 0, 0, -1}));
+    EXPECT_TRUE(colourNear(frame, 64, 32, { 255, 0, 0, -1 })) << "inside the frame";
+    EXPECT_TRUE(colourNear(frame, 50, 10, { 255, 0, 0, -1 }));
     view->setDrawAspectRatioIndicators(false);
-    EXPECT_TRUE(colourNear(render(128, 64, true), 10, 32, {255, 0, 0, -1}));
+    EXPECT_TRUE(colourNear(render(128, 64, true), 10, 32, { 255, 0, 0, -1 }));
 }
 
 TEST_F(SceneTest, ViewportWidthIsRoundedDownToAMultipleOfEight)
@@ -126,18 +128,18 @@ TEST_F(SceneTest, ViewportWidthIsRoundedDownToAMultipleOfEight)
         QSizeF bounds;
         QSize viewport;
     };
-    for (Case c : {Case{{641, 48}, {640, 48}}, Case{{640, 48}, {640, 48}}, Case{{647.9, 30.7}, {640, 30}},
-                   Case{{7, 7}, {0, 7}}}) {
+    for (Case c : { Case { { 641, 48 }, { 640, 48 } }, Case { { 640, 48 }, { 640, 48 } },
+             Case { { 647.9, 30.7 }, { 640, 30 } }, Case { { 7, 7 }, { 0, 7 } } }) {
         view->setBounds(c.bounds);
         EXPECT_EQ(view->viewportSize(), c.viewport) << c.bounds.width();
     }
     view->setRunsFullScreen(true);
-    view->setMainScreenSize({801, 601});
+    view->setMainScreenSize({ 801, 601 });
     EXPECT_EQ(view->viewportSize(), QSize(801, 601)) << "full screen: the whole main screen";
     view->setRunsFullScreen(false);
 
     // Drawn at 641, the scene covers 640 columns and its projection has aspect 640 / 48.
-    showObjects({picture(solid(kRed), {0, 0, 0})});
+    showObjects({ picture(solid(kRed), { 0, 0, 0 }) });
     render(641, 48);
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -150,7 +152,7 @@ TEST_F(SceneTest, ViewportWidthIsRoundedDownToAMultipleOfEight)
 
 TEST_F(SceneTest, DisabledDrawingLeavesThePreviousFrame)
 {
-    showObjects({picture(solid(kRed), {0, 0, 0})});
+    showObjects({ picture(solid(kRed), { 0, 0, 0 }) });
     const QImage first = render();
     showObjects({});
     view->setDrawDisabled(true);
@@ -166,7 +168,7 @@ TEST_F(SceneTest, LightsByIndex)
     EXPECT_EQ(first.red, 1.0f);
     EXPECT_EQ(view->lightAtIndex(2).red, 0.0f) << "lights 2 to 4 start all zero";
 
-    QMLightType light{};
+    QMLightType light {};
     light.enabled = 1;
     light.x = 3;
     light.red = 0.25f;
@@ -188,12 +190,12 @@ TEST_F(SceneTest, LightsByIndex)
 
 TEST_F(SceneTest, EditingAidsMarkerAxesAndContainerBoxes)
 {
-    QMSelectedItemIdicatorType marker{};
+    QMSelectedItemIdicatorType marker {};
     marker.enabled = 0; // shown whatever the record says
     view->setSelectedItemIndicator(marker);
     EXPECT_TRUE(colourNear(render(), 32, 32, kRed));
     view->clearSelectedItemIndicator();
-    EXPECT_TRUE(colourNear(render(), 32, 32, {0, 0, 0, 0}));
+    EXPECT_TRUE(colourNear(render(), 32, 32, { 0, 0, 0, 0 }));
 
     // The x axis runs from the origin to the right along the centre row.
     view->setDrawCoordSystem(true);
@@ -214,7 +216,7 @@ TEST_F(SceneTest, EditingAidsMarkerAxesAndContainerBoxes)
         {
             isSelected = true;
             // Turned by 90 degrees about z, the wide flat box stands upright.
-            return {{-4, -1, 0}, {4, 1, 0}, {0, 0, 0}, {0, 0, 90}};
+            return { { -4, -1, 0 }, { 4, 1, 0 }, { 0, 0, 0 }, { 0, 0, 90 } };
         }
     } boxes;
     view->setAdditionalDisplaySource(&boxes);
@@ -225,7 +227,8 @@ TEST_F(SceneTest, EditingAidsMarkerAxesAndContainerBoxes)
     for (int dy = -1; dy <= 1; ++dy)
         redOnTop += colourNear(boxed, top.x(), top.y() + dy, kRed, 10) ? 1 : 0;
     EXPECT_GE(redOnTop, 1) << "the top edge of the upright box";
-    EXPECT_TRUE(colourNear(boxed, right.x(), right.y(), {0, 0, 0, 0})) << "nothing where the unturned box would be";
+    EXPECT_TRUE(colourNear(boxed, right.x(), right.y(), { 0, 0, 0, 0 }))
+        << "nothing where the unturned box would be";
     view->setAdditionalDisplaySource(nullptr);
 }
 
@@ -251,7 +254,7 @@ TEST_F(SceneTest, SecondaryViewsMirrorTheSceneAndRedrawWithTheMainView)
     view->setSecondOpenGLView(&top);
     view->setThirdOpenGLView(&side);
 
-    showObjects({picture(solid(kRed), {0, 0, 0})});
+    showObjects({ picture(solid(kRed), { 0, 0, 0 }) });
     EXPECT_EQ(top.openGLObjectsArrays(), view->openGLObjectsArrays());
     EXPECT_EQ(side.openGLObjectsArrays().size(), 1u);
 
@@ -282,8 +285,8 @@ TEST_F(SceneTest, SecondaryViewsMirrorTheSceneAndRedrawWithTheMainView)
 TEST_F(SceneTest, MouseDragsMoveTurnAndZoomTheCamera)
 {
     RecordingDelegate delegate;
-    view->mouseDown({0, 0}, 1);
-    view->mouseDragged({50, 0}, 1, false, false);
+    view->mouseDown({ 0, 0 }, 1);
+    view->mouseDragged({ 50, 0 }, 1, false, false);
     EXPECT_EQ(view->camera().x, 0.0f) << "no delegate: the mouse does nothing";
 
     view->setDraggingDelegate(&delegate);
@@ -292,17 +295,17 @@ TEST_F(SceneTest, MouseDragsMoveTurnAndZoomTheCamera)
         QMCameraType expected; // from the camera (0, 0, 5, 0, 0, 0, 45), mouse moved 10 right, 5 up
     };
     const Case cases[] = {
-        {false, false, {0.4f, 0.2f, 5, 0, 0, 0, 45}},
-        {true, false, {0, 0, 4.8f, 0, 0, 0, 45}},
-        {false, true, {0, 0, 5, -1, 2, 0, 45}},
-        {true, true, {0, 0, 5, 0, 0, 1, 45}},
+        { false, false, { 0.4f, 0.2f, 5, 0, 0, 0, 45 } },
+        { true, false, { 0, 0, 4.8f, 0, 0, 0, 45 } },
+        { false, true, { 0, 0, 5, -1, 2, 0, 45 } },
+        { true, true, { 0, 0, 5, 0, 0, 1, 45 } },
     };
     for (const Case& c : cases) {
         QMCameraType start = QMOpenGLView::kDefaultCamera;
         start.z = 5;
         view->setCamera(start);
-        view->mouseDown({100, 100}, 1);
-        view->mouseDragged({110, 105}, 1, c.shift, c.option);
+        view->mouseDown({ 100, 100 }, 1);
+        view->mouseDragged({ 110, 105 }, 1, c.shift, c.option);
         const QMCameraType got = view->camera();
         EXPECT_FLOAT_EQ(got.x, c.expected.x);
         EXPECT_FLOAT_EQ(got.y, c.expected.y);
@@ -313,17 +316,17 @@ TEST_F(SceneTest, MouseDragsMoveTurnAndZoomTheCamera)
     }
     EXPECT_GE(delegate.cameraChanges, 8);
 
-    view->mouseDown({0, 0}, 2);
+    view->mouseDown({ 0, 0 }, 2);
     EXPECT_EQ(view->camera().z, 20.0f) << "a double click resets";
     view->getZoomZFrom(7);
     view->getZoomYFrom(2);
     EXPECT_EQ(view->camera().z, -7.0f);
     EXPECT_EQ(view->camera().y, -2.0f);
-    view->mouseDragged({10, 10}, 2, false, false);
+    view->mouseDragged({ 10, 10 }, 2, false, false);
     EXPECT_EQ(view->camera().z, 20.0f) << "a double-click drag resets";
 
     view->setForwardDragsToDelegate(true);
-    view->mouseDragged({10, 10}, 1, false, false);
+    view->mouseDragged({ 10, 10 }, 1, false, false);
     EXPECT_EQ(delegate.drags, 1);
     view->setDraggingDelegate(nullptr);
 }
@@ -341,11 +344,12 @@ public:
 
 TEST_F(SceneTest, MemoryCountersFollowTheFrame)
 {
-    showObjects({picture(solid(kRed, 64), {0, 0, 0}), picture(solid(kGreen, 32), {0, 0, -1})});
+    showObjects({ picture(solid(kRed, 64), { 0, 0, 0 }), picture(solid(kGreen, 32), { 0, 0, -1 }) });
     render();
     EXPECT_EQ(globals->QM_USED_OPENGL_MEMORY.textureMemory, uint32_t(64 * 64 * 4 + 32 * 32 * 4));
     render();
-    EXPECT_EQ(globals->QM_USED_OPENGL_MEMORY.textureMemory, uint32_t(64 * 64 * 4 + 32 * 32 * 4)) << "reset per frame";
+    EXPECT_EQ(globals->QM_USED_OPENGL_MEMORY.textureMemory, uint32_t(64 * 64 * 4 + 32 * 32 * 4))
+        << "reset per frame";
     EXPECT_EQ(globals->QM_USED_OPENGL_MEMORY.pixelBufferMemory, 0u) << "no button: no estimate";
 
     RecordingButton button;
@@ -379,12 +383,12 @@ TEST_F(SceneTest, ClearColourFollowsThePreferences)
     view->clearNeedsDisplay();
     NotificationCenter::defaultCenter().post("QMClearColorPreferencesDidChange");
     EXPECT_TRUE(view->needsDisplay());
-    EXPECT_TRUE(colourNear(render(16, 16), 3, 3, {0, 255, 0, 0}));
+    EXPECT_TRUE(colourNear(render(16, 16), 3, 3, { 0, 255, 0, 0 }));
 }
 
 TEST_F(SceneTest, CaptureReadsTheBoundFrameAndPrintsUpright)
 {
-    showObjects({picture(texture(64, 64, kRed, kGreen), {0, 0, 0})});
+    showObjects({ picture(texture(64, 64, kRed, kGreen), { 0, 0, 0 }) });
     render();
     // The view's target is still bound only during rendering; bind it again to read what stays.
     GLOffscreenTarget* target = view->offscreenTarget(64, 64);

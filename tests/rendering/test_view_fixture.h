@@ -22,17 +22,18 @@ struct Rgba {
     int r, g, b, a;
 };
 
-inline ::testing::AssertionResult colourNear(const QImage& image, int x, int y, Rgba expected, int tolerance = 3)
+inline ::testing::AssertionResult colourNear(
+    const QImage& image, int x, int y, Rgba expected, int tolerance = 3)
 {
     const QColor c = image.pixelColor(x, y);
-    const int actual[4] = {c.red(), c.green(), c.blue(), c.alpha()};
-    const int wanted[4] = {expected.r, expected.g, expected.b, expected.a};
+    const int actual[4] = { c.red(), c.green(), c.blue(), c.alpha() };
+    const int wanted[4] = { expected.r, expected.g, expected.b, expected.a };
     for (int i = 0; i < 4; ++i) {
         if (wanted[i] >= 0 && std::abs(actual[i] - wanted[i]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << actual[0] << ", "
-                                                 << actual[1] << ", " << actual[2] << ", " << actual[3]
-                                                 << "), expected (" << wanted[0] << ", " << wanted[1] << ", "
-                                                 << wanted[2] << ", " << wanted[3] << ")";
+            return ::testing::AssertionFailure()
+                << "pixel (" << x << ", " << y << ") is (" << actual[0] << ", " << actual[1] << ", "
+                << actual[2] << ", " << actual[3] << "), expected (" << wanted[0] << ", " << wanted[1] << ", "
+                << wanted[2] << ", " << wanted[3] << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -101,11 +102,14 @@ protected:
         EXPECT_TRUE(t->buildOpenGLTextureForImage(image, size));
         return t;
     }
-    std::shared_ptr<QMTexture> solid(Rgba colour, int size = 64) { return texture(size, size, colour, colour); }
+    std::shared_ptr<QMTexture> solid(Rgba colour, int size = 64)
+    {
+        return texture(size, size, colour, colour);
+    }
 
     // A picture object of width 2 (and height 2 for a square texture) facing the camera.
-    QMOpenGLObject* picture(const std::shared_ptr<QMTexture>& t, QMVector position, int type = QMObjectTypeSquare,
-                            float alpha = 1.0f)
+    QMOpenGLObject* picture(const std::shared_ptr<QMTexture>& t, QMVector position,
+        int type = QMObjectTypeSquare, float alpha = 1.0f)
     {
         auto object = std::make_unique<QMOpenGLObject>(type, 64.0f, view.get());
         object->setOriginalTexture(t, nullptr);
@@ -123,7 +127,7 @@ protected:
         tracks.assign(shown.size(), {});
         std::vector<const QMOpenGLObjectList*> arrays;
         for (size_t i = 0; i < shown.size(); ++i) {
-            tracks[i] = {shown[i]};
+            tracks[i] = { shown[i] };
             arrays.push_back(&tracks[i]);
         }
         view->setOpenGLObjectsArrays(arrays);
@@ -145,7 +149,8 @@ protected:
         const double distance = c.z - z;
         const double nx = (x - c.x) / (distance * half * aspect);
         const double ny = (y - c.y) / (distance * half);
-        return QPoint(int(std::floor((nx + 1) * 0.5 * width)), int(std::floor((1 - (ny + 1) * 0.5) * height)));
+        return QPoint(
+            int(std::floor((nx + 1) * 0.5 * width)), int(std::floor((1 - (ny + 1) * 0.5) * height)));
     }
 
     static inline GLServices* services = nullptr;

@@ -9,11 +9,14 @@ Clock::TimerId ManualClock::schedule(Callback callback, double seconds, bool rep
         return 0;
     const double interval = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
     const TimerId id = m_nextId++;
-    m_timers.emplace(id, Timer{std::move(callback), m_now + interval, interval, repeats, m_nextOrder++});
+    m_timers.emplace(id, Timer { std::move(callback), m_now + interval, interval, repeats, m_nextOrder++ });
     return id;
 }
 
-void ManualClock::cancel(TimerId id) { m_timers.erase(id); }
+void ManualClock::cancel(TimerId id)
+{
+    m_timers.erase(id);
+}
 
 void ManualClock::advance(double seconds)
 {
@@ -23,8 +26,8 @@ void ManualClock::advance(double seconds)
         for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
             if (it->second.due > target)
                 continue;
-            if (next == m_timers.end() || it->second.due < next->second.due ||
-                (it->second.due == next->second.due && it->second.order < next->second.order))
+            if (next == m_timers.end() || it->second.due < next->second.due
+                || (it->second.due == next->second.due && it->second.order < next->second.order))
                 next = it;
         }
         if (next == m_timers.end())

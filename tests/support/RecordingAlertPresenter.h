@@ -14,7 +14,11 @@ public:
 
     const std::vector<Alert>& alerts() const { return m_alerts; }
     const Alert* lastAlert() const { return m_alerts.empty() ? nullptr : &m_alerts.back(); }
-    void clear() { m_alerts.clear(); m_answers.clear(); }
+    void clear()
+    {
+        m_alerts.clear();
+        m_answers.clear();
+    }
 
 private:
     std::vector<Alert> m_alerts;

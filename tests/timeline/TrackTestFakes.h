@@ -21,7 +21,11 @@
 
 class TrackFakeTexture : public QMObjectTexture {
 public:
-    TrackFakeTexture(int width, int height) : m_width(width), m_height(height) {}
+    TrackFakeTexture(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
     int textureWidth() const override { return m_width; }
     int textureHeight() const override { return m_height; }
     float heightToWidthRatio() const override { return float(m_height) / float(m_width); }
@@ -110,8 +114,8 @@ public:
     }
     void resetLightAtIndex(int index) override { lightResets.push_back(index); }
 
-    QMCameraType defaultCam{0, 0, 20, 0, 0, 0, 45};
-    QMCameraType camera{};
+    QMCameraType defaultCam { 0, 0, 20, 0, 0, 0, 45 };
+    QMCameraType camera {};
     int cameraSets = 0;
     int cameraResets = 0;
     int arraySets = 0;
@@ -126,7 +130,9 @@ class FakeTrackController : public QMTrackModelController {
     QMLeftTimeLineView& m_tracks;
 
 public:
-    explicit FakeTrackController(QMLeftTimeLineView& tracks) : m_tracks(tracks), engine(&tracks)
+    explicit FakeTrackController(QMLeftTimeLineView& tracks)
+        : m_tracks(tracks)
+        , engine(&tracks)
     {
         tracks.setTimeLineController(this);
         undo.setGroupsByEvent(false);
@@ -166,7 +172,10 @@ public:
     const QMAnimationGroupList& items() const override { return itemList; }
     QMAnimationGroup* selectedItem() const override { return selected; }
     int textureSize() const override { return texture; }
-    QMSceneView* openGLView() const override { return withView ? const_cast<FakeSceneView*>(&view) : nullptr; }
+    QMSceneView* openGLView() const override
+    {
+        return withView ? const_cast<FakeSceneView*>(&view) : nullptr;
+    }
     int playhead() const override { return playheadFrame; }
     void setPlayhead(int frame, bool, bool) override
     {

@@ -17,17 +17,17 @@ struct RippleCase {
 TEST_F(TimeLineTest, RippleInsertionMovesTheRowJustEnough)
 {
     const std::vector<RippleCase> cases = {
-        {"overlapping an item", {{80, 50}, {200, 50}}, 100, 50, {150, 270}},
-        {"after every item", {{80, 50}, {200, 50}}, 300, 20, {80, 200}},
-        {"right after an item's end", {{80, 50}, {200, 50}}, 130, 20, {80, 200}},
-        {"just reaching the next item", {{200, 50}}, 190, 20, {210}},
+        { "overlapping an item", { { 80, 50 }, { 200, 50 } }, 100, 50, { 150, 270 } },
+        { "after every item", { { 80, 50 }, { 200, 50 } }, 300, 20, { 80, 200 } },
+        { "right after an item's end", { { 80, 50 }, { 200, 50 } }, 130, 20, { 80, 200 } },
+        { "just reaching the next item", { { 200, 50 } }, 190, 20, { 210 } },
     };
     for (const RippleCase& c : cases) {
         SetUp();
         std::vector<QMAnimationGroup*> row;
         for (const auto& [rx, rw] : c.row)
             row.push_back(add(behaviorItem(0, 1, rx, rw)));
-        QMAnimationGroup* otherLayer0 = add(filesItem(0, {"/a.jpg"}));
+        QMAnimationGroup* otherLayer0 = add(filesItem(0, { "/a.jpg" }));
         QMAnimationGroup* added = add(behaviorItem(0, 1, c.newX, c.newWidth));
         ASSERT_NE(added, nullptr) << c.name;
         EXPECT_EQ(x(added), c.newX) << c.name;
@@ -64,38 +64,38 @@ TEST_F(TimeLineTest, EachKindAddsAndDeletesWithItsActionName)
         QString deleted;
     };
     const std::vector<Case> cases = {
-        {[] { return behaviorItem(0, 1, 10, 40); }, "Add Animation Spin", "Delete Animation Spin"},
-        {[] { return filesItem(0, {"/a.jpg"}); }, "Add Files", "Delete Files"},
-        {[] {
+        { [] { return behaviorItem(0, 1, 10, 40); }, "Add Animation Spin", "Delete Animation Spin" },
+        { [] { return filesItem(0, { "/a.jpg" }); }, "Add Files", "Delete Files" },
+        { [] {
              auto item = filesItem(0, {});
              item->setIPhotoAlbumName("Holiday");
              return item;
          },
-         "Add Album Holiday", "Delete Album Holiday"},
-        {[] {
+            "Add Album Holiday", "Delete Album Holiday" },
+        { [] {
              auto item = filesItem(0, {});
              item->setMediaDemos(8);
              return item;
          },
-         "Add Demos", "Delete Demos"},
-        {[] {
+            "Add Demos", "Delete Demos" },
+        { [] {
              auto item = filesItem(0, {});
              item->setLightNumber(2);
              return item;
          },
-         "Add Light 2", "Delete Light 2"},
-        {[] {
+            "Add Light 2", "Delete Light 2" },
+        { [] {
              auto item = filesItem(0, {});
              item->setCamera();
              return item;
          },
-         "Add Camera", "Delete Camera"},
-        {[] {
+            "Add Camera", "Delete Camera" },
+        { [] {
              auto item = filesItem(0, {});
              item->setTransparentDummy();
              return item;
          },
-         "Add Animation", "Delete Animation"},
+            "Add Animation", "Delete Animation" },
     };
     for (const Case& c : cases) {
         SetUp();
@@ -119,7 +119,7 @@ TEST_F(TimeLineTest, AddingAndDeletingAContainer)
 
 TEST_F(TimeLineTest, MediaThatCannotBeLoadedLeavesTheTimelineAsItWas)
 {
-    add(filesItem(0, {"/a.jpg"}));
+    add(filesItem(0, { "/a.jpg" }));
     pools.albumFails = true;
     const QStringList before = state();
     const int count = undo.changeCount();
@@ -133,7 +133,7 @@ TEST_F(TimeLineTest, MediaThatCannotBeLoadedLeavesTheTimelineAsItWas)
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.lastAlert()->title, "Error Importing iPhoto Album");
     EXPECT_EQ(alerts.lastAlert()->message,
-              "The selected iPhoto Album 'Gone' could not be imported. There won't be any media for track 1.");
+        "The selected iPhoto Album 'Gone' could not be imported. There won't be any media for track 1.");
 }
 
 TEST_F(TimeLineTest, ContainerWithAnimationsIsNotDeletedUntilItsChildIs)
@@ -147,9 +147,10 @@ TEST_F(TimeLineTest, ContainerWithAnimationsIsNotDeletedUntilItsChildIs)
     timeline->deleteAnimation(container);
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.lastAlert()->title, "Container can't be deleted");
-    EXPECT_EQ(alerts.lastAlert()->message, "The container contains other animations and can't be deleted. Delete "
-                                           "it's animations first, then the container itself.");
-    EXPECT_EQ(alerts.lastAlert()->buttons, QStringList{"Cancel"});
+    EXPECT_EQ(alerts.lastAlert()->message,
+        "The container contains other animations and can't be deleted. Delete "
+        "it's animations first, then the container itself.");
+    EXPECT_EQ(alerts.lastAlert()->buttons, QStringList { "Cancel" });
     EXPECT_EQ(state(), start);
     EXPECT_EQ(undo.changeCount(), count);
 
@@ -171,12 +172,12 @@ TEST_F(TimeLineTest, AddingDropsTheTrackSnapshotsFromWhereTheAnimationChanged)
         int expectedLastSnapshot;
     };
     const std::vector<Case> cases = {
-        {"plain insertion at 100", -1, 90},
-        {"ripple moves an item from 80", 80, 70},
+        { "plain insertion at 100", -1, 90 },
+        { "ripple moves an item from 80", 80, 70 },
     };
     for (const Case& c : cases) {
         SetUp();
-        add(filesItem(0, {"/a.jpg"}));
+        add(filesItem(0, { "/a.jpg" }));
         if (c.existingX >= 0)
             add(behaviorItem(0, 1, c.existingX, 50));
         timeline->setPlayhead(150);
@@ -190,13 +191,13 @@ TEST_F(TimeLineTest, AddingDropsTheTrackSnapshotsFromWhereTheAnimationChanged)
 
 TEST_F(TimeLineTest, TrackAndLayerChangesRenumberTheItems)
 {
-    tracks().addTrackAboveTrack(1, 3, 0, 7, {"Media Track 2", "Animation Layer", "Animation Layer"});
+    tracks().addTrackAboveTrack(1, 3, 0, 7, { "Media Track 2", "Animation Layer", "Animation Layer" });
     QMAnimationGroup* onTrack0 = add(behaviorItem(0, 1, 10, 20));
     QMAnimationGroup* onLayer1 = add(behaviorItem(1, 1, 10, 20));
     QMAnimationGroup* onLayer2 = add(behaviorItem(1, 2, 10, 20));
     timeline->selectItem(onLayer1);
 
-    tracks().addTrackAboveTrack(0, 2, 0, 3, {"Media Track 3", "Animation Layer"});
+    tracks().addTrackAboveTrack(0, 2, 0, 3, { "Media Track 3", "Animation Layer" });
     EXPECT_EQ(onTrack0->track(), 1);
     EXPECT_EQ(onLayer1->track(), 2);
     EXPECT_EQ(onTrack0->frame().y(), 56 + 24); // below the new track, on its layer 1
@@ -257,7 +258,7 @@ TEST_F(TimeLineTest, TheTopmostItemIsHit)
 TEST_F(TimeLineTest, OptionEditIsOneUndoStep)
 {
     QMAnimationGroup* item = add(behaviorItem(0, 1, 10, 40));
-    add(filesItem(0, {"/a.jpg"}));
+    add(filesItem(0, { "/a.jpg" }));
     timeline->selectItem(item);
     auto* behavior = static_cast<EditTestBehavior*>(item->behavior());
     timeline->setPlayhead(45);
@@ -266,11 +267,11 @@ TEST_F(TimeLineTest, OptionEditIsOneUndoStep)
     expectOneUndoStep("Change Options for Spin", [&] {
         timeline->animationDidStartEditing(item);
         behavior->strength = 4;
-        timeline->behaviorOptionsDidChange({QStringLiteral("QMBehaviorOptionsDidChange"), behavior, {}});
+        timeline->behaviorOptionsDidChange({ QStringLiteral("QMBehaviorOptionsDidChange"), behavior, {} });
         EXPECT_TRUE(timeline->animationDidChangeDuringEditing());
         EXPECT_EQ(display.lastIndicator.x, 4);
         behavior->strength = 5;
-        timeline->behaviorOptionsDidChange({QStringLiteral("QMBehaviorOptionsDidChange"), behavior, {}});
+        timeline->behaviorOptionsDidChange({ QStringLiteral("QMBehaviorOptionsDidChange"), behavior, {} });
         timeline->animationDidEndEditing(item);
     });
     EXPECT_FALSE(timeline->animationDidChangeDuringEditing());
@@ -290,7 +291,7 @@ TEST_F(TimeLineTest, OptionEditsThatChangeNothingLeaveNoUndoStep)
     const int count = undo.changeCount();
 
     timeline->animationDidStartEditing(item);
-    timeline->behaviorOptionsDidChange({QStringLiteral("QMBehaviorOptionsDidChange"), &stranger, {}});
+    timeline->behaviorOptionsDidChange({ QStringLiteral("QMBehaviorOptionsDidChange"), &stranger, {} });
     EXPECT_FALSE(timeline->animationDidChangeDuringEditing());
     timeline->animationDidEndEditing(item);
     EXPECT_EQ(undo.changeCount(), count);
@@ -298,12 +299,13 @@ TEST_F(TimeLineTest, OptionEditsThatChangeNothingLeaveNoUndoStep)
 
 TEST_F(TimeLineTest, OptionChangeDropsSnapshotsFromTheItem)
 {
-    add(filesItem(0, {"/a.jpg"}));
+    add(filesItem(0, { "/a.jpg" }));
     QMAnimationGroup* item = add(behaviorItem(0, 1, 30, 40));
     timeline->selectItem(item);
     timeline->setPlayhead(150);
     timeline->setPlayhead(20);
-    timeline->behaviorOptionsDidChange({QStringLiteral("QMBehaviorOptionsDidChange"), item->behavior(), {}});
+    timeline->behaviorOptionsDidChange(
+        { QStringLiteral("QMBehaviorOptionsDidChange"), item->behavior(), {} });
     EXPECT_EQ(tracks().lastOpenGLCacheTimeForTrack(0, 1000), 20);
 }
 
@@ -314,7 +316,7 @@ TEST_F(TimeLineTest, TimelineWidthFollowsItemsMarkOutAndTheVisibleWidth)
     timeline->scrollViewSizeHasChanged(QRectF(0, 0, 500, 200));
     EXPECT_EQ(timeline->timeLineWidth(), 500);
 
-    QMAnimationGroup* media = add(filesItem(0, {"/a.jpg"}));
+    QMAnimationGroup* media = add(filesItem(0, { "/a.jpg" }));
     EXPECT_EQ(timeline->timeLineWidth(), 500); // media items follow the width, never set it
     QMAnimationGroup* item = add(behaviorItem(0, 1, 900, 100.7));
     EXPECT_EQ(timeline->timeLineWidth(), 1064);
@@ -353,12 +355,12 @@ TEST_F(TimeLineTest, IsEmptyAtTimeCases)
         bool empty;
     };
     const std::vector<Case> cases = {
-        {"item 50-99 ends at the start", 50, 50, 1, true},
-        {"item 150-199 starts at the end", 150, 50, 1, true},
-        {"item 149-160 reaches in", 149, 12, 1, false},
-        {"item 90-100 reaches past the start", 90, 11, 1, false},
-        {"item inside", 110, 10, 1, false},
-        {"overlap on another layer", 110, 10, 2, true},
+        { "item 50-99 ends at the start", 50, 50, 1, true },
+        { "item 150-199 starts at the end", 150, 50, 1, true },
+        { "item 149-160 reaches in", 149, 12, 1, false },
+        { "item 90-100 reaches past the start", 90, 11, 1, false },
+        { "item inside", 110, 10, 1, false },
+        { "overlap on another layer", 110, 10, 2, true },
     };
     tracks().addLayerAbove(2, false, 0);
     for (const Case& c : cases) {

@@ -21,15 +21,15 @@ TEST_F(TimeLineTest, CopyPutsTheItemsFileFormOnThePasteboard)
     pasteboard.setData("public.tiff", "old");
     timeline->selectItem(item);
     timeline->copy();
-    EXPECT_EQ(pasteboard.types(), QStringList{QMTimeLineController::animationPboardType});
+    EXPECT_EQ(pasteboard.types(), QStringList { QMTimeLineController::animationPboardType });
     EXPECT_EQ(pastedDictionary(pasteboard), item->encodedDictionary());
 }
 
 TEST_F(TimeLineTest, CutMediaAndPasteItOntoAnotherTrackReplacesThatTracksMedia)
 {
-    tracks().addTrackAboveTrack(1, 2, 0, 3, {"Media Track 2", "Animation Layer"});
-    QMAnimationGroup* first = add(filesItem(0, {"/first.jpg"}));
-    add(filesItem(1, {"/second.jpg"}));
+    tracks().addTrackAboveTrack(1, 2, 0, 3, { "Media Track 2", "Animation Layer" });
+    QMAnimationGroup* first = add(filesItem(0, { "/first.jpg" }));
+    add(filesItem(1, { "/second.jpg" }));
     timeline->selectItem(first);
 
     const int count = undo.changeCount();
@@ -43,7 +43,7 @@ TEST_F(TimeLineTest, CutMediaAndPasteItOntoAnotherTrackReplacesThatTracksMedia)
     expectOneUndoStep("Add Files", [&] { timeline->paste(); });
     QMAnimationGroup* media = timeline->itemForTrackMedia(1);
     ASSERT_NE(media, nullptr);
-    EXPECT_EQ(media->mediaFilenames(), QStringList{"/first.jpg"});
+    EXPECT_EQ(media->mediaFilenames(), QStringList { "/first.jpg" });
     EXPECT_EQ(media->frame().x(), 0);
     EXPECT_EQ(media->frame().width(), timeline->timeLineWidth());
     EXPECT_EQ(timeline->items().size(), 1u);
@@ -81,28 +81,29 @@ TEST_F(TimeLineTest, EveryPasteRefusalHasItsAlert)
     const QString noSpace = "No space for new Animation";
     // Track 0: row, container (1), animation layer (2), animation layer (3); track 1: a light.
     const std::vector<Case> cases = {
-        {"onto the track row", kSpin, 0, 0, 10, illegalLayer,
-         "The animation on the clipboard can't be pasted into a media track."},
-        {"onto a container layer", kSpin, 0, 1, 10, illegalLayer,
-         "The animation on the clipboard can't be pasted into a Container track."},
-        {"light animation onto a media track", kLightSweep, 0, 2, 10, illegalTrack,
-         "The animation on the clipboard can only be pasted into a light track."},
-        {"camera animation onto a media track", kCameraPan, 0, 2, 10, illegalTrack,
-         "The animation on the clipboard can only be pasted into a camera track."},
-        {"animation onto a light track", kSpin, 1, 1, 10, illegalTrack,
-         "The animation on the clipboard can't be pasted into a light or camera track."},
-        {"playhead outside the container", kSpin, 0, 2, 150, "No Container for new Animation",
-         "The playhead is not located within a Container. Set playhead within a Container and try again."},
-        {"too little room in the container", kSpin, 0, 2, 90, noSpace,
-         "There is not enough space left in the Container. Adjust playhead position and try again."},
-        {"layer taken at the playhead", kSpin, 0, 3, 10, noSpace,
-         "There is not enough space after the timeline. Adjust playhead position and try again."},
+        { "onto the track row", kSpin, 0, 0, 10, illegalLayer,
+            "The animation on the clipboard can't be pasted into a media track." },
+        { "onto a container layer", kSpin, 0, 1, 10, illegalLayer,
+            "The animation on the clipboard can't be pasted into a Container track." },
+        { "light animation onto a media track", kLightSweep, 0, 2, 10, illegalTrack,
+            "The animation on the clipboard can only be pasted into a light track." },
+        { "camera animation onto a media track", kCameraPan, 0, 2, 10, illegalTrack,
+            "The animation on the clipboard can only be pasted into a camera track." },
+        { "animation onto a light track", kSpin, 1, 1, 10, illegalTrack,
+            "The animation on the clipboard can't be pasted into a light or camera track." },
+        { "playhead outside the container", kSpin, 0, 2, 150, "No Container for new Animation",
+            "The playhead is not located within a Container. Set playhead within a Container and try "
+            "again." },
+        { "too little room in the container", kSpin, 0, 2, 90, noSpace,
+            "There is not enough space left in the Container. Adjust playhead position and try again." },
+        { "layer taken at the playhead", kSpin, 0, 3, 10, noSpace,
+            "There is not enough space after the timeline. Adjust playhead position and try again." },
     };
     for (const Case& c : cases) {
         SetUp();
         tracks().addLayerAbove(1, true, 0);
         tracks().addLayerAbove(3, false, 0);
-        tracks().addTrackAboveTrack(1, 2, 0, 3, {"Light 1", "Animation Layer"});
+        tracks().addTrackAboveTrack(1, 2, 0, 3, { "Light 1", "Animation Layer" });
         add(containerItem(0, 1, 0, 100));
         auto light = filesItem(1, {});
         light->setLightNumber(1);
@@ -110,7 +111,7 @@ TEST_F(TimeLineTest, EveryPasteRefusalHasItsAlert)
         add(behaviorItem(0, 3, 20, 30));
         pasteboard.clear();
         pasteboard.setData(QMTimeLineController::animationPboardType,
-                           *PropertyList::toXml(behaviorItem(0, 1, 0, 20, c.className)->encodedDictionary()));
+            *PropertyList::toXml(behaviorItem(0, 1, 0, 20, c.className)->encodedDictionary()));
         timeline->setPlayhead(c.playhead);
         timeline->selectRow(c.track, c.layer);
         const QStringList before = state();
@@ -120,7 +121,7 @@ TEST_F(TimeLineTest, EveryPasteRefusalHasItsAlert)
         ASSERT_EQ(alerts.alerts().size(), 1u) << c.name;
         EXPECT_EQ(alerts.lastAlert()->title, c.title) << c.name;
         EXPECT_EQ(alerts.lastAlert()->message, c.message) << c.name;
-        EXPECT_EQ(alerts.lastAlert()->buttons, QStringList{"Cancel"}) << c.name;
+        EXPECT_EQ(alerts.lastAlert()->buttons, QStringList { "Cancel" }) << c.name;
         EXPECT_EQ(state(), before) << c.name;
         EXPECT_EQ(undo.changeCount(), count) << c.name;
     }
@@ -134,13 +135,14 @@ TEST_F(TimeLineTest, PasteBeepsWithoutSomethingItCanPaste)
     };
     tracks().addLayerAbove(1, true, 0);
     const std::vector<Case> cases = {
-        {"empty pasteboard", [] {}},
-        {"damaged data", [this] { pasteboard.setData(QMTimeLineController::animationPboardType, "<plist"); }},
-        {"a container item",
-         [this] {
-             pasteboard.setData(QMTimeLineController::animationPboardType,
-                                *PropertyList::toXml(containerItem(0, 1, 0, 50)->encodedDictionary()));
-         }},
+        { "empty pasteboard", [] {} },
+        { "damaged data",
+            [this] { pasteboard.setData(QMTimeLineController::animationPboardType, "<plist"); } },
+        { "a container item",
+            [this] {
+                pasteboard.setData(QMTimeLineController::animationPboardType,
+                    *PropertyList::toXml(containerItem(0, 1, 0, 50)->encodedDictionary()));
+            } },
     };
     for (const Case& c : cases) {
         pasteboard.clear();
@@ -165,7 +167,7 @@ TEST_F(TimeLineTest, MenuValidationOfTheClipboardCommands)
     timeline->selectItem(container);
     EXPECT_FALSE(timeline->validateMenuItem(QMTimeLineAction::Cut));
 
-    QMAnimationGroup* media = add(filesItem(0, {"/a.jpg"}));
+    QMAnimationGroup* media = add(filesItem(0, { "/a.jpg" }));
     timeline->selectItem(media);
     EXPECT_TRUE(timeline->validateMenuItem(QMTimeLineAction::Cut));
     EXPECT_TRUE(timeline->validateMenuItem(QMTimeLineAction::Copy));
@@ -177,8 +179,8 @@ TEST_F(TimeLineTest, DeleteKeyDeletesTheSelectedSeizePointOrItem)
 {
     QMAnimationGroup* item = add(behaviorItem(0, 1, 10, 60));
     QMBehavior* behavior = item->behavior();
-    behavior->insertSeizePoint({0, 1}, 0);
-    behavior->insertSeizePoint({30, 0.5f}, 1);
+    behavior->insertSeizePoint({ 0, 1 }, 0);
+    behavior->insertSeizePoint({ 30, 0.5f }, 1);
     timeline->selectItem(item);
     timeline->setSelectedSeizeKnob(1);
 
@@ -206,11 +208,11 @@ TEST_F(TimeLineTest, ArrowKeysMoveThePlayheadAndScrollTheTimeline)
         int expected;
     };
     const std::vector<Case> cases = {
-        {"left at 0 clamps", 25, 0, QMKey::LeftArrow, false, 0},
-        {"right", 25, 10, QMKey::RightArrow, false, 11},
-        {"option-left at 25 fps", 25, 100, QMKey::LeftArrow, true, 75},
-        {"option-left at 30 fps", 30, 100, QMKey::LeftArrow, true, 70},
-        {"option-right at 30 fps", 30, 100, QMKey::RightArrow, true, 130},
+        { "left at 0 clamps", 25, 0, QMKey::LeftArrow, false, 0 },
+        { "right", 25, 10, QMKey::RightArrow, false, 11 },
+        { "option-left at 25 fps", 25, 100, QMKey::LeftArrow, true, 75 },
+        { "option-left at 30 fps", 30, 100, QMKey::LeftArrow, true, 70 },
+        { "option-right at 30 fps", 30, 100, QMKey::RightArrow, true, 130 },
     };
     for (const Case& c : cases) {
         framesPerSecond = c.framesPerSecond;
@@ -222,7 +224,7 @@ TEST_F(TimeLineTest, ArrowKeysMoveThePlayheadAndScrollTheTimeline)
 
     // A timeline taller than its visible part scrolls, but never past its ends.
     for (int t = 1; t <= 5; ++t)
-        tracks().addTrackAboveTrack(t, 2, 0, 3, {"Media Track", "Animation Layer"});
+        tracks().addTrackAboveTrack(t, 2, 0, 3, { "Media Track", "Animation Layer" });
     timeline->setVisibleRect(QRectF(0, 0, 500, 100));
     timeline->keyDown(QMKey::UpArrow, false);
     EXPECT_EQ(timeline->visibleRect().top(), 0);

@@ -19,9 +19,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <ostream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 // Readable failure messages for the timeline's texts.
@@ -62,7 +62,10 @@ public:
 class EditTestPoolProvider : public QMTexturePoolProvider {
 public:
     QMTexturePoolRef poolForAlbum(const QString&, int) override { return make(albumFails); }
-    QMTexturePoolRef sharedTexturePoolForFilenames(const QStringList&, int) override { return make(filesFail); }
+    QMTexturePoolRef sharedTexturePoolForFilenames(const QStringList&, int) override
+    {
+        return make(filesFail);
+    }
     QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int, int) override { return make(false); }
     QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int) override { return make(false); }
     QMTexturePoolRef emptyPool() override { return std::make_shared<EditTestPool>(0); }
@@ -77,19 +80,19 @@ private:
 
 class EditTestSceneView : public QMSceneView {
 public:
-    QMCameraType defaultCamera() const override { return {0, 0, 20, 0, 0, 0, 45}; }
+    QMCameraType defaultCamera() const override { return { 0, 0, 20, 0, 0, 0, 45 }; }
     QMCameraType currentCamera() const override { return camera; }
     void setCamera(const QMCameraType& c) override { camera = c; }
-    void setLight(const QMLightType&, int) override {}
+    void setLight(const QMLightType&, int) override { }
     void setOpenGLObjectsArrays(const std::vector<const QMOpenGLObjectList*>& arrays) override
     {
         objectArrays = arrays;
         ++arraySets;
     }
     QMCameraType resetCamera() override { return camera = defaultCamera(); }
-    void resetLightAtIndex(int) override {}
+    void resetLightAtIndex(int) override { }
 
-    QMCameraType camera{};
+    QMCameraType camera {};
     int arraySets = 0;
     std::vector<const QMOpenGLObjectList*> objectArrays;
 };
@@ -120,7 +123,7 @@ public:
     int cursorResets = 0;
     int inspectorUpdates = 0;
     std::vector<bool> playStates;
-    QMSelectedItemIdicatorType lastIndicator{};
+    QMSelectedItemIdicatorType lastIndicator {};
     int indicatorUpdates = 0;
 };
 
@@ -131,7 +134,7 @@ public:
     TimerId schedule(Callback callback, double seconds, bool repeats) override
     {
         const TimerId id = m_nextId++;
-        m_timers[id] = {std::move(callback), seconds, repeats};
+        m_timers[id] = { std::move(callback), seconds, repeats };
         return id;
     }
     void cancel(TimerId id) override { m_timers.erase(id); }
@@ -172,7 +175,9 @@ private:
 class EditTestBehavior : public QMBehavior {
 public:
     EditTestBehavior(QString className, int type, QString title)
-        : m_className(std::move(className)), m_type(type), m_title(std::move(title))
+        : m_className(std::move(className))
+        , m_type(type)
+        , m_title(std::move(title))
     {
     }
     QString className() const override { return m_className; }
@@ -193,7 +198,7 @@ public:
     }
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override
     {
-        indicator = {1, float(strength), 0, 0};
+        indicator = { 1, float(strength), 0, 0 };
         return true;
     }
 
@@ -205,19 +210,21 @@ private:
     QString m_title;
 };
 
-inline const QString kSpin = QStringLiteral("QMEditTestSpin");          // type 201, "Spin"
-inline const QString kLightSweep = QStringLiteral("QMEditTestLight");   // type 9
-inline const QString kCameraPan = QStringLiteral("QMEditTestCamera");   // type 8
+inline const QString kSpin = QStringLiteral("QMEditTestSpin"); // type 201, "Spin"
+inline const QString kLightSweep = QStringLiteral("QMEditTestLight"); // type 9
+inline const QString kCameraPan = QStringLiteral("QMEditTestCamera"); // type 8
 
 inline void registerEditTestBehaviors()
 {
     static const bool once = [] {
         ClassRegistry<QMBehavior>& registry = QMBehaviorRegistry();
         registry.registerClass(kSpin, [] { return std::make_unique<EditTestBehavior>(kSpin, 201, "Spin"); });
-        registry.registerClass(kLightSweep,
-                               [] { return std::make_unique<EditTestBehavior>(kLightSweep, 9, "Sweep"); });
-        registry.registerClass(kCameraPan, [] { return std::make_unique<EditTestBehavior>(kCameraPan, 8, "Pan"); });
-        registry.registerClass(QStringLiteral("QMBehaviorLayer"), [] { return std::make_unique<QMBehaviorLayer>(); });
+        registry.registerClass(
+            kLightSweep, [] { return std::make_unique<EditTestBehavior>(kLightSweep, 9, "Sweep"); });
+        registry.registerClass(
+            kCameraPan, [] { return std::make_unique<EditTestBehavior>(kCameraPan, 8, "Pan"); });
+        registry.registerClass(
+            QStringLiteral("QMBehaviorLayer"), [] { return std::make_unique<QMBehaviorLayer>(); });
         return true;
     }();
     (void)once;
@@ -253,8 +260,8 @@ protected:
 
     QMLeftTimeLineView& tracks() { return *timeline->leftTimeLineView(); }
 
-    static std::shared_ptr<QMAnimationGroup> behaviorItem(int track, int layer, double x, double width,
-                                                          const QString& className = kSpin)
+    static std::shared_ptr<QMAnimationGroup> behaviorItem(
+        int track, int layer, double x, double width, const QString& className = kSpin)
     {
         auto item = std::make_shared<QMAnimationGroup>(QRectF(x, 0, width, 31));
         item->setBehavior(QMBehaviorRegistry().create(className));
@@ -277,7 +284,10 @@ protected:
         item->setTrack(track);
         return item;
     }
-    QMAnimationGroup* add(std::shared_ptr<QMAnimationGroup> item) { return timeline->addAnimation(std::move(item)); }
+    QMAnimationGroup* add(std::shared_ptr<QMAnimationGroup> item)
+    {
+        return timeline->addAnimation(std::move(item));
+    }
 
     // The items (in file form, order aside) and the tracks' layer structure, for comparing
     // the timeline before and after undo and redo.
@@ -294,8 +304,7 @@ protected:
 
     // Runs an edit and checks that it made exactly one undo step with this name, that undoing
     // it brings back the state before and redoing it the state after.
-    template <class Edit>
-    void expectOneUndoStep(const QString& actionName, Edit edit)
+    template <class Edit> void expectOneUndoStep(const QString& actionName, Edit edit)
     {
         const QStringList before = state();
         const int count = undo.changeCount();

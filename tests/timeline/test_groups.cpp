@@ -18,8 +18,8 @@ public:
 
 void registerTestBehavior()
 {
-    QMBehaviorRegistry().registerClass(QStringLiteral("QMTestBehaviorForGroups"),
-                                       [] { return std::make_unique<NamedTestBehavior>(); });
+    QMBehaviorRegistry().registerClass(
+        QStringLiteral("QMTestBehaviorForGroups"), [] { return std::make_unique<NamedTestBehavior>(); });
 }
 
 std::shared_ptr<QMAnimationGroup> item(int track, int layer, double x, double width)
@@ -41,9 +41,9 @@ TEST(AnimationGroup, SetFrameFixesHeightAndDuration)
         int duration; // -1: left alone
     };
     const Case cases[] = {
-        {"behavior on layer 2", 2, false, 99.9, 31, 99},
-        {"container", 1, true, 40, 23, 40},
-        {"layer 0", 0, false, 99.9, 23, -1},
+        { "behavior on layer 2", 2, false, 99.9, 31, 99 },
+        { "container", 1, true, 40, 23, 40 },
+        { "layer 0", 0, false, 99.9, 23, -1 },
     };
     for (const Case& c : cases) {
         QMAnimationGroup group(QRectF(5, 6, 7, 8));
@@ -71,7 +71,7 @@ TEST(AnimationGroup, KindSetters)
     group.setMediaDemos(12);
     EXPECT_EQ(group.animationType(), 503);
     EXPECT_EQ(group.numberOfDemoPhotos(), 12);
-    for (int rejected : {0, 5, -1})
+    for (int rejected : { 0, 5, -1 })
         EXPECT_FALSE(group.setLightNumber(rejected));
     EXPECT_EQ(group.animationType(), 503);
     EXPECT_EQ(group.lightNumber(), 0);
@@ -82,7 +82,7 @@ TEST(AnimationGroup, KindSetters)
     }
     group.addConflictRange(10, 5);
     group.addConflictRange(40, 2);
-    EXPECT_EQ(group.conflictRanges(), (QStringList{"{10, 5}", "{40, 2}"}));
+    EXPECT_EQ(group.conflictRanges(), (QStringList { "{10, 5}", "{40, 2}" }));
     group.clearConflictRanges();
     EXPECT_TRUE(group.conflictRanges().isEmpty());
 }
@@ -100,7 +100,7 @@ TEST(AnimationGroup, MediaItemDictionaryRoundTrip)
 {
     QMAnimationGroup original(QRectF(0, 24, 800, 23));
     original.setTrack(2);
-    original.setMediaFilenames({"/p/a.jpg", "/p/b.mov"});
+    original.setMediaFilenames({ "/p/a.jpg", "/p/b.mov" });
     original.setBorderTitle("Oak");
     original.setLocked(true);
     const Dictionary d = original.encodedDictionary();
@@ -165,19 +165,19 @@ TEST(AnimationGroup, ItemsWhoseBehaviorCannotBeMadeAreRefusedUntouched)
     const bool registered = QMBehaviorRegistry().registerClass(
         "QMBehaviorComposition", [] { return std::make_unique<NamedTestBehavior>(); });
     const Dictionary behaviors[] = {
-        Dictionary{{"SmoothType", 1}},
-        Dictionary{{"Class", "QMNoSuchBehavior"}},
-        Dictionary{{"Class", "QMBehaviorComposition"}},
+        Dictionary { { "SmoothType", 1 } },
+        Dictionary { { "Class", "QMNoSuchBehavior" } },
+        Dictionary { { "Class", "QMBehaviorComposition" } },
     };
     for (const Dictionary& b : behaviors) {
         QMAnimationGroup group(QRectF(1, 2, 3, 4));
-        EXPECT_FALSE(group.initWithDictionary({{"Type", 201}, {"Track", 4}, {"Behavior", b}}, false));
+        EXPECT_FALSE(group.initWithDictionary({ { "Type", 201 }, { "Track", 4 }, { "Behavior", b } }, false));
         EXPECT_EQ(group.animationType(), 0);
         EXPECT_EQ(group.track(), 0);
         EXPECT_EQ(group.behavior(), nullptr);
     }
     QMAnimationGroup group;
-    EXPECT_TRUE(group.initWithDictionary({{"Type", 201}, {"Behavior", behaviors[2]}}, true));
+    EXPECT_TRUE(group.initWithDictionary({ { "Type", 201 }, { "Behavior", behaviors[2] } }, true));
     EXPECT_NE(group.behavior(), nullptr);
     if (registered)
         QMBehaviorRegistry().unregisterClass("QMBehaviorComposition");
@@ -190,9 +190,10 @@ TEST(ItemQueries, IsEmptyAtTime)
         double width; // the item covers x .. x + width - 1
         bool empty;
     };
-    const Case cases[] = {{50, 50, true}, {150, 50, true}, {149, 12, false}, {90, 11, false}, {100, 1, false}};
+    const Case cases[]
+        = { { 50, 50, true }, { 150, 50, true }, { 149, 12, false }, { 90, 11, false }, { 100, 1, false } };
     for (const Case& c : cases) {
-        QMAnimationGroupList items{item(0, 2, c.x, c.width), item(0, 3, 100, 50), item(1, 2, 100, 50)};
+        QMAnimationGroupList items { item(0, 2, c.x, c.width), item(0, 3, 100, 50), item(1, 2, 100, 50) };
         EXPECT_EQ(QMItemQueries::isEmptyAtTime(items, 100, 50, 0, 2), c.empty) << c.x;
     }
 }
@@ -207,10 +208,11 @@ TEST(ItemQueries, FindingItemsByRowAndKind)
     light->setLightNumber(4);
     auto a = item(1, 2, 10, 20);
     auto b = item(1, 2, 40, 20);
-    QMAnimationGroupList items{a, media, camera, light, b};
+    QMAnimationGroupList items { a, media, camera, light, b };
 
-    EXPECT_EQ(QMItemQueries::itemsOfTrack(items, 1), (QMAnimationGroupPointers{a.get(), media.get(), b.get()}));
-    EXPECT_EQ(QMItemQueries::itemsInLayer(items, 2, 1), (QMAnimationGroupPointers{a.get(), b.get()}));
+    EXPECT_EQ(
+        QMItemQueries::itemsOfTrack(items, 1), (QMAnimationGroupPointers { a.get(), media.get(), b.get() }));
+    EXPECT_EQ(QMItemQueries::itemsInLayer(items, 2, 1), (QMAnimationGroupPointers { a.get(), b.get() }));
     EXPECT_EQ(QMItemQueries::itemForTrackMedia(items, 1), media.get());
     EXPECT_EQ(QMItemQueries::itemForTrackMedia(items, 0), nullptr);
     EXPECT_EQ(QMItemQueries::itemForCamera(items), camera.get());
@@ -233,21 +235,22 @@ TEST(ItemQueries, AnimatedFramesAndContainerContents)
     NotificationCenter center;
     QMLeftTimeLineView tracks(center);
     // [row, shape, parameter, parameter, shape, parameter]
-    tracks.setTrackInfo({Dictionary{{"NumberOfLayers", 6}, {"LayerTypes", 0b10010}, {"LayerActive", 0b111111}}});
+    tracks.setTrackInfo(
+        { Dictionary { { "NumberOfLayers", 6 }, { "LayerTypes", 0b10010 }, { "LayerActive", 0b111111 } } });
     QMAnimationGroupList items;
     EXPECT_EQ(QMItemQueries::firstAnimatedFrame(items, tracks), 0);
     EXPECT_EQ(QMItemQueries::lastAnimatedFrame(items, tracks), 0);
 
     auto container = item(0, 1, 100, 100);
     container->setTypeLayer();
-    auto onRightEnd = item(0, 2, 180, 40);   // centre 200
-    auto pastTheEnd = item(0, 3, 181, 40);   // centre 201
-    auto otherGroup = item(0, 5, 120, 10);   // belongs to the container on layer 4
+    auto onRightEnd = item(0, 2, 180, 40); // centre 200
+    auto pastTheEnd = item(0, 3, 181, 40); // centre 201
+    auto otherGroup = item(0, 5, 120, 10); // belongs to the container on layer 4
     auto media = item(0, 0, 0, 5000);
-    items = {container, onRightEnd, pastTheEnd, otherGroup, media};
+    items = { container, onRightEnd, pastTheEnd, otherGroup, media };
 
     EXPECT_EQ(QMItemQueries::itemsBelongingToLayerItem(items, *container, tracks),
-              QMAnimationGroupPointers{onRightEnd.get()});
+        QMAnimationGroupPointers { onRightEnd.get() });
     EXPECT_TRUE(QMItemQueries::itemsBelongingToLayerItem(items, *onRightEnd, tracks).empty());
     // Containers and the media row are not animations.
     EXPECT_EQ(QMItemQueries::firstAnimatedFrame(items, tracks), 120);

@@ -9,7 +9,7 @@ namespace {
 
 class GroupMediaTest : public ::testing::Test {
 protected:
-    GroupMediaTest() { tracks.addTrackAboveTrack(1, 2, 0, 3, {"Media Track 2", "Animation Layer"}); }
+    GroupMediaTest() { tracks.addTrackAboveTrack(1, 2, 0, 3, { "Media Track 2", "Animation Layer" }); }
 
     std::shared_ptr<QMAnimationGroup> layer0Item(void (*setKind)(QMAnimationGroup&))
     {
@@ -20,8 +20,8 @@ protected:
     }
 
     NotificationCenter center;
-    QMLeftTimeLineView tracks{center};
-    FakeTrackController controller{tracks};
+    QMLeftTimeLineView tracks { center };
+    FakeTrackController controller { tracks };
 };
 
 TEST_F(GroupMediaTest, EachKindBuildsItsTracksObjects)
@@ -34,12 +34,16 @@ TEST_F(GroupMediaTest, EachKindBuildsItsTracksObjects)
         const char* request;
     };
     const Case cases[] = {
-        {"album", [](QMAnimationGroup& i) { i.setIPhotoAlbumName("Rome"); }, 3, 1, "album Rome @512"},
-        {"files", [](QMAnimationGroup& i) { i.setMediaFilenames({"/a", "/b"}); }, 2, 1, "files /a,/b @512"},
-        {"demos", [](QMAnimationGroup& i) { i.setMediaDemos(4); }, 4, 1, "demo 4 @512"},
-        {"transparent", [](QMAnimationGroup& i) { i.setTransparentDummy(); }, 1, 1, "transparent @512"},
-        {"light", [](QMAnimationGroup& i) { i.setLightNumber(1); }, 1, 200, nullptr},
-        {"camera", [](QMAnimationGroup& i) { i.setCamera(); }, 1, 100, nullptr},
+        { "album", [](QMAnimationGroup& i) { i.setIPhotoAlbumName("Rome"); }, 3, 1, "album Rome @512" },
+        { "files",
+            [](QMAnimationGroup& i) {
+                i.setMediaFilenames({ "/a", "/b" });
+            },
+            2, 1, "files /a,/b @512" },
+        { "demos", [](QMAnimationGroup& i) { i.setMediaDemos(4); }, 4, 1, "demo 4 @512" },
+        { "transparent", [](QMAnimationGroup& i) { i.setTransparentDummy(); }, 1, 1, "transparent @512" },
+        { "light", [](QMAnimationGroup& i) { i.setLightNumber(1); }, 1, 200, nullptr },
+        { "camera", [](QMAnimationGroup& i) { i.setCamera(); }, 1, 100, nullptr },
     };
     controller.texture = 512;
     for (const Case& c : cases) {
@@ -53,7 +57,7 @@ TEST_F(GroupMediaTest, EachKindBuildsItsTracksObjects)
         const QMOpenGLObjectList& objects = tracks.openGLObjectsOfTrack(1);
         ASSERT_EQ(objects.size(), c.objects);
         EXPECT_EQ(objects.front()->originalType(), c.objectType);
-        EXPECT_EQ(controller.pools.requests, c.request ? QStringList{c.request} : QStringList{});
+        EXPECT_EQ(controller.pools.requests, c.request ? QStringList { c.request } : QStringList {});
         EXPECT_TRUE(tracks.trackIsEmptyTrack(0));
     }
 }
@@ -68,12 +72,15 @@ TEST_F(GroupMediaTest, MediaThatCannotBeLoadedLeavesTheTimelineUnchanged)
         bool loadError;
     };
     const Case cases[] = {
-        {"album", [](QMAnimationGroup& i) { i.setIPhotoAlbumName("Lost %1"); }, "Error Importing iPhoto Album",
-         "The selected iPhoto Album 'Lost %1' could not be imported. There won't be any media for track 2.", true},
-        {"files", [](QMAnimationGroup& i) { i.setMediaFilenames({"/x"}); }, "Error Importing Files",
-         "The selected files could not be imported. There won't be any media for track 2.", true},
-        {"demos", [](QMAnimationGroup& i) { i.setMediaDemos(3); }, nullptr, nullptr, false},
-        {"transparent", [](QMAnimationGroup& i) { i.setTransparentDummy(); }, nullptr, nullptr, false},
+        { "album", [](QMAnimationGroup& i) { i.setIPhotoAlbumName("Lost %1"); },
+            "Error Importing iPhoto Album",
+            "The selected iPhoto Album 'Lost %1' could not be imported. There won't be any media for track "
+            "2.",
+            true },
+        { "files", [](QMAnimationGroup& i) { i.setMediaFilenames({ "/x" }); }, "Error Importing Files",
+            "The selected files could not be imported. There won't be any media for track 2.", true },
+        { "demos", [](QMAnimationGroup& i) { i.setMediaDemos(3); }, nullptr, nullptr, false },
+        { "transparent", [](QMAnimationGroup& i) { i.setTransparentDummy(); }, nullptr, nullptr, false },
     };
     controller.pools.albumPictures = -1;
     controller.pools.filePictures = -1;
@@ -97,7 +104,7 @@ TEST_F(GroupMediaTest, MediaThatCannotBeLoadedLeavesTheTimelineUnchanged)
         const Alert& alert = controller.alerts.alerts().front();
         EXPECT_EQ(alert.title, c.title);
         EXPECT_EQ(alert.message, c.message);
-        EXPECT_EQ(alert.effectiveButtons(), QStringList{"OK"});
+        EXPECT_EQ(alert.effectiveButtons(), QStringList { "OK" });
     }
 }
 
@@ -109,12 +116,12 @@ TEST_F(GroupMediaTest, RemovingAnItemEmptiesItsTrackButThePlaceholderStays)
         bool keepsObjects;
     };
     const Case cases[] = {
-        {"album", [](QMAnimationGroup& i) { i.setIPhotoAlbumName("Rome"); }, false},
-        {"demos", [](QMAnimationGroup& i) { i.setMediaDemos(2); }, false},
-        {"light", [](QMAnimationGroup& i) { i.setLightNumber(4); }, false},
-        {"camera", [](QMAnimationGroup& i) { i.setCamera(); }, false},
-        {"transparent", [](QMAnimationGroup& i) { i.setTransparentDummy(); }, true},
-        {"behavior", [](QMAnimationGroup& i) { i.setBehavior(std::make_unique<QMBehavior>()); }, true},
+        { "album", [](QMAnimationGroup& i) { i.setIPhotoAlbumName("Rome"); }, false },
+        { "demos", [](QMAnimationGroup& i) { i.setMediaDemos(2); }, false },
+        { "light", [](QMAnimationGroup& i) { i.setLightNumber(4); }, false },
+        { "camera", [](QMAnimationGroup& i) { i.setCamera(); }, false },
+        { "transparent", [](QMAnimationGroup& i) { i.setTransparentDummy(); }, true },
+        { "behavior", [](QMAnimationGroup& i) { i.setBehavior(std::make_unique<QMBehavior>()); }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

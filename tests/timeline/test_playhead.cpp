@@ -5,7 +5,8 @@
 
 TEST_F(TimeLineTest, PlayheadIsClampedToTheTimeline)
 {
-    const std::vector<std::pair<int, int>> cases = {{-5, 0}, {0, 0}, {250, 250}, {499, 499}, {500, 499}, {9000, 499}};
+    const std::vector<std::pair<int, int>> cases
+        = { { -5, 0 }, { 0, 0 }, { 250, 250 }, { 499, 499 }, { 500, 499 }, { 9000, 499 } };
     for (const auto& [asked, expected] : cases) {
         timeline->setPlayhead(asked);
         EXPECT_EQ(timeline->playhead(), expected) << asked;
@@ -49,8 +50,8 @@ TEST_F(TimeLineTest, PlayheadOutsideTheVisiblePartScrollsItToTheMiddle)
 
 TEST_F(TimeLineTest, PlayheadAnimatesTheVisibleTracksActiveItems)
 {
-    tracks().addTrackAboveTrack(1, 2, 0, 3, {"Media Track 2", "Animation Layer"});
-    add(filesItem(0, {"/a.jpg"}));
+    tracks().addTrackAboveTrack(1, 2, 0, 3, { "Media Track 2", "Animation Layer" });
+    add(filesItem(0, { "/a.jpg" }));
     QMAnimationGroup* early = add(behaviorItem(0, 1, 10, 40));
     QMAnimationGroup* late = add(behaviorItem(1, 1, 30, 40));
     QMAnimationGroup* media = timeline->itemForTrackMedia(0);
@@ -60,12 +61,13 @@ TEST_F(TimeLineTest, PlayheadAnimatesTheVisibleTracksActiveItems)
     EXPECT_EQ(view.arraySets, arraySets + 1);
     ASSERT_EQ(view.objectArrays.size(), 2u);
     EXPECT_EQ(view.objectArrays[0]->size(), 3u);
-    EXPECT_EQ(timeline->animationGroupsAtPlayhead(), (QMAnimationGroupPointers{late, early, media}));
-    EXPECT_EQ(timeline->animationGroupsAtTime(50), (QMAnimationGroupPointers{late, media})); // end excluded
+    EXPECT_EQ(timeline->animationGroupsAtPlayhead(), (QMAnimationGroupPointers { late, early, media }));
+    EXPECT_EQ(
+        timeline->animationGroupsAtTime(50), (QMAnimationGroupPointers { late, media })); // end excluded
     EXPECT_EQ(tracks().lastOpenGLCacheTimeForTrack(0, 1000), 40);
 
     tracks().setTrackVisible(false, 1);
-    EXPECT_EQ(timeline->animationGroupsAtTime(40), (QMAnimationGroupPointers{early, media}));
+    EXPECT_EQ(timeline->animationGroupsAtTime(40), (QMAnimationGroupPointers { early, media }));
 }
 
 TEST_F(TimeLineTest, PlaybackFollowsTheWallClock)
@@ -77,13 +79,13 @@ TEST_F(TimeLineTest, PlaybackFollowsTheWallClock)
         int missed;
     };
     const std::vector<Case> cases = {
-        {25, 1.0, 125, 1},    // 25 - 0.25 + 0.48 = 25.23
-        {25, 0.99, 124, 1},   // 24.98
-        {25, 0.992, 125, 1},  // 25.03
-        {25, 0.04, 101, 0},   // one frame on: nothing skipped
-        {25, 0.08, 102, 1},
-        {25, 0.01, 100, 0},
-        {30, 1.0, 130, 1},
+        { 25, 1.0, 125, 1 }, // 25 - 0.25 + 0.48 = 25.23
+        { 25, 0.99, 124, 1 }, // 24.98
+        { 25, 0.992, 125, 1 }, // 25.03
+        { 25, 0.04, 101, 0 }, // one frame on: nothing skipped
+        { 25, 0.08, 102, 1 },
+        { 25, 0.01, 100, 0 },
+        { 30, 1.0, 130, 1 },
     };
     for (const Case& c : cases) {
         framesPerSecond = c.framesPerSecond;
@@ -92,7 +94,7 @@ TEST_F(TimeLineTest, PlaybackFollowsTheWallClock)
         clock.setNow(10);
         timeline->play();
         EXPECT_DOUBLE_EQ(clock.lastInterval(), 1.0 / c.framesPerSecond);
-        EXPECT_EQ(display.playStates, std::vector<bool>{true});
+        EXPECT_EQ(display.playStates, std::vector<bool> { true });
         clock.setNow(10 + c.elapsed);
         clock.tick();
         EXPECT_EQ(timeline->playhead(), c.expected) << c.elapsed;
@@ -162,8 +164,8 @@ TEST_F(TimeLineTest, PlaybackRestartsAtMarkInOrTheFirstAnimation)
         int expectedRestart;
     };
     const std::vector<Case> cases = {
-        {"reaching mark out", 20, 80, 30, 20},
-        {"reaching the end of the timeline", 0, 0, 480, 40},
+        { "reaching mark out", 20, 80, 30, 20 },
+        { "reaching the end of the timeline", 0, 0, 480, 40 },
     };
     for (const Case& c : cases) {
         SetUp();
@@ -196,16 +198,16 @@ TEST_F(TimeLineTest, JumpsRespectMarksAndTheTimeline)
     };
     using C = QMTimeLineController;
     const std::vector<Case> cases = {
-        {"rewind at 2", &C::fastRewind, 0, 0, 2, 0},
-        {"rewind stops at mark in", &C::fastRewind, 40, 0, 41, 40},
-        {"rewind", &C::fastRewind, 0, 0, 100, 97},
-        {"forward", &C::fastForward, 0, 0, 100, 103},
-        {"forward at the end", &C::fastForward, 0, 0, 498, 499},
-        {"forward stops at mark out", &C::fastForward, 0, 101, 100, 101},
-        {"first animation", &C::gotoFirstAnimation, 0, 0, 300, 30},
-        {"first: mark in", &C::gotoFirstAnimation, 5, 0, 300, 5},
-        {"last animation", &C::gotoLastAnimation, 0, 0, 0, 79},
-        {"last: mark out", &C::gotoLastAnimation, 0, 200, 0, 200},
+        { "rewind at 2", &C::fastRewind, 0, 0, 2, 0 },
+        { "rewind stops at mark in", &C::fastRewind, 40, 0, 41, 40 },
+        { "rewind", &C::fastRewind, 0, 0, 100, 97 },
+        { "forward", &C::fastForward, 0, 0, 100, 103 },
+        { "forward at the end", &C::fastForward, 0, 0, 498, 499 },
+        { "forward stops at mark out", &C::fastForward, 0, 101, 100, 101 },
+        { "first animation", &C::gotoFirstAnimation, 0, 0, 300, 30 },
+        { "first: mark in", &C::gotoFirstAnimation, 5, 0, 300, 5 },
+        { "last animation", &C::gotoLastAnimation, 0, 0, 0, 79 },
+        { "last: mark out", &C::gotoLastAnimation, 0, 200, 0, 200 },
     };
     for (const Case& c : cases) {
         SetUp();

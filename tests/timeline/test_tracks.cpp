@@ -20,23 +20,22 @@ QVariantList titles(std::initializer_list<const char*> names)
 
 Dictionary trackDictionary(int layers, uint32_t types, uint32_t active, const QVariantList& layerTitles)
 {
-    return Dictionary{{QStringLiteral("NumberOfLayers"), qint64(layers)},
-                      {QStringLiteral("LayerTypes"), qint64(types)},
-                      {QStringLiteral("LayerActive"), qint64(active)},
-                      {QStringLiteral("LayerTitles"), layerTitles}};
+    return Dictionary { { QStringLiteral("NumberOfLayers"), qint64(layers) },
+        { QStringLiteral("LayerTypes"), qint64(types) }, { QStringLiteral("LayerActive"), qint64(active) },
+        { QStringLiteral("LayerTitles"), layerTitles } };
 }
 
 class TracksTest : public ::testing::Test {
 protected:
     NotificationCenter center;
-    QMLeftTimeLineView tracks{center};
+    QMLeftTimeLineView tracks { center };
 };
 
 TEST_F(TracksTest, NewProjectHasOneVisibleMediaTrack)
 {
     EXPECT_EQ(tracks.numTracks(), 1);
     EXPECT_EQ(tracks.numLayersOfTrack(0), 2);
-    EXPECT_EQ(tracks.layerTitlesForTrack(0), (QStringList{"Media Track 1", "Animation Layer"}));
+    EXPECT_EQ(tracks.layerTitlesForTrack(0), (QStringList { "Media Track 1", "Animation Layer" }));
     EXPECT_EQ(tracks.layerTypesForTrack(0), 0u);
     EXPECT_EQ(tracks.layerActiveForTrack(0), 3u);
     EXPECT_TRUE(tracks.trackIsVisible(0));
@@ -50,15 +49,15 @@ TEST_F(TracksTest, NewProjectHasOneVisibleMediaTrack)
 TEST_F(TracksTest, ConvertYFindsTheRowBelowTheEdge)
 {
     // Track 0: row 24 + parameter layer 32; track 1 the same, starting at 56.
-    tracks.addTrackAboveTrack(1, 2, 0, 3, {"Media Track 2", "Animation Layer"});
+    tracks.addTrackAboveTrack(1, 2, 0, 3, { "Media Track 2", "Animation Layer" });
     struct Case {
         double y;
         int track;
         int layer;
         bool ok;
     };
-    const Case cases[] = {{0, 0, 0, true},    {24, 0, 0, true},   {24.5, 0, 1, true}, {56, 0, 1, true},
-                          {56.5, 1, 0, true}, {112, 1, 1, true}, {112.5, -1, -1, false}};
+    const Case cases[] = { { 0, 0, 0, true }, { 24, 0, 0, true }, { 24.5, 0, 1, true }, { 56, 0, 1, true },
+        { 56.5, 1, 0, true }, { 112, 1, 1, true }, { 112.5, -1, -1, false } };
     for (const Case& c : cases) {
         int track = 7, layer = 7;
         EXPECT_EQ(tracks.convertY(c.y, track, layer), c.ok) << c.y;
@@ -69,7 +68,7 @@ TEST_F(TracksTest, ConvertYFindsTheRowBelowTheEdge)
 
 TEST_F(TracksTest, ConvertTrackGivesRowYAndHeightAndRefusesBadRows)
 {
-    tracks.addTrackAboveTrack(1, 3, 0b010, 7, {"T", "Container 1", "Animation Layer"});
+    tracks.addTrackAboveTrack(1, 3, 0b010, 7, { "T", "Container 1", "Animation Layer" });
     double y = -1, height = -1;
     ASSERT_TRUE(tracks.convertTrack(1, 2, y, height));
     EXPECT_DOUBLE_EQ(y, 56 + 24 + 24);
@@ -88,7 +87,7 @@ TEST_F(TracksTest, ConvertTrackGivesRowYAndHeightAndRefusesBadRows)
     EXPECT_FALSE(tracks.convertTrack(-1, 0, y));
     EXPECT_DOUBLE_EQ(y, 0);
     qmSetLogSink(nullptr);
-    EXPECT_EQ(lines, std::vector<std::string>{"convertTrack:layer:toY:toHeight: illegal track."});
+    EXPECT_EQ(lines, std::vector<std::string> { "convertTrack:layer:toY:toHeight: illegal track." });
 
     QRectF cover(10, 0, 30, 5);
     ASSERT_TRUE(tracks.convertFrameYAndHeight(cover, 1));
@@ -99,13 +98,14 @@ TEST_F(TracksTest, ConvertTrackGivesRowYAndHeightAndRefusesBadRows)
 TEST_F(TracksTest, LayerFamilyOfTwoContainers)
 {
     // [track row, shape, parameter, parameter, shape, parameter]
-    tracks.setTrackInfo({trackDictionary(6, 0b10010, 0b111111, titles({"T", "C1", "A", "B", "C2", "D"}))});
+    tracks.setTrackInfo(
+        { trackDictionary(6, 0b10010, 0b111111, titles({ "T", "C1", "A", "B", "C2", "D" })) });
     EXPECT_EQ(tracks.numberOfShapeLayersInTrack(0), 2);
     EXPECT_EQ(tracks.numberOfParameterLayersInTrack(0), 3);
     EXPECT_DOUBLE_EQ(tracks.heightOfTrack(0), 24 + 24 + 32 + 32 + 24 + 32);
 
-    const int shapeOf[] = {0, 1, 1, 1, 4, 4};
-    const int belonging[] = {0, 3, 0, 0, 2, 0};
+    const int shapeOf[] = { 0, 1, 1, 1, 4, 4 };
+    const int belonging[] = { 0, 3, 0, 0, 2, 0 };
     for (int layer = 0; layer < 6; ++layer) {
         EXPECT_EQ(tracks.shapeLayerForLayer(layer, 0), shapeOf[layer]) << layer;
         EXPECT_EQ(tracks.numLayersBelongingToShapeLayer(layer, 0), belonging[layer]) << layer;
@@ -121,7 +121,7 @@ TEST_F(TracksTest, LayerFamilyOfTwoContainers)
 
 TEST_F(TracksTest, QueriesOutOfRangeAnswerNothing)
 {
-    for (int track : {-1, 1, 40}) {
+    for (int track : { -1, 1, 40 }) {
         EXPECT_EQ(tracks.numLayersOfTrack(track), 1);
         EXPECT_EQ(tracks.layerTypesForTrack(track), 0u);
         EXPECT_EQ(tracks.layerActiveForTrack(track), 0u);
@@ -146,12 +146,12 @@ TEST_F(TracksTest, TrackKindFollowsTheLayer0Item)
         bool camera;
     };
     const Case cases[] = {
-        {[](QMAnimationGroup& i) { i.setIPhotoAlbumName("Trip"); }, true, -1, false},
-        {[](QMAnimationGroup& i) { i.setMediaFilenames({"/a.jpg"}); }, true, -1, false},
-        {[](QMAnimationGroup& i) { i.setMediaDemos(2); }, true, -1, false},
-        {[](QMAnimationGroup& i) { i.setTransparentDummy(); }, false, -1, false},
-        {[](QMAnimationGroup& i) { i.setLightNumber(3); }, false, 3, false},
-        {[](QMAnimationGroup& i) { i.setCamera(); }, false, -1, true},
+        { [](QMAnimationGroup& i) { i.setIPhotoAlbumName("Trip"); }, true, -1, false },
+        { [](QMAnimationGroup& i) { i.setMediaFilenames({ "/a.jpg" }); }, true, -1, false },
+        { [](QMAnimationGroup& i) { i.setMediaDemos(2); }, true, -1, false },
+        { [](QMAnimationGroup& i) { i.setTransparentDummy(); }, false, -1, false },
+        { [](QMAnimationGroup& i) { i.setLightNumber(3); }, false, 3, false },
+        { [](QMAnimationGroup& i) { i.setCamera(); }, false, -1, true },
     };
     for (const Case& c : cases) {
         controller.itemList.clear();
@@ -169,7 +169,7 @@ TEST_F(TracksTest, TransparentPlaceholderCountsAsMediaTrackInTheTotal)
 {
     FakeTrackController controller(tracks);
     for (int t = 1; t <= 3; ++t)
-        tracks.addTrackAboveTrack(t, 2, 0, 3, {"T", "Animation Layer"});
+        tracks.addTrackAboveTrack(t, 2, 0, 3, { "T", "Animation Layer" });
     controller.addLayer0Item(0, [](QMAnimationGroup& i) { i.setTransparentDummy(); });
     controller.addLayer0Item(1, [](QMAnimationGroup& i) { i.setLightNumber(2); });
     controller.addLayer0Item(2, [](QMAnimationGroup& i) { i.setCamera(); });
@@ -181,18 +181,18 @@ TEST_F(TracksTest, TransparentPlaceholderCountsAsMediaTrackInTheTotal)
 
 TEST_F(TracksTest, TimedDataCoversTracks0To31Only)
 {
-    QMTrackTimedData data{};
-    data.centre[2] = {1, 2, 3};
+    QMTrackTimedData data {};
+    data.centre[2] = { 1, 2, 3 };
     data.toObject[7] = 9;
     ASSERT_TRUE(tracks.setTrackTimedData(data, 31));
-    QMTrackTimedData back{};
+    QMTrackTimedData back {};
     ASSERT_TRUE(tracks.getTrackTimedData(back, 31));
     EXPECT_FLOAT_EQ(back.centre[2].y, 2);
     EXPECT_EQ(back.toObject[7], 9);
 
-    QMTrackTimedData untouched{};
+    QMTrackTimedData untouched {};
     untouched.fromObject[0] = 42;
-    for (int track : {32, 100, -1}) {
+    for (int track : { 32, 100, -1 }) {
         EXPECT_FALSE(tracks.setTrackTimedData(data, track));
         EXPECT_FALSE(tracks.getTrackTimedData(untouched, track));
         EXPECT_EQ(untouched.fromObject[0], 42);
@@ -202,24 +202,25 @@ TEST_F(TracksTest, TimedDataCoversTracks0To31Only)
 
 TEST_F(TracksTest, TrackDictionariesKeepUnknownKeysAndDropRunTimeOnes)
 {
-    Dictionary d = trackDictionary(3, 0b100, 0b101, titles({"Sky", "Animation Layer", "Container 1"}));
+    Dictionary d = trackDictionary(3, 0b100, 0b101, titles({ "Sky", "Animation Layer", "Container 1" }));
     d.insert("FutureKey", "kept");
     d.insert("LastSourceIndex", 4);
-    d.insert("OpenGLObjects", QVariantList{});
+    d.insert("OpenGLObjects", QVariantList {});
     d.insert("Active", "YES");
-    Dictionary bad = trackDictionary(5000, 0, 1, titles({"Huge"}));
+    Dictionary bad = trackDictionary(5000, 0, 1, titles({ "Huge" }));
     bad.insert("NumberOfLayers", "two"); // wrong kind: the default
-    tracks.setTrackInfo({d, bad});
+    tracks.setTrackInfo({ d, bad });
 
     ASSERT_EQ(tracks.numTracks(), 2);
     const Dictionary back = tracks.trackInfoDictionary(0);
-    Dictionary expected = trackDictionary(3, 0b100, 0b101, titles({"Sky", "Animation Layer", "Container 1"}));
+    Dictionary expected
+        = trackDictionary(3, 0b100, 0b101, titles({ "Sky", "Animation Layer", "Container 1" }));
     expected.insert("FutureKey", "kept");
     EXPECT_EQ(back, expected);
     EXPECT_EQ(tracks.numLayersOfTrack(1), 2);
     EXPECT_TRUE(tracks.trackIsVisible(0));
 
-    tracks.setTrackInfo({trackDictionary(900, 0, 1, titles({"T"}))});
+    tracks.setTrackInfo({ trackDictionary(900, 0, 1, titles({ "T" })) });
     EXPECT_EQ(tracks.numLayersOfTrack(0), 32);
     tracks.setTrackInfo({});
     EXPECT_EQ(tracks.numTracks(), 1);

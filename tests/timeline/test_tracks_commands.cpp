@@ -28,10 +28,9 @@ protected:
     // A track [row, shape, parameter] with layer 1 inactive: "LayerTypes" 2, "LayerActive" 0b101.
     void useContainerTrack()
     {
-        tracks.setTrackInfo({Dictionary{{"NumberOfLayers", 3},
-                                        {"LayerTypes", 2},
-                                        {"LayerActive", 0b101},
-                                        {"LayerTitles", QVariantList{"Media Track 1", "Container 1", "Fog"}}}});
+        tracks.setTrackInfo(
+            { Dictionary { { "NumberOfLayers", 3 }, { "LayerTypes", 2 }, { "LayerActive", 0b101 },
+                { "LayerTitles", QVariantList { "Media Track 1", "Container 1", "Fog" } } } });
         controller.calls.clear();
     }
 
@@ -47,12 +46,12 @@ protected:
     void storeSnapshot(int track, int time)
     {
         QMOpenGLObject object(1, 128, nullptr);
-        tracks.addOpenGLObjectToCache({&object}, nullptr, QMTrackTimedData{}, track, time);
+        tracks.addOpenGLObjectToCache({ &object }, nullptr, QMTrackTimedData {}, track, time);
     }
 
     NotificationCenter center;
-    QMLeftTimeLineView tracks{center};
-    FakeTrackController controller{tracks};
+    QMLeftTimeLineView tracks { center };
+    FakeTrackController controller { tracks };
 };
 
 TEST_F(TrackCommandsTest, AddingAShapeLayerShiftsBitsAndTitles)
@@ -65,10 +64,11 @@ TEST_F(TrackCommandsTest, AddingAShapeLayerShiftsBitsAndTitles)
     EXPECT_EQ(tracks.layerTypesForTrack(0), 6u);
     // Bits 0 and 1 stay, the new bit 2 is set, the old bit 2 moved to 3.
     EXPECT_EQ(tracks.layerActiveForTrack(0), 0b1101u);
-    EXPECT_EQ(tracks.layerTitlesForTrack(0), (QStringList{"Media Track 1", "Container 1", "Container 2", "Fog"}));
+    EXPECT_EQ(tracks.layerTitlesForTrack(0),
+        (QStringList { "Media Track 1", "Container 1", "Container 2", "Fog" }));
     EXPECT_EQ(below->layer(), 3);
     EXPECT_EQ(above->layer(), 1);
-    EXPECT_EQ(controller.calls, (QStringList{"addLayerAbove 2 0", "display"}));
+    EXPECT_EQ(controller.calls, (QStringList { "addLayerAbove 2 0", "display" }));
 
     ASSERT_TRUE(tracks.addLayerAbove(4, false, 0));
     EXPECT_EQ(tracks.titleForTrack(0, 4), "Animation Layer");
@@ -78,7 +78,7 @@ TEST_F(TrackCommandsTest, AddingAShapeLayerShiftsBitsAndTitles)
     ASSERT_TRUE(tracks.deleteLayer(2, 0));
     EXPECT_EQ(tracks.layerTypesForTrack(0), 2u);
     EXPECT_EQ(tracks.layerActiveForTrack(0), 0b101u);
-    EXPECT_EQ(tracks.layerTitlesForTrack(0), (QStringList{"Media Track 1", "Container 1", "Fog"}));
+    EXPECT_EQ(tracks.layerTitlesForTrack(0), (QStringList { "Media Track 1", "Container 1", "Fog" }));
     EXPECT_EQ(below->layer(), 2);
 }
 
@@ -88,7 +88,7 @@ TEST_F(TrackCommandsTest, DeletingALayerDropsItsItems)
     const auto onLayer = itemAt(0, 1);
     const auto after = itemAt(0, 2);
     ASSERT_TRUE(tracks.deleteLayer(1, 0));
-    EXPECT_EQ(controller.calls, (QStringList{"deleteLayer 1 0", "display"}));
+    EXPECT_EQ(controller.calls, (QStringList { "deleteLayer 1 0", "display" }));
     ASSERT_EQ(controller.itemList.size(), 1u);
     EXPECT_EQ(controller.itemList.front(), after);
     EXPECT_EQ(after->layer(), 1);
@@ -100,8 +100,8 @@ TEST_F(TrackCommandsTest, RefusedLayerChangesLeaveEverythingAlone)
 {
     useContainerTrack();
     const QVariantList before = state();
-    EXPECT_FALSE(tracks.deleteLayer(0, 0));   // the track row
-    EXPECT_FALSE(tracks.deleteLayer(3, 0));   // beyond the last layer
+    EXPECT_FALSE(tracks.deleteLayer(0, 0)); // the track row
+    EXPECT_FALSE(tracks.deleteLayer(3, 0)); // beyond the last layer
     EXPECT_FALSE(tracks.addLayerAbove(0, false, 0));
     EXPECT_FALSE(tracks.addLayerAbove(4, false, 0));
     EXPECT_FALSE(tracks.addLayerAbove(1, false, 1));
@@ -111,12 +111,14 @@ TEST_F(TrackCommandsTest, RefusedLayerChangesLeaveEverythingAlone)
     EXPECT_TRUE(controller.calls.isEmpty());
 
     // 30 layers is as many as the bit sets hold; 8 containers as many as the timed data holds.
-    tracks.setTrackInfo({Dictionary{{"NumberOfLayers", 30}, {"LayerTypes", 0}, {"LayerActive", 1}}});
+    tracks.setTrackInfo(
+        { Dictionary { { "NumberOfLayers", 30 }, { "LayerTypes", 0 }, { "LayerActive", 1 } } });
     EXPECT_FALSE(tracks.addLayerAbove(1, false, 0));
-    tracks.setTrackInfo({Dictionary{{"NumberOfLayers", 9}, {"LayerTypes", 0b111111110}, {"LayerActive", 1}}});
+    tracks.setTrackInfo(
+        { Dictionary { { "NumberOfLayers", 9 }, { "LayerTypes", 0b111111110 }, { "LayerActive", 1 } } });
     EXPECT_FALSE(tracks.addLayerAbove(9, true, 0));
     EXPECT_TRUE(tracks.addLayerAbove(9, false, 0));
-    tracks.addLayer({{"Track", 0}, {"Layer", 1}, {"IsShapeLayer", true}});
+    tracks.addLayer({ { "Track", 0 }, { "Layer", 1 }, { "IsShapeLayer", true } });
     EXPECT_EQ(tracks.numLayersOfTrack(0), 10);
     EXPECT_FALSE(controller.undo.canUndo());
 }
@@ -125,8 +127,8 @@ TEST_F(TrackCommandsTest, TrackChangesRenumberItemsAndClearTheWholeCache)
 {
     const auto first = itemAt(0, 1);
     storeSnapshot(0, 10);
-    ASSERT_TRUE(tracks.addTrackAboveTrack(0, 2, 0, 3, {"Light 1", "Animation Layer"}));
-    EXPECT_EQ(controller.calls, (QStringList{"addTrackAboveTrack 0", "display"}));
+    ASSERT_TRUE(tracks.addTrackAboveTrack(0, 2, 0, 3, { "Light 1", "Animation Layer" }));
+    EXPECT_EQ(controller.calls, (QStringList { "addTrackAboveTrack 0", "display" }));
     EXPECT_EQ(first->track(), 1);
     EXPECT_EQ(tracks.openGLObjectsCache().count(), 0);
     EXPECT_EQ(controller.view.objectArrays.size(), 2u);
@@ -135,7 +137,7 @@ TEST_F(TrackCommandsTest, TrackChangesRenumberItemsAndClearTheWholeCache)
     storeSnapshot(1, 10);
     controller.calls.clear();
     ASSERT_TRUE(tracks.deleteTrackAtIndex(0));
-    EXPECT_EQ(controller.calls, (QStringList{"deleteTrack 0 2", "display"}));
+    EXPECT_EQ(controller.calls, (QStringList { "deleteTrack 0 2", "display" }));
     EXPECT_EQ(first->track(), 0);
     EXPECT_EQ(controller.itemList.size(), 1u);
     EXPECT_EQ(tracks.openGLObjectsCache().count(), 0);
@@ -144,7 +146,7 @@ TEST_F(TrackCommandsTest, TrackChangesRenumberItemsAndClearTheWholeCache)
 
 TEST_F(TrackCommandsTest, LayerChangesDropOnlyThatTracksSnapshots)
 {
-    tracks.addTrackAboveTrack(1, 2, 0, 3, {"Media Track 2", "Animation Layer"});
+    tracks.addTrackAboveTrack(1, 2, 0, 3, { "Media Track 2", "Animation Layer" });
     storeSnapshot(0, 10);
     storeSnapshot(1, 10);
     storeSnapshot(1, 20);
@@ -166,26 +168,37 @@ struct CommandCase {
 TEST_F(TrackCommandsTest, EveryCommandIsOneNamedStepThatUndoesAndRedoes)
 {
     const CommandCase cases[] = {
-        {"addTrack", [](QMLeftTimeLineView& t) { t.addTrack(QMLeftTimeLineView::newTrackDictionary(1, "Camera")); },
-         "Add Track"},
-        {"deleteTrack", [](QMLeftTimeLineView& t) { t.deleteTrack(t.trackCommandDictionary(0)); }, "Delete Track"},
-        {"addShapeLayer",
-         [](QMLeftTimeLineView& t) { t.addLayer({{"Track", 0}, {"Layer", 2}, {"IsShapeLayer", true}}); },
-         "Add Layer"},
-        {"addTitledLayer",
-         [](QMLeftTimeLineView& t) {
-             t.addLayer({{"Track", 0}, {"Layer", 3}, {"IsShapeLayer", false}, {"LayerTitle", "Spin"}});
-         },
-         "Add Layer"},
-        {"deleteLayer",
-         [](QMLeftTimeLineView& t) { t.deleteLayer({{"Track", 0}, {"Layer", 2}, {"IsShapeLayer", false}}); },
-         "Delete Layer"},
-        {"renameTrack",
-         [](QMLeftTimeLineView& t) { t.renameLayer({{"Track", 0}, {"Layer", 0}, {"LayerTitle", "Holiday"}}); },
-         "Rename Track"},
-        {"renameLayer",
-         [](QMLeftTimeLineView& t) { t.renameLayer({{"Track", 0}, {"Layer", 1}, {"LayerTitle", "Box"}}); },
-         "Rename Layer"},
+        { "addTrack",
+            [](QMLeftTimeLineView& t) { t.addTrack(QMLeftTimeLineView::newTrackDictionary(1, "Camera")); },
+            "Add Track" },
+        { "deleteTrack", [](QMLeftTimeLineView& t) { t.deleteTrack(t.trackCommandDictionary(0)); },
+            "Delete Track" },
+        { "addShapeLayer",
+            [](QMLeftTimeLineView& t) {
+                t.addLayer({ { "Track", 0 }, { "Layer", 2 }, { "IsShapeLayer", true } });
+            },
+            "Add Layer" },
+        { "addTitledLayer",
+            [](QMLeftTimeLineView& t) {
+                t.addLayer(
+                    { { "Track", 0 }, { "Layer", 3 }, { "IsShapeLayer", false }, { "LayerTitle", "Spin" } });
+            },
+            "Add Layer" },
+        { "deleteLayer",
+            [](QMLeftTimeLineView& t) {
+                t.deleteLayer({ { "Track", 0 }, { "Layer", 2 }, { "IsShapeLayer", false } });
+            },
+            "Delete Layer" },
+        { "renameTrack",
+            [](QMLeftTimeLineView& t) {
+                t.renameLayer({ { "Track", 0 }, { "Layer", 0 }, { "LayerTitle", "Holiday" } });
+            },
+            "Rename Track" },
+        { "renameLayer",
+            [](QMLeftTimeLineView& t) {
+                t.renameLayer({ { "Track", 0 }, { "Layer", 1 }, { "LayerTitle", "Box" } });
+            },
+            "Rename Layer" },
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,10 +228,10 @@ TEST_F(TrackCommandsTest, EveryCommandIsOneNamedStepThatUndoesAndRedoes)
 TEST_F(TrackCommandsTest, UndoingADeletedLayerBringsBackItsTitleAndKind)
 {
     useContainerTrack();
-    tracks.renameLayer({{"Track", 0}, {"Layer", 1}, {"LayerTitle", "Outer box"}});
+    tracks.renameLayer({ { "Track", 0 }, { "Layer", 1 }, { "LayerTitle", "Outer box" } });
     EXPECT_EQ(controller.inspectorUpdates, 1);
     // The dictionary's kind is wrong; the layer's own bit decides what comes back.
-    tracks.deleteLayer({{"Track", 0}, {"Layer", 1}, {"IsShapeLayer", false}});
+    tracks.deleteLayer({ { "Track", 0 }, { "Layer", 1 }, { "IsShapeLayer", false } });
     EXPECT_EQ(tracks.layerTypesForTrack(0), 0u);
     controller.undo.undo();
     EXPECT_EQ(tracks.titleForTrack(0, 1), "Outer box");
@@ -230,10 +243,10 @@ TEST_F(TrackCommandsTest, UndoingADeletedLayerBringsBackItsTitleAndKind)
 
 TEST_F(TrackCommandsTest, CommandsOnMissingRowsRegisterNothing)
 {
-    tracks.deleteTrack({{"Track", 3}});
-    tracks.addTrack({{"Track", 5}});
-    tracks.deleteLayer({{"Track", 0}, {"Layer", 0}});
-    tracks.renameLayer({{"Track", 0}, {"Layer", 9}, {"LayerTitle", "x"}});
+    tracks.deleteTrack({ { "Track", 3 } });
+    tracks.addTrack({ { "Track", 5 } });
+    tracks.deleteLayer({ { "Track", 0 }, { "Layer", 0 } });
+    tracks.renameLayer({ { "Track", 0 }, { "Layer", 9 }, { "LayerTitle", "x" } });
     EXPECT_FALSE(controller.undo.canUndo());
     EXPECT_EQ(tracks.numTracks(), 1);
 }

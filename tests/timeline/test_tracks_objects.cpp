@@ -10,7 +10,7 @@ namespace {
 
 QMVector localPosition(const QMOpenGLObject* object)
 {
-    QMVector v{};
+    QMVector v {};
     object->getPosition(v);
     return v;
 }
@@ -34,12 +34,12 @@ protected:
     }
     void addTrack(const QString& title)
     {
-        tracks.addTrackAboveTrack(tracks.numTracks(), 2, 0, 3, {title, "Animation Layer"});
+        tracks.addTrackAboveTrack(tracks.numTracks(), 2, 0, 3, { title, "Animation Layer" });
     }
 
     NotificationCenter center;
-    QMLeftTimeLineView tracks{center};
-    FakeTrackController controller{tracks};
+    QMLeftTimeLineView tracks { center };
+    FakeTrackController controller { tracks };
 };
 
 TEST_F(TrackObjectsTest, APoolGivesOnePictureObjectPerTextureInPoolOrder)
@@ -55,7 +55,7 @@ TEST_F(TrackObjectsTest, APoolGivesOnePictureObjectPerTextureInPoolOrder)
         EXPECT_EQ(object.openGLView(), &controller.view);
         EXPECT_FLOAT_EQ(object.objectData().textureData.renderEngineTextureSize, 128);
         expectVector(localPosition(&object), float(i), 1, 1);
-        QMVector faceto{};
+        QMVector faceto {};
         object.getFaceto(faceto);
         expectVector(faceto, 0, 0, 1);
     }
@@ -65,7 +65,7 @@ TEST_F(TrackObjectsTest, APoolGivesOnePictureObjectPerTextureInPoolOrder)
 TEST_F(TrackObjectsTest, SettingAPoolStoresResetsAndRedrawsTheTrack)
 {
     QMOpenGLObject stray(1, 128, nullptr);
-    tracks.addOpenGLObjectToCache({&stray}, nullptr, QMTrackTimedData{}, 0, 10);
+    tracks.addOpenGLObjectToCache({ &stray }, nullptr, QMTrackTimedData {}, 0, 10);
     tracks.setTrackVisible(false, 0);
     const auto pool = std::make_shared<TrackFakePool>(2);
     tracks.setTexturePool(pool, 0);
@@ -95,7 +95,7 @@ TEST_F(TrackObjectsTest, ResetPlacesObjectsAndTakesTheLayer0ItemsBorder)
     ASSERT_NE(addAlbum(0, "Gold"), nullptr);
     const QMOpenGLObjectList& objects = tracks.openGLObjectsOfTrack(0);
     ASSERT_EQ(objects.size(), 3u);
-    const float moved[3] = {5, 5, 5};
+    const float moved[3] = { 5, 5, 5 };
     objects[1]->setPosition(moved);
     tracks.resetAllOpenGLObjects();
     for (size_t k = 0; k < objects.size(); ++k) {
@@ -127,7 +127,7 @@ TEST_F(TrackObjectsTest, LightAndCameraTracksGetOneObjectAndResetTheView)
     const int cameraResets = controller.view.cameraResets;
     tracks.resetAllOpenGLObjectsForTrack(1);
     tracks.resetAllOpenGLObjectsForTrack(2); // hidden camera track: the camera stays
-    EXPECT_EQ(controller.view.lightResets, std::vector<int>{3});
+    EXPECT_EQ(controller.view.lightResets, std::vector<int> { 3 });
     EXPECT_EQ(controller.view.cameraResets, cameraResets);
     tracks.setTrackVisible(true, 2);
     EXPECT_FALSE(camera[0]->hidden());
@@ -153,16 +153,16 @@ TEST_F(TrackObjectsTest, MediaNotificationsUnloadAndReloadLayer0Items)
     EXPECT_EQ(tracks.openGLObjectsOfTrack(0).size(), 3u);
     EXPECT_EQ(tracks.openGLObjectsOfTrack(1).size(), 1u);
     EXPECT_EQ(tracks.openGLObjectsOfTrack(2).size(), 1u);
-    EXPECT_EQ(controller.pools.requests, (QStringList{"album Summer @256", "transparent @256"}));
+    EXPECT_EQ(controller.pools.requests, (QStringList { "album Summer @256", "transparent @256" }));
 }
 
 TEST_F(TrackObjectsTest, DroppingSnapshotsFromFrame0AlsoResetsTheTrack)
 {
     ASSERT_NE(addAlbum(0), nullptr);
     const QMOpenGLObjectList& objects = tracks.openGLObjectsOfTrack(0);
-    for (int time : {10, 20, 30})
-        tracks.addOpenGLObjectToCache(objects, nullptr, QMTrackTimedData{}, 0, time);
-    const float moved[3] = {5, 5, 5};
+    for (int time : { 10, 20, 30 })
+        tracks.addOpenGLObjectToCache(objects, nullptr, QMTrackTimedData {}, 0, time);
+    const float moved[3] = { 5, 5, 5 };
     objects[0]->setPosition(moved);
 
     tracks.removeAllOpenGLObjectsFromCacheForTrack(0, 20);
@@ -176,17 +176,17 @@ TEST_F(TrackObjectsTest, DroppingSnapshotsFromFrame0AlsoResetsTheTrack)
 TEST_F(TrackObjectsTest, ContainerBoundingBoxesSpanTheirObjects)
 {
     // Track 0 has no shape layer (one box); track 1 has containers on layers 1 and 3.
-    tracks.addTrackAboveTrack(1, 4, 0b1010, 0b1111, {"T", "C1", "A", "C2"});
+    tracks.addTrackAboveTrack(1, 4, 0b1010, 0b1111, { "T", "C1", "A", "C2" });
     tracks.setTexturePool(std::make_shared<TrackFakePool>(3), 1);
     const QMOpenGLObjectList& objects = tracks.openGLObjectsOfTrack(1);
-    const QMVector positions[3] = {{1, -2, 0}, {3, 4, -1}, {9, 9, 9}};
+    const QMVector positions[3] = { { 1, -2, 0 }, { 3, 4, -1 }, { 9, 9, 9 } };
     for (int i = 0; i < 3; ++i) {
         objects[size_t(i)]->objectData().position = positions[i];
         objects[size_t(i)]->setSeizeLayer(i < 2 ? 1 : 3);
     }
-    QMTrackTimedData data{};
-    data.centre[1] = {7, 8, 9};
-    data.rotation[1] = {0, 90, 0};
+    QMTrackTimedData data {};
+    data.centre[1] = { 7, 8, 9 };
+    data.rotation[1] = { 0, 90, 0 };
     tracks.setTrackTimedData(data, 1);
 
     EXPECT_EQ(tracks.boundingBoxesCount(), 1 + 2);
@@ -222,8 +222,8 @@ TEST_F(TrackObjectsTest, LoadedHiddenTracksHideTheirObjects)
     addTrack("Media Track 2");
     ASSERT_NE(addAlbum(0), nullptr);
     ASSERT_NE(addAlbum(1), nullptr);
-    tracks.setTrackInfo({tracks.trackInfoDictionary(0),
-                         Dictionary{{"NumberOfLayers", 2}, {"LayerTypes", 0}, {"LayerActive", 2}}});
+    tracks.setTrackInfo({ tracks.trackInfoDictionary(0),
+        Dictionary { { "NumberOfLayers", 2 }, { "LayerTypes", 0 }, { "LayerActive", 2 } } });
     tracks.loadAllMediaItems();
     for (int t = 0; t < 2; ++t)
         for (QMOpenGLObject* object : tracks.openGLObjectsOfTrack(t))
@@ -238,11 +238,11 @@ TEST_F(TrackObjectsTest, LoadedHiddenTracksHideTheirObjects)
 class DollyBehavior : public QMBehavior {
 public:
     int behaviorType() const override { return 8; }
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {
         QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
-        const QMVector position{0, 1, 20 + float(time)};
+        const QMVector position { 0, 1, 20 + float(time) };
         for (int i = fromObject; i <= toObject; ++i)
             objects[size_t(i)]->setCameraPosition(position);
     }
@@ -252,8 +252,8 @@ public:
 class DawnBehavior : public QMBehavior {
 public:
     int behaviorType() const override { return 9; }
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {
         QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
         for (int i = fromObject; i <= toObject; ++i) {
@@ -269,7 +269,7 @@ TEST_F(TrackObjectsTest, EngineAnimatesCameraAndLightTracksIntoTheView)
     addTrack("Light 2");
     controller.addLayer0Item(0, [](QMAnimationGroup& i) { i.setCamera(); });
     controller.addLayer0Item(1, [](QMAnimationGroup& i) { i.setLightNumber(2); });
-    for (int track : {0, 1}) {
+    for (int track : { 0, 1 }) {
         auto item = std::make_shared<QMAnimationGroup>(QRectF(0, 0, 50, 31));
         item->setTrack(track);
         item->setLayer(1);

@@ -19,30 +19,30 @@ Dictionary QMBehaviorAngle::encodedDictionary() const
     return d;
 }
 
-void QMBehaviorAngle::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                          int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorAngle::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     forEachHeldObject(*this, objects, fromObject, toObject, time, [&](int i, bool joined) {
         QMOpenGLObject& object = objectAt(objects, i);
-        QMVector current{};
+        QMVector current {};
         object.getAngle(current);
         if (joined) {
             // Slot 15: the whole turn of this object; slot 16: the part already applied.
             QMVector total = m_angle;
             if (m_absoluteValues)
-                total = {m_angle.x - current.x, m_angle.y - current.y, m_angle.z - current.z};
+                total = { m_angle.x - current.x, m_angle.y - current.y, m_angle.z - current.z };
             setBuffer(slot15, i, total);
-            setBuffer(slot16, i, {0, 0, 0});
+            setBuffer(slot16, i, { 0, 0, 0 });
         }
-        QMVector total{};
-        QMVector applied{};
+        QMVector total {};
+        QMVector applied {};
         getBuffer(slot15, i, total);
         getBuffer(slot16, i, applied);
         const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
-        const QMVector turn{p * total.x, p * total.y, p * total.z};
-        object.setAngle(QMVector{current.x + turn.x - applied.x, current.y + turn.y - applied.y,
-                                 current.z + turn.z - applied.z});
+        const QMVector turn { p * total.x, p * total.y, p * total.z };
+        object.setAngle(QMVector {
+            current.x + turn.x - applied.x, current.y + turn.y - applied.y, current.z + turn.z - applied.z });
         setBuffer(slot16, i, turn);
     });
 }

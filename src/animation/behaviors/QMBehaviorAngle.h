@@ -13,8 +13,8 @@ public:
     int behaviorType() const override { return 201; }
     bool supportsSeizePoints() const override { return true; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Degrees about x, y and z.
     QMVector angle() const { return m_angle; }
@@ -23,6 +23,6 @@ public:
     void setAbsoluteValues(bool absolute) { m_absoluteValues = absolute; }
 
 private:
-    QMVector m_angle{0, 360, 0};
+    QMVector m_angle { 0, 360, 0 };
     bool m_absoluteValues = false;
 };

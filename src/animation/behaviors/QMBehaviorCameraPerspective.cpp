@@ -18,16 +18,15 @@ Dictionary QMBehaviorCameraPerspective::encodedDictionary() const
 }
 
 void QMBehaviorCameraPerspective::buildArrayOfChanges(std::span<QMObjectChange> changes,
-                                                      const QMOpenGLObjectList& objects, int fromObject,
-                                                      int toObject, QMTrackChange& trackChanges, int time)
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     const int last = static_cast<int>(objects.size()) - 1;
     forEachHeldObject(*this, objects, 0, last, time, [&](int i, bool joined) {
         QMOpenGLObject& object = objectAt(objects, i);
         if (joined) // x: the whole change of the field of view, y: the part already applied
-            setBuffer(slot15, i, {m_fovy - object.getCameraFovy(), 0, 0});
-        QMVector change{};
+            setBuffer(slot15, i, { m_fovy - object.getCameraFovy(), 0, 0 });
+        QMVector change {};
         getBuffer(slot15, i, change);
         // Linear in time: the smoothing options are not applied here.
         const float v = relativeTimeOfObject(i, time) * change.x;

@@ -13,8 +13,8 @@ public:
     QString title() const override { return QStringLiteral("Camera Focal Length"); }
     int behaviorType() const override { return 8; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Vertical field of view in degrees.
     float fovy() const { return m_fovy; }

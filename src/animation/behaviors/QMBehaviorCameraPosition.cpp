@@ -32,8 +32,7 @@ void QMBehaviorCameraPosition::selector3DDidChange(const QMVector& displacement)
 }
 
 void QMBehaviorCameraPosition::buildArrayOfChanges(std::span<QMObjectChange> changes,
-                                                   const QMOpenGLObjectList& objects, int fromObject, int toObject,
-                                                   QMTrackChange& trackChanges, int time)
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     // The camera track's objects, whatever the group.
@@ -41,30 +40,30 @@ void QMBehaviorCameraPosition::buildArrayOfChanges(std::span<QMObjectChange> cha
     forEachHeldObject(*this, objects, 0, last, time, [&](int i, bool joined) {
         if (joined) {
             setBuffer(targetSlot, i, m_move);
-            setBuffer(appliedMoveSlot, i, {0, 0, 0});
-            setBuffer(appliedRotationSlot, i, {0, 0, 0});
+            setBuffer(appliedMoveSlot, i, { 0, 0, 0 });
+            setBuffer(appliedRotationSlot, i, { 0, 0, 0 });
         }
         const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
-        QMVector target{};
-        QMVector moved{};
-        QMVector turned{};
+        QMVector target {};
+        QMVector moved {};
+        QMVector turned {};
         getBuffer(targetSlot, i, target);
         getBuffer(appliedMoveSlot, i, moved);
         getBuffer(appliedRotationSlot, i, turned);
         QMOpenGLObject& object = objectAt(objects, i);
 
-        const QMVector move{p * target.x, p * target.y, p * target.z};
-        QMVector position{};
+        const QMVector move { p * target.x, p * target.y, p * target.z };
+        QMVector position {};
         object.getCameraPosition(position);
-        object.setCameraPosition(
-            QMVector{position.x + move.x - moved.x, position.y + move.y - moved.y, position.z + move.z - moved.z});
+        object.setCameraPosition(QMVector {
+            position.x + move.x - moved.x, position.y + move.y - moved.y, position.z + move.z - moved.z });
         setBuffer(appliedMoveSlot, i, move);
 
-        const QMVector turn{p * m_rotate.x, p * m_rotate.y, p * m_rotate.z};
-        QMVector angle{};
+        const QMVector turn { p * m_rotate.x, p * m_rotate.y, p * m_rotate.z };
+        QMVector angle {};
         object.getCameraAngle(angle);
-        object.setCameraAngle(
-            QMVector{angle.x + turn.x - turned.x, angle.y + turn.y - turned.y, angle.z + turn.z - turned.z});
+        object.setCameraAngle(QMVector {
+            angle.x + turn.x - turned.x, angle.y + turn.y - turned.y, angle.z + turn.z - turned.z });
         setBuffer(appliedRotationSlot, i, turn);
     });
 }

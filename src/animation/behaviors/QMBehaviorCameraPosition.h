@@ -13,8 +13,8 @@ public:
     QString title() const override { return QStringLiteral("Camera Position"); }
     int behaviorType() const override { return 8; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // The displacement chosen in the panel's 3-D selector; posts "QMBehaviorOptionsDidChange".
     void selector3DDidChange(const QMVector& displacement);
@@ -26,6 +26,6 @@ public:
     void setRotate(const QMVector& rotation) { m_rotate = rotation; }
 
 private:
-    QMVector m_move{1, 0, 20};
-    QMVector m_rotate{0, 0, 0};
+    QMVector m_move { 1, 0, 20 };
+    QMVector m_rotate { 0, 0, 0 };
 };

@@ -5,8 +5,8 @@
 
 using namespace QMLookCamera;
 
-void QMBehaviorCandleLight::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                                int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorCandleLight::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     // The light track's objects, whatever the group.
@@ -14,8 +14,8 @@ void QMBehaviorCandleLight::buildArrayOfChanges(std::span<QMObjectChange> change
     for (int i = 0; i <= last; ++i) {
         // x of slot 15: frames until the next flicker.
         if (time == 0)
-            setBuffer(slot15, i, {0, 0, 0});
-        QMVector countdown{};
+            setBuffer(slot15, i, { 0, 0, 0 });
+        QMVector countdown {};
         if (!hasBuffer(slot15, i) || !getBuffer(slot15, i, countdown))
             continue;
         if (countdown.x >= 1) {

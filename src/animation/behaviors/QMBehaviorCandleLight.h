@@ -11,8 +11,8 @@ public:
     QString title() const override { return QStringLiteral("Candle Light"); }
     int behaviorType() const override { return 9; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // The panel's colour; not stored and not used by the flicker.
     float red() const { return m_red; }

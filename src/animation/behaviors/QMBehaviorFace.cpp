@@ -24,18 +24,19 @@ void QMBehaviorFace::selector3DDidChange(const QMVector& direction)
 }
 
 void QMBehaviorFace::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                         int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+    int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     const int limit = static_cast<int>(changes.size());
     forEachHeldObject(*this, objects, fromObject, toObject, time, limit, [&](int i, bool joined) {
         if (joined) {
-            QMVector start{};
+            QMVector start {};
             getBuffer(3, i, start); // the facing when the object joined
             // Frames left, counting this one; never fewer than one.
             const int n = std::max(m_individualDurations ? m_duration - time + 1 : m_duration, 1);
             const float fn = static_cast<float>(n);
-            setBuffer(slot15, i, {(m_face.x - start.x) / fn, (m_face.y - start.y) / fn, (m_face.z - start.z) / fn});
+            setBuffer(slot15, i,
+                { (m_face.x - start.x) / fn, (m_face.y - start.y) / fn, (m_face.z - start.z) / fn });
         }
         QMObjectChange& change = changes[static_cast<size_t>(i)];
         getBuffer(slot15, i, change.facetoChange);

@@ -13,8 +13,8 @@ public:
     int behaviorType() const override { return 201; }
     bool supportsSeizePoints() const override { return true; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // The direction chosen in the panel's 3-D selector; posts "QMBehaviorOptionsDidChange".
     void selector3DDidChange(const QMVector& direction);
@@ -23,5 +23,5 @@ public:
     void setFace(const QMVector& direction) { m_face = direction; }
 
 private:
-    QMVector m_face{0, 0, 1};
+    QMVector m_face { 0, 0, 1 };
 };

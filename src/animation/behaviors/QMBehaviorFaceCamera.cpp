@@ -17,8 +17,8 @@ Dictionary QMBehaviorFaceCamera::encodedDictionary() const
     return d;
 }
 
-void QMBehaviorFaceCamera::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                               int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorFaceCamera::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     const float k = m_follow / 100;
@@ -26,18 +26,19 @@ void QMBehaviorFaceCamera::buildArrayOfChanges(std::span<QMObjectChange> changes
     forEachHeldObject(*this, objects, fromObject, toObject, time, limit, [&](int i, bool) {
         const QMOpenGLObject& object = objectAt(objects, i);
         const QMOpenGLObjectDataType& data = object.objectData();
-        QMCameraType camera{};
+        QMCameraType camera {};
         object.getCurrentCamera(camera);
         // The world direction to the camera, as a facing inside the object's shape.
-        QMVector toCamera{camera.x - data.position.x, camera.y - data.position.y, camera.z - data.position.z};
+        QMVector toCamera { camera.x - data.position.x, camera.y - data.position.y,
+            camera.z - data.position.z };
         const float length = qmVectorLength(toCamera.data());
         if (length == 0)
             return; // the picture sits in the camera: no direction to turn to
-        toCamera = {toCamera.x / length, toCamera.y / length, toCamera.z / length};
+        toCamera = { toCamera.x / length, toCamera.y / length, toCamera.z / length };
         QMOpenGLObject::adjustVector(toCamera.data(), data.shapeRotation.data(), true);
         QMObjectChange& change = changes[static_cast<size_t>(i)];
         const QMVector& f = data.faceto;
-        change.facetoChange = {(toCamera.x - f.x) * k, (toCamera.y - f.y) * k, (toCamera.z - f.z) * k};
+        change.facetoChange = { (toCamera.x - f.x) * k, (toCamera.y - f.y) * k, (toCamera.z - f.z) * k };
         change.facetoChangeCount = 1;
     });
 }

@@ -13,8 +13,8 @@ public:
     QString title() const override { return QStringLiteral("Face Camera"); }
     int behaviorType() const override { return 4; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Percent of the way closed per frame, 0 to 100.
     float follow() const { return m_follow; }

@@ -22,8 +22,8 @@ Dictionary QMBehaviorFaceFollow::encodedDictionary() const
     return d;
 }
 
-void QMBehaviorFaceFollow::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                               int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorFaceFollow::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     const int limit = static_cast<int>(changes.size());
@@ -35,11 +35,11 @@ void QMBehaviorFaceFollow::buildArrayOfChanges(std::span<QMObjectChange> changes
             setBuffer(previousPositionSlot, i, pos);
             setBuffer(previousFacetoSlot, i, f);
         }
-        QMVector prev{};
+        QMVector prev {};
         getBuffer(previousPositionSlot, i, prev);
         QMObjectChange& change = changes[static_cast<size_t>(i)];
-        change.facetoChange = {((pos.x - prev.x) - f.x) * m_follow, ((pos.y - prev.y) - f.y) * m_follow,
-                               ((pos.z - prev.z) - f.z) * m_follow};
+        change.facetoChange = { ((pos.x - prev.x) - f.x) * m_follow, ((pos.y - prev.y) - f.y) * m_follow,
+            ((pos.z - prev.z) - f.z) * m_follow };
         change.facetoChangeCount = 1;
         setBuffer(previousPositionSlot, i, pos);
         setBuffer(previousFacetoSlot, i, f);

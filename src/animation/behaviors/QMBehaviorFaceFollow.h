@@ -14,8 +14,8 @@ public:
     bool supportsSeizePoints() const override { return true; }
     bool supportsTimingOptions() const override { return false; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Fraction of the gap closed per frame (shown in percent).
     float follow() const { return m_follow; }

@@ -25,24 +25,24 @@ Dictionary QMBehaviorGrowTo::encodedDictionary() const
     return d;
 }
 
-void QMBehaviorGrowTo::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                           int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorGrowTo::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     forEachHeldObject(*this, objects, fromObject, toObject, time, [&](int i, bool joined) {
         if (joined)
-            setBuffer(slot16, i, {1, 1, 1}); // the scale applied so far
-        QMVector applied{};
+            setBuffer(slot16, i, { 1, 1, 1 }); // the scale applied so far
+        QMVector applied {};
         getBuffer(slot16, i, applied);
         const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
         const double sx = 1 + (m_growTo.x - 1.0) * p;
         const double sy = 1 + (m_growTo.y - 1.0) * p;
         const double sz = 1 + (m_growTo.z - 1.0) * p;
         QMOpenGLObject& object = objectAt(objects, i);
-        QMVector u{};
+        QMVector u {};
         object.getTextureSize(u);
-        object.setTextureSize(QMVector{rescaled(u.x, sx, applied.x), rescaled(u.y, sy, applied.y),
-                                       rescaled(u.z, sz, applied.z)});
-        setBuffer(slot16, i, {static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(sz)});
+        object.setTextureSize(QMVector {
+            rescaled(u.x, sx, applied.x), rescaled(u.y, sy, applied.y), rescaled(u.z, sz, applied.z) });
+        setBuffer(slot16, i, { static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(sz) });
     });
 }

@@ -14,13 +14,13 @@ public:
     int behaviorType() const override { return 201; }
     bool supportsSeizePoints() const override { return true; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Factors for width (x), height (y) and depth (z).
     QMVector growTo() const { return m_growTo; }
     void setGrowTo(const QMVector& factors) { m_growTo = factors; }
 
 private:
-    QMVector m_growTo{2, 1, 1};
+    QMVector m_growTo { 2, 1, 1 };
 };

@@ -7,7 +7,7 @@ using namespace QMLookCamera;
 void QMBehaviorLightColor::initWithDictionary(const Dictionary& d)
 {
     QMBehavior::initWithDictionary(d);
-    QMVector colour{m_red, m_green, m_blue};
+    QMVector colour { m_red, m_green, m_blue };
     readVector(d, QStringLiteral("Light"), colour);
     m_red = colour.x;
     m_green = colour.y;
@@ -21,8 +21,8 @@ Dictionary QMBehaviorLightColor::encodedDictionary() const
     return d;
 }
 
-void QMBehaviorLightColor::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                               int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorLightColor::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     // The light track's objects, whatever the group.
@@ -32,10 +32,11 @@ void QMBehaviorLightColor::buildArrayOfChanges(std::span<QMObjectChange> changes
         QMOpenGLObject& object = objectAt(objects, i);
         QMLightType light = object.light();
         if (time == 0)
-            setBuffer(slot15, i, {(m_red - light.red) / d, (m_green - light.green) / d, (m_blue - light.blue) / d});
+            setBuffer(slot15, i,
+                { (m_red - light.red) / d, (m_green - light.green) / d, (m_blue - light.blue) / d });
         if (!hasBuffer(slot15, i))
             continue;
-        QMVector step{};
+        QMVector step {};
         getBuffer(slot15, i, step);
         light.enabled = true;
         light.red += step.x;

@@ -12,8 +12,8 @@ public:
     QString title() const override { return QStringLiteral("Light Color"); }
     int behaviorType() const override { return 9; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Target colour, 0 to 1 each.
     float red() const { return m_red; }

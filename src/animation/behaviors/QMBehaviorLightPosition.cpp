@@ -35,8 +35,7 @@ void QMBehaviorLightPosition::selector3DDidChange(const QMVector& position)
 }
 
 void QMBehaviorLightPosition::buildArrayOfChanges(std::span<QMObjectChange> changes,
-                                                  const QMOpenGLObjectList& objects, int fromObject, int toObject,
-                                                  QMTrackChange& trackChanges, int time)
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     // The light track's objects, whatever the group.
@@ -47,10 +46,10 @@ void QMBehaviorLightPosition::buildArrayOfChanges(std::span<QMObjectChange> chan
         QMLightType light = object.light();
         if (time == 0)
             setBuffer(slot15, i,
-                      {(m_position.x - light.x) / d, (m_position.y - light.y) / d, (m_position.z - light.z) / d});
+                { (m_position.x - light.x) / d, (m_position.y - light.y) / d, (m_position.z - light.z) / d });
         if (!hasBuffer(slot15, i))
             continue;
-        QMVector step{};
+        QMVector step {};
         getBuffer(slot15, i, step);
         light.enabled = true;
         light.x += step.x;

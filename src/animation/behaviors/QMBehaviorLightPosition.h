@@ -13,8 +13,8 @@ public:
     int behaviorType() const override { return 9; }
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override;
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // The position chosen in the panel's 3-D selector; posts "QMBehaviorOptionsDidChange".
     void selector3DDidChange(const QMVector& position);
@@ -28,7 +28,7 @@ public:
     void setRotateY(float degrees) { m_rotateY = degrees; }
 
 private:
-    QMVector m_position{1, 0, 20};
+    QMVector m_position { 1, 0, 20 };
     float m_rotateX = 0;
     float m_rotateY = 0;
 };

@@ -19,8 +19,8 @@ Dictionary QMBehaviorMovie::encodedDictionary() const
     return d;
 }
 
-void QMBehaviorMovie::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                          int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorMovie::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     // No base step: this behavior keeps nothing per object.
     if (time != 0)
@@ -28,7 +28,7 @@ void QMBehaviorMovie::buildArrayOfChanges(std::span<QMObjectChange> changes, con
     // A time before the start seeks to the start; one too large for the milliseconds the object
     // takes seeks as far as they go (the object then caps it at the movie's end).
     const long long ms = std::clamp(static_cast<long long>(m_movieTime) * 1000, 0LL,
-                                    static_cast<long long>(std::numeric_limits<int>::max()));
+        static_cast<long long>(std::numeric_limits<int>::max()));
     const int last = std::min(toObject, static_cast<int>(objects.size()) - 1);
     for (int i = std::max(fromObject, 0); i <= last; ++i) {
         QMOpenGLObject& object = objectAt(objects, i);

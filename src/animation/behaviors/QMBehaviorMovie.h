@@ -14,8 +14,8 @@ public:
     int behaviorType() const override { return 201; }
     bool supportsTimingOptions() const override { return false; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Whole seconds into the movie.
     int movieTime() const { return m_movieTime; }

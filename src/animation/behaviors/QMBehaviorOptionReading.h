@@ -54,7 +54,10 @@ inline void readPair(const Dictionary& d, const QString& key, float& a, float& b
     }
 }
 
-inline QString vectorText(const QMVector& v) { return QMStringFrom3Float(v.x, v.y, v.z); }
+inline QString vectorText(const QMVector& v)
+{
+    return QMStringFrom3Float(v.x, v.y, v.z);
+}
 
 inline void postOptionsDidChange(const QMBehavior* behavior)
 {

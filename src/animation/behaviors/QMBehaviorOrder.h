@@ -11,7 +11,7 @@ public:
     int behaviorType() const override { return 6; }
 
     // Changes nothing in any frame.
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
     void animateObjects(const QMOpenGLObjectList& objects, int time) override;
 };

@@ -19,7 +19,7 @@ void QMBehaviorPlugin::initWithDictionary(const Dictionary& d)
     const std::optional<QString> name = dict::string(d, pluginClassKey);
     if (!name)
         return;
-    const Dictionary options = dict::dictionary(d, pluginKey).value_or(Dictionary{});
+    const Dictionary options = dict::dictionary(d, pluginKey).value_or(Dictionary {});
     std::unique_ptr<QMBehaviorPluginInterface> plugin = QMBehaviorPluginRegistry().create(*name);
     if (!plugin) {
         if (!m_pluginObject) {
@@ -45,7 +45,10 @@ Dictionary QMBehaviorPlugin::encodedDictionary() const
     return d;
 }
 
-int QMBehaviorPlugin::behaviorType() const { return m_pluginObject ? m_pluginObject->behaviorType() : 0; }
+int QMBehaviorPlugin::behaviorType() const
+{
+    return m_pluginObject ? m_pluginObject->behaviorType() : 0;
+}
 
 QString QMBehaviorPlugin::title() const
 {
@@ -63,9 +66,15 @@ void QMBehaviorPlugin::showBehaviorOptions()
         m_pluginObject->showBehaviorOptions();
 }
 
-void QMBehaviorPlugin::updateBehaviorOptions(QObject* sender) { postOptionsDidChange(this); }
+void QMBehaviorPlugin::updateBehaviorOptions(QObject* sender)
+{
+    postOptionsDidChange(this);
+}
 
-void QMBehaviorPlugin::setDuration(int duration) { m_duration = duration; }
+void QMBehaviorPlugin::setDuration(int duration)
+{
+    m_duration = duration;
+}
 
 void QMBehaviorPlugin::animateObjects(const QMOpenGLObjectList& objects, int time)
 {
@@ -123,4 +132,7 @@ bool QMBehaviorPlugin::getSpeed(QMVector& speed, int index, const QMOpenGLObject
     return true;
 }
 
-void QMBehaviorPlugin::pluginOptionsDidChange(QObject* sender) { postOptionsDidChange(this); }
+void QMBehaviorPlugin::pluginOptionsDidChange(QObject* sender)
+{
+    postOptionsDidChange(this);
+}

@@ -26,19 +26,19 @@ float QMBehaviorRotate::rotationProgress(int time) const
     return squaredSmoothedTime(static_cast<float>(time + 1) / durationDivisor(*this), m_smooth);
 }
 
-void QMBehaviorRotate::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                           int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorRotate::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     // One value for the whole behavior: the rotation reported so far, in record 0.
     if (time == 0)
-        setBuffer(slot15, 0, {0, 0, 0});
-    QMVector previous{0, 0, 0};
+        setBuffer(slot15, 0, { 0, 0, 0 });
+    QMVector previous { 0, 0, 0 };
     if (!getBuffer(slot15, 0, previous))
         return;
     const float p = rotationProgress(time);
-    const QMVector r{p * m_rotate.x, p * m_rotate.y, p * m_rotate.z};
-    const QMVector delta{r.x - previous.x, r.y - previous.y, r.z - previous.z};
+    const QMVector r { p * m_rotate.x, p * m_rotate.y, p * m_rotate.z };
+    const QMVector delta { r.x - previous.x, r.y - previous.y, r.z - previous.z };
     trackChanges.rotationChange = delta;
     trackChanges.hasRotationChange = 1;
     trackChanges.fixCentre = m_fixCentre;
@@ -47,10 +47,10 @@ void QMBehaviorRotate::buildArrayOfChanges(std::span<QMObjectChange> changes, co
         return;
     const int last = std::min(toObject, static_cast<int>(objects.size()) - 1);
     for (int i = std::max(fromObject, 0); i <= last; ++i) {
-        QMVector angle{};
+        QMVector angle {};
         QMOpenGLObject& object = objectAt(objects, i);
         object.getAngle(angle);
-        angle = {angle.x - delta.x, angle.y - delta.y, angle.z - delta.z};
+        angle = { angle.x - delta.x, angle.y - delta.y, angle.z - delta.z };
         object.setAngle(angle);
     }
 }

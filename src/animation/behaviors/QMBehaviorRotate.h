@@ -13,8 +13,8 @@ public:
     QString title() const override { return QStringLiteral("Rotate Container"); }
     int behaviorType() const override { return 201; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Degrees about x, y and z over the whole item.
     QMVector rotate() const { return m_rotate; }
@@ -29,7 +29,7 @@ protected:
     virtual float rotationProgress(int time) const;
 
 private:
-    QMVector m_rotate{0, 360, 0};
+    QMVector m_rotate { 0, 360, 0 };
     bool m_fixCentre = false;
     bool m_constantFace = false;
 };

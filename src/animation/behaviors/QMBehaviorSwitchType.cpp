@@ -17,7 +17,10 @@ float rescaled(float factor, double m, float applied)
 }
 
 // 1 / x, or 1 (no change) where x gives no proportion to adjust to.
-float inverse(float x) { return x != 0 ? 1 / x : 1; }
+float inverse(float x)
+{
+    return x != 0 ? 1 / x : 1;
+}
 } // namespace
 
 void QMBehaviorSwitchType::initWithDictionary(const Dictionary& d)
@@ -37,8 +40,8 @@ Dictionary QMBehaviorSwitchType::encodedDictionary() const
     return d;
 }
 
-void QMBehaviorSwitchType::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                               int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorSwitchType::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     forEachHeldObject(*this, objects, fromObject, toObject, time, [&](int i, bool) {
@@ -57,31 +60,34 @@ void QMBehaviorSwitchType::adjustSize(QMOpenGLObject& object, int i, float p)
         const int type = object.getTextureType();
         const QMFactor o = object.originalFactor();
         const QMFactor a = object.adjustFactor();
-        QMVector m{1, 1, 1};
-        if (type == QMObjectTypeSquare && (m_newType == QMObjectTypeSphere || m_newType == QMObjectTypeCube)) {
+        QMVector m { 1, 1, 1 };
+        if (type == QMObjectTypeSquare
+            && (m_newType == QMObjectTypeSphere || m_newType == QMObjectTypeCube)) {
             // Equal proportions for the solid shapes. A picture's depth equals its width.
             const QMObjectTexture* texture = object.texture();
             const float r = texture ? texture->heightToWidthRatio() : 0.0f;
             const float depthToWidth = 1;
-            m = {inverse(a.width), inverse(r * a.height), inverse(depthToWidth * a.depth)};
-        } else if ((type == QMObjectTypeSphere || type == QMObjectTypeCube) && m_newType == QMObjectTypeSquare) {
+            m = { inverse(a.width), inverse(r * a.height), inverse(depthToWidth * a.depth) };
+        } else if ((type == QMObjectTypeSphere || type == QMObjectTypeCube)
+            && m_newType == QMObjectTypeSquare) {
             // Back to the picture's own proportions.
-            m = {o.width * inverse(a.width), o.height * inverse(a.height), o.depth * inverse(a.depth)};
+            m = { o.width * inverse(a.width), o.height * inverse(a.height), o.depth * inverse(a.depth) };
         }
         setBuffer(targetSizeSlot, i, m);
-        setBuffer(appliedSizeSlot, i, {1, 1, 1});
+        setBuffer(appliedSizeSlot, i, { 1, 1, 1 });
     }
-    QMVector target{};
-    QMVector applied{};
+    QMVector target {};
+    QMVector applied {};
     getBuffer(targetSizeSlot, i, target);
     getBuffer(appliedSizeSlot, i, applied);
     const double mx = 1 + (target.x - 1.0) * p;
     const double my = 1 + (target.y - 1.0) * p;
     const double mz = 1 + (target.z - 1.0) * p;
     QMFactor a = object.adjustFactor();
-    a = {rescaled(a.width, mx, applied.x), rescaled(a.height, my, applied.y), rescaled(a.depth, mz, applied.z)};
+    a = { rescaled(a.width, mx, applied.x), rescaled(a.height, my, applied.y),
+        rescaled(a.depth, mz, applied.z) };
     object.setAdjustFactor(a);
-    setBuffer(appliedSizeSlot, i, {static_cast<float>(mx), static_cast<float>(my), static_cast<float>(mz)});
+    setBuffer(appliedSizeSlot, i, { static_cast<float>(mx), static_cast<float>(my), static_cast<float>(mz) });
 }
 
 void QMBehaviorSwitchType::changeShape(QMOpenGLObject& object, int i, int time, float p)
@@ -99,28 +105,29 @@ void QMBehaviorSwitchType::changeShape(QMOpenGLObject& object, int i, int time, 
         if (time == s) {
             // Shrinks to nothing over the frames before mid and grows back over the rest, so the
             // picture ends at its size whether the frame count is even or odd.
-            QMVector u{};
+            QMVector u {};
             object.getTextureSize(u);
             const int shrinkFrames = mid - s;
             const int growFrames = d - mid;
             const float fs = static_cast<float>(std::max(shrinkFrames, 1));
             const float fg = static_cast<float>(std::max(growFrames, 1));
-            const QMVector grow = shrinkFrames > 0 ? QMVector{u.x / fg, u.y / fg, u.z / fg} : QMVector{0, 0, 0};
-            setBuffer(shrinkStepSlot, i, {u.x / fs, u.y / fs, u.z / fs});
+            const QMVector grow
+                = shrinkFrames > 0 ? QMVector { u.x / fg, u.y / fg, u.z / fg } : QMVector { 0, 0, 0 };
+            setBuffer(shrinkStepSlot, i, { u.x / fs, u.y / fs, u.z / fs });
             setBuffer(growStepSlot, i, grow);
         }
-        QMVector u{};
+        QMVector u {};
         object.getTextureSize(u);
         if (time < mid) {
-            QMVector step{};
+            QMVector step {};
             getBuffer(shrinkStepSlot, i, step);
-            object.setTextureSize(QMVector{u.x - step.x, u.y - step.y, u.z - step.z});
+            object.setTextureSize(QMVector { u.x - step.x, u.y - step.y, u.z - step.z });
         } else {
             if (time == mid)
                 object.setTextureType(m_newType);
-            QMVector step{};
+            QMVector step {};
             getBuffer(growStepSlot, i, step);
-            object.setTextureSize(QMVector{u.x + step.x, u.y + step.y, u.z + step.z});
+            object.setTextureSize(QMVector { u.x + step.x, u.y + step.y, u.z + step.z });
         }
         break;
     }

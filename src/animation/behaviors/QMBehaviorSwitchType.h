@@ -14,8 +14,8 @@ public:
     int behaviorType() const override { return 201; }
     bool supportsSeizePoints() const override { return true; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     enum Transformation { Switch = 0, ShrinkAndGrow = 1, Blend = 2 };
 

@@ -17,8 +17,8 @@ Dictionary QMBehaviorTransparency::encodedDictionary() const
     return d;
 }
 
-void QMBehaviorTransparency::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-                                                 int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorTransparency::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
     forEachHeldObject(*this, objects, fromObject, toObject, time, [&](int i, bool joined) {
@@ -26,9 +26,9 @@ void QMBehaviorTransparency::buildArrayOfChanges(std::span<QMObjectChange> chang
         if (joined) {
             // Start opacity, total change, change applied so far.
             const float a0 = object.alpha();
-            setBuffer(slot15, i, {a0, m_alpha - a0, 0});
+            setBuffer(slot15, i, { a0, m_alpha - a0, 0 });
         }
-        QMVector fade{};
+        QMVector fade {};
         getBuffer(slot15, i, fade);
         const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
         const float v = p * fade.y;

@@ -13,8 +13,8 @@ public:
     int behaviorType() const override { return 201; }
     bool supportsSeizePoints() const override { return true; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects, int fromObject,
-                             int toObject, QMTrackChange& trackChanges, int time) override;
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // Target opacity, 0 to 1 (the panel shows 1 - alpha in percent).
     float alpha() const { return m_alpha; }

@@ -22,11 +22,11 @@
 
 namespace {
 
-template <class T>
-void add(ClassRegistry<QMBehavior>& registry)
+template <class T> void add(ClassRegistry<QMBehavior>& registry)
 {
     const T prototype;
-    registry.registerClass(prototype.className(), [] { return std::unique_ptr<QMBehavior>(std::make_unique<T>()); });
+    registry.registerClass(
+        prototype.className(), [] { return std::unique_ptr<QMBehavior>(std::make_unique<T>()); });
 }
 
 } // namespace

@@ -37,10 +37,10 @@ inline float durationDivisor(const QMBehavior& behavior)
 // alone instead of being read past the end.
 template <class Step>
 void forEachHeldObject(QMBehavior& behavior, const QMOpenGLObjectList& objects, int fromObject, int toObject,
-                       int time, int limit, Step&& step)
+    int time, int limit, Step&& step)
 {
-    const int last = std::min({toObject, static_cast<int>(objects.size()) - 1, behavior.internalBufferSize() - 1,
-                               limit - 1});
+    const int last = std::min(
+        { toObject, static_cast<int>(objects.size()) - 1, behavior.internalBufferSize() - 1, limit - 1 });
     for (int i = std::max(fromObject, 0); i <= last; ++i) {
         if (!behavior.isSeizedObjectAtIndex(i, objects, fromObject, toObject, time))
             continue;
@@ -56,11 +56,14 @@ void forEachHeldObject(QMBehavior& behavior, const QMOpenGLObjectList& objects, 
 
 template <class Step>
 void forEachHeldObject(QMBehavior& behavior, const QMOpenGLObjectList& objects, int fromObject, int toObject,
-                       int time, Step&& step)
+    int time, Step&& step)
 {
     forEachHeldObject(behavior, objects, fromObject, toObject, time, INT_MAX, static_cast<Step&&>(step));
 }
 
-inline QMOpenGLObject& objectAt(const QMOpenGLObjectList& objects, int i) { return *objects[static_cast<size_t>(i)]; }
+inline QMOpenGLObject& objectAt(const QMOpenGLObjectList& objects, int i)
+{
+    return *objects[static_cast<size_t>(i)];
+}
 
 } // namespace QMLookCamera
