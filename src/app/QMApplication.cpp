@@ -1,17 +1,15 @@
 #include "app/QMApplication.h"
 
 #include "app/QMAppShellHooks.h"
-#include "app/QMDesktopDocument.h"
 #include "app/QMStartupChecks.h"
-#include "document/QMCommandLine.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SupportPaths.h"
 #include "rendering/GLServices.h"
 #include "rendering/GLServicesQt.h"
 #include "rendering/QMOpenGLFeatures.h"
-#include "rendering/QMTexturePool.h"
 #include "timeline/QMTimeLineView.h"
+#include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMDocumentWindow.h"
 
 #include <QFileDialog>
@@ -24,11 +22,18 @@ namespace {
 const QString kRecentDocuments = QStringLiteral("RecentDocuments");
 constexpr int kRecentLimit = 10;
 
-// The share group, the capability check, the movie opener and the texture options.
-bool setUpGraphics()
-{
-    return qmCliSetUpGraphics();
-}
+// A window's document: the session's, which keeps the document's pools and notifications.
+class SessionDocumentHandle : public QMDocumentHandle {
+public:
+    explicit SessionDocumentHandle(std::unique_ptr<QMSessionDocument> document)
+        : m_document(std::move(document))
+    {
+    }
+    QMDocument& document() override { return m_document->document(); }
+
+private:
+    std::unique_ptr<QMSessionDocument> m_document;
+};
 
 } // namespace
 
@@ -39,6 +44,7 @@ void QMApplication::prepare()
 
 QMApplication::QMApplication(int& argc, char** argv)
     : QApplication(argc, argv)
+    , m_session(m_alerts, &m_progress)
 {
     setOrganizationName(QStringLiteral("Quillmere"));
     setApplicationName(QStringLiteral("Quillmere"));
@@ -55,13 +61,13 @@ QMApplication::~QMApplication()
         delete window.data();
     m_windows.clear();
     NotificationCenter::defaultCenter().removeObserver(this);
-    QMTexturePool::setProgressPanel(nullptr);
 }
 
 bool QMApplication::finishLaunching()
 {
     // 1. The system check: this program needs a compatibility context with multitexturing.
-    const bool graphics = setUpGraphics();
+    // The share group, the capability check, the movie opener and the texture options.
+    const bool graphics = m_session.setUpGraphics();
     QMOpenGLVersion glVersion;
     if (graphics && qmOpenGLGlobals().glServices && qmOpenGLGlobals().glServices->ensureCurrent())
         glVersion = qmCurrentOpenGLVersion();
@@ -100,8 +106,6 @@ bool QMApplication::finishLaunching()
     // 9. The background update check.
     if (!Settings::standardSettings().boolForKey(QStringLiteral("NoAutoUpgradeCheck")))
         qmStartBackgroundUpdateCheck(m_alerts, m_workspace);
-
-    QMTexturePool::setProgressPanel(&m_progress);
     return true;
 }
 
@@ -129,27 +133,29 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path)
     hooks.fillHelpMenu = [this](QMenu& menu) { qmFillHelpMenu(menu, m_workspace, m_alerts); };
     auto* window = new QMDocumentWindow(m_alerts, m_progress, hooks);
 
-    QMDesktopDocumentServices services;
-    services.alerts = &m_alerts;
-    services.clock = &m_clock;
-    services.pasteboard = m_pasteboard.get();
-    services.view = &window->openGLView();
-    services.framesPerSecond = m_framesPerSecond;
+    QMSessionDocument::Options options;
+    options.view = &window->openGLView();
+    options.clock = &m_clock;
+    options.pasteboard = m_pasteboard.get();
+    options.framesPerSecond = m_framesPerSecond;
     QString error;
     m_alerts.setParent(window);
     m_progress.setParent(window);
-    std::unique_ptr<QMDesktopDocument> document = QMDesktopDocument::open(path, services, error);
+    std::unique_ptr<QMSessionDocument> document
+        = path.isEmpty() ? m_session.newDocument(options) : m_session.openDocument(path, options, error);
     m_alerts.setParent(nullptr);
     m_progress.setParent(nullptr);
     if (!document) {
         delete window;
-        if (!error.isEmpty() && error != QStringLiteral("the project was refused"))
+        // A refused project has shown its own alert; an unreadable file has not.
+        if (!QFileInfo(path).isReadable())
             m_alerts.showAlert(QStringLiteral("The document could not be opened."),
-                QStringLiteral("“%1” could not be opened: %2.").arg(QFileInfo(path).fileName(), error),
+                QStringLiteral("“%1” could not be read.").arg(QFileInfo(path).fileName()),
                 { QStringLiteral("OK") });
         return nullptr;
     }
-    window->setDocument(std::move(document), path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
+    window->setDocument(std::make_unique<SessionDocumentHandle>(std::move(document)),
+        path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
     // Windows cascade.
     if (m_windows.size() > 0 && path.isEmpty())
         window->move(window->pos() + QPoint(24, 24) * int(m_windows.size()));

@@ -3,6 +3,7 @@
 // capability check, the limitations alert, the memory counters, the support folders, the frame
 // rate, the subscriptions, the update check), then one window per document, any number open.
 #include "document/QMLibraryRelays.h"
+#include "document/QMSession.h"
 #include "foundation/SystemClock.h"
 #include "ui/platform/QMClipboardPasteboard.h"
 #include "ui/platform/QMDesktopWorkspace.h"
@@ -46,6 +47,7 @@ public:
 
     QMMessageBoxAlertPresenter& alerts() { return m_alerts; }
     QMDesktopWorkspace& workspace() { return m_workspace; }
+    QMSession& session() { return m_session; }
 
 private:
     QMDocumentWindow* makeWindow(const QString& path);
@@ -54,6 +56,7 @@ private:
     QMMessageBoxAlertPresenter m_alerts;
     QMProgressDialogPanel m_progress;
     QMDesktopWorkspace m_workspace;
+    QMSession m_session;
     std::unique_ptr<QMClipboardPasteboard> m_pasteboard;
     SystemClock m_clock;
     std::unique_ptr<QMLibraryRelays> m_relays;
