@@ -195,7 +195,8 @@ QWidget* QMDocumentWindow::buildTabView()
         emptyStatePane(QStringLiteral("Inspector"),
             QStringLiteral("Select an item on the timeline to see its options here."), m_tabView),
         QStringLiteral("Inspector"));
-    m_tabView->setMinimumWidth(200);
+    // Room for all three tabs, so none hides behind scroll arrows when the drawer opens.
+    m_tabView->setMinimumWidth(m_tabView->tabBar()->sizeHint().width() + 16);
     m_tabView->resize(kTabViewWidth, m_tabView->height());
     return m_tabView;
 }
@@ -233,8 +234,10 @@ QWidget* QMDocumentWindow::buildScenePane()
     auto* perspectiveLabel = new QLabel(QStringLiteral("Perspective"), bar);
     m_perspectiveAngleSlider = makeSlider(QStringLiteral("Perspective"), 10, 120, 45, bar);
     perspectiveLabel->setBuddy(m_perspectiveAngleSlider);
-    m_zoomSlider->setMaximumWidth(120);
-    m_perspectiveAngleSlider->setMaximumWidth(120);
+    for (QSlider* slider : { m_zoomSlider, m_perspectiveAngleSlider }) {
+        slider->setMinimumWidth(70);
+        slider->setMaximumWidth(120);
+    }
 
     row->addWidget(m_playButton);
     row->addWidget(m_fullScreenButton);
