@@ -1,5 +1,7 @@
 #include "ui/timeline/QMRulerView.h"
 
+#include <QPalette>
+
 #include <algorithm>
 
 QMRulerView::QMRulerView(Qt::Orientation orientation, QWidget* accessory, QWidget* fixedView, QWidget* parent)
@@ -29,6 +31,14 @@ void QMRulerView::setClipLength(int length)
 {
     m_clipLength = std::max(length, 0);
     layoutChildren();
+}
+
+void QMRulerView::setBackground(const QColor& colour)
+{
+    QPalette palette = m_clip->palette();
+    palette.setColor(QPalette::Window, colour);
+    m_clip->setPalette(palette);
+    m_clip->setAutoFillBackground(true);
 }
 
 void QMRulerView::resizeEvent(QResizeEvent*)

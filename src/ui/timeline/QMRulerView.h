@@ -2,6 +2,7 @@
 // One of the scroll view's rulers: a clip that shows part of an accessory view (the track header
 // column or the time ruler) and moves it to follow the scroll position, plus a fixed view at its
 // origin (the head, for the horizontal ruler) or at its end (the tail, for the vertical one).
+#include <QColor>
 #include <QWidget>
 
 class QMRulerView : public QWidget {
@@ -17,6 +18,8 @@ public:
     int offset() const { return m_offset; }
     // Length of the clip that mirrors the scroll view's visible part; the rest holds the fixed view.
     void setClipLength(int length);
+    // What shows where the accessory view does not reach.
+    void setBackground(const QColor& colour);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

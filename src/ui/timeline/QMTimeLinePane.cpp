@@ -8,6 +8,7 @@
 #include "ui/timeline/QMScrollView.h"
 #include "ui/timeline/QMTLHeadView.h"
 #include "ui/timeline/QMTLTailView.h"
+#include "ui/timeline/QMTimeLineArtwork.h"
 #include "ui/timeline/QMTimeLineViewWidget.h"
 
 #include <QGridLayout>
@@ -33,6 +34,8 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
     m_scroll->setWidget(m_timeLine);
     m_horizontalRuler->setFixedHeight(QMScaleViewWidget::rulerHeight);
     m_verticalRuler->setFixedWidth(QMLeftTimeLineViewWidget::headerWidth);
+    m_horizontalRuler->setBackground(QMTimeLineArtwork::rgb(0.76, 0.78, 0.83));
+    m_verticalRuler->setBackground(QMTimeLineArtwork::rgb(0.53, 0.55, 0.6));
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
