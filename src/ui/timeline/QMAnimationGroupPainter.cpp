@@ -16,17 +16,16 @@ namespace {
 
 const QColor kInfoBox = QMTimeLineArtwork::rgb(0.99, 0.99, 0.78);
 
-// One band per pixel row, only over the dirty columns.
-void fillBands(
-    QPainter& p, const QRectF& bar, int rows, const std::vector<QColor>& table, const QRectF& dirty)
+// One band per pixel row, only over the dirty columns: the table's image stretched sideways.
+void fillBands(QPainter& p, const QRectF& bar, int rows, QMBarGradient table, const QRectF& dirty)
 {
     const double left = std::max(bar.left(), dirty.left());
     const double right = std::min(bar.left() + bar.width(), dirty.right() + 1);
     if (right <= left)
         return;
-    const int n = std::min<int>(rows, int(table.size()));
-    for (int i = 0; i < n; ++i)
-        p.fillRect(QRectF(left, bar.top() + i, right - left, 1), table[size_t(i)]);
+    const QImage& image = QMTimeLineArtwork::gradientImage(table);
+    const int n = std::min(rows, image.height());
+    p.drawImage(QRectF(left, bar.top(), right - left, n), image, QRectF(0, 0, 1, n));
 }
 
 QPointF seizePointPosition(const QRectF& bar, const QMSeizePoint& point)
@@ -115,11 +114,9 @@ void QMAnimationGroupPainter::drawRect(QPainter& p, const QMAnimationGroup& item
 
     // 1. Background.
     if (container)
-        fillBands(p, bar, 23,
-            QMTimeLineArtwork::gradient(selected ? QMBarGradient::TLLS : QMBarGradient::TLLN), dirty);
+        fillBands(p, bar, 23, selected ? QMBarGradient::TLLS : QMBarGradient::TLLN, dirty);
     else
-        fillBands(p, bar, 31,
-            QMTimeLineArtwork::gradient(selected ? QMBarGradient::TLSS : QMBarGradient::TLSN), dirty);
+        fillBands(p, bar, 31, selected ? QMBarGradient::TLSS : QMBarGradient::TLSN, dirty);
 
     p.save();
     p.setClipRect(bar, Qt::IntersectClip);
@@ -269,8 +266,7 @@ void QMAnimationGroupPainter::drawMediaTrackRect(QPainter& p, const QMAnimationG
     const QRectF bar = item.frame();
     if (bar.width() <= 0 || bar.height() <= 0)
         return;
-    fillBands(
-        p, bar, 23, QMTimeLineArtwork::gradient(selected ? QMBarGradient::TLMS : QMBarGradient::TLMN), dirty);
+    fillBands(p, bar, 23, selected ? QMBarGradient::TLMS : QMBarGradient::TLMN, dirty);
 
     QMTimeLineIcon badge = QMTimeLineIcon::MediaFiles;
     switch (item.animationType()) {

@@ -402,6 +402,22 @@ const std::vector<QColor>& QMTimeLineArtwork::gradient(QMBarGradient which)
     return tlmn;
 }
 
+const QImage& QMTimeLineArtwork::gradientImage(QMBarGradient which)
+{
+    static const std::array<QImage, 6> images = [] {
+        std::array<QImage, 6> made;
+        for (int t = 0; t < 6; ++t) {
+            const std::vector<QColor>& colours = gradient(static_cast<QMBarGradient>(t));
+            QImage image(1, int(colours.size()), QImage::Format_RGB32);
+            for (int row = 0; row < image.height(); ++row)
+                image.setPixelColor(0, row, colours[size_t(row)]);
+            made[size_t(t)] = image;
+        }
+        return made;
+    }();
+    return images[static_cast<size_t>(which)];
+}
+
 namespace {
 
 QFont pixelFont(int pixels, bool bold)

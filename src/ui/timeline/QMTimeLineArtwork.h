@@ -5,6 +5,7 @@
 // cached per icon and ratio; painting them afterwards allocates nothing.
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QRectF>
 
@@ -51,6 +52,8 @@ public:
     static void drawIcon(QPainter& painter, QMTimeLineIcon icon, const QPointF& topLeft);
 
     static const std::vector<QColor>& gradient(QMBarGradient table);
+    // The same table as a one-pixel-wide image, one row per entry, for stretching across a bar.
+    static const QImage& gradientImage(QMBarGradient table);
 
     // Fonts of the timeline in pixels, as its geometry is laid out in pixels.
     static const QFont& labelFont(); // 9 px
