@@ -105,6 +105,8 @@ void QMTimeLinePane::scrolled()
     m_horizontalRuler->setOffset(visible.x());
     m_verticalRuler->setOffset(visible.y());
     m_controller.setVisibleRect(QRectF(visible));
+    // The cursor areas are clipped to what is in view.
+    m_timeLine->cursorRectsNeedReset();
     m_scale->update();
 }
 

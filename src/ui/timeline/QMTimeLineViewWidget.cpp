@@ -373,6 +373,11 @@ void QMTimeLineViewWidget::mouseMoveEvent(QMouseEvent* event)
 
 void QMTimeLineViewWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Alt) {
+        // With Alt the item ends move instead of resizing, so their cursors go.
+        m_controller.flagsChanged(true);
+        return;
+    }
     const QMKey key = keyOf(event->key());
     if (key == QMKey::Other) {
         QWidget::keyPressEvent(event);
@@ -380,6 +385,13 @@ void QMTimeLineViewWidget::keyPressEvent(QKeyEvent* event)
     }
     m_controller.keyDown(key, event->modifiers().testFlag(Qt::AltModifier));
     event->accept();
+}
+
+void QMTimeLineViewWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Alt)
+        m_controller.flagsChanged(false);
+    QWidget::keyReleaseEvent(event);
 }
 
 void QMTimeLineViewWidget::contextMenuEvent(QContextMenuEvent* event)
