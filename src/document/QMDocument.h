@@ -20,11 +20,14 @@
 #include <optional>
 #include <vector>
 
+class QMPluginLoader;
+
 // The services a document hands on to its timeline, and what the version alerts need.
 struct QMDocumentServices {
     QMTimeLineServices timeline; // its undo manager is the document's own; a missing view is a headless one
     QString makerWebAddress; // for the version alerts
     std::vector<QSizeF> screenSizes; // attached screens; none: no screen limits the window
+    const QMPluginLoader* plugins = nullptr; // the behavior plug-ins loaded at start-up, if any
 };
 
 // Window geometry that the project file stores and restores.
@@ -96,7 +99,9 @@ public:
     const Dictionary& animationsDict() const { return m_animationsDict; }
     const QStringList& compositionTitles() const { return m_compositionTitles; }
     // Reads the catalogue and appends one entry per composition to its last group when
-    // compositions are available.
+    // compositions are available. With plug-ins loaded, a group "Plug-ins" before that last
+    // group lists them ("Title" the animation's title, "Class" the plug-in's principal class)
+    // and behaviors() gets one prototype animation per plug-in.
     void buildBehaviorLibrary();
     // ".qtz" files directly in the resource and the user's "Compositions" folders, sorted
     // without regard to case; stored as compositionTitles.
@@ -112,6 +117,7 @@ public:
     static QStringList compositionFolders();
 
 private:
+    void addPluginEntries(const QMPluginLoader& loader);
     void closeWindow();
     void applyWindowGeometry(const Dictionary& d);
     void exportAspectRatioDidChange();

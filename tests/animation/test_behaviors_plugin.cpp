@@ -20,8 +20,7 @@ const QString swirlClass = QStringLiteral("TestSwirlPlugin");
 // A plug-in that records what the wrapper asks of it and moves objects through its controller.
 class SwirlPlugin : public QMBehaviorPluginInterface {
 public:
-    QString className() const override { return swirlClass; }
-    void setPluginController(QMBehaviorPlugin* c) override
+    void setPluginController(QMBehaviorPluginController* c) override
     {
         controller = c;
         ++controllerSets;
@@ -39,12 +38,14 @@ public:
     void animateObjects(const QMOpenGLObjectList& objects, int time) override
     {
         frames.push_back(time);
-        QMVector p {};
-        if (controller && controller->getPosition(p, 0, objects))
-            controller->setPosition({ p.x + static_cast<float>(strength), p.y, p.z }, 0, objects);
+        float p[3];
+        if (controller && controller->getPosition(p, 0, objects)) {
+            p[0] += static_cast<float>(strength);
+            controller->setPosition(p, 0, objects);
+        }
     }
 
-    QMBehaviorPlugin* controller = nullptr;
+    QMBehaviorPluginController* controller = nullptr;
     int controllerSets = 0;
     double strength = 1;
     int type = 201;
@@ -81,8 +82,8 @@ TEST_F(BehaviorPlugin, AnswersWithThePluginsTitleTypeAndPanel)
 
     auto plugin = std::make_unique<SwirlPlugin>();
     SwirlPlugin* swirl = plugin.get();
-    wrapper.setPlugin(std::move(plugin));
-    EXPECT_EQ(swirl->controller, &wrapper);
+    wrapper.setPlugin(std::move(plugin), swirlClass);
+    EXPECT_EQ(swirl->controller, static_cast<QMBehaviorPluginController*>(&wrapper));
     EXPECT_EQ(wrapper.title(), QStringLiteral("Swirl (Plugin)"));
     EXPECT_EQ(wrapper.behaviorType(), 201);
     EXPECT_EQ(wrapper.optionsView(), &swirl->panel);
@@ -96,7 +97,7 @@ TEST_F(BehaviorPlugin, SavingAndLoadingRestoresPluginAndBaseOptions)
     QMBehaviorPlugin saved;
     auto plugin = std::make_unique<SwirlPlugin>();
     plugin->strength = 3.5;
-    saved.setPlugin(std::move(plugin));
+    saved.setPlugin(std::move(plugin), swirlClass);
     saved.insertSeizePoint({ 0, 0.25f }, 0);
     saved.insertSeizePoint({ 30, 1 }, 1);
     saved.setSmoothType(1);
@@ -109,7 +110,7 @@ TEST_F(BehaviorPlugin, SavingAndLoadingRestoresPluginAndBaseOptions)
     SwirlPlugin* swirl = swirlOf(loaded);
     ASSERT_NE(swirl, nullptr);
     EXPECT_EQ(swirl->strength, 3.5);
-    EXPECT_EQ(swirl->controller, &loaded);
+    EXPECT_EQ(swirl->controller, static_cast<QMBehaviorPluginController*>(&loaded));
     EXPECT_EQ(swirl->controllerSets, 1);
     EXPECT_EQ(loaded.numSeizePoints(), 2);
     EXPECT_EQ(loaded.seizePointAtIndex(1).time, 30.0f);
@@ -120,7 +121,7 @@ TEST_F(BehaviorPlugin, SavingAndLoadingRestoresPluginAndBaseOptions)
 TEST_F(BehaviorPlugin, MissingPluginHasNoEffectButKeepsItsEntries)
 {
     QMBehaviorPlugin saved;
-    saved.setPlugin(std::make_unique<SwirlPlugin>());
+    saved.setPlugin(std::make_unique<SwirlPlugin>(), swirlClass);
     Dictionary d = saved.encodedDictionary();
     d.insert(QStringLiteral("PluginClass"), QStringLiteral("NotInstalledPlugin"));
     d.insert(QStringLiteral("Plugin"), Dictionary { { QStringLiteral("Depth"), 4.0 } });
@@ -139,7 +140,7 @@ TEST_F(BehaviorPlugin, MissingPluginHasNoEffectButKeepsItsEntries)
     EXPECT_EQ(loaded.encodedDictionary(), d);
 
     // A plug-in attached later replaces them.
-    loaded.setPlugin(std::make_unique<SwirlPlugin>());
+    loaded.setPlugin(std::make_unique<SwirlPlugin>(), swirlClass);
     EXPECT_EQ(loaded.encodedDictionary().value(QStringLiteral("PluginClass")).toString(), swirlClass);
 
     // A dictionary without the plug-in keys keeps the plug-in the wrapper has.
@@ -173,7 +174,7 @@ TEST_F(BehaviorPlugin, LegacyStepRunsTheBaseThenThePlugin)
     plugin->type = 4; // a legacy type, for which the base trims even durations
     plugin->strength = 2;
     SwirlPlugin* swirl = plugin.get();
-    wrapper.setPlugin(std::move(plugin));
+    wrapper.setPlugin(std::move(plugin), swirlClass);
     wrapper.setDuration(50);
     ObjectSet objects(2);
     wrapper.animateObjects(objects.list, 0);
