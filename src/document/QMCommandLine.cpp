@@ -2,6 +2,7 @@
 
 #include "document/QMBuiltInBehaviors.h"
 #include "document/QMDemoProject.h"
+#include "document/QMPluginLoader.h"
 #include "document/QMSceneState.h"
 #include "foundation/Settings.h"
 #include "media/QMIPhotoController.h"
@@ -403,6 +404,7 @@ std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& 
     services.timeline.texturePoolProvider = &context.pools;
     services.timeline.framesPerSecond = [framesPerSecond] { return framesPerSecond; };
     services.timeline.openGLView = view;
+    services.plugins = context.plugins;
     services.makerWebAddress = Settings::standardSettings().stringForKey(kWebSiteAddressKey);
     auto document = std::make_unique<QMDocument>(services);
     if (view) {
@@ -480,6 +482,9 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     // Textures take their sizes from the capability check; without OpenGL only the drawing
     // subcommands fail, and they say so.
     qmCliSetUpGraphics();
+    QMPluginLoader plugins;
+    plugins.loadPluginsAtStartup(Settings::standardSettings());
+    context.plugins = &plugins;
     const int status = subcommand->run(arguments, context);
     // The panel belongs to this run's context.
     QMTexturePool::setProgressPanel(nullptr);

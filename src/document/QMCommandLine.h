@@ -16,6 +16,7 @@
 #include <vector>
 
 class QMOpenGLView;
+class QMPluginLoader;
 
 inline constexpr int QMCliExitSuccess = 0;
 inline constexpr int QMCliExitFailure = 1;
@@ -38,6 +39,7 @@ struct QMCliContext {
     StderrAlertPresenter alerts;
     QMStderrProgressPanel progress;
     QMDocumentTexturePools pools;
+    const QMPluginLoader* plugins = nullptr; // loaded at start-up; outlives the run
 };
 
 struct QMCliSubcommand {
