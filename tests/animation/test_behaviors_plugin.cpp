@@ -225,3 +225,75 @@ TEST_F(BehaviorPlugin, OptionChangesPostWithTheWrapper)
     EXPECT_EQ(posted[0], static_cast<const QMBehavior*>(&wrapper));
     EXPECT_EQ(posted[1], static_cast<const QMBehavior*>(&wrapper));
 }
+
+namespace {
+
+// Moves every object of the list by one along x, and notes which ones its controller says it holds.
+class PushingPlugin : public SwirlPlugin {
+public:
+    void animateObjects(const QMOpenGLObjectList& objects, int time) override
+    {
+        held.clear();
+        for (int i = 0; i < static_cast<int>(objects.size()); ++i) {
+            held.push_back(controller->isHeldObjectAtIndex(i));
+            float p[3];
+            controller->getPosition(p, i, objects);
+            p[0] += 1;
+            controller->setPosition(p, i, objects);
+        }
+        float start[3] = { 9, 9, 9 };
+        if (controller->getBuffer(1, 1, start))
+            startOfObject1 = start[0];
+    }
+    std::vector<bool> held;
+    float startOfObject1 = -1;
+};
+
+} // namespace
+
+TEST_F(BehaviorPlugin, TheFrameStepTurnsMovesOfHeldObjectsIntoChangesAndLeavesTheObjectsAlone)
+{
+    struct Case {
+        int from, to;
+        float level; // seize level at the frame; 1 without seize points
+        std::vector<bool> held;
+    };
+    const std::vector<Case> cases {
+        { 0, 3, 1, { true, true, true, true } },
+        { 1, 2, 1, { false, true, true, false } },
+        // 4 objects at level 0.5 hold objects 0 and 1, and only those of the group count.
+        { 1, 3, 0.5f, { false, true, false, false } },
+    };
+    for (const Case& c : cases) {
+        QMBehaviorPlugin wrapper;
+        auto plugin = std::make_unique<PushingPlugin>();
+        PushingPlugin* pushing = plugin.get();
+        wrapper.setPlugin(std::move(plugin), swirlClass);
+        wrapper.setDuration(50);
+        if (c.level < 1)
+            wrapper.insertSeizePoint({ 0, c.level }, 0);
+        ObjectSet objects(4);
+        objects.owned[1]->setPosition(QMVector { 3, 0, 0 });
+        std::vector<QMObjectChange> changes(4);
+        QMTrackChange track {};
+        wrapper.buildArrayOfChanges(changes, objects.list, c.from, c.to, track, 0);
+
+        EXPECT_EQ(pushing->held, c.held);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(changes[i].positionChangeCount, c.held[i] ? 1 : 0) << i;
+            EXPECT_EQ(changes[i].positionChange.x, c.held[i] ? 1.0f : 0.0f) << i;
+            EXPECT_EQ(objects.owned[i]->objectData().localPosition.x, i == 1 ? 3.0f : 0.0f) << i;
+        }
+        // A held object's start position is in slot 1 for the plug-in to read.
+        EXPECT_EQ(pushing->startOfObject1, 3.0f);
+        EXPECT_FALSE(wrapper.isHeldObjectAtIndex(1)) << "only during the frame step";
+    }
+
+    // Without plug-in the step changes nothing.
+    QMBehaviorPlugin bare;
+    ObjectSet objects(2);
+    std::vector<QMObjectChange> changes(2);
+    QMTrackChange track {};
+    bare.buildArrayOfChanges(changes, objects.list, 0, 1, track, 0);
+    EXPECT_EQ(changes[0].positionChangeCount, 0);
+}

@@ -3,6 +3,7 @@
 // (also when the timeline jumps through its snapshots), saved and reopened with its options, and
 // a project that names a plug-in which is not installed.
 #include "DocumentTestSupport.h"
+#include "test_cli_support.h"
 
 #include "animation/QMOpenGLObject.h"
 #include "animation/behaviors/QMBehaviorPluginRegistry.h"
@@ -26,6 +27,49 @@ namespace {
 
 const QString swirlClass = QStringLiteral("QMSwirlPlugin");
 const QString testPlugins = QStringLiteral(QM_TEST_PLUGINS_DIR);
+
+// Points the user's data folder (and with it the "Plug-Ins" folder) at a temporary one.
+class ScopedDataHome {
+public:
+    ScopedDataHome()
+        : m_old(qgetenv("XDG_DATA_HOME"))
+        , m_hadOld(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+        QDir().mkpath(SupportPaths::plugInsPath());
+    }
+    ~ScopedDataHome()
+    {
+        if (m_hadOld)
+            qputenv("XDG_DATA_HOME", m_old);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+    bool m_hadOld;
+};
+
+// Share of the pixels whose colour differs noticeably between two pictures of one size.
+double changedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue())
+                > 48)
+                ++changed;
+        }
+    return double(changed) / (a.width() * a.height());
+}
 
 class PluginTest : public DocumentTest {
 protected:
@@ -153,10 +197,7 @@ TEST_F(PluginTest, TheLoaderRefusesEachBrokenPluginWithItsLineAndKeepsTheGoodOne
 TEST_F(PluginTest, StartUpLoadsTheUsersPlugInsFolderUnlessTheSettingSaysNo)
 {
     ScopedTestSettings settings;
-    QTemporaryDir dataHome;
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-    ASSERT_TRUE(QDir().mkpath(SupportPaths::plugInsPath()));
+    ScopedDataHome dataHome;
     ASSERT_TRUE(QFile::copy(
         QStringLiteral(QM_SWIRL_PLUGIN), SupportPaths::plugInsPath() + QStringLiteral("/Swirl.so")));
 
@@ -167,11 +208,39 @@ TEST_F(PluginTest, StartUpLoadsTheUsersPlugInsFolderUnlessTheSettingSaysNo)
     settings.settings().setBool(false, QMPluginLoader::dontLoadPluginsAtStartupKey);
     loader.loadPluginsAtStartup(settings.settings());
     EXPECT_EQ(loader.classNames(), QStringList { swirlClass });
+}
 
-    if (oldDataHome.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", oldDataHome);
+TEST_F(PluginTest, TheCommandLineDrawsTheObjectsWhereSwirlMovedThem)
+{
+    ScopedTestSettings settings;
+    ScopedDataHome dataHome;
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(QM_SWIRL_PLUGIN), SupportPaths::plugInsPath() + QStringLiteral("/Swirl.so")));
+    const Dictionary swirl { { QStringLiteral("PluginClass"), swirlClass },
+        { QStringLiteral("Plugin"),
+            Dictionary { { QStringLiteral("Radius"), 2.5 }, { QStringLiteral("Turns"), 1.0 } } } };
+    const QString projectPath = folder.filePath(QStringLiteral("swirl.quillmere"));
+    {
+        QFile file(projectPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml(
+            project({ demoItem(8), behaviorItem(QStringLiteral("QMBehaviorPlugin"), 0, 100, 1, swirl) })));
+    }
+    const auto frame = [&](int number, const char* name) {
+        const QString out = folder.filePath(QLatin1String(name));
+        const clitest::Run run = clitest::cli(
+            { "frame", projectPath, "--frame", QString::number(number), "--size", "240x180", "-o", out });
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        return QImage(out);
+    };
+
+    const QImage at20 = frame(20, "20.png");
+    const QImage at30 = frame(30, "30.png");
+    settings.settings().setBool(true, QMPluginLoader::dontLoadPluginsAtStartupKey);
+    const QImage without = frame(20, "without.png");
+    ASSERT_FALSE(at20.isNull());
+    EXPECT_GT(changedShare(at20, at30), 0.02) << "the photos move from frame to frame";
+    EXPECT_GT(changedShare(at20, without), 0.02) << "and stand still where the plug-in is not loaded";
 }
 
 TEST_F(PluginTest, SwirlIsListedDroppedAnimatedSavedAndReopenedWithItsOptions)
