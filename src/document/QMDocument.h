@@ -21,6 +21,7 @@
 #include <vector>
 
 class QMPluginLoader;
+class QMSendToWebPagePanel;
 
 // The services a document hands on to its timeline, and what the version alerts need.
 struct QMDocumentServices {
@@ -111,6 +112,25 @@ public:
     std::unique_ptr<QMBehavior> newBehaviorOfClassName(const QString& className) const;
     const std::vector<std::unique_ptr<QMBehaviorPlugin>>& behaviors() const { return m_behaviors; }
 
+    // --- Mailing the project to the maker's web page ---
+    static const QString projectSubmissionAddressKey; // "ProjectSubmissionMailAddress", a setting
+    // The file the document was read from or last saved to; empty for a new document.
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& path) { m_fileName = path; }
+    bool isDocumentEdited() const { return m_undoManager.isDocumentEdited(); }
+    void setSendToWebPagePanel(QMSendToWebPagePanel* panel) { m_sendToWebPagePanel = panel; }
+    // The platform's save; without one the document writes itself to its file.
+    void setSaveHandler(std::function<bool()> handler) { m_saveHandler = std::move(handler); }
+    // The command "Send Project to Quillmere Web Page", enabled for a document with a file. An
+    // edited document is saved first (or the command ends); then the panel asks for a
+    // description, and Send opens a new message to the submission address with the file attached.
+    bool canSendProjectToDemoWebPage() const { return !m_fileName.isEmpty(); }
+    void sendProjectToDemoWebPage();
+    void doSendToWebPage() { m_sendToWebPage = true; }
+    void cancelSendToWebPage() { m_sendToWebPage = false; }
+    bool sendToWebPage() const { return m_sendToWebPage; }
+    static QString webPageMailBody(const QString& description);
+
     // The catalogue file as shipped: the resource "AnimationsDictionary.xml".
     static QString catalogueFilePath();
     // Folders scanned for compositions, in order.
@@ -139,6 +159,11 @@ private:
     Dictionary m_animationsDict;
     QStringList m_compositionTitles;
     std::vector<std::unique_ptr<QMBehaviorPlugin>> m_behaviors;
+
+    QString m_fileName;
+    QMSendToWebPagePanel* m_sendToWebPagePanel = nullptr;
+    std::function<bool()> m_saveHandler;
+    bool m_sendToWebPage = false;
 };
 
 // Size texts of the file form, "{width, height}"; missing numbers read as 0.
