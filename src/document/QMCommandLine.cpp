@@ -2,6 +2,7 @@
 
 #include "document/QMBuiltInBehaviors.h"
 #include "document/QMDemoProject.h"
+#include "document/QMPluginLoader.h"
 #include "document/QMSceneState.h"
 #include "foundation/Settings.h"
 #include "media/QMIPhotoController.h"
@@ -407,5 +408,6 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     // Textures take their sizes from the capability check; without OpenGL only the drawing
     // subcommands fail, and they say so.
     context.session.setUpGraphics();
+    context.session.loadPluginsAtStartup();
     return subcommand->run(arguments, context);
 }

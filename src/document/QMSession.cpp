@@ -74,6 +74,7 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     services.timeline.framesPerSecond = [framesPerSecond] { return framesPerSecond; };
     services.timeline.openGLView = m_view;
     services.makerWebAddress = QMSession::makerWebAddress();
+    services.plugins = &session.plugins();
     m_document = std::make_unique<QMDocument>(services);
     if (QMOpenGLView* view = m_view) {
         // Set before the window is loaded, which applies the file's values.
@@ -120,6 +121,11 @@ QMSession::~QMSession()
         if (globals.glServices && globals.glServices->ensureCurrent())
             QMTexturePool::releaseCachedTextures();
     }
+}
+
+void QMSession::loadPluginsAtStartup()
+{
+    m_plugins.loadPluginsAtStartup(Settings::standardSettings());
 }
 
 bool QMSession::setUpGraphics()
