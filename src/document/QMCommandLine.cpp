@@ -1,6 +1,7 @@
 #include "document/QMCommandLine.h"
 
 #include "document/QMBuiltInBehaviors.h"
+#include "document/QMCompositionModule.h"
 #include "document/QMDemoProject.h"
 #include "document/QMSceneState.h"
 #include "foundation/Settings.h"
@@ -115,6 +116,7 @@ bool qmCliSetUpGraphics()
         if (globals.glServices) {
             checkOpenGLFeatures();
             QMMovieTexture::installMovieOpener(globals);
+            QMCompositionModule::loadModule();
         }
     }
     if (!globals.glServices || !globals.openGLFeatureTested)
@@ -403,6 +405,9 @@ std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& 
     services.timeline.texturePoolProvider = &context.pools;
     services.timeline.framesPerSecond = [framesPerSecond] { return framesPerSecond; };
     services.timeline.openGLView = view;
+    services.timeline.quartzCompositionsAvailable = QMCompositionModule::isLoaded();
+    QMCompositionModule::setAlertPresenter(&context.alerts);
+    QMCompositionModule::setFramesPerSecond(framesPerSecond);
     services.makerWebAddress = Settings::standardSettings().stringForKey(kWebSiteAddressKey);
     auto document = std::make_unique<QMDocument>(services);
     if (view) {
@@ -483,5 +488,6 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     const int status = subcommand->run(arguments, context);
     // The panel belongs to this run's context.
     QMTexturePool::setProgressPanel(nullptr);
+    QMCompositionModule::setAlertPresenter(nullptr);
     return status;
 }
