@@ -361,9 +361,10 @@ std::unique_ptr<QMSessionDocument> qmCliOpenProject(
 
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context)
 {
-    if (document.writeToFile(path, QMDocument::documentTypeName))
+    QString error;
+    if (document.writeToFile(path, QMDocument::documentTypeName, &error))
         return true;
-    context.printError(QStringLiteral("%1: cannot write %2").arg(kProgram, path));
+    context.printError(QStringLiteral("%1: cannot write %2: %3").arg(kProgram, path, error));
     return false;
 }
 
