@@ -1,9 +1,8 @@
 #pragma once
-// Which widget fills the document window's lower pane: one line to change when the timeline's
-// drawing arrives.
-#include "ui/window/QMTimeLinePanePlaceholder.h"
+// Which widget fills the document window's lower pane.
+#include "ui/timeline/QMTimeLinePane.h"
 
-using QMTimeLinePaneWidget = QMTimeLinePanePlaceholder;
+using QMTimeLinePaneWidget = QMTimeLinePane;
 
 inline QMTimeLinePaneWidget* qmMakeTimeLinePane(QMTimeLineController& controller, QWidget* parent)
 {
