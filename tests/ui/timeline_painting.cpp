@@ -257,6 +257,19 @@ TEST_F(TimelinePaintingTest, ScreenshotOnRequest)
         = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QM_TIMELINE_SCREENSHOT"));
     if (path.isEmpty())
         GTEST_SKIP() << "QM_TIMELINE_SCREENSHOT not set";
+    // QM_TIMELINE_PROJECT names a project file to show instead of the demo.
+    const QString project
+        = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QM_TIMELINE_PROJECT"));
+    if (!project.isEmpty()) {
+        pane.reset();
+        document = newDocument(&clock);
+        ASSERT_TRUE(document->readFromFile(project, QMDocument::documentTypeName));
+        showPane(1100, 700);
+    }
+    const QString size = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QM_TIMELINE_SIZE"));
+    if (!size.isEmpty())
+        pane->resize(
+            size.section(QLatin1Char('x'), 0, 0).toInt(), size.section(QLatin1Char('x'), 1, 1).toInt());
     timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
     timeline().setPlayhead(62);
     timeline().scaleView().setRepeatLoopStart(100);
