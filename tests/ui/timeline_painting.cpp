@@ -284,3 +284,35 @@ TEST_F(TimelinePaintingTest, ScreenshotOnRequest)
     QApplication::processEvents();
     ASSERT_TRUE(pane->grab().save(path));
 }
+
+TEST_F(TimelinePaneTest, PaneBuiltBeforeTheFileFollowsWhatTheFileLoads)
+{
+    // The window is set up first and the project arrives afterwards.
+    auto built = newDocument(nullptr);
+    ASSERT_TRUE(QMDemoProject::build(*built));
+    const std::optional<QByteArray> bytes = built->dataRepresentationOfType(QMDocument::documentTypeName);
+    ASSERT_TRUE(bytes);
+    document = newDocument(&clock);
+    showPane();
+    const int emptyHeight = pane->timeLineView()->height();
+    ASSERT_TRUE(document->loadDataRepresentation(*bytes, QMDocument::documentTypeName));
+    QApplication::processEvents();
+
+    const double height = timeline().leftTimeLineView()->heightOfAllTrack();
+    EXPECT_GT(height, emptyHeight);
+    EXPECT_EQ(pane->timeLineView()->height(), int(height));
+    EXPECT_EQ(pane->leftTimeLineView()->height(), int(height));
+    EXPECT_EQ(pane->timeLineView()->width(), int(timeline().timeLineWidth()));
+    EXPECT_EQ(pane->scaleView()->width(), int(timeline().timeLineWidth()));
+    // The header names the loaded tracks.
+    const QImage header = paint(*pane->leftTimeLineView());
+    double y = 0;
+    ASSERT_TRUE(
+        timeline().leftTimeLineView()->convertTrack(timeline().leftTimeLineView()->numTracks() - 1, 0, y));
+    int dark = 0;
+    for (int x = 22; x < 100; ++x)
+        for (int row = int(y) + 4; row < int(y) + 20; ++row)
+            if (header.pixelColor(x, row).lightness() < 80)
+                ++dark;
+    EXPECT_GT(dark, 10) << "the last track's title is drawn";
+}
