@@ -258,3 +258,26 @@ TEST_F(TimelineDetailsTest, ContextMenuLocksAndUnlocksTheItemUnderTheMouse)
     QApplication::processEvents();
     EXPECT_TRUE(shown.isEmpty());
 }
+
+TEST_F(TimelineDetailsTest, RepaintingAStripGivesThePixelsOfAWholeRepaint)
+{
+    // A playhead change repaints 200-pixel strips only; they must match what a full paint shows.
+    timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
+    timeline().setPlayhead(60);
+    timeline().lockAnimationGroup(firstOfType(QMAnimationGroup::typeBehavior, 60));
+    QMTimeLineViewWidget& view = *pane->timeLineView();
+    const QImage whole = paintTimeline();
+    for (int left : { 0, 37, 140, 260 }) {
+        const QRect strip(left, 0, 200, view.height());
+        QImage part(view.size(), QImage::Format_ARGB32);
+        part.fill(Qt::magenta);
+        view.render(&part, strip.topLeft(), QRegion(strip));
+        int different = 0;
+        const QRect inside = strip.intersected(view.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (part.pixel(x, y) != whole.pixel(x, y))
+                    ++different;
+        EXPECT_EQ(different, 0) << "strip from " << left;
+    }
+}
