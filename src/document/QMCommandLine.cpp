@@ -2,7 +2,7 @@
 
 #include "document/QMBuiltInBehaviors.h"
 #include "document/QMDemoProject.h"
-#include "document/QMSceneState.h"
+#include "document/QMSceneStateJson.h"
 #include "foundation/Settings.h"
 #include "media/QMIPhotoController.h"
 #include "rendering/GLServices.h"

@@ -2,6 +2,7 @@
 // as a PNG picture.
 #include "document/QMCommandLine.h"
 #include "document/QMExportSettings.h"
+#include "document/QMFrameProducer.h"
 #include "rendering/QMOpenGLView.h"
 #include "timeline/QMTimeLineController.h"
 
@@ -34,46 +35,6 @@ bool writePng(const QImage& image, const QString& path)
     // Written aside and renamed, so a failed run leaves an older picture as it was.
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
-}
-
-// One frame as an export draws it: a view of its own without editing aids, whose camera starts
-// from its default or the main view's; the timeline animates the main view, which hands its
-// camera, lights and objects over.
-bool drawFrame(QMTimeLineController& timeline, QMOpenGLView& mainView, int frame, const QSize& size,
-    QMExportSettings::Camera camera, QImage& out)
-{
-    out = QImage();
-    if (size.isEmpty())
-        return false;
-    // The view draws whole groups of 8 columns: draw wider and keep the middle, so the picture
-    // has the asked size without being stretched.
-    const int drawnWidth = (size.width() + 7) / 8 * 8;
-
-    QMOpenGLView frameView(mainView.globals(), mainView.glServices());
-    frameView.setDrawCoordSystem(false);
-    frameView.setDrawAspectRatioIndicators(false);
-    if (camera == QMExportSettings::Camera::Main)
-        frameView.setCamera(mainView.camera());
-
-    mainView.setExportMovieAspectRatio(float(size.width()) / float(size.height()));
-    mainView.setDrawDisabled(true);
-    const QMCameraType savedCamera = mainView.camera();
-    // A camera track animates from the frame view's camera, as in an export.
-    mainView.setCamera(frameView.camera());
-    timeline.setPlayhead(frame);
-    frameView.setCamera(mainView.camera());
-    for (int light = 1; light <= 4; ++light)
-        frameView.setLight(mainView.lightAtIndex(light), light);
-    frameView.setOpenGLObjectsArrays(mainView.openGLObjectsArrays());
-
-    QImage drawn;
-    const bool ok = qmRenderFrameToImage(frameView, drawnWidth, size.height(), drawn);
-    mainView.setCamera(savedCamera);
-    mainView.setDrawDisabled(false);
-    if (!ok)
-        return false;
-    out = drawn.copy((drawnWidth - size.width()) / 2, 0, size.width(), size.height());
-    return !out.isNull();
 }
 
 int runFrame(const QStringList& arguments, QMCliContext& context)
@@ -122,8 +83,14 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
         size = QSize(std::clamp(exportSize.width(), 1, kMaximumSide),
             std::clamp(exportSize.height(), 1, kMaximumSide));
     }
+    // Drawn as an export draws it: the producer's view without editing aids, whose camera
+    // starts from the default or the main view's.
+    QMFrameProducer producer(document->timeLineController(), mainView.globals(), mainView.glServices());
+    if (camera == QMExportSettings::Camera::Main)
+        producer.setStartCamera(mainView.camera());
+    mainView.setExportMovieAspectRatio(float(size->width()) / float(size->height()));
     QImage image;
-    if (!drawFrame(document->timeLineController(), mainView, frame, *size, camera, image)) {
+    if (!producer.setSize(*size) || !producer.produceImage(frame, image)) {
         context.printError(QStringLiteral("quillmere-cli frame: frame %1 could not be drawn at %2 x %3")
                                .arg(frame)
                                .arg(size->width())

@@ -69,7 +69,8 @@ int runRender(const QStringList& arguments, QMCliContext& context)
                           .arg(size.height()));
         return QMCliExitSuccess;
     case QMExportStatus::CannotCreateFile:
-        return QMCliExitFailure; // the alert said why
+    case QMExportStatus::WriteFailed:
+        return QMCliExitFailure; // the alert said why, on err
     case QMExportStatus::NoGraphics:
         context.printError(
             QStringLiteral("quillmere-cli render: no off-screen target of %1 x %2 could be made")
