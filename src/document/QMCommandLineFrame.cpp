@@ -6,6 +6,7 @@
 #include "rendering/QMOpenGLView.h"
 #include "timeline/QMTimeLineController.h"
 
+#include <QCommandLineParser>
 #include <QImage>
 #include <QSaveFile>
 
@@ -37,31 +38,28 @@ bool writePng(const QImage& image, const QString& path)
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
-int runFrame(const QStringList& arguments, QMCliContext& context)
+int runFrame(const QMCliInvocation& invocation, QMCliContext& context)
 {
-    const QMCliArguments parsed = qmCliParseArguments(arguments,
-        { QStringLiteral("--frame"), QStringLiteral("-o"), QStringLiteral("--size"),
-            QStringLiteral("--camera") });
-    if (!parsed.error.isEmpty())
-        return qmCliUsageError(context, kName, parsed.error);
-    if (parsed.positional.size() != 1 || !parsed.options.contains(QStringLiteral("--frame"))
-        || !parsed.options.contains(QStringLiteral("-o")))
+    const QCommandLineParser& parser = invocation.parser;
+    if (invocation.positional.size() != 1 || !parser.isSet(QStringLiteral("frame"))
+        || !parser.isSet(QStringLiteral("o")))
         return qmCliUsageError(
             context, kName, QStringLiteral("PROJECT, --frame N and -o OUT.png are needed"));
 
     bool frameOk = false;
-    const int frame = parsed.options.value(QStringLiteral("--frame")).toInt(&frameOk);
+    const int frame = parser.value(QStringLiteral("frame")).toInt(&frameOk);
     if (!frameOk || frame < 0)
         return qmCliUsageError(context, kName, QStringLiteral("--frame takes a frame number from 0"));
     std::optional<QSize> size;
-    if (parsed.options.contains(QStringLiteral("--size"))) {
-        size = parseSize(parsed.options.value(QStringLiteral("--size")));
+    if (parser.isSet(QStringLiteral("size"))) {
+        size = parseSize(parser.value(QStringLiteral("size")));
         if (!size)
             return qmCliUsageError(context, kName,
                 QStringLiteral("--size wants WIDTHxHEIGHT, each 1 to %1, as in 720x576").arg(kMaximumSide));
     }
     QMExportSettings::Camera camera = QMExportSettings::Camera::Default;
-    const QString cameraName = parsed.options.value(QStringLiteral("--camera"), QStringLiteral("default"));
+    const QString cameraName = parser.isSet(QStringLiteral("camera")) ? parser.value(QStringLiteral("camera"))
+                                                                      : QStringLiteral("default");
     if (cameraName == QLatin1String("main"))
         camera = QMExportSettings::Camera::Main;
     else if (cameraName != QLatin1String("default"))
@@ -73,8 +71,8 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
     }
     // The view outlives the document, whose timeline animates it.
     QMOpenGLView mainView;
-    std::unique_ptr<QMSessionDocument> document
-        = qmCliOpenProject(parsed.positional[0], qmCliFramesPerSecond(), context, &mainView);
+    std::unique_ptr<QMSessionDocument> document = qmCliOpenProject(invocation.positional[0],
+        qmCliFramesPerSecond(), context, &mainView, parser.isSet(QStringLiteral("keep-going")));
     if (!document)
         return QMCliExitFailure;
 
@@ -97,7 +95,7 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
                                .arg(size->height()));
         return QMCliExitFailure;
     }
-    const QString output = parsed.options.value(QStringLiteral("-o"));
+    const QString output = parser.value(QStringLiteral("o"));
     if (!writePng(image, output)) {
         context.printError(QStringLiteral("quillmere-cli: cannot write %1").arg(output));
         return QMCliExitFailure;
@@ -109,13 +107,24 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
 
 QMCliSubcommand qmCliFrameSubcommand()
 {
-    return { kName, QStringLiteral("frame PROJECT --frame N -o OUT.png [--size WxH] [--camera default|main]"),
+    return { kName,
+        QStringLiteral(
+            "frame PROJECT --frame N -o OUT.png [--size WxH] [--camera default|main] [--keep-going]"),
         QStringLiteral("draw one frame off screen into a PNG picture"),
         QStringLiteral(
             "Loads PROJECT, brings the scene to frame N and draws it off screen as a movie export\n"
             "would, without the editing aids, into a PNG picture of WxH pixels (default: the\n"
             "project's export size; each side 1 to 8000). --camera main starts from the camera\n"
             "stored in the project instead of the default camera; a camera track moves on from\n"
-            "there either way.\n"),
+            "there either way. A track whose media could not be loaded fails the run unless\n"
+            "--keep-going.\n"),
+        { QCommandLineOption(QStringLiteral("frame"), QStringLiteral("the frame"), QStringLiteral("N")),
+            QCommandLineOption({ QStringLiteral("o"), QStringLiteral("output") },
+                QStringLiteral("the picture"), QStringLiteral("OUT.png")),
+            QCommandLineOption(
+                QStringLiteral("size"), QStringLiteral("the picture size"), QStringLiteral("WxH")),
+            QCommandLineOption(QStringLiteral("camera"), QStringLiteral("the starting camera"),
+                QStringLiteral("default|main")),
+            qmCliKeepGoingOption() },
         runFrame };
 }
