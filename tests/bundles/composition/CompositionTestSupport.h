@@ -5,7 +5,9 @@
 #include "bundles/composition/QMQuartzComposer.h"
 #include "document/QMCommandLine.h"
 #include "document/QMCompositionModule.h"
+#include "document/QMSession.h"
 #include "foundation/Log.h"
+#include "foundation/StderrAlertPresenter.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMOpenGLFeatures.h"
 
@@ -31,7 +33,10 @@ inline void useSourceResources()
 inline bool setUpGraphics()
 {
     useSourceResources();
-    if (!qmCliSetUpGraphics())
+    // Left for the process: the share group and the module stay until the end of the run.
+    static StderrAlertPresenter* alerts = new StderrAlertPresenter(stderr);
+    static QMSession* session = new QMSession(*alerts);
+    if (!session->setUpGraphics())
         return false;
     return QMCompositionModule::isLoaded() && qmOpenGLGlobals().glServices->ensureCurrent();
 }
