@@ -9,6 +9,7 @@
 #include "ui/window/QMDocumentWindow.h"
 
 #include <QElapsedTimer>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -31,9 +32,16 @@ void BM_WindowPlayback(benchmark::State& state)
             return;
         }
         QMOpenGLViewWidget* view = window->openGLViewWidget();
-        for (int i = 0; i < 3; ++i) {
+        // The window grows until its view is 720 × 576; the split gives the scene the height.
+        for (int i = 0; i < 6 && view->size() != QSize(720, 576); ++i) {
             QApplication::processEvents();
-            window->resize(window->size() + QSize(720, 576) - view->size());
+            const QSize missing = QSize(720, 576) - view->size();
+            window->resize(window->size() + missing);
+            QApplication::processEvents();
+            const QList<int> sizes = window->splitView()->sizes();
+            if (view->height() != 576 && sizes.size() == 2)
+                window->splitView()->setSizes(
+                    { sizes[0] + 576 - view->height(), sizes[1] - (576 - view->height()) });
             QApplication::processEvents();
         }
         state.counters["view_width"] = view->width();
