@@ -1,11 +1,15 @@
 // Engine throughput: 1,000 picture objects in one track with a container layer and four active
-// animation layers, computed frame after frame as during playback. Also checks that a warmed-up
+// animation layers, computed frame after frame as during playback; and one layer driven by the
+// plug-in Swirl against one driven by a built-in-style behavior. Also checks that a warmed-up
 // frame allocates nothing, by counting every malloc the process makes while frames are computed.
 #include "animation/QMAnimationEngine.h"
 #include "animation/QMAnimationItem.h"
 #include "animation/QMBasicTrackModel.h"
 #include "animation/QMBehavior.h"
 #include "animation/QMOpenGLObject.h"
+#include "animation/behaviors/QMBehaviorPlugin.h"
+#include "animation/behaviors/QMBehaviorPluginRegistry.h"
+#include "document/QMPluginLoader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -299,6 +303,80 @@ void BM_EnginePlayback(benchmark::State& state)
         = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EnginePlayback)->Unit(benchmark::kMicrosecond);
+
+// One animation layer over all objects, driven by the sample plug-in Swirl (through its module,
+// its controller and the wrapper's frame step) or by a built-in-style behavior, for the ratio.
+struct OneLayerShow {
+    OneLayerShow(QMBasicTrackModel& trackModel, QMBehavior& animation)
+        : model(trackModel)
+        , item(1, &animation)
+    {
+        model.addTrack();
+        for (int i = 0; i < kNumObjects; ++i)
+            model.addObjectToTrack(0, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
+        model.setNumLayersOfTrack(0, 2);
+        model.setLayerTypesForTrack(0, 0);
+        model.setLayerActiveForTrack(0, 0b11);
+        animation.setDuration(kItemLength);
+        items.push_back(&item);
+        engine.setTrackModel(&model);
+    }
+    QMBasicTrackModel& model;
+    Item item;
+    QMAnimationItemList items;
+    QMAnimationEngine engine;
+};
+
+void runOneLayer(benchmark::State& state, QMBehavior& animation)
+{
+    LiveStateModel model;
+    OneLayerShow show(model, animation);
+    int t = 0;
+    for (; t <= 100; ++t)
+        show.engine.animateGroups({}, show.items, t);
+    long long allocations = 0;
+    {
+        CountingWindow window;
+        for (auto _ : state) {
+            show.engine.animateGroups({}, show.items, t);
+            ++t;
+        }
+        allocations = window.count();
+    }
+    state.counters["frames_per_second"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocations"] = double(allocations);
+    if (allocations != 0) {
+        g_steadyStateAllocated = true;
+        std::fprintf(stderr,
+            "\n*** FAILURE: %lld allocations in %lld warmed-up frames (expected none) ***\n\n", allocations,
+            static_cast<long long>(state.iterations()));
+        state.SkipWithError("warmed-up frames allocated");
+    }
+}
+
+void BM_EnginePluginFrameStep(benchmark::State& state)
+{
+    QMPluginLoader loader;
+    loader.loadPlugins(QStringLiteral(QM_SWIRL_PLUGIN_DIR));
+    const QString swirl = QStringLiteral("QMSwirlPlugin");
+    QMBehaviorPlugin wrapper;
+    wrapper.setPlugin(QMBehaviorPluginRegistry().create(swirl), swirl);
+    if (!wrapper.pluginObject()) {
+        state.SkipWithError("Swirl.so not found in " QM_SWIRL_PLUGIN_DIR);
+        return;
+    }
+    wrapper.pluginObject()->initWithDictionary({ { QStringLiteral("Radius"), 2.0 } });
+    runOneLayer(state, wrapper);
+}
+BENCHMARK(BM_EnginePluginFrameStep)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineBuiltInFrameStep(benchmark::State& state)
+{
+    GridBehavior grid;
+    runOneLayer(state, grid);
+}
+BENCHMARK(BM_EngineBuiltInFrameStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
