@@ -375,3 +375,21 @@ TEST_F(PluginTest, TheSessionLoadsThePluginsOnceAndItsDocumentsListThem)
     EXPECT_TRUE(QMBehaviorPluginRegistry().contains(swirlClass));
     EXPECT_NE(session.newDocument()->document().newBehaviorOfClassName(swirlClass), nullptr);
 }
+
+TEST_F(PluginTest, SwirlKeepsAnOptionOfTheWrongKindAndShowsNoPanelWithoutWidgets)
+{
+    installSwirl();
+    loader.loadPlugins(folder.path());
+    std::unique_ptr<QMBehaviorPluginInterface> swirl = QMBehaviorPluginRegistry().create(swirlClass);
+    ASSERT_NE(swirl, nullptr);
+    EXPECT_EQ(swirl->behaviorType(), 201);
+    EXPECT_EQ(swirl->encodedDictionary(),
+        (Dictionary { { QStringLiteral("Radius"), 1.0 }, { QStringLiteral("Turns"), 1.0 } }));
+    swirl->initWithDictionary(
+        { { QStringLiteral("Radius"), QStringLiteral("big") }, { QStringLiteral("Turns"), qint64(2) } });
+    EXPECT_EQ(swirl->encodedDictionary(),
+        (Dictionary { { QStringLiteral("Radius"), 1.0 }, { QStringLiteral("Turns"), 2.0 } }));
+    // This test program has a core application only, like the command-line program.
+    EXPECT_EQ(swirl->optionsView(), nullptr);
+    swirl->showBehaviorOptions();
+}
