@@ -360,9 +360,10 @@ std::unique_ptr<QMSessionDocument> qmCliOpenProject(
 
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context)
 {
-    if (document.writeToFile(path, QMDocument::documentTypeName))
+    QString error;
+    if (document.writeToFile(path, QMDocument::documentTypeName, &error))
         return true;
-    context.printError(QStringLiteral("%1: cannot write %2").arg(kProgram, path));
+    context.printError(QStringLiteral("%1: cannot write %2: %3").arg(kProgram, path, error));
     return false;
 }
 
@@ -407,5 +408,6 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     // Textures take their sizes from the capability check; without OpenGL only the drawing
     // subcommands fail, and they say so.
     context.session.setUpGraphics();
+    context.session.loadPluginsAtStartup();
     return subcommand->run(arguments, context);
 }

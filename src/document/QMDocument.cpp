@@ -1,12 +1,12 @@
 #include "document/QMDocument.h"
 
 #include "foundation/AlertPresenter.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -223,13 +223,15 @@ std::optional<QByteArray> QMDocument::dataRepresentationOfType(const QString& ty
     return data;
 }
 
-bool QMDocument::writeToFile(const QString& path, const QString& type)
+bool QMDocument::writeToFile(const QString& path, const QString& type, QString* error)
 {
     const std::optional<QByteArray> data = dataRepresentationOfType(type);
-    if (!data)
+    if (!data) {
+        if (error)
+            *error = QStringLiteral("the project could not be serialised");
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit())
+    }
+    if (!AtomicFile::write(path, *data, error))
         return false;
     m_undoManager.removeAllActions();
     // What is on disk is now the document: it is no longer edited.

@@ -74,8 +74,9 @@ public:
     // The whole file; none (and the log line "Unknown Document type") for another type name.
     std::optional<QByteArray> dataRepresentationOfType(const QString& type) const;
     Dictionary encodedDictionary() const;
-    // Writes atomically: on failure the old file is untouched and the undo history is kept.
-    bool writeToFile(const QString& path, const QString& type);
+    // Writes atomically: on failure the old file is untouched, the undo history is kept and error
+    // (when given) says why.
+    bool writeToFile(const QString& path, const QString& type, QString* error = nullptr);
 
     // --- Parts ---
     QMTimeLineController& timeLineController() { return *m_timeLineController; }

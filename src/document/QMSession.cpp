@@ -1,6 +1,7 @@
 #include "document/QMSession.h"
 
 #include "document/QMBuiltInBehaviors.h"
+#include "document/QMCompositionModule.h"
 #include "foundation/Settings.h"
 #include "foundation/SystemClock.h"
 #include "media/QMIPhotoController.h"
@@ -75,6 +76,9 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     services.timeline.openGLView = m_view;
     services.makerWebAddress = QMSession::makerWebAddress();
     services.plugins = &session.plugins();
+    services.timeline.quartzCompositionsAvailable = QMCompositionModule::isLoaded();
+    QMCompositionModule::setAlertPresenter(&session.alertPresenter());
+    QMCompositionModule::setFramesPerSecond(framesPerSecond);
     m_document = std::make_unique<QMDocument>(services);
     if (QMOpenGLView* view = m_view) {
         // Set before the window is loaded, which applies the file's values.
@@ -101,7 +105,6 @@ QMSession::QMSession(AlertPresenter& alerts, QMProgressPanel* progress, Notifica
 {
     ++liveSessions;
     qmRegisterBuiltInBehaviors();
-    m_plugins.loadPluginsAtStartup(Settings::standardSettings());
     for (const QString& name : applicationWideNames())
         m_applicationCenter.addObserver(this, name, nullptr,
             [this](const Notification& notification) { relayToDocuments(notification); });
@@ -110,6 +113,9 @@ QMSession::QMSession(AlertPresenter& alerts, QMProgressPanel* progress, Notifica
 QMSession::~QMSession()
 {
     m_applicationCenter.removeObserver(this);
+    // The composition module's alerts must not outlive the presenter they were given.
+    if (&QMCompositionModule::alertPresenter() == &m_alerts)
+        QMCompositionModule::setAlertPresenter(nullptr);
     if (m_photoLibrary) {
         m_photoLibrary.reset();
         m_libraryClock.reset();
@@ -122,6 +128,11 @@ QMSession::~QMSession()
         if (globals.glServices && globals.glServices->ensureCurrent())
             QMTexturePool::releaseCachedTextures();
     }
+}
+
+void QMSession::loadPluginsAtStartup()
+{
+    m_plugins.loadPluginsAtStartup(Settings::standardSettings());
 }
 
 bool QMSession::setUpGraphics()
@@ -139,6 +150,7 @@ bool QMSession::setUpGraphics()
         if (globals.glServices) {
             checkOpenGLFeatures();
             QMMovieTexture::installMovieOpener(globals);
+            QMCompositionModule::loadModule();
         }
     }
     if (!graphicsAvailable())

@@ -96,18 +96,17 @@ public:
     void usePhotoLibrary(const QString& folder);
     QMIPhotoController* photoLibrary() const { return m_photoLibrary.get(); }
 
-    // The behavior plug-ins, loaded from the user's "Plug-Ins" folder when the session starts
-    // unless the setting "DontLoadPluginsAtStartup" is on; loadPlugins() loads them again.
-    // Documents made afterwards list them in their library.
-    QMPluginLoader& plugins() { return m_plugins; }
-    const QMPluginLoader& plugins() const { return m_plugins; }
-
     // A new document as the desktop program sets one up (its window loaded).
     std::unique_ptr<QMSessionDocument> newDocument(const QMSessionDocument::Options& options = {});
     // None, with the reason in error, when the file cannot be read or was refused (the alert
     // has been shown then).
     std::unique_ptr<QMSessionDocument> openDocument(
         const QString& path, const QMSessionDocument::Options& options, QString& error);
+
+    // The user's behavior plug-ins unless the setting "DontLoadPluginsAtStartup" is on; documents
+    // opened afterwards make their animations too.
+    void loadPluginsAtStartup();
+    const QMPluginLoader& plugins() const { return m_plugins; }
 
     AlertPresenter& alertPresenter() const { return m_alerts; }
     QMProgressPanel* progressPanel() const { return m_progress; }
@@ -132,6 +131,6 @@ private:
     std::unique_ptr<QMIPhotoController> m_photoLibrary;
     QString m_previousLibraryFolder;
     std::vector<QMSessionDocument*> m_documents;
-    bool m_relaying = false;
     QMPluginLoader m_plugins;
+    bool m_relaying = false;
 };

@@ -356,13 +356,15 @@ TEST_F(PluginTest, TheLibraryMakesNoBehaviorForAClassNoPluginBrings)
     EXPECT_EQ(logged, (std::vector<std::string> { "Can't create new behavior for class 'QMSwirlPlugin'." }));
 }
 
-TEST_F(PluginTest, TheSessionLoadsThePluginsOnceAndItsDocumentsListThem)
+TEST_F(PluginTest, TheSessionLoadsThePluginsAtStartUpAndItsDocumentsListThem)
 {
     ScopedTestSettings settings;
     ScopedDataHome dataHome;
     ASSERT_TRUE(QFile::copy(
         QStringLiteral(QM_SWIRL_PLUGIN), SupportPaths::plugInsPath() + QStringLiteral("/Swirl.so")));
     QMSession session(alerts);
+    EXPECT_TRUE(session.plugins().plugins().empty()) << "loaded at start-up, not with the session";
+    session.loadPluginsAtStartup();
     EXPECT_EQ(session.plugins().classNames(), QStringList { swirlClass });
     std::unique_ptr<QMSessionDocument> document = session.newDocument();
     ASSERT_EQ(document->document().behaviors().size(), 1u);
@@ -370,6 +372,7 @@ TEST_F(PluginTest, TheSessionLoadsThePluginsOnceAndItsDocumentsListThem)
 
     // A second session has the class too, and keeps it when the first one ends.
     auto other = std::make_unique<QMSession>(alerts);
+    other->loadPluginsAtStartup();
     document.reset();
     other.reset();
     EXPECT_TRUE(QMBehaviorPluginRegistry().contains(swirlClass));
