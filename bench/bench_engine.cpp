@@ -206,16 +206,22 @@ private:
     int m_last = -1;
 };
 
+// Track 0 with kNumObjects squares and the given layers.
+void addShowTrack(QMBasicTrackModel& model, int layers, int layerTypes, int layerActive)
+{
+    model.addTrack();
+    for (int i = 0; i < kNumObjects; ++i)
+        model.addObjectToTrack(0, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
+    model.setNumLayersOfTrack(0, layers);
+    model.setLayerTypesForTrack(0, layerTypes);
+    model.setLayerActiveForTrack(0, layerActive);
+}
+
 struct Show {
     explicit Show(QMBasicTrackModel& trackModel)
         : model(trackModel)
     {
-        model.addTrack();
-        for (int i = 0; i < kNumObjects; ++i)
-            model.addObjectToTrack(0, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
-        model.setNumLayersOfTrack(0, 6);
-        model.setLayerTypesForTrack(0, 0b10);
-        model.setLayerActiveForTrack(0, 0b111111);
+        addShowTrack(model, 6, 0b10, 0b111111);
         container.insertSeizePoint({ 0, 0.5f }, 0);
         container.insertSeizePoint({ 40, 1 }, 1);
         for (QMBehavior* b : std::initializer_list<QMBehavior*> { &container, &grid, &face, &wave, &spin })
@@ -239,19 +245,19 @@ struct Show {
     QMAnimationItemList items;
 };
 
-// Steady state: one frame step per iteration, snapshots left out.
-void BM_EngineFrameStep(benchmark::State& state)
+// Steady state: one frame step per iteration, after a warm-up in which buffers reach their size
+// and every object joins its group; fails when a warmed-up frame allocates.
+void measureWarmedUpFrames(
+    benchmark::State& state, QMAnimationEngine& engine, const QMAnimationItemList& items)
 {
-    LiveStateModel model;
-    Show show(model);
     int t = 0;
-    for (; t <= 100; ++t) // warm-up: buffers reach their size, every object joins its group
-        show.engine.animateGroups({}, show.items, t);
+    for (; t <= 100; ++t)
+        engine.animateGroups({}, items, t);
     long long allocations = 0;
     {
         CountingWindow window;
         for (auto _ : state) {
-            show.engine.animateGroups({}, show.items, t);
+            engine.animateGroups({}, items, t);
             ++t;
         }
         allocations = window.count();
@@ -266,6 +272,14 @@ void BM_EngineFrameStep(benchmark::State& state)
             static_cast<long long>(state.iterations()));
         state.SkipWithError("warmed-up frames allocated");
     }
+}
+
+// Snapshots left out.
+void BM_EngineFrameStep(benchmark::State& state)
+{
+    LiveStateModel model;
+    Show show(model);
+    measureWarmedUpFrames(state, show.engine, show.items);
 }
 BENCHMARK(BM_EngineFrameStep)->Unit(benchmark::kMicrosecond);
 
@@ -311,12 +325,7 @@ struct OneLayerShow {
         : model(trackModel)
         , item(1, &animation)
     {
-        model.addTrack();
-        for (int i = 0; i < kNumObjects; ++i)
-            model.addObjectToTrack(0, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
-        model.setNumLayersOfTrack(0, 2);
-        model.setLayerTypesForTrack(0, 0);
-        model.setLayerActiveForTrack(0, 0b11);
+        addShowTrack(model, 2, 0, 0b11);
         animation.setDuration(kItemLength);
         items.push_back(&item);
         engine.setTrackModel(&model);
@@ -331,28 +340,7 @@ void runOneLayer(benchmark::State& state, QMBehavior& animation)
 {
     LiveStateModel model;
     OneLayerShow show(model, animation);
-    int t = 0;
-    for (; t <= 100; ++t)
-        show.engine.animateGroups({}, show.items, t);
-    long long allocations = 0;
-    {
-        CountingWindow window;
-        for (auto _ : state) {
-            show.engine.animateGroups({}, show.items, t);
-            ++t;
-        }
-        allocations = window.count();
-    }
-    state.counters["frames_per_second"]
-        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocations"] = double(allocations);
-    if (allocations != 0) {
-        g_steadyStateAllocated = true;
-        std::fprintf(stderr,
-            "\n*** FAILURE: %lld allocations in %lld warmed-up frames (expected none) ***\n\n", allocations,
-            static_cast<long long>(state.iterations()));
-        state.SkipWithError("warmed-up frames allocated");
-    }
+    measureWarmedUpFrames(state, show.engine, show.items);
 }
 
 void BM_EnginePluginFrameStep(benchmark::State& state)
