@@ -424,11 +424,12 @@ bool QMQuartzComposer::renderTexture(GLuint name, const uint8_t* bitmap, bool ha
     QMCompositionImage previousLayerImage;
     const QSizeF size(m_width, m_height);
     for (const std::vector<int>& layer : m_layers) {
+        // An empty layer leaves nothing behind, so clearing it for nothing is skipped.
+        if (layer.empty())
+            continue;
         m_pixelBuffer->bind();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (layer.empty())
-            continue;
         QMCompositionImage current = input;
         bool firstOfLayer = true;
         for (int i : layer) {

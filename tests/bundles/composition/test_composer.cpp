@@ -26,7 +26,8 @@ Dictionary inLayer(int layer)
     return { { renderingLayerKey, Dictionary { { dataKey, QString::number(layer) } } } };
 }
 
-class ComposerTest : public ::testing::TestWithParam<bool> {
+// Parameters: pictures passed as textures (else through memory); rectangle textures (else 2-D).
+class ComposerTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {
 protected:
     void SetUp() override
     {
@@ -42,7 +43,10 @@ protected:
             "/*{ }*/\nvoid main() { gl_FragColor = isf_FragNormCoord.x >= 0.5 ? vec4(0, 0, 1, 1) : "
             "vec4(0.0); }\n");
         saved = QMQuartzComposer::isCoreImageAccelerated();
-        QMQuartzComposer::setCoreImageAccelerated(GetParam());
+        savedTarget = qmOpenGLGlobals().QM_TEXTURE_TARGET;
+        QMQuartzComposer::setCoreImageAccelerated(std::get<0>(GetParam()));
+        qmOpenGLGlobals().QM_TEXTURE_TARGET
+            = std::get<1>(GetParam()) ? GLenum(GL_TEXTURE_RECTANGLE) : GLenum(GL_TEXTURE_2D);
     }
 
     void TearDown() override
@@ -50,6 +54,7 @@ protected:
         QMQuartzComposer::setCoreImageAccelerated(saved);
         QMQCRenderer::deallocAllRenderers();
         QMQuartzComposer::deallocAllComposers();
+        qmOpenGLGlobals().QM_TEXTURE_TARGET = savedTarget;
     }
 
     // Runs the compositions over a 64 x 48 picture and returns the composer's texture.
@@ -81,6 +86,7 @@ protected:
     QString leftRed;
     QString rightBlue;
     bool saved = false;
+    GLenum savedTarget = GL_TEXTURE_2D;
 };
 
 } // namespace
@@ -151,7 +157,8 @@ TEST_P(ComposerTest, ABrokenCompositionIsReportedWithItsLineAndSkipped)
     EXPECT_TRUE(pixelNear(pixels, 64, 5, 5, kLeft));
 }
 
-INSTANTIATE_TEST_SUITE_P(PicturesAsTexturesOrThroughMemory, ComposerTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    TexturesOrMemoryRectangleOr2D, ComposerTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 TEST(ComposerLayers, RenderingLayersAreClampedAndDefaultToOne)
 {
