@@ -4,9 +4,10 @@
 // waits for the drawing to finish, so the time is the whole cost of one object in one frame.
 #include "bundles/composition/QMCompositionKeys.h"
 #include "bundles/composition/QMQuartzComposer.h"
-#include "document/QMCommandLine.h"
 #include "document/QMCompositionModule.h"
+#include "document/QMSession.h"
 #include "foundation/Dictionary.h"
+#include "foundation/StderrAlertPresenter.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMOpenGLFeatures.h"
 
@@ -43,7 +44,9 @@ struct Picture {
 void runCompositions(
     benchmark::State& state, const std::vector<QString>& titles, const std::vector<int>& layers)
 {
-    if (!qmCliSetUpGraphics() || !QMCompositionModule::isLoaded()) {
+    StderrAlertPresenter alerts(stderr);
+    QMSession session(alerts);
+    if (!session.setUpGraphics() || !QMCompositionModule::isLoaded()) {
         state.SkipWithError("no headless OpenGL with compositions");
         return;
     }

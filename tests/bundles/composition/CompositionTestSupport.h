@@ -5,7 +5,9 @@
 #include "bundles/composition/QMQuartzComposer.h"
 #include "document/QMCommandLine.h"
 #include "document/QMCompositionModule.h"
+#include "document/QMSession.h"
 #include "foundation/Log.h"
+#include "foundation/StderrAlertPresenter.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMOpenGLFeatures.h"
 
@@ -27,11 +29,14 @@ inline void useSourceResources()
         qputenv("QUILLMERE_RESOURCES", QByteArray(QM_SOURCE_DIR "/resources"));
 }
 
-// The process's graphics as quillmere-cli sets them up, with the module started.
+// The process's graphics as the programs set them up, with the module started.
 inline bool setUpGraphics()
 {
     useSourceResources();
-    if (!qmCliSetUpGraphics())
+    // The share group and the module outlive the session that set them up.
+    StderrAlertPresenter alerts(stderr);
+    QMSession session(alerts);
+    if (!session.setUpGraphics())
         return false;
     return QMCompositionModule::isLoaded() && qmOpenGLGlobals().glServices->ensureCurrent();
 }

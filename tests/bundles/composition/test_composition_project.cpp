@@ -136,7 +136,7 @@ TEST_F(CompositionProjectTest, EachFrameListsTheCompositionWithItsProgressAndSec
     const QString path = write("timed.quillmere", project({ { "Sepia", {} } }));
     for (const int fps : { 25, 30 }) {
         QMCliContext context(stdout, stderr);
-        std::unique_ptr<QMDocument> document = qmCliOpenProject(path, fps, context);
+        std::unique_ptr<QMSessionDocument> document = qmCliOpenProject(path, fps, context);
         ASSERT_NE(document, nullptr);
         document->timeLineController().setPlayhead(49);
         const QMOpenGLObjectList& objects
