@@ -2,6 +2,7 @@
 
 #include "foundation/AlertPresenter.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/StderrAlertPresenter.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMCompositionClasses.h"
@@ -105,6 +106,16 @@ bool QMCompositionModule::loadModule()
     if (QCoreApplication::instance())
         qAddPostRoutine(qmDeallocAllCompositions);
     return true;
+}
+
+void QMCompositionModule::updateQuartzComposers(
+    NotificationCenter& applicationCenter, const void* application)
+{
+    if (!g_loaded)
+        return;
+    applicationCenter.post(QStringLiteral("QMResetAllTracksNotification"), application);
+    qmDeallocAllCompositions();
+    applicationCenter.post(QStringLiteral("QMDisplayAtPlayheadNotification"), application);
 }
 
 bool QMCompositionModule::isLoaded()

@@ -4,6 +4,7 @@
 
 #include "bundles/composition/QMCompositionKeys.h"
 #include "foundation/Dictionary.h"
+#include "foundation/NotificationCenter.h"
 
 using namespace comptest;
 using namespace QMCompositionKeys;
@@ -252,4 +253,29 @@ TEST(ComposerStartUp, TheShippedCompositionsLoadAndTheHardwareCheckAnswers)
     EXPECT_FALSE(QMCompositionModule::compositionsSupported(false, true, 450));
     EXPECT_FALSE(QMCompositionModule::compositionsSupported(true, false, 450));
     EXPECT_FALSE(QMCompositionModule::compositionsSupported(true, true, 110));
+}
+
+TEST(ComposerReset, UpdatingComposersDropsThemBetweenTheTwoNotifications)
+{
+    ASSERT_TRUE(setUpGraphics());
+    ASSERT_NE(QMQuartzComposer::sharedComposerForSize(QSizeF(32, 32)), nullptr);
+    ASSERT_NE(QMQCRenderer::sharedRendererForPath(
+                  QMQuartzComposer::compositionsFolder() + "/Sepia.qtz", QSizeF(32, 32), nullptr),
+        nullptr);
+    NotificationCenter center;
+    std::vector<std::pair<QString, int>> seen;
+    const int application = 0;
+    for (const char* name : { "QMResetAllTracksNotification", "QMDisplayAtPlayheadNotification" })
+        center.addObserver(&seen, name, nullptr, [&](const Notification& n) {
+            EXPECT_EQ(n.object, &application);
+            seen.emplace_back(
+                n.name, QMQuartzComposer::numberOfComposers() + QMQCRenderer::numberOfRenderers());
+        });
+    QMCompositionModule::updateQuartzComposers(center, &application);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, "QMResetAllTracksNotification");
+    EXPECT_GT(seen[0].second, 0) << "the tracks are reset while everything still exists";
+    EXPECT_EQ(seen[1].first, "QMDisplayAtPlayheadNotification");
+    EXPECT_EQ(seen[1].second, 0);
+    EXPECT_EQ(qmOpenGLGlobals().QM_USED_OPENGL_MEMORY.compositionMemory, 0u);
 }
