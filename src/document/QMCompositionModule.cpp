@@ -88,6 +88,9 @@ bool QMCompositionModule::loadModule()
     if (!entry) {
         // Kept loaded for the rest of the process: its classes are in the registries.
         auto* library = new QLibrary(modulePath());
+        // Every symbol at once: a program that does not export what the module uses refuses it
+        // here instead of failing at its first call.
+        library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (library->load())
             entry = reinterpret_cast<Entry>(library->resolve(kEntryPoint));
         if (!entry)

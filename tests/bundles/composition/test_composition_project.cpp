@@ -205,3 +205,22 @@ TEST_F(CompositionProjectTest, TheLibrarysLastGroupListsTheShippedCompositions)
     EXPECT_EQ(behavior->title(), "Snow");
     EXPECT_TRUE(behavior->supportsTimingOptions());
 }
+
+TEST_F(CompositionProjectTest, WithoutItsModuleTheProgramSaysSoAndDropsCompositionItems)
+{
+    const QString path = write("unloaded.quillmere", project({ { "Sepia", {} } }));
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QUILLMERE_MODULES", dir.filePath("no-modules-here"));
+    cli.setProcessEnvironment(environment);
+    cli.start(QM_CLI_PATH, { "info", path });
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QByteArray out = cli.readAllStandardOutput();
+    const QByteArray err = cli.readAllStandardError();
+    EXPECT_EQ(cli.exitCode(), 0) << err.constData();
+    EXPECT_TRUE(err.contains("Missing Application Bundle: Can't load Quillmere's QMQuartzCode.bundle."))
+        << err.constData();
+    EXPECT_TRUE(err.contains("QMBehaviorComposition")) << "named among the animations left out";
+    EXPECT_TRUE(out.contains("2 items")) << out.constData();
+}
