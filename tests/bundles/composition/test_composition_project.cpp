@@ -186,6 +186,7 @@ TEST_F(CompositionProjectTest, TheLibrarysLastGroupListsTheShippedCompositions)
     const QMDocument& document = session->document();
     const QVariantList groups = document.animationsDict().value("Children").toList();
     ASSERT_FALSE(groups.isEmpty());
+    EXPECT_EQ(groups.last().toMap().value("Title").toString(), "Effects");
     QStringList titles;
     for (const QVariant& entry : groups.last().toMap().value("Children").toList()) {
         const Dictionary d = entry.toMap();
