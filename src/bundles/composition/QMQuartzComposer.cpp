@@ -393,12 +393,7 @@ bool QMQuartzComposer::renderTexture(GLuint name, const uint8_t* bitmap, bool ha
     const int w = int(m_width);
     const int h = int(m_height);
     QMCompositionImage input;
-    if (!isCoreImageAccelerated()) {
-        if (!bitmap) {
-            qmLog("error: can't alloc NSBitmapImageRep used for QMQuartzComposer");
-            restore();
-            return false;
-        }
+    if (!isCoreImageAccelerated() && bitmap) {
         if (!m_inputTexture)
             m_inputTexture = makeTexture();
         glBindTexture(m_textureTarget, m_inputTexture);
@@ -407,8 +402,14 @@ bool QMQuartzComposer::renderTexture(GLuint name, const uint8_t* bitmap, bool ha
         glTexSubImage2D(
             m_textureTarget, 0, 0, 0, w, h, hasAlpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, bitmap);
         input = image(m_inputTexture);
-    } else {
+    } else if (name) {
+        // Pictures without a bitmap in memory (movie frames that live only as textures) are
+        // handed on as textures, or they would never show their compositions.
         input = image(name);
+    } else {
+        qmLog("error: can't alloc NSBitmapImageRep used for QMQuartzComposer");
+        restore();
+        return false;
     }
 
     int count = 0;

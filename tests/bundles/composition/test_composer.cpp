@@ -279,3 +279,31 @@ TEST(ComposerReset, UpdatingComposersDropsThemBetweenTheTwoNotifications)
     EXPECT_EQ(seen[1].second, 0);
     EXPECT_EQ(qmOpenGLGlobals().QM_USED_OPENGL_MEMORY.compositionMemory, 0u);
 }
+
+TEST(ComposerInput, PicturesWithoutABitmapPassAsTexturesAndNoPictureIsRefused)
+{
+    ASSERT_TRUE(setUpGraphics());
+    const bool saved = QMQuartzComposer::isCoreImageAccelerated();
+    QMQuartzComposer::setCoreImageAccelerated(false);
+    QTemporaryDir dir;
+    const QString addRed = writeComposition(dir, "AddRed.qtz",
+        kFilterHeader
+            + "void main() { vec4 c = IMG_THIS_PIXEL(); gl_FragColor = vec4(c.r + 0.25, c.gba); }\n");
+    Picture picture(64, 48, kLeft, kRight);
+    QMQuartzComposer* composer = QMQuartzComposer::sharedComposerForSize(QSizeF(64, 48));
+    ASSERT_NE(composer, nullptr);
+    const Dictionary attributes;
+    std::array<const QString*, 30> p { &addRed };
+    std::array<const Dictionary*, 30> a { &attributes };
+    std::array<double, 30> t {};
+    EXPECT_TRUE(composer->renderTexture(picture.texture, nullptr, true, p.data(), a.data(), t.data(), 30));
+    EXPECT_TRUE(pixelNear(texturePixels(composer->textureName(), 64, 48), 64, 5, 5, kLeftPlusRed));
+    ScopedLogCapture log;
+    EXPECT_FALSE(composer->renderTexture(0, nullptr, true, p.data(), a.data(), t.data(), 30));
+    EXPECT_TRUE(log.contains("error: can't alloc NSBitmapImageRep used for QMQuartzComposer"));
+    EXPECT_TRUE(pixelNear(texturePixels(composer->textureName(), 64, 48), 64, 5, 5, kLeftPlusRed))
+        << "the composer's texture keeps its last contents";
+    QMQuartzComposer::setCoreImageAccelerated(saved);
+    QMQCRenderer::deallocAllRenderers();
+    QMQuartzComposer::deallocAllComposers();
+}
