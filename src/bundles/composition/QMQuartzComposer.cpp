@@ -330,6 +330,17 @@ QMCompositionImage QMQuartzComposer::copyBufferToTemporaryTexture()
     return image(m_temporaryTexture);
 }
 
+QMCompositionImage QMQuartzComposer::copyOutputToTemporaryTexture(const QMCompositionRenderer& renderer)
+{
+    if (!m_temporaryTexture)
+        m_temporaryTexture = makeTexture();
+    m_services->functions().glBindFramebuffer(GL_FRAMEBUFFER, renderer.outputFramebuffer());
+    glBindTexture(m_textureTarget, m_temporaryTexture);
+    glCopyTexSubImage2D(m_textureTarget, 0, 0, 0, 0, 0, int(m_width), int(m_height));
+    m_pixelBuffer->bind();
+    return image(m_temporaryTexture);
+}
+
 QMCompositionImage QMQuartzComposer::createImageFromOpenGLPixelBuffer()
 {
     // Through main memory, as pictures travel when textures cannot be handed on directly.
@@ -467,6 +478,9 @@ bool QMQuartzComposer::renderTexture(GLuint name, const uint8_t* bitmap, bool ha
             } else {
                 if (current.isNull())
                     current = copyBufferToTemporaryTexture();
+                else if (current.texture == renderer->outputImage().texture)
+                    // The same composition twice in a row would read what it writes.
+                    current = copyOutputToTemporaryTexture(*renderer);
                 renderer->setImage(imageInput, current);
             }
             m_pixelBuffer->bind();

@@ -73,6 +73,7 @@ private:
     void updateTextureOnTargetContext();
     QMCompositionImage createImageFromOpenGLPixelBuffer();
     QMCompositionImage copyBufferToTemporaryTexture();
+    QMCompositionImage copyOutputToTemporaryTexture(const QMCompositionRenderer& renderer);
     GLuint makeTexture();
     QMCompositionImage image(GLuint texture) const;
 

@@ -129,6 +129,13 @@ TEST_P(ComposerTest, CompositionsOfOneLayerRunInTheirOrder)
     EXPECT_TRUE(pixelNear(pixels, 64, 60, 5, kRightPlusRed));
 }
 
+TEST_P(ComposerTest, TheSameFilterTwiceInALayerWorksOnItsOwnResult)
+{
+    // Two items of one composition over the same picture.
+    const auto pixels = run({ addRed, addRed }, { Dictionary(), Dictionary() });
+    EXPECT_TRUE(pixelNear(pixels, 64, 5, 5, { 178, 102, 153, 255 }));
+}
+
 TEST_P(ComposerTest, DurationTurnsProgressIntoSeconds)
 {
     const QString timed = writeComposition(dir, "Timed.qtz",
