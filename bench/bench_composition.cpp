@@ -44,9 +44,10 @@ struct Picture {
 void runCompositions(
     benchmark::State& state, const std::vector<QString>& titles, const std::vector<int>& layers)
 {
-    StderrAlertPresenter alerts(stderr);
-    QMSession session(alerts);
-    if (!session.setUpGraphics() || !QMCompositionModule::isLoaded()) {
+    // Left for the process, as the share group and the module are.
+    static StderrAlertPresenter* alerts = new StderrAlertPresenter(stderr);
+    static QMSession* session = new QMSession(*alerts);
+    if (!session->setUpGraphics() || !QMCompositionModule::isLoaded()) {
         state.SkipWithError("no headless OpenGL with compositions");
         return;
     }

@@ -49,7 +49,8 @@ QString QMDocument::catalogueFilePath()
 
 QStringList QMDocument::compositionFolders()
 {
-    return { qmResourcePath(QStringLiteral("Compositions")), SupportPaths::compositionsPath() };
+    return QStringList { qmResourcePath(QStringLiteral("Compositions")), SupportPaths::compositionsPath() }
+    + SupportPaths::systemFolders(QStringLiteral("Compositions"));
 }
 
 void QMDocument::buildBehaviorLibrary()

@@ -33,10 +33,10 @@ inline void useSourceResources()
 inline bool setUpGraphics()
 {
     useSourceResources();
-    // The share group and the module outlive the session that set them up.
-    StderrAlertPresenter alerts(stderr);
-    QMSession session(alerts);
-    if (!session.setUpGraphics())
+    // Left for the process: the share group and the module stay until the end of the run.
+    static StderrAlertPresenter* alerts = new StderrAlertPresenter(stderr);
+    static QMSession* session = new QMSession(*alerts);
+    if (!session->setUpGraphics())
         return false;
     return QMCompositionModule::isLoaded() && qmOpenGLGlobals().glServices->ensureCurrent();
 }
