@@ -75,6 +75,13 @@ int main(int argc, char** argv)
     QMApplication::prepare();
     QMApplication app(argc, argv);
     application = &app;
+    // The start-up alerts (this machine's limits) are acknowledged as a user would.
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    dismiss.start(200);
     if (!app.finishLaunching())
         return 1;
     QTemporaryDir dir;
@@ -88,6 +95,7 @@ int main(int argc, char** argv)
         if (!document->document().writeToFile(demoPath, QMDocument::documentTypeName))
             return 1;
     }
+    dismiss.stop();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

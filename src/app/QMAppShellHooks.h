@@ -1,16 +1,15 @@
 #pragma once
-// The application-shell services the document windows and start-up call: the limitations text,
-// the preferences window, the Help menu's entries and the background update check.
-#include <QString>
-
+// The application-shell commands the document windows and start-up call: the limitations alert,
+// the preferences window (made on first use), the Help menu's entries and the update check.
 class QMenu;
+class QObject;
 class QWidget;
 class AlertPresenter;
 class Workspace;
 
-// The paragraphs of the "System Limitations" alert for this machine; empty shows no alert.
-QString qmSystemLimitationsText();
+// Start-up step 4: the "System Limitations" alert unless the user switched it off.
+void qmDisplaySystemLimitations(AlertPresenter& alerts);
 void qmShowPreferences(QWidget* parent);
 void qmFillHelpMenu(QMenu& menu, Workspace& workspace, AlertPresenter& alerts);
-// Runs only when the update address is set; the answer arrives on the event loop.
-void qmStartBackgroundUpdateCheck(AlertPresenter& alerts, Workspace& workspace);
+// Start-up step 9: the background check, which speaks only when there is a newer version.
+void qmStartBackgroundUpdateCheck(AlertPresenter& alerts, Workspace& workspace, QObject* owner);

@@ -77,16 +77,11 @@ bool QMApplication::finishLaunching()
             {}, Alert::Style::Critical);
         return false;
     }
-    // 2. The capability check ran with the graphics; Core Image has no counterpart here.
+    // 2 and 3. The capability check and, where compositions can run, the composition module (whose
+    // answer is the record's coreImageAccelerated) came with the graphics.
     QMOpenGLGlobals& globals = qmOpenGLGlobals();
-    globals.QM_OPENGL_EXTENSIONS.coreImageAccelerated = 0;
-    // 3. Compositions are not available in this build, so no composition module is loaded.
     // 4. The limitations alert.
-    if (!Settings::standardSettings().boolForKey(QStringLiteral("DontDisplaySystemLimitations"))) {
-        const QString text = qmSystemLimitationsText();
-        if (!text.isEmpty())
-            m_alerts.showAlert(QStringLiteral("System Limitations"), text, { QStringLiteral("OK") });
-    }
+    qmDisplaySystemLimitations(m_alerts);
     // 5. Graphics memory taken by the screen.
     const QSize screen = primaryScreen() ? primaryScreen()->size() : QSize();
     globals.QM_USED_OPENGL_MEMORY.finderMemory = qmFinderMemoryForScreen(screen.width(), screen.height());
@@ -104,8 +99,7 @@ bool QMApplication::finishLaunching()
     m_relays = std::make_unique<QMLibraryRelays>(this);
     m_relays->observeIPhotoNotifications();
     // 9. The background update check.
-    if (!Settings::standardSettings().boolForKey(QStringLiteral("NoAutoUpgradeCheck")))
-        qmStartBackgroundUpdateCheck(m_alerts, m_workspace);
+    qmStartBackgroundUpdateCheck(m_alerts, m_workspace, this);
     return true;
 }
 

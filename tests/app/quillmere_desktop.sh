@@ -69,6 +69,12 @@ key() {
 
 "$app" demo.quillmere >app.log 2>&1 &
 pid=$!
+# This machine's limits are reported once at start-up; the user reads them and goes on.
+if limits=$(wait_window 'System Limitations' 10); then
+  shot system-limitations
+  xdotool windowfocus --sync "$limits" 2>/dev/null || true
+  xdotool key Return
+fi
 window=$(wait_window 'demo.quillmere' 30) || fail "no document window appeared"
 xdotool mousemove --window "$window" 600 300
 sleep 1
