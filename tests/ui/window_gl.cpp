@@ -15,12 +15,20 @@
 
 #include "rendering/QMStderrProgressPanel.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,6 +215,41 @@ TEST_F(WindowGL, ShrinkingTheWindowKeepsTheScenePaneAt397)
     const QList<int> sizes = window->splitView()->sizes();
     EXPECT_GE(sizes.value(0), QMSplitLimits::minimumUpperHeight);
     EXPECT_GE(sizes.value(1) + window->splitView()->handleWidth(), QMSplitLimits::lowerReserve);
+}
+
+TEST_F(WindowGL, EveryControlAndPaneHasAnAccessibleName)
+{
+    window->showCamera(true);
+    QStringList unnamed;
+    int checked = 0;
+    auto check = [&unnamed, &checked](QWidget* root) {
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w)
+                || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)
+                || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTabWidget*>(w)
+                || qobject_cast<QOpenGLWidget*>(w);
+            if (!control || !w->isVisibleTo(root))
+                continue;
+            ++checked;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << QStringLiteral("%1 in %2")
+                               .arg(QString::fromLatin1(w->metaObject()->className()),
+                                   w->parentWidget() ? w->parentWidget()->accessibleName() : QString());
+        }
+    };
+    check(window);
+    check(window->cameraPanel());
+    // The scene controls, the drawer's, the camera panel's and the timeline's.
+    EXPECT_GT(checked, 20);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral("; ")).toStdString();
+    for (QAction* menu : window->menuBar()->actions()) {
+        EXPECT_FALSE(menu->text().isEmpty());
+        ASSERT_NE(menu->menu(), nullptr);
+        for (QAction* item : menu->menu()->actions())
+            EXPECT_TRUE(item->isSeparator() || !item->text().isEmpty() || item->menu())
+                << menu->text().toStdString();
+    }
 }
 
 } // namespace
