@@ -43,6 +43,27 @@ function(qm_add_layer_tests name)
   target_compile_definitions(qm_tests_${name} PRIVATE QM_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                              QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(qm_tests_${name} PROPERTIES AUTOMOC ON)
+  if(name STREQUAL "document")
+    qm_link_for_modules(qm_tests_${name})
+  endif()
   gtest_discover_tests(qm_tests_${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# A program that loads the composition module: it exports its symbols and carries every object of
+# every layer, since the module uses the program's classes instead of copies of its own.
+function(qm_link_for_modules target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  set(archives "")
+  foreach(layer ${QM_LAYERS})
+    get_target_property(type qm_${layer} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      string(APPEND archives " $<TARGET_FILE:qm_${layer}>")
+      target_link_libraries(${target} PRIVATE qm_${layer})
+    endif()
+  endforeach()
+  target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive${archives} -Wl,--no-whole-archive")
+  if(TARGET QMQuartzCode)
+    add_dependencies(${target} QMQuartzCode)
+  endif()
 endfunction()

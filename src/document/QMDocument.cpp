@@ -1,12 +1,12 @@
 #include "document/QMDocument.h"
 
 #include "foundation/AlertPresenter.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +98,10 @@ bool QMDocument::readFromFile(const QString& path, const QString& type)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return loadDataRepresentation(file.readAll(), type);
+    if (!loadDataRepresentation(file.readAll(), type))
+        return false;
+    m_fileName = path;
+    return true;
 }
 
 bool QMDocument::windowControllerDidLoadNib()
@@ -220,15 +223,20 @@ std::optional<QByteArray> QMDocument::dataRepresentationOfType(const QString& ty
     return data;
 }
 
-bool QMDocument::writeToFile(const QString& path, const QString& type)
+bool QMDocument::writeToFile(const QString& path, const QString& type, QString* error)
 {
     const std::optional<QByteArray> data = dataRepresentationOfType(type);
-    if (!data)
+    if (!data) {
+        if (error)
+            *error = QStringLiteral("the project could not be serialised");
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit())
+    }
+    if (!AtomicFile::write(path, *data, error))
         return false;
     m_undoManager.removeAllActions();
+    // What is on disk is now the document: it is no longer edited.
+    m_undoManager.markSaved();
+    m_fileName = path;
     return true;
 }
 

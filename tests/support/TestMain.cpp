@@ -13,8 +13,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName("QuillmereTests");
     QCoreApplication::setApplicationName("QuillmereTests");
 #ifdef QM_TEST_WIDGETS
-    // Listing the tests at build time runs without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    // Widget tests run headless unless a test run chooses a platform (xvfb-run with xcb).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     TestApplication app(argc, argv);
