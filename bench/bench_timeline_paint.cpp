@@ -1,5 +1,7 @@
 // Painting the timeline pane of the demo project: the whole pane, the two 200-pixel playhead
-// strips a playhead change repaints, and the time ruler. Runs headless (offscreen platform).
+// strips a playhead change repaints, the timeline view alone and the time ruler. Runs headless
+// (offscreen platform). With --play-seconds N it plays the demo on the system clock instead and
+// prints how many frames it showed and how many ticks skipped one.
 #include "document/QMBuiltInBehaviors.h"
 #include "document/QMDemoProject.h"
 #include "document/QMDocument.h"
@@ -16,7 +18,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QElapsedTimer>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -90,6 +96,18 @@ void BM_PaintPlayheadStrips(benchmark::State& state)
 }
 BENCHMARK(BM_PaintPlayheadStrips)->Unit(benchmark::kMicrosecond);
 
+void BM_PaintTimelineView(benchmark::State& state)
+{
+    Demo& d = demo();
+    QMTimeLineViewWidget& view = *d.pane->timeLineView();
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintTimelineView)->Unit(benchmark::kMicrosecond);
+
 void BM_PaintRuler(benchmark::State& state)
 {
     Demo& d = demo();
@@ -102,6 +120,35 @@ void BM_PaintRuler(benchmark::State& state)
 }
 BENCHMARK(BM_PaintRuler)->Unit(benchmark::kMicrosecond);
 
+// Plays the demo on the system clock for the given seconds with the pane shown, and prints the
+// frames shown and the ticks that skipped a frame.
+int play(double seconds)
+{
+    Demo& d = demo();
+    if (!d.ok)
+        return 1;
+    QMTimeLineController& timeline = d.document->timeLineController();
+    // A timeline as wide as the run, so playback does not wrap to the start.
+    timeline.setPlayhead(0);
+    d.pane->startPlayback();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int changes = 0;
+    int last = timeline.playhead();
+    while (elapsed.elapsed() < seconds * 1000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (timeline.playhead() != last) {
+            ++changes;
+            last = timeline.playhead();
+        }
+    }
+    d.pane->stopPlayback();
+    std::printf("played %.1f s at %d fps: %d playhead changes (%.1f per second), %d ticks skipped a frame\n",
+        seconds, timeline.framesPerSecond(), changes, changes / seconds,
+        timeline.scaleView().missedFrameDuringPlayback());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +156,12 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--play-seconds") == 0) {
+            const int status = play(std::atof(argv[i + 1]));
+            theDemo.reset();
+            return status;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,7 +8,9 @@
 #include "ui/timeline/QMTimeLineArtwork.h"
 #include "ui/timeline/QMTimeLineViewWidget.h"
 
+#include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -211,4 +213,71 @@ TEST_F(TimelineDetailsTest, EveryPartOfThePaneHasAnAccessibleName)
     EXPECT_FALSE(pane->accessibleName().isEmpty());
     EXPECT_EQ(pane->scrollView()->horizontalScrollBar()->accessibleName(),
         QStringLiteral("Timeline horizontal scroll bar"));
+}
+
+TEST_F(TimelineDetailsTest, ContextMenuLocksAndUnlocksTheItemUnderTheMouse)
+{
+    QMAnimationGroup* item = firstOfType(QMAnimationGroup::typeBehavior, 60);
+    ASSERT_NE(item, nullptr);
+    QMTimeLineViewWidget& view = *pane->timeLineView();
+    const QPoint at = item->frame().center().toPoint();
+    QStringList shown;
+    // Picks the menu's only entry once the menu is up.
+    auto chooseFromMenu = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown << menu->title();
+            for (QAction* action : menu->actions())
+                shown << action->text();
+            if (!menu->actions().isEmpty())
+                menu->actions().front()->trigger();
+            menu->close();
+        });
+    };
+    chooseFromMenu();
+    QContextMenuEvent lock(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &lock);
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("Timeline"), QStringLiteral("Lock") }));
+    EXPECT_TRUE(item->isLocked());
+
+    shown.clear();
+    chooseFromMenu();
+    QContextMenuEvent unlock(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &unlock);
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("Timeline"), QStringLiteral("Unlock") }));
+    EXPECT_FALSE(item->isLocked());
+
+    // No item, no menu.
+    shown.clear();
+    chooseFromMenu();
+    const QPoint empty(view.width() - 3, int(item->frame().center().y()));
+    QContextMenuEvent none(QContextMenuEvent::Mouse, empty, view.mapToGlobal(empty));
+    QApplication::sendEvent(&view, &none);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(TimelineDetailsTest, RepaintingAStripGivesThePixelsOfAWholeRepaint)
+{
+    // A playhead change repaints 200-pixel strips only; they must match what a full paint shows.
+    timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
+    timeline().setPlayhead(60);
+    timeline().lockAnimationGroup(firstOfType(QMAnimationGroup::typeBehavior, 60));
+    QMTimeLineViewWidget& view = *pane->timeLineView();
+    const QImage whole = paintTimeline();
+    for (int left : { 0, 37, 140, 260 }) {
+        const QRect strip(left, 0, 200, view.height());
+        QImage part(view.size(), QImage::Format_ARGB32);
+        part.fill(Qt::magenta);
+        view.render(&part, strip.topLeft(), QRegion(strip));
+        int different = 0;
+        const QRect inside = strip.intersected(view.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (part.pixel(x, y) != whole.pixel(x, y))
+                    ++different;
+        EXPECT_EQ(different, 0) << "strip from " << left;
+    }
 }

@@ -9,7 +9,12 @@
 #include "rendering/QMTexturePool.h"
 #include "support/ManualClock.h"
 #include "support/RecordingAlertPresenter.h"
+#include "ui/timeline/QMLeftTimeLineViewWidget.h"
+#include "ui/timeline/QMPlaybackTimer.h"
+#include "ui/timeline/QMScaleViewWidget.h"
+#include "ui/timeline/QMScrollView.h"
 #include "ui/timeline/QMTimeLinePane.h"
+#include "ui/timeline/QMTimeLineViewWidget.h"
 
 #include <gtest/gtest.h>
 

@@ -260,6 +260,19 @@ TEST_F(TimelinePaintingTest, ScreenshotOnRequest)
         = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QM_TIMELINE_SCREENSHOT"));
     if (path.isEmpty())
         GTEST_SKIP() << "QM_TIMELINE_SCREENSHOT not set";
+    // QM_TIMELINE_PROJECT names a project file to show instead of the demo.
+    const QString project
+        = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QM_TIMELINE_PROJECT"));
+    if (!project.isEmpty()) {
+        pane.reset();
+        document = newDocument(&clock);
+        ASSERT_TRUE(document->readFromFile(project, QMDocument::documentTypeName));
+        showPane(1100, 700);
+    }
+    const QString size = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QM_TIMELINE_SIZE"));
+    if (!size.isEmpty())
+        pane->resize(
+            size.section(QLatin1Char('x'), 0, 0).toInt(), size.section(QLatin1Char('x'), 1, 1).toInt());
     timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
     timeline().setPlayhead(62);
     timeline().scaleView().setRepeatLoopStart(100);
@@ -273,4 +286,36 @@ TEST_F(TimelinePaintingTest, ScreenshotOnRequest)
     pane->update();
     QApplication::processEvents();
     ASSERT_TRUE(pane->grab().save(path));
+}
+
+TEST_F(TimelinePaneTest, PaneBuiltBeforeTheFileFollowsWhatTheFileLoads)
+{
+    // The window is set up first and the project arrives afterwards.
+    auto built = newDocument(nullptr);
+    ASSERT_TRUE(QMDemoProject::build(*built));
+    const std::optional<QByteArray> bytes = built->dataRepresentationOfType(QMDocument::documentTypeName);
+    ASSERT_TRUE(bytes);
+    document = newDocument(&clock);
+    showPane();
+    const int emptyHeight = pane->timeLineView()->height();
+    ASSERT_TRUE(document->loadDataRepresentation(*bytes, QMDocument::documentTypeName));
+    QApplication::processEvents();
+
+    const double height = timeline().leftTimeLineView()->heightOfAllTrack();
+    EXPECT_GT(height, emptyHeight);
+    EXPECT_EQ(pane->timeLineView()->height(), int(height));
+    EXPECT_EQ(pane->leftTimeLineView()->height(), int(height));
+    EXPECT_EQ(pane->timeLineView()->width(), int(timeline().timeLineWidth()));
+    EXPECT_EQ(pane->scaleView()->width(), int(timeline().timeLineWidth()));
+    // The header names the loaded tracks.
+    const QImage header = paint(*pane->leftTimeLineView());
+    double y = 0;
+    ASSERT_TRUE(
+        timeline().leftTimeLineView()->convertTrack(timeline().leftTimeLineView()->numTracks() - 1, 0, y));
+    int dark = 0;
+    for (int x = 22; x < 100; ++x)
+        for (int row = int(y) + 4; row < int(y) + 20; ++row)
+            if (header.pixelColor(x, row).lightness() < 80)
+                ++dark;
+    EXPECT_GT(dark, 10) << "the last track's title is drawn";
 }

@@ -3,6 +3,7 @@
 #include "timeline_fixture.h"
 
 #include "timeline/QMTimeLineController.h"
+#include "ui/timeline/QMLeftTimeLineViewWidget.h"
 #include "ui/timeline/QMScaleViewWidget.h"
 #include "ui/timeline/QMScrollView.h"
 #include "ui/timeline/QMTimeLineViewWidget.h"
@@ -138,4 +139,33 @@ TEST_F(TimelineRulerTest, DragPastTheVisibleEdgeAutoscrolls)
     mouse(*ruler, QEvent::MouseMove, { timeline().visibleRect().center().x(), 6 });
     EXPECT_FALSE(ruler->isAutoscrolling());
     mouse(*ruler, QEvent::MouseButtonRelease, { timeline().visibleRect().center().x(), 6 });
+}
+
+TEST_F(TimelineRulerTest, RulersFollowTheScrollPosition)
+{
+    // Low and narrow: both directions scroll.
+    pane->resize(154 + 120, 13 + 120);
+    QApplication::processEvents();
+    QScrollBar* vertical = pane->scrollView()->verticalScrollBar();
+    QScrollBar* horizontal = pane->scrollView()->horizontalScrollBar();
+    ASSERT_GT(vertical->maximum(), 32);
+    ASSERT_GT(horizontal->maximum(), 10);
+
+    // Down arrow: the timeline scrolls a line, the header column with it.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(static_cast<QWidget*>(pane->timeLineView()), &down);
+    EXPECT_EQ(vertical->value(), 32);
+    EXPECT_EQ(pane->leftTimeLineView()->y(), -32);
+    EXPECT_EQ(timeline().visibleRect().top(), 32);
+
+    horizontal->setValue(10);
+    EXPECT_EQ(pane->scaleView()->x(), -10);
+    EXPECT_EQ(timeline().visibleRect().left(), 10);
+
+    // A playhead beyond the visible part scrolls it into the middle; the ruler follows.
+    timeline().setPlayhead(int(timeline().timeLineWidth()) - 5);
+    EXPECT_EQ(pane->scaleView()->x(), -horizontal->value());
+    EXPECT_GT(horizontal->value(), 10);
+    EXPECT_TRUE(
+        timeline().visibleRect().contains(QPointF(timeline().playhead(), timeline().visibleRect().top())));
 }

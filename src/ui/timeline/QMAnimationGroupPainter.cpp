@@ -292,7 +292,7 @@ void QMAnimationGroupPainter::drawMediaTrackRect(QPainter& p, const QMAnimationG
     p.setClipRect(bar, Qt::IntersectClip);
     // The badge and label stay at the bar's start; the bar spans the whole timeline.
     const QSize size = QMTimeLineArtwork::iconSize(badge);
-    if (dirty.left() < bar.x() + 400) {
+    {
         QMTimeLineArtwork::drawIcon(
             p, badge, QPointF(bar.x() + 5, bar.y() + std::floor((bar.height() - size.height()) / 2)));
         const QMTexturePoolRef pool = tracks.texturePoolForTrack(item.track());

@@ -296,13 +296,14 @@ QSize QMTimeLineArtwork::iconSize(QMTimeLineIcon icon)
     }
 }
 
-QPixmap QMTimeLineArtwork::render(QMTimeLineIcon icon, qreal ratio)
+QImage QMTimeLineArtwork::render(QMTimeLineIcon icon, qreal ratio)
 {
     const QSize size = iconSize(icon);
-    QPixmap pixmap(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage picture(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+        QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor behaviorKnob = rgb(0.5, 0.19, 0.03);
     const QColor containerKnob = rgb(0.38, 0.04, 0.32);
@@ -350,12 +351,12 @@ QPixmap QMTimeLineArtwork::render(QMTimeLineIcon icon, qreal ratio)
         drawMediaBadge(p, icon);
         break;
     }
-    return pixmap;
+    return picture;
 }
 
-const QPixmap& QMTimeLineArtwork::pixmap(QMTimeLineIcon icon, qreal ratio)
+const QImage& QMTimeLineArtwork::image(QMTimeLineIcon icon, qreal ratio)
 {
-    static std::map<std::pair<int, int>, QPixmap> cache;
+    static std::map<std::pair<int, int>, QImage> cache;
     // Ratios are keyed in hundredths: 1.25 and 1.2500001 are the same screen.
     const std::pair<int, int> key(static_cast<int>(icon), static_cast<int>(std::lround(ratio * 100)));
     auto it = cache.find(key);
@@ -367,7 +368,7 @@ const QPixmap& QMTimeLineArtwork::pixmap(QMTimeLineIcon icon, qreal ratio)
 void QMTimeLineArtwork::drawIcon(QPainter& painter, QMTimeLineIcon icon, const QPointF& topLeft)
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.drawPixmap(topLeft, pixmap(icon, ratio));
+    painter.drawImage(topLeft, image(icon, ratio));
 }
 
 const std::vector<QColor>& QMTimeLineArtwork::gradient(QMBarGradient which)

@@ -1,12 +1,12 @@
 #pragma once
 // The timeline's artwork: the bar gradient tables, the fixed colours, and the icons (switches,
 // seize knobs, lock, playhead, marks, container and media badges), drawn as vector paths into
-// pixmaps at the screen's device pixel ratio so they stay crisp on dense screens. Pixmaps are
-// cached per icon and ratio; painting them afterwards allocates nothing.
+// images at the screen's device pixel ratio so they stay crisp on dense screens. The images are
+// cached per icon and ratio (images, not pixmaps, so the cache may outlive the application object);
+// painting them afterwards allocates nothing.
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPixmap>
 #include <QRectF>
 
 #include <array>
@@ -47,7 +47,7 @@ public:
     // Logical size of an icon in pixels.
     static QSize iconSize(QMTimeLineIcon icon);
     // The icon at the ratio; made once, then served from the cache.
-    static const QPixmap& pixmap(QMTimeLineIcon icon, qreal devicePixelRatio);
+    static const QImage& image(QMTimeLineIcon icon, qreal devicePixelRatio);
     // Draws the icon with its top-left corner at the point.
     static void drawIcon(QPainter& painter, QMTimeLineIcon icon, const QPointF& topLeft);
 
@@ -64,5 +64,5 @@ public:
     static QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
 
 private:
-    static QPixmap render(QMTimeLineIcon icon, qreal devicePixelRatio);
+    static QImage render(QMTimeLineIcon icon, qreal devicePixelRatio);
 };

@@ -2,7 +2,7 @@
 // The whole timeline of one document as the document window embeds it: the time ruler on top
 // with the head in its corner, the track header column on the left with the tail below it, and
 // the timeline view in a scroll view. It is the timeline's display while it lives, and it starts
-// and stops playback.
+// and stops playback. The controller must outlive the pane.
 #include "animation/QMOpenGLObjectData.h"
 
 #include <QWidget>
