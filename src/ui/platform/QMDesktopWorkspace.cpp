@@ -4,5 +4,5 @@
 
 bool QMDesktopWorkspace::openUrl(const QUrl& url)
 {
-    return url.isValid() && !url.isEmpty() && QDesktopServices::openUrl(url);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }

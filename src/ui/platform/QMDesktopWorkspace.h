@@ -1,6 +1,5 @@
 #pragma once
-// Opens files and links with the desktop's preferred programs (a PDF viewer for the manual, the
-// mail program for mailto: links, the browser for web addresses).
+// Files and links open with the desktop's preferred programs.
 #include "foundation/Workspace.h"
 
 class QMDesktopWorkspace : public Workspace {
