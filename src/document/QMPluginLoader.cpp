@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
 
 #include <algorithm>
@@ -33,6 +34,34 @@ QString principalClassOf(QLibrary& library)
     return QString::fromLocal8Bit(name, static_cast<qsizetype>(length));
 }
 
+// Several loaders (one per session) may accept the same class; it stays registered while one
+// of them has it.
+QHash<QString, int>& registrationCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+void registerClass(const QString& className, QMBehaviorPluginFactory factory)
+{
+    int& count = registrationCounts()[className];
+    if (count == 0)
+        QMBehaviorPluginRegistry().registerClass(
+            className, [factory] { return std::unique_ptr<QMBehaviorPluginInterface>(factory()); });
+    ++count;
+}
+
+void unregisterClass(const QString& className)
+{
+    const auto it = registrationCounts().find(className);
+    if (it == registrationCounts().end())
+        return;
+    if (--*it == 0) {
+        registrationCounts().erase(it);
+        QMBehaviorPluginRegistry().unregisterClass(className);
+    }
+}
+
 } // namespace
 
 QMPluginLoader::~QMPluginLoader()
@@ -43,8 +72,7 @@ QMPluginLoader::~QMPluginLoader()
 void QMPluginLoader::unregisterClasses()
 {
     for (const QMLoadedPlugin& loaded : m_plugins)
-        if (loaded.registered)
-            QMBehaviorPluginRegistry().unregisterClass(loaded.className);
+        unregisterClass(loaded.className);
 }
 
 void QMPluginLoader::loadPluginsAtStartup(const Settings& settings)
@@ -108,11 +136,8 @@ void QMPluginLoader::loadPlugins(const QString& folder)
             return a.plugin->title() < b.plugin->title();
         });
 
-    for (QMLoadedPlugin& loaded : m_plugins) {
-        const QMBehaviorPluginFactory factory = loaded.factory;
-        loaded.registered = QMBehaviorPluginRegistry().registerClass(
-            loaded.className, [factory] { return std::unique_ptr<QMBehaviorPluginInterface>(factory()); });
-    }
+    for (const QMLoadedPlugin& loaded : m_plugins)
+        registerClass(loaded.className, loaded.factory);
 }
 
 const QMLoadedPlugin* QMPluginLoader::pluginOfClass(const QString& className) const

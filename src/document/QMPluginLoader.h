@@ -20,7 +20,6 @@ struct QMLoadedPlugin {
     QString path; // the library file
     std::unique_ptr<QMBehaviorPluginInterface> plugin; // the loader's own instance
     QMBehaviorPluginFactory factory = nullptr;
-    bool registered = false; // this loader put the class into the registry
 };
 
 class QMPluginLoader {
@@ -28,7 +27,7 @@ public:
     static const QString dontLoadPluginsAtStartupKey; // "DontLoadPluginsAtStartup"
 
     QMPluginLoader() = default;
-    // Unregisters its classes; the libraries stay loaded.
+    // Its classes leave the registry unless another loader has them; the libraries stay loaded.
     ~QMPluginLoader();
     QMPluginLoader(const QMPluginLoader&) = delete;
     QMPluginLoader& operator=(const QMPluginLoader&) = delete;

@@ -8,8 +8,8 @@
 #include "animation/QMOpenGLObject.h"
 #include "animation/behaviors/QMBehaviorPluginRegistry.h"
 #include "document/QMPluginLoader.h"
+#include "document/QMSession.h"
 #include "foundation/Log.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/SupportPaths.h"
 #include "support/ScopedTestSettings.h"
 #include "timeline/QMAnimationGroup.h"
@@ -268,18 +268,14 @@ TEST_F(PluginTest, SwirlIsListedDroppedAnimatedSavedAndReopenedWithItsOptions)
     EXPECT_EQ(wrapper->title(), QStringLiteral("Swirl (Plugin)"));
     // A new instance, not the library's prototype.
     EXPECT_NE(wrapper->pluginObject(), document->behaviors()[0]->pluginObject());
-    // Options edited in the plug-in's panel reach the timeline as the inspector passes them on:
-    // the frames from the item on are computed again, in one undo step.
+    // Options edited in the plug-in's panel reach the timeline, which computes the frames from
+    // the item on again; the inspector brackets the edit into one undo step.
     QMTimeLineController& timeline = document->timeLineController();
-    int inspector = 0;
-    NotificationCenter::defaultCenter().addObserver(&inspector, QStringLiteral("QMBehaviorOptionsDidChange"),
-        nullptr, [&](const Notification& n) { timeline.behaviorOptionsDidChange(n); });
     timeline.animationDidStartEditing(item);
     wrapper->pluginObject()->initWithDictionary(
         { { QStringLiteral("Radius"), 2.5 }, { QStringLiteral("Turns"), 3.0 } });
     wrapper->pluginOptionsDidChange(nullptr);
     timeline.animationDidEndEditing(item);
-    NotificationCenter::defaultCenter().removeObserver(&inspector);
     EXPECT_TRUE(document->undoManager().canUndo());
 
     // Frame by frame the objects leave their places, circle them within the radius and are back
@@ -358,4 +354,45 @@ TEST_F(PluginTest, TheLibraryMakesNoBehaviorForAClassNoPluginBrings)
     EXPECT_TRUE(document->behaviors().empty());
     EXPECT_EQ(dropEntry(*document, swirlClass, 0, 100), nullptr);
     EXPECT_EQ(logged, (std::vector<std::string> { "Can't create new behavior for class 'QMSwirlPlugin'." }));
+}
+
+TEST_F(PluginTest, TheSessionLoadsThePluginsAtStartUpAndItsDocumentsListThem)
+{
+    ScopedTestSettings settings;
+    ScopedDataHome dataHome;
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(QM_SWIRL_PLUGIN), SupportPaths::plugInsPath() + QStringLiteral("/Swirl.so")));
+    QMSession session(alerts);
+    EXPECT_TRUE(session.plugins().plugins().empty()) << "loaded at start-up, not with the session";
+    session.loadPluginsAtStartup();
+    EXPECT_EQ(session.plugins().classNames(), QStringList { swirlClass });
+    std::unique_ptr<QMSessionDocument> document = session.newDocument();
+    ASSERT_EQ(document->document().behaviors().size(), 1u);
+    EXPECT_NE(document->document().newBehaviorOfClassName(swirlClass), nullptr);
+
+    // A second session has the class too, and keeps it when the first one ends.
+    auto other = std::make_unique<QMSession>(alerts);
+    other->loadPluginsAtStartup();
+    document.reset();
+    other.reset();
+    EXPECT_TRUE(QMBehaviorPluginRegistry().contains(swirlClass));
+    EXPECT_NE(session.newDocument()->document().newBehaviorOfClassName(swirlClass), nullptr);
+}
+
+TEST_F(PluginTest, SwirlKeepsAnOptionOfTheWrongKindAndShowsNoPanelWithoutWidgets)
+{
+    installSwirl();
+    loader.loadPlugins(folder.path());
+    std::unique_ptr<QMBehaviorPluginInterface> swirl = QMBehaviorPluginRegistry().create(swirlClass);
+    ASSERT_NE(swirl, nullptr);
+    EXPECT_EQ(swirl->behaviorType(), 201);
+    EXPECT_EQ(swirl->encodedDictionary(),
+        (Dictionary { { QStringLiteral("Radius"), 1.0 }, { QStringLiteral("Turns"), 1.0 } }));
+    swirl->initWithDictionary(
+        { { QStringLiteral("Radius"), QStringLiteral("big") }, { QStringLiteral("Turns"), qint64(2) } });
+    EXPECT_EQ(swirl->encodedDictionary(),
+        (Dictionary { { QStringLiteral("Radius"), 1.0 }, { QStringLiteral("Turns"), 2.0 } }));
+    // This test program has a core application only, like the command-line program.
+    EXPECT_EQ(swirl->optionsView(), nullptr);
+    swirl->showBehaviorOptions();
 }

@@ -1,5 +1,6 @@
 #include "QMSwirlPlugin.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QMetaType>
@@ -82,6 +83,9 @@ void QMSwirlPlugin::animateObjects(const QMOpenGLObjectList& objects, int time)
 
 QObject* QMSwirlPlugin::optionsView()
 {
+    // Widgets need a widget application; the command-line program has none and shows no panel.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
     if (!m_panel) {
         m_panel = new QWidget;
         m_panel->setAccessibleName(QStringLiteral("Swirl options"));
