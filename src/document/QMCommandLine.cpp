@@ -309,8 +309,9 @@ std::vector<QMCliSubcommand>& subcommandTable()
         { QStringLiteral("demo"), QStringLiteral("demo -o OUT.quillmere"),
             QStringLiteral("write the built-in demo project"),
             QStringLiteral(
-                "Writes a demo project of six seconds on the demo photos: two containers with seize\n"
-                "curves, arrangements, motions and rotations, a camera track and a light track.\n"),
+                "Writes a demo project of ten seconds on the demo photos: a container with its seize\n"
+                "curve, arrangements, a motion, rotations, shape changes, a camera track and a light "
+                "track.\n"),
             { outputOption(QStringLiteral("OUT.quillmere")) }, runDemo },
     };
     return table;
