@@ -1,7 +1,7 @@
 #include "app/QMApplication.h"
 
-#include "app/QMAppShellHooks.h"
 #include "app/QMStartupChecks.h"
+#include "document/QMSystemLimitations.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SupportPaths.h"
@@ -45,6 +45,7 @@ void QMApplication::prepare()
 QMApplication::QMApplication(int& argc, char** argv)
     : QApplication(argc, argv)
     , m_session(m_alerts, &m_progress)
+    , m_shell(m_alerts, m_workspace)
 {
     setOrganizationName(QStringLiteral("Quillmere"));
     setApplicationName(QStringLiteral("Quillmere"));
@@ -81,7 +82,8 @@ bool QMApplication::finishLaunching()
     // answer is the record's coreImageAccelerated) came with the graphics.
     QMOpenGLGlobals& globals = qmOpenGLGlobals();
     // 4. The limitations alert.
-    qmDisplaySystemLimitations(m_alerts);
+    QMSystemLimitations::displayAtStartup(
+        m_alerts, Settings::standardSettings(), qmOpenGLGlobals().QM_OPENGL_EXTENSIONS, {});
     // 5. Graphics memory taken by the screen.
     const QSize screen = primaryScreen() ? primaryScreen()->size() : QSize();
     globals.QM_USED_OPENGL_MEMORY.finderMemory = qmFinderMemoryForScreen(screen.width(), screen.height());
@@ -99,7 +101,7 @@ bool QMApplication::finishLaunching()
     m_relays = std::make_unique<QMLibraryRelays>(this);
     m_relays->observeIPhotoNotifications();
     // 9. The background update check.
-    qmStartBackgroundUpdateCheck(m_alerts, m_workspace, this);
+    m_shell.startBackgroundUpdateCheck();
     return true;
 }
 
@@ -123,8 +125,8 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path)
         if (closeAllWindows())
             quit();
     };
-    hooks.showPreferences = [this] { qmShowPreferences(activeWindow()); };
-    hooks.fillHelpMenu = [this](QMenu& menu) { qmFillHelpMenu(menu, m_workspace, m_alerts); };
+    hooks.showPreferences = [this] { m_shell.showPreferences(activeWindow()); };
+    hooks.fillHelpMenu = [this](QMenu& menu) { m_shell.fillHelpMenu(menu); };
     auto* window = new QMDocumentWindow(m_alerts, m_progress, hooks);
 
     QMSessionDocument::Options options;

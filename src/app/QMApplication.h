@@ -5,6 +5,7 @@
 #include "document/QMLibraryRelays.h"
 #include "document/QMSession.h"
 #include "foundation/SystemClock.h"
+#include "ui/platform/QMApplicationShell.h"
 #include "ui/platform/QMClipboardPasteboard.h"
 #include "ui/platform/QMDesktopWorkspace.h"
 #include "ui/platform/QMMessageBoxAlertPresenter.h"
@@ -48,6 +49,7 @@ public:
     QMMessageBoxAlertPresenter& alerts() { return m_alerts; }
     QMDesktopWorkspace& workspace() { return m_workspace; }
     QMSession& session() { return m_session; }
+    QMApplicationShell& shell() { return m_shell; }
 
 private:
     QMDocumentWindow* makeWindow(const QString& path);
@@ -57,6 +59,7 @@ private:
     QMProgressDialogPanel m_progress;
     QMDesktopWorkspace m_workspace;
     QMSession m_session;
+    QMApplicationShell m_shell;
     std::unique_ptr<QMClipboardPasteboard> m_pasteboard;
     SystemClock m_clock;
     std::unique_ptr<QMLibraryRelays> m_relays;
