@@ -298,14 +298,13 @@ void QMDocumentWindow::revertDocumentToSaved()
     if (isPlaying())
         play();
     const QString path = m_filePath;
-    // The saved file opens in a new window at this place; this one goes without asking.
-    const QRect where = geometry();
+    // The saved file opens in a new window (with the geometry it stores); this one goes without
+    // asking.
     d->undoManager().markSaved();
     m_closing = true;
     close();
     if (m_hooks.openFile)
         m_hooks.openFile(path);
-    (void)where;
 }
 
 bool QMDocumentWindow::askToSaveChanges()
