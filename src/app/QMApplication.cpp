@@ -174,7 +174,8 @@ QMDocumentWindow* QMApplication::openFile(const QString& path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     forgetClosedWindows();
     for (const QPointer<QMDocumentWindow>& window : m_windows) {
-        if (window && window->filePath() == absolute) {
+        // A window that just closed (a revert) is hidden until it goes.
+        if (window && window->isVisible() && window->filePath() == absolute) {
             window->raise();
             window->activateWindow();
             return window;
