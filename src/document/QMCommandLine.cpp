@@ -217,19 +217,19 @@ int runResave(const QStringList& arguments, QMCliContext& context)
 QString itemKind(const QMAnimationGroup& item)
 {
     switch (item.animationType()) {
-    case QMAnimationGroup::typeContainer:
+    case QMItemTypeContainer:
         return QStringLiteral("container");
-    case QMAnimationGroup::typeBehavior:
+    case QMItemTypeBehavior:
         return QStringLiteral("animation");
-    case QMAnimationGroup::typeIPhotoAlbum:
+    case QMItemTypeIPhotoAlbum:
         return QStringLiteral("album \"%1\"").arg(item.iPhotoAlbumName());
-    case QMAnimationGroup::typeFiles:
+    case QMItemTypeFiles:
         return QStringLiteral("files (%1)").arg(item.mediaFilenames().size());
-    case QMAnimationGroup::typeDemoPhotos:
+    case QMItemTypeDemoPhotos:
         return QStringLiteral("demo photos (%1)").arg(item.numberOfDemoPhotos());
-    case QMAnimationGroup::typeTransparentDummy:
+    case QMItemTypeTransparentDummy:
         return QStringLiteral("transparent placeholder");
-    case QMAnimationGroup::typeCamera:
+    case QMItemTypeCamera:
         return QStringLiteral("camera");
     default:
         if (item.isLightItem())
@@ -408,7 +408,7 @@ std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& 
     if (view) {
         // Set before the window is loaded, which applies the file's values.
         document->timeLineController().setPerspectiveAngleHandler(
-            [view](float angle) { view->getPerspectiveAngleFrom(angle); });
+            [view](float angle) { view->setPerspectiveAngle(angle); });
         document->setAspectRatioHandler([view](float ratio) { view->setExportMovieAspectRatio(ratio); });
     }
     document->windowControllerDidLoadNib();

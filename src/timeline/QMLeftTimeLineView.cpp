@@ -247,8 +247,7 @@ bool QMLeftTimeLineView::trackIsMediaTrack(int track) const
     if (!item)
         return true;
     const int type = item->animationType();
-    return type == QMAnimationGroup::typeIPhotoAlbum || type == QMAnimationGroup::typeFiles
-        || type == QMAnimationGroup::typeDemoPhotos;
+    return type == QMItemTypeIPhotoAlbum || type == QMItemTypeFiles || type == QMItemTypeDemoPhotos;
 }
 
 bool QMLeftTimeLineView::trackIsLightTrack(int track) const
@@ -261,7 +260,7 @@ int QMLeftTimeLineView::lightIndexForTrack(int track) const
     const QMAnimationGroup* item = validTrack(track) ? layer0Item(track) : nullptr;
     if (!item || !item->isLightItem())
         return -1;
-    return item->animationType() - QMAnimationGroup::typeLight1 + 1;
+    return item->animationType() - QMItemTypeLight1 + 1;
 }
 
 bool QMLeftTimeLineView::trackIsCameraTrack(int track) const

@@ -28,17 +28,17 @@ QString behaviorTitle(const QMAnimationGroup& item)
 QString itemActionName(const QString& verb, const QMAnimationGroup& item)
 {
     switch (item.animationType()) {
-    case QMAnimationGroup::typeBehavior:
+    case QMItemTypeBehavior:
         return QStringLiteral("%1 Animation %2").arg(verb, behaviorTitle(item));
-    case QMAnimationGroup::typeIPhotoAlbum:
+    case QMItemTypeIPhotoAlbum:
         return QStringLiteral("%1 Album %2").arg(verb, item.iPhotoAlbumName());
-    case QMAnimationGroup::typeFiles:
+    case QMItemTypeFiles:
         return QStringLiteral("%1 Files").arg(verb);
-    case QMAnimationGroup::typeDemoPhotos:
+    case QMItemTypeDemoPhotos:
         return QStringLiteral("%1 Demos").arg(verb);
-    case QMAnimationGroup::typeCamera:
+    case QMItemTypeCamera:
         return QStringLiteral("%1 Camera").arg(verb);
-    case QMAnimationGroup::typeContainer:
+    case QMItemTypeContainer:
         return QStringLiteral("%1 Container").arg(verb);
     default:
         if (item.isLightItem())
@@ -148,8 +148,7 @@ QMAnimationGroup* QMTimeLineController::addAnimation(std::shared_ptr<QMAnimation
     double height = 0;
     rowOf(item->track(), item->layer(), y, height);
     const int type = item->animationType();
-    const bool spansTimeLine
-        = type != QMAnimationGroup::typeBehavior && type != QMAnimationGroup::typeContainer;
+    const bool spansTimeLine = type != QMItemTypeBehavior && type != QMItemTypeContainer;
     item->setFrame(QRectF(
         item->frame().x(), y, spansTimeLine ? timeLineWidth() : item->frame().width(), addedItemHeight));
 
@@ -318,7 +317,7 @@ void QMTimeLineController::updateSelectedItemIndicator()
 
 // --- Display options ---
 
-void QMTimeLineController::getDisableBoxDisplayFrom(bool on)
+void QMTimeLineController::setDisplayBoxBounds(bool on)
 {
     m_displayBoxBounds = on;
     setPlayhead(m_playhead, false, true);

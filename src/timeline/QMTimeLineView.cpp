@@ -278,7 +278,7 @@ void QMTimeLineView::updateTimeLineWidth()
     double farthestEnd = 1;
     for (const auto& item : m_items) {
         const int type = item->animationType();
-        if (type != QMAnimationGroup::typeBehavior && type != QMAnimationGroup::typeContainer)
+        if (type != QMItemTypeBehavior && type != QMItemTypeContainer)
             continue;
         farthestEnd = std::max(farthestEnd, std::trunc(item->frame().x() + item->frame().width()));
     }
@@ -488,7 +488,7 @@ void QMTimeLineView::flagsChanged(bool optionKey)
     cursorRectsNeedReset();
 }
 
-void QMTimeLineView::getDisableSeizeInfoAtPlayheadDisplayFrom(bool on)
+void QMTimeLineView::setDisplaySeizeInfoAtPlayhead(bool on)
 {
     m_displaySeizeInfoAtPlayhead = on;
     setPlayhead(m_playhead, false, true);

@@ -190,7 +190,7 @@ public:
 
     // --- Display options ---
     bool displaySeizeInfoAtPlayhead() const { return m_displaySeizeInfoAtPlayhead; }
-    void getDisableSeizeInfoAtPlayheadDisplayFrom(bool on);
+    void setDisplaySeizeInfoAtPlayhead(bool on);
 
 protected:
     // Row rectangle of a track's layer: its y and height; false when there is no such row.

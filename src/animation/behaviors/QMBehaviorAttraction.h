@@ -11,7 +11,7 @@ public:
     Dictionary encodedDictionary() const override;
     QString className() const override { return QStringLiteral("QMBehaviorAttraction"); }
     QString title() const override { return QStringLiteral("Attraction"); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
     bool supportsTimingOptions() const override { return false; }
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override;

@@ -9,7 +9,7 @@ public:
 
     QString className() const override { return QStringLiteral("QMBehaviorCandleLight"); }
     QString title() const override { return QStringLiteral("Candle Light"); }
-    int behaviorType() const override { return 9; }
+    int behaviorType() const override { return QMBehaviorTypeLight; }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;

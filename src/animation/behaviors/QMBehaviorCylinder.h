@@ -11,7 +11,7 @@ public:
     Dictionary encodedDictionary() const override;
     QString className() const override { return QStringLiteral("QMBehaviorCylinder"); }
     QString title() const override { return QStringLiteral("Cylinder"); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
     bool behaviorSupportsFadeinAndFadeOut() const override { return true; }
     // faceType 1 is inwards, 2 outwards, 0 leaves the facing alone.

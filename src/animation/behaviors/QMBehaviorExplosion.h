@@ -10,7 +10,7 @@ public:
     Dictionary encodedDictionary() const override;
     QString className() const override { return QStringLiteral("QMBehaviorExplosion"); }
     QString title() const override { return QStringLiteral("Explosion"); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override;
 

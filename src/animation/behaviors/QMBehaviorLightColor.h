@@ -10,7 +10,7 @@ public:
     Dictionary encodedDictionary() const override;
     QString className() const override { return QStringLiteral("QMBehaviorLightColor"); }
     QString title() const override { return QStringLiteral("Light Color"); }
-    int behaviorType() const override { return 9; }
+    int behaviorType() const override { return QMBehaviorTypeLight; }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;

@@ -10,7 +10,7 @@ public:
     Dictionary encodedDictionary() const override;
     QString className() const override { return QStringLiteral("QMBehaviorLightPosition"); }
     QString title() const override { return QStringLiteral("Light Position"); }
-    int behaviorType() const override { return 9; }
+    int behaviorType() const override { return QMBehaviorTypeLight; }
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override;
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,

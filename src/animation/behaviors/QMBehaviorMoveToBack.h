@@ -11,7 +11,7 @@ public:
     Dictionary encodedDictionary() const override;
     QString className() const override { return QStringLiteral("QMBehaviorMoveToBack"); }
     QString title() const override { return QStringLiteral("Move To Point And Back"); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override;
 
