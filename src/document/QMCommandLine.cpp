@@ -20,9 +20,6 @@ namespace {
 
 const QString kProgram = QStringLiteral("quillmere-cli");
 
-// The setting that holds the maker's web address for the version alerts.
-const QString kWebSiteAddressKey = QStringLiteral("WebSiteAddress");
-
 int settingsFramesPerSecond()
 {
     return qmCliFramesPerSecond();
@@ -42,16 +39,6 @@ bool takePhotoLibraryOption(QStringList& arguments, QString& folder)
         arguments.remove(i, 2);
     }
     return true;
-}
-
-// Albums come from this folder for the run. The library is read when the shared reader is made,
-// or again when it already read another one.
-void usePhotoLibrary(const QString& folder)
-{
-    QMIPhotoController::setLibraryFolderForThisRun(folder);
-    QMIPhotoController& library = QMIPhotoController::sharedIPhotoController();
-    library.getIPhotoRootDirectory();
-    library.updateIPhotoData();
 }
 
 using ParsedArguments = QMCliArguments;
@@ -81,51 +68,11 @@ std::optional<int> parseInteger(const QString& text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// Contexts cannot outlive the application object, and everything drawn lives in this share
-// group: the borders' textures go first, then the group, which takes the rest with it.
-void releaseGraphics()
-{
-    QMOpenGLGlobals& globals = qmOpenGLGlobals();
-    if (!globals.glServices)
-        return;
-    if (globals.glServices->ensureCurrent())
-        QMBorder::deallocAllBorders(globals);
-    globals.glServices.reset();
-}
-
 } // namespace
 
 int qmCliFramesPerSecond()
 {
-    return Settings::standardSettings().integerForKey(QStringLiteral("FramesPerSecond")) == 30 ? 30 : 25;
-}
-
-bool qmCliSetUpGraphics()
-{
-    // One attempt per process: a machine without OpenGL does not get one again.
-    static bool attempted = false;
-    QMOpenGLGlobals& globals = qmOpenGLGlobals();
-    if (!attempted) {
-        attempted = true;
-        if (!globals.glServices) {
-            globals.glServices = GLServices::createForStartup(false);
-            if (globals.glServices)
-                qAddPostRoutine(releaseGraphics);
-        }
-        if (globals.glServices) {
-            checkOpenGLFeatures();
-            QMMovieTexture::installMovieOpener(globals);
-        }
-    }
-    if (!globals.glServices || !globals.openGLFeatureTested)
-        return false;
-    // Applied on every call, so each run's textures follow the record whatever was set since.
-    const QMOpenGLExtensions& features = globals.QM_OPENGL_EXTENSIONS;
-    QMTextureOptions options;
-    options.rectangleTextures = features.rectangleTextures != 0;
-    options.textureUnits = features.textureUnits;
-    QMTextureOptions::setCurrent(options);
-    return true;
+    return QMSession::framesPerSecondPreference();
 }
 
 QMCliArguments qmCliParseArguments(const QStringList& arguments, const QStringList& valued)
@@ -187,12 +134,13 @@ int runState(const QStringList& arguments, QMCliContext& context)
                 context, QStringLiteral("state"), QStringLiteral("--frame takes a frame number from 0"));
     }
 
-    std::unique_ptr<QMDocument> document = qmCliOpenProject(parsed.positional[0], framesPerSecond, context);
+    std::unique_ptr<QMSessionDocument> document
+        = qmCliOpenProject(parsed.positional[0], framesPerSecond, context);
     if (!document)
         return QMCliExitFailure;
     if (frame)
         document->timeLineController().setPlayhead(*frame);
-    const QByteArray json = qmSceneStateJson(*document, framesPerSecond);
+    const QByteArray json = qmSceneStateJson(document->document(), framesPerSecond);
     std::fwrite(json.constData(), 1, size_t(json.size()), context.out);
     std::fflush(context.out);
     return QMCliExitSuccess;
@@ -205,11 +153,11 @@ int runResave(const QStringList& arguments, QMCliContext& context)
         return usageError(context, QStringLiteral("resave"), parsed.error);
     if (parsed.positional.size() != 1 || !parsed.options.contains(QStringLiteral("-o")))
         return usageError(context, QStringLiteral("resave"), QStringLiteral("PROJECT and -o OUT are needed"));
-    std::unique_ptr<QMDocument> document
+    std::unique_ptr<QMSessionDocument> document
         = qmCliOpenProject(parsed.positional[0], settingsFramesPerSecond(), context);
     if (!document)
         return QMCliExitFailure;
-    return qmCliWriteProject(*document, parsed.options.value(QStringLiteral("-o")), context)
+    return qmCliWriteProject(document->document(), parsed.options.value(QStringLiteral("-o")), context)
         ? QMCliExitSuccess
         : QMCliExitFailure;
 }
@@ -245,10 +193,11 @@ int runInfo(const QStringList& arguments, QMCliContext& context)
         return usageError(context, QStringLiteral("info"), parsed.error);
     if (parsed.positional.size() != 1)
         return usageError(context, QStringLiteral("info"), QStringLiteral("one PROJECT is needed"));
-    std::unique_ptr<QMDocument> document
+    std::unique_ptr<QMSessionDocument> session
         = qmCliOpenProject(parsed.positional[0], settingsFramesPerSecond(), context);
-    if (!document)
+    if (!session)
         return QMCliExitFailure;
+    const QMDocument* document = &session->document();
 
     const QMTimeLineController& timeline = document->timeLineController();
     const QMLeftTimeLineView& tracks = *timeline.leftTimeLineView();
@@ -307,14 +256,16 @@ int runDemo(const QStringList& arguments, QMCliContext& context)
         return usageError(context, QStringLiteral("demo"), parsed.error);
     if (!parsed.positional.isEmpty() || !parsed.options.contains(QStringLiteral("-o")))
         return usageError(context, QStringLiteral("demo"), QStringLiteral("-o OUT.quillmere is needed"));
-    std::unique_ptr<QMDocument> document = qmCliNewDocument(settingsFramesPerSecond(), context);
-    if (!QMDemoProject::build(*document)) {
+    QMSessionDocument::Options options;
+    options.framesPerSecond = settingsFramesPerSecond();
+    std::unique_ptr<QMSessionDocument> document = context.session.newDocument(options);
+    if (!QMDemoProject::build(document->document())) {
         context.printError(
             QStringLiteral("%1 demo: the demo project could not be built (are the demo photos there?)")
                 .arg(kProgram));
         return QMCliExitFailure;
     }
-    return qmCliWriteProject(*document, parsed.options.value(QStringLiteral("-o")), context)
+    return qmCliWriteProject(document->document(), parsed.options.value(QStringLiteral("-o")), context)
         ? QMCliExitSuccess
         : QMCliExitFailure;
 }
@@ -394,40 +345,16 @@ const std::vector<QMCliSubcommand>& qmCliSubcommands()
     return subcommandTable();
 }
 
-std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& context, QMOpenGLView* view)
-{
-    qmRegisterBuiltInBehaviors();
-    QMTexturePool::setProgressPanel(&context.progress);
-    QMDocumentServices services;
-    services.timeline.alertPresenter = &context.alerts;
-    services.timeline.texturePoolProvider = &context.pools;
-    services.timeline.framesPerSecond = [framesPerSecond] { return framesPerSecond; };
-    services.timeline.openGLView = view;
-    services.makerWebAddress = Settings::standardSettings().stringForKey(kWebSiteAddressKey);
-    auto document = std::make_unique<QMDocument>(services);
-    if (view) {
-        // Set before the window is loaded, which applies the file's values.
-        document->timeLineController().setPerspectiveAngleHandler(
-            [view](float angle) { view->setPerspectiveAngle(angle); });
-        document->setAspectRatioHandler([view](float ratio) { view->setExportMovieAspectRatio(ratio); });
-    }
-    document->windowControllerDidLoadNib();
-    return document;
-}
-
-std::unique_ptr<QMDocument> qmCliOpenProject(
+std::unique_ptr<QMSessionDocument> qmCliOpenProject(
     const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view)
 {
-    std::unique_ptr<QMDocument> document = qmCliNewDocument(framesPerSecond, context, view);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        context.printError(QStringLiteral("%1: cannot read %2: %3").arg(kProgram, path, file.errorString()));
-        return nullptr;
-    }
-    if (!document->loadDataRepresentation(file.readAll(), QMDocument::documentTypeName)) {
-        context.printError(QStringLiteral("%1: %2 could not be opened").arg(kProgram, path));
-        return nullptr;
-    }
+    QMSessionDocument::Options options;
+    options.framesPerSecond = framesPerSecond;
+    options.view = view;
+    QString error;
+    std::unique_ptr<QMSessionDocument> document = context.session.openDocument(path, options, error);
+    if (!document)
+        context.printError(QStringLiteral("%1: %2").arg(kProgram, error));
     return document;
 }
 
@@ -476,12 +403,9 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     if (!takePhotoLibraryOption(arguments, photoLibrary))
         return usageError(context, name, QStringLiteral("--photo-library takes a folder"));
     if (!photoLibrary.isEmpty())
-        usePhotoLibrary(photoLibrary);
+        context.session.usePhotoLibrary(photoLibrary);
     // Textures take their sizes from the capability check; without OpenGL only the drawing
     // subcommands fail, and they say so.
-    qmCliSetUpGraphics();
-    const int status = subcommand->run(arguments, context);
-    // The panel belongs to this run's context.
-    QMTexturePool::setProgressPanel(nullptr);
-    return status;
+    context.session.setUpGraphics();
+    return subcommand->run(arguments, context);
 }

@@ -2,8 +2,7 @@
 // quillmere-cli: the headless program. Each subcommand is one entry of a table, so later
 // subcommands are added with qmCliAddSubcommand before qmCliMain runs. Exit codes: 0 success,
 // 1 when a project cannot be loaded or written, 2 for bad usage.
-#include "document/QMDocument.h"
-#include "document/QMDocumentTexturePools.h"
+#include "document/QMSession.h"
 #include "foundation/StderrAlertPresenter.h"
 #include "rendering/QMStderrProgressPanel.h"
 
@@ -21,13 +20,14 @@ inline constexpr int QMCliExitSuccess = 0;
 inline constexpr int QMCliExitFailure = 1;
 inline constexpr int QMCliExitUsage = 2;
 
-// The streams of one run and the services its documents use; it outlives them.
+// The streams of one run and the session its documents come from; it outlives them.
 struct QMCliContext {
     QMCliContext(std::FILE* outStream, std::FILE* errStream)
         : out(outStream)
         , err(errStream)
         , alerts(errStream)
         , progress(errStream)
+        , session(alerts, &progress)
     {
     }
     void print(const QString& text) const; // to out
@@ -37,7 +37,7 @@ struct QMCliContext {
     std::FILE* err;
     StderrAlertPresenter alerts;
     QMStderrProgressPanel progress;
-    QMDocumentTexturePools pools;
+    QMSession session;
 };
 
 struct QMCliSubcommand {
@@ -72,20 +72,11 @@ int qmCliUsageError(const QMCliContext& context, const QString& name, const QStr
 // The preference FramesPerSecond: 30 or 25.
 int qmCliFramesPerSecond();
 
-// The process's share group, capability check, texture options and movie opener, set up on the
-// first call (projects must open after it: textures are sized as they load) and released when
-// the application object goes. False when no OpenGL context can be made; the texture options
-// then stay as they were.
-bool qmCliSetUpGraphics();
-
-// What subcommands share: a document opened as the desktop program opens it, with alerts and
-// loading progress on err. None (with a message on err) when the project cannot be loaded.
-// A given view becomes the document's scene view (it must outlive the document) and follows
-// its perspective and export aspect ratio; without one the document keeps a headless view.
-std::unique_ptr<QMDocument> qmCliOpenProject(
+// What subcommands share: a document of the run's session, with alerts and loading progress on
+// err. None (with a message on err) when the project cannot be loaded. A given view becomes the
+// document's scene view (it must outlive the document); without one the document keeps a
+// headless view.
+std::unique_ptr<QMSessionDocument> qmCliOpenProject(
     const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
-// A new, set-up document with the same services.
-std::unique_ptr<QMDocument> qmCliNewDocument(
-    int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
 // Writes the document; false (with a message on err) when it could not be written.
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context);

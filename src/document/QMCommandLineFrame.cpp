@@ -106,19 +106,19 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
     else if (cameraName != QLatin1String("default"))
         return qmCliUsageError(context, kName, QStringLiteral("--camera wants default or main"));
 
-    if (!qmCliSetUpGraphics()) {
+    if (!context.session.setUpGraphics()) {
         context.printError(QStringLiteral("quillmere-cli frame: no OpenGL context could be made"));
         return QMCliExitFailure;
     }
     // The view outlives the document, whose timeline animates it.
     QMOpenGLView mainView;
-    std::unique_ptr<QMDocument> document
+    std::unique_ptr<QMSessionDocument> document
         = qmCliOpenProject(parsed.positional[0], qmCliFramesPerSecond(), context, &mainView);
     if (!document)
         return QMCliExitFailure;
 
     if (!size) {
-        const QSize exportSize = document->movieExportSize().toSize();
+        const QSize exportSize = document->document().movieExportSize().toSize();
         size = QSize(std::clamp(exportSize.width(), 1, kMaximumSide),
             std::clamp(exportSize.height(), 1, kMaximumSide));
     }

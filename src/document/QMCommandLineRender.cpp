@@ -28,20 +28,20 @@ int runRender(const QStringList& arguments, QMCliContext& context)
     if (!qmParseRenderArguments(arguments, parsed, error))
         return qmCliUsageError(context, kName, error);
 
-    if (!qmCliSetUpGraphics()) {
+    if (!context.session.setUpGraphics()) {
         context.printError(QStringLiteral("quillmere-cli render: no OpenGL context could be made"));
         return QMCliExitFailure;
     }
     // The view outlives the document, whose timeline animates it.
     QMOpenGLView mainView;
-    std::unique_ptr<QMDocument> document
+    std::unique_ptr<QMSessionDocument> document
         = qmCliOpenProject(parsed.project, qmCliFramesPerSecond(), context, &mainView);
     if (!document)
         return QMCliExitFailure;
 
     QMExportSettings settings = parsed.settings;
     if (!settings.size.isValid())
-        settings.size = document->movieExportSize().toSize();
+        settings.size = document->document().movieExportSize().toSize();
     QMTimeLineController& timeline = document->timeLineController();
     const auto [first, last] = QMMovieExport::exportRange(timeline, settings);
     if (last < first) {
