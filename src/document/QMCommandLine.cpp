@@ -219,7 +219,7 @@ int runInfo(const QStringList& arguments, QMCliContext& context)
                     .arg(tracks.numLayersOfTrack(t))
                     .arg(tracks.openGLObjectsOfTrack(t).size());
         for (int layer = 1; layer < tracks.numLayersOfTrack(t); ++layer) {
-            const bool active = (layer < 32) && ((tracks.layerActiveForTrack(t) >> layer) & 1u);
+            const bool active = (layer < QMMaxLayers) && ((tracks.layerActiveForTrack(t) >> layer) & 1u);
             text += QStringLiteral("  layer %1 \"%2\": %3%4\n")
                         .arg(layer)
                         .arg(tracks.titleForTrack(t, layer),

@@ -54,6 +54,9 @@ public:
     bool loadDataRepresentation(const QByteArray& data, const QString& type);
     // Reads the file and hands its bytes to loadDataRepresentation; false when unreadable.
     bool readFromFile(const QString& path, const QString& type);
+    // The file the data came from, named in the alerts of a refused file; empty: none.
+    void setFileName(const QString& path) { m_fileName = path; }
+    const QString& fileName() const { return m_fileName; }
     // Applies a file: the version test and its alerts, the window geometry, the export size,
     // then the timeline. No data or no window yet: success, nothing done.
     bool loadDataFrom(const std::optional<QByteArray>& data);
@@ -113,6 +116,7 @@ public:
 
 private:
     void closeWindow();
+    bool refuseFile(const QString& title, const QString& message);
     void applyWindowGeometry(const Dictionary& d);
     void exportAspectRatioDidChange();
 
@@ -123,6 +127,7 @@ private:
     std::unique_ptr<QMTimeLineController> m_timeLineController;
 
     std::optional<QByteArray> m_dataFromFile;
+    QString m_fileName;
     bool m_windowLoaded = false;
     bool m_windowClosed = false;
     std::function<void()> m_closeWindow;

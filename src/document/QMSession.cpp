@@ -190,6 +190,7 @@ std::unique_ptr<QMSessionDocument> QMSession::openDocument(
     document->m_filePath = QFileInfo(path).absoluteFilePath();
     // Media named by relative paths lie beside the project, wherever the program was started.
     document->m_pools.setBaseFolder(QFileInfo(path).absolutePath());
+    document->document().setFileName(path);
     if (!document->document().loadDataRepresentation(data, QMDocument::documentTypeName)) {
         error = QStringLiteral("%1 could not be opened").arg(path);
         return nullptr;

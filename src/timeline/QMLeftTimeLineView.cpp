@@ -27,7 +27,7 @@ namespace {
 // Bit k of a layer set, for any k (bits beyond the word are clear).
 bool bitAt(uint32_t bits, int k)
 {
-    return k >= 0 && k < 32 && (bits >> k) & 1u;
+    return k >= 0 && k < QMMaxLayers && (bits >> k) & 1u;
 }
 
 void resetTimedData(QMTrackTimedData& data)
@@ -377,7 +377,7 @@ void QMLeftTimeLineView::setTrackInfo(const QVariantList& trackDictionaries)
         const Dictionary d = value.toMap();
         auto t = std::make_unique<Track>();
         if (const auto n = dict::integer(d, keyNumberOfLayers))
-            t->numberOfLayers = static_cast<int>(std::clamp<qint64>(*n, 0, 32));
+            t->numberOfLayers = static_cast<int>(std::clamp<qint64>(*n, 0, QMMaxLayers));
         if (const auto bits = dict::integer(d, keyLayerTypes))
             t->layerTypes = static_cast<uint32_t>(*bits);
         if (const auto bits = dict::integer(d, keyLayerActive))

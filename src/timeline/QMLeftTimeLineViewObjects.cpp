@@ -153,7 +153,7 @@ QMContainerBoundingBox QMLeftTimeLineView::boundingBoxForTrack(int track, int la
             box.maximum.data()[axis] = std::max(box.maximum.data()[axis], p[axis]);
         }
     }
-    if (track < maxTimedDataTracks && layerAtIndexJ >= 0 && layerAtIndexJ < QMMaxContainerGroups) {
+    if (track < QMMaxTracks && layerAtIndexJ >= 0 && layerAtIndexJ < QMMaxContainerGroups) {
         box.centre = m_trackTimedData[size_t(track)].centre[layerAtIndexJ];
         box.rotation = m_trackTimedData[size_t(track)].rotation[layerAtIndexJ];
     }
@@ -190,7 +190,7 @@ QMContainerBoundingBox QMLeftTimeLineView::boundingBoxAtIndex(int index, bool& i
 
 bool QMLeftTimeLineView::setTrackTimedData(const QMTrackTimedData& trackData, int forTrack)
 {
-    if (forTrack < 0 || forTrack >= maxTimedDataTracks)
+    if (forTrack < 0 || forTrack >= QMMaxTracks)
         return false;
     m_trackTimedData[size_t(forTrack)] = trackData;
     return true;
@@ -198,7 +198,7 @@ bool QMLeftTimeLineView::setTrackTimedData(const QMTrackTimedData& trackData, in
 
 bool QMLeftTimeLineView::getTrackTimedData(QMTrackTimedData& trackData, int forTrack) const
 {
-    if (forTrack < 0 || forTrack >= maxTimedDataTracks)
+    if (forTrack < 0 || forTrack >= QMMaxTracks)
         return false;
     trackData = m_trackTimedData[size_t(forTrack)];
     return true;
