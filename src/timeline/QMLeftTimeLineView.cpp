@@ -1,5 +1,6 @@
 #include "timeline/QMLeftTimeLineView.h"
 
+#include "animation/QMAnimationEngine.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "timeline/QMAnimationGroup.h"
@@ -30,16 +31,6 @@ bool bitAt(uint32_t bits, int k)
     return k >= 0 && k < QMMaxLayers && (bits >> k) & 1u;
 }
 
-void resetTimedData(QMTrackTimedData& data)
-{
-    for (int k = 0; k < QMMaxContainerGroups; ++k) {
-        data.centre[k] = { 0, 0, 0 };
-        data.rotation[k] = { 0, 0, 0 };
-        data.fromObject[k] = -1;
-        data.toObject[k] = -1;
-    }
-}
-
 } // namespace
 
 QMLeftTimeLineView::QMLeftTimeLineView()
@@ -54,7 +45,7 @@ QMLeftTimeLineView::QMLeftTimeLineView(NotificationCenter& center)
     track->layerTitles = { QStringLiteral("Media Track %1").arg(1), QStringLiteral("Animation Layer") };
     m_trackInfo.push_back(std::move(track));
     for (QMTrackTimedData& data : m_trackTimedData)
-        resetTimedData(data);
+        QMAnimationEngine::resetTrackTimedData(data);
 
     m_center->addObserver(this, QString::fromLatin1(unloadMediaNotification), nullptr,
         [this](const Notification&) { unloadAllMediaItems(); });

@@ -14,11 +14,6 @@ const char* const QMTimeLineController::documentWillGoFullScreenNotification = "
 
 namespace {
 
-NotificationCenter& centerOf(const QMTimeLineServices& services)
-{
-    return services.notificationCenter ? *services.notificationCenter : NotificationCenter::defaultCenter();
-}
-
 QString behaviorTitle(const QMAnimationGroup& item)
 {
     return item.behavior() ? item.behavior()->title() : QString();
@@ -56,20 +51,18 @@ QMTimeLineController::QMTimeLineController(const QMTimeLineServices& services)
     , m_animationEngine(m_leftTimeLineView.get())
 {
     m_scaleView.setTimeLineController(this);
-    centerOf(m_services)
-        .addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
-            [this](const Notification& n) { documentWillGoFullScreen(n); });
+    m_services.center().addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
+        [this](const Notification& n) { documentWillGoFullScreen(n); });
     // The behaviors of this timeline's items post to this center only.
-    centerOf(m_services)
-        .addObserver(this, QStringLiteral("QMBehaviorOptionsDidChange"), nullptr,
-            [this](const Notification& n) { behaviorOptionsDidChange(n); });
+    m_services.center().addObserver(this, QStringLiteral("QMBehaviorOptionsDidChange"), nullptr,
+        [this](const Notification& n) { behaviorOptionsDidChange(n); });
 }
 
 QMTimeLineController::~QMTimeLineController()
 {
     if (isPlaying() && m_services.clock)
         m_services.clock->cancel(m_playTimer);
-    centerOf(m_services).removeObserver(this);
+    m_services.center().removeObserver(this);
 }
 
 // --- Renumbering ---

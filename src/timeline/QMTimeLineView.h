@@ -41,6 +41,8 @@ struct QMTimeLineServices {
     // The application's frame rate, re-read when the preference changes; 25 when absent.
     std::function<int()> framesPerSecond;
     bool quartzCompositionsAvailable = false;
+
+    NotificationCenter& center() const; // the given center, else the process's
 };
 
 // Menu commands whose enabling the timeline decides.
