@@ -1,11 +1,15 @@
 // Engine throughput: 1,000 picture objects in one track with a container layer and four active
-// animation layers, computed frame after frame as during playback. Also checks that a warmed-up
+// animation layers, computed frame after frame as during playback; and one layer driven by the
+// plug-in Swirl against one driven by a built-in-style behavior. Also checks that a warmed-up
 // frame allocates nothing, by counting every malloc the process makes while frames are computed.
 #include "animation/QMAnimationEngine.h"
 #include "animation/QMAnimationItem.h"
 #include "animation/QMBasicTrackModel.h"
 #include "animation/QMBehavior.h"
 #include "animation/QMOpenGLObject.h"
+#include "animation/behaviors/QMBehaviorPlugin.h"
+#include "animation/behaviors/QMBehaviorPluginRegistry.h"
+#include "document/QMPluginLoader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -202,16 +206,22 @@ private:
     int m_last = -1;
 };
 
+// Track 0 with kNumObjects squares and the given layers.
+void addShowTrack(QMBasicTrackModel& model, int layers, int layerTypes, int layerActive)
+{
+    model.addTrack();
+    for (int i = 0; i < kNumObjects; ++i)
+        model.addObjectToTrack(0, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
+    model.setNumLayersOfTrack(0, layers);
+    model.setLayerTypesForTrack(0, layerTypes);
+    model.setLayerActiveForTrack(0, layerActive);
+}
+
 struct Show {
     explicit Show(QMBasicTrackModel& trackModel)
         : model(trackModel)
     {
-        model.addTrack();
-        for (int i = 0; i < kNumObjects; ++i)
-            model.addObjectToTrack(0, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
-        model.setNumLayersOfTrack(0, 6);
-        model.setLayerTypesForTrack(0, 0b10);
-        model.setLayerActiveForTrack(0, 0b111111);
+        addShowTrack(model, 6, 0b10, 0b111111);
         container.insertSeizePoint({ 0, 0.5f }, 0);
         container.insertSeizePoint({ 40, 1 }, 1);
         for (QMBehavior* b : std::initializer_list<QMBehavior*> { &container, &grid, &face, &wave, &spin })
@@ -235,19 +245,19 @@ struct Show {
     QMAnimationItemList items;
 };
 
-// Steady state: one frame step per iteration, snapshots left out.
-void BM_EngineFrameStep(benchmark::State& state)
+// Steady state: one frame step per iteration, after a warm-up in which buffers reach their size
+// and every object joins its group; fails when a warmed-up frame allocates.
+void measureWarmedUpFrames(
+    benchmark::State& state, QMAnimationEngine& engine, const QMAnimationItemList& items)
 {
-    LiveStateModel model;
-    Show show(model);
     int t = 0;
-    for (; t <= 100; ++t) // warm-up: buffers reach their size, every object joins its group
-        show.engine.animateGroups({}, show.items, t);
+    for (; t <= 100; ++t)
+        engine.animateGroups({}, items, t);
     long long allocations = 0;
     {
         CountingWindow window;
         for (auto _ : state) {
-            show.engine.animateGroups({}, show.items, t);
+            engine.animateGroups({}, items, t);
             ++t;
         }
         allocations = window.count();
@@ -262,6 +272,14 @@ void BM_EngineFrameStep(benchmark::State& state)
             static_cast<long long>(state.iterations()));
         state.SkipWithError("warmed-up frames allocated");
     }
+}
+
+// Snapshots left out.
+void BM_EngineFrameStep(benchmark::State& state)
+{
+    LiveStateModel model;
+    Show show(model);
+    measureWarmedUpFrames(state, show.engine, show.items);
 }
 BENCHMARK(BM_EngineFrameStep)->Unit(benchmark::kMicrosecond);
 
@@ -299,6 +317,54 @@ void BM_EnginePlayback(benchmark::State& state)
         = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EnginePlayback)->Unit(benchmark::kMicrosecond);
+
+// One animation layer over all objects, driven by the sample plug-in Swirl (through its module,
+// its controller and the wrapper's frame step) or by a built-in-style behavior, for the ratio.
+struct OneLayerShow {
+    OneLayerShow(QMBasicTrackModel& trackModel, QMBehavior& animation)
+        : model(trackModel)
+        , item(1, &animation)
+    {
+        addShowTrack(model, 2, 0, 0b11);
+        animation.setDuration(kItemLength);
+        items.push_back(&item);
+        engine.setTrackModel(&model);
+    }
+    QMBasicTrackModel& model;
+    Item item;
+    QMAnimationItemList items;
+    QMAnimationEngine engine;
+};
+
+void runOneLayer(benchmark::State& state, QMBehavior& animation)
+{
+    LiveStateModel model;
+    OneLayerShow show(model, animation);
+    measureWarmedUpFrames(state, show.engine, show.items);
+}
+
+void BM_EnginePluginFrameStep(benchmark::State& state)
+{
+    QMPluginLoader loader;
+    loader.loadPlugins(QStringLiteral(QM_SWIRL_PLUGIN_DIR));
+    const QString swirl = QStringLiteral("QMSwirlPlugin");
+    QMBehaviorPlugin wrapper;
+    wrapper.setPlugin(QMBehaviorPluginRegistry().create(swirl), swirl);
+    if (!wrapper.pluginObject()) {
+        state.SkipWithError("Swirl.so not found in " QM_SWIRL_PLUGIN_DIR);
+        return;
+    }
+    wrapper.pluginObject()->initWithDictionary({ { QStringLiteral("Radius"), 2.0 } });
+    runOneLayer(state, wrapper);
+}
+BENCHMARK(BM_EnginePluginFrameStep)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineBuiltInFrameStep(benchmark::State& state)
+{
+    GridBehavior grid;
+    runOneLayer(state, grid);
+}
+BENCHMARK(BM_EngineBuiltInFrameStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,12 +1,15 @@
 #pragma once
 // quillmere-cli: the headless program. Each subcommand is one entry of a table, so later
-// subcommands are added with qmCliAddSubcommand before qmCliMain runs. Exit codes: 0 success,
-// 1 when a project cannot be loaded or written, 2 for bad usage.
+// subcommands are added with qmCliAddSubcommand before qmCliMain runs. One parser reads every
+// subcommand's arguments with the global options, before or after the subcommand's name:
+// "--opt value" and "--opt=value", "--" before positional arguments that start with a dash.
+// Exit codes: 0 success, 1 when a project cannot be loaded, drawn or written, 2 for bad usage.
 #include "document/QMSession.h"
 #include "foundation/StderrAlertPresenter.h"
 #include "rendering/QMStderrProgressPanel.h"
 
-#include <QMap>
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QCommandLineParser;
 class QMOpenGLView;
 
 inline constexpr int QMCliExitSuccess = 0;
@@ -40,13 +44,20 @@ struct QMCliContext {
     QMSession session;
 };
 
+// What a subcommand is run with: the parsed options and the positional arguments after its name.
+struct QMCliInvocation {
+    const QCommandLineParser& parser;
+    QStringList positional;
+};
+
 struct QMCliSubcommand {
     QString name;
     QString usage; // "state PROJECT [--frame N] [--fps 25|30]"
     QString summary; // one line for the overview
     QString help; // the text of --help after the usage line
-    // Arguments after the subcommand's name; --help is handled before this is called.
-    int (*run)(const QStringList& arguments, QMCliContext& context);
+    QList<QCommandLineOption> options; // besides the global ones
+    // --help, --version and the global options are handled before this is called.
+    int (*run)(const QMCliInvocation& invocation, QMCliContext& context);
 };
 
 // Registered in order; a later entry of the same name replaces the earlier one.
@@ -60,14 +71,8 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 QMCliSubcommand qmCliFrameSubcommand();
 QMCliSubcommand qmCliRenderSubcommand();
 
-// Positional arguments and "--name value" options; a name not in `valued` is an error.
-struct QMCliArguments {
-    QStringList positional;
-    QMap<QString, QString> options;
-    QString error;
-};
-QMCliArguments qmCliParseArguments(const QStringList& arguments, const QStringList& valued);
-// Prints the problem and the subcommand's usage line; returns the usage exit code.
+// The one wording of a usage error: "quillmere-cli NAME: PROBLEM", the usage line and where help
+// is; returns the usage exit code.
 int qmCliUsageError(const QMCliContext& context, const QString& name, const QString& problem);
 // The preference FramesPerSecond: 30 or 25.
 int qmCliFramesPerSecond();
@@ -75,8 +80,11 @@ int qmCliFramesPerSecond();
 // What subcommands share: a document of the run's session, with alerts and loading progress on
 // err. None (with a message on err) when the project cannot be loaded. A given view becomes the
 // document's scene view (it must outlive the document); without one the document keeps a
-// headless view.
-std::unique_ptr<QMSessionDocument> qmCliOpenProject(
-    const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
+// headless view. Unless keepGoing, a track whose media could not be loaded makes it none as
+// well (its alert was shown): a show drawn without its photos is not a success.
+std::unique_ptr<QMSessionDocument> qmCliOpenProject(const QString& path, int framesPerSecond,
+    QMCliContext& context, QMOpenGLView* view = nullptr, bool keepGoing = true);
 // Writes the document; false (with a message on err) when it could not be written.
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context);
+// The "--keep-going" option of the drawing subcommands.
+QCommandLineOption qmCliKeepGoingOption();

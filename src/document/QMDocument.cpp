@@ -2,6 +2,7 @@
 
 #include "animation/QMTrackTimedData.h"
 #include "foundation/AlertPresenter.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
 #include "timeline/QMLeftTimeLineView.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -118,8 +118,14 @@ bool QMDocument::readFromFile(const QString& path, const QString& type)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // Set first: the alerts of a refused file name it.
+    const QString previous = m_fileName;
     m_fileName = path;
-    return loadDataRepresentation(file.readAll(), type);
+    if (!loadDataRepresentation(file.readAll(), type)) {
+        m_fileName = previous;
+        return false;
+    }
+    return true;
 }
 
 bool QMDocument::windowControllerDidLoadNib()
@@ -258,15 +264,20 @@ std::optional<QByteArray> QMDocument::dataRepresentationOfType(const QString& ty
     return data;
 }
 
-bool QMDocument::writeToFile(const QString& path, const QString& type)
+bool QMDocument::writeToFile(const QString& path, const QString& type, QString* error)
 {
     const std::optional<QByteArray> data = dataRepresentationOfType(type);
-    if (!data)
+    if (!data) {
+        if (error)
+            *error = QStringLiteral("the project could not be serialised");
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit())
+    }
+    if (!AtomicFile::write(path, *data, error))
         return false;
     m_undoManager.removeAllActions();
+    // What is on disk is now the document: it is no longer edited.
+    m_undoManager.markSaved();
+    m_fileName = path;
     return true;
 }
 

@@ -20,11 +20,15 @@
 #include <optional>
 #include <vector>
 
+class QMPluginLoader;
+class QMSendToWebPagePanel;
+
 // The services a document hands on to its timeline, and what the version alerts need.
 struct QMDocumentServices {
     QMTimeLineServices timeline; // its undo manager is the document's own; a missing view is a headless one
     QString makerWebAddress; // for the version alerts
     std::vector<QSizeF> screenSizes; // attached screens; none: no screen limits the window
+    const QMPluginLoader* plugins = nullptr; // the behavior plug-ins loaded at start-up, if any
 };
 
 // Window geometry that the project file stores and restores.
@@ -54,9 +58,6 @@ public:
     bool loadDataRepresentation(const QByteArray& data, const QString& type);
     // Reads the file and hands its bytes to loadDataRepresentation; false when unreadable.
     bool readFromFile(const QString& path, const QString& type);
-    // The file the data came from, named in the alerts of a refused file; empty: none.
-    void setFileName(const QString& path) { m_fileName = path; }
-    const QString& fileName() const { return m_fileName; }
     // Applies a file: the version test and its alerts, the window geometry, the export size,
     // then the timeline. No data or no window yet: success, nothing done.
     bool loadDataFrom(const std::optional<QByteArray>& data);
@@ -73,8 +74,9 @@ public:
     // The whole file; none (and the log line "Unknown Document type") for another type name.
     std::optional<QByteArray> dataRepresentationOfType(const QString& type) const;
     Dictionary encodedDictionary() const;
-    // Writes atomically: on failure the old file is untouched and the undo history is kept.
-    bool writeToFile(const QString& path, const QString& type);
+    // Writes atomically: on failure the old file is untouched, the undo history is kept and error
+    // (when given) says why.
+    bool writeToFile(const QString& path, const QString& type, QString* error = nullptr);
 
     // --- Parts ---
     QMTimeLineController& timeLineController() { return *m_timeLineController; }
@@ -99,7 +101,9 @@ public:
     const Dictionary& animationsDict() const { return m_animationsDict; }
     const QStringList& compositionTitles() const { return m_compositionTitles; }
     // Reads the catalogue and appends one entry per composition to its last group when
-    // compositions are available.
+    // compositions are available. With plug-ins loaded, a group "Plug-ins" before that last
+    // group lists them ("Title" the animation's title, "Class" the plug-in's principal class)
+    // and behaviors() gets one prototype animation per plug-in.
     void buildBehaviorLibrary();
     // ".qtz" files directly in the resource and the user's "Compositions" folders, sorted
     // without regard to case; stored as compositionTitles.
@@ -109,12 +113,32 @@ public:
     std::unique_ptr<QMBehavior> newBehaviorOfClassName(const QString& className) const;
     const std::vector<std::unique_ptr<QMBehaviorPlugin>>& behaviors() const { return m_behaviors; }
 
+    // --- Mailing the project to the maker's web page ---
+    static const QString projectSubmissionAddressKey; // "ProjectSubmissionMailAddress", a setting
+    // The file the document was read from or last saved to; empty for a new document.
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& path) { m_fileName = path; }
+    bool isDocumentEdited() const { return m_undoManager.isDocumentEdited(); }
+    void setSendToWebPagePanel(QMSendToWebPagePanel* panel) { m_sendToWebPagePanel = panel; }
+    // The platform's save; without one the document writes itself to its file.
+    void setSaveHandler(std::function<bool()> handler) { m_saveHandler = std::move(handler); }
+    // The command "Send Project to Quillmere Web Page", enabled for a document with a file. An
+    // edited document is saved first (or the command ends); then the panel asks for a
+    // description, and Send opens a new message to the submission address with the file attached.
+    bool canSendProjectToDemoWebPage() const { return !m_fileName.isEmpty(); }
+    void sendProjectToDemoWebPage();
+    void doSendToWebPage() { m_sendToWebPage = true; }
+    void cancelSendToWebPage() { m_sendToWebPage = false; }
+    bool sendToWebPage() const { return m_sendToWebPage; }
+    static QString webPageMailBody(const QString& description);
+
     // The catalogue file as shipped: the resource "AnimationsDictionary.xml".
     static QString catalogueFilePath();
     // Folders scanned for compositions, in order.
     static QStringList compositionFolders();
 
 private:
+    void addPluginEntries(const QMPluginLoader& loader);
     void closeWindow();
     bool refuseFile(const QString& title, const QString& message);
     void applyWindowGeometry(const Dictionary& d);
@@ -127,7 +151,6 @@ private:
     std::unique_ptr<QMTimeLineController> m_timeLineController;
 
     std::optional<QByteArray> m_dataFromFile;
-    QString m_fileName;
     bool m_windowLoaded = false;
     bool m_windowClosed = false;
     std::function<void()> m_closeWindow;
@@ -138,6 +161,11 @@ private:
     Dictionary m_animationsDict;
     QStringList m_compositionTitles;
     std::vector<std::unique_ptr<QMBehaviorPlugin>> m_behaviors;
+
+    QString m_fileName;
+    QMSendToWebPagePanel* m_sendToWebPagePanel = nullptr;
+    std::function<bool()> m_saveHandler;
+    bool m_sendToWebPage = false;
 };
 
 // Size texts of the file form, "{width, height}"; missing numbers read as 0.

@@ -1,6 +1,7 @@
 #include "document/QMSession.h"
 
 #include "document/QMBuiltInBehaviors.h"
+#include "document/QMCompositionModule.h"
 #include "foundation/Settings.h"
 #include "foundation/SystemClock.h"
 #include "media/QMIPhotoController.h"
@@ -74,6 +75,10 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     services.timeline.framesPerSecond = [framesPerSecond] { return framesPerSecond; };
     services.timeline.openGLView = m_view;
     services.makerWebAddress = QMSession::makerWebAddress();
+    services.plugins = &session.plugins();
+    services.timeline.quartzCompositionsAvailable = QMCompositionModule::isLoaded();
+    QMCompositionModule::setAlertPresenter(&session.alertPresenter());
+    QMCompositionModule::setFramesPerSecond(framesPerSecond);
     m_document = std::make_unique<QMDocument>(services);
     if (QMOpenGLView* view = m_view) {
         // Set before the window is loaded, which applies the file's values.
@@ -108,6 +113,9 @@ QMSession::QMSession(AlertPresenter& alerts, QMProgressPanel* progress, Notifica
 QMSession::~QMSession()
 {
     m_applicationCenter.removeObserver(this);
+    // The composition module's alerts must not outlive the presenter they were given.
+    if (&QMCompositionModule::alertPresenter() == &m_alerts)
+        QMCompositionModule::setAlertPresenter(nullptr);
     if (m_photoLibrary) {
         m_photoLibrary.reset();
         m_libraryClock.reset();
@@ -120,6 +128,11 @@ QMSession::~QMSession()
         if (globals.glServices && globals.glServices->ensureCurrent())
             QMTexturePool::releaseCachedTextures();
     }
+}
+
+void QMSession::loadPluginsAtStartup()
+{
+    m_plugins.loadPluginsAtStartup(Settings::standardSettings());
 }
 
 bool QMSession::setUpGraphics()
@@ -137,6 +150,7 @@ bool QMSession::setUpGraphics()
         if (globals.glServices) {
             checkOpenGLFeatures();
             QMMovieTexture::installMovieOpener(globals);
+            QMCompositionModule::loadModule();
         }
     }
     if (!graphicsAvailable())
@@ -188,9 +202,9 @@ std::unique_ptr<QMSessionDocument> QMSession::openDocument(
     const QByteArray data = file.readAll();
     std::unique_ptr<QMSessionDocument> document = newDocument(options);
     document->m_filePath = QFileInfo(path).absoluteFilePath();
+    document->document().setFileName(document->m_filePath);
     // Media named by relative paths lie beside the project, wherever the program was started.
     document->m_pools.setBaseFolder(QFileInfo(path).absolutePath());
-    document->document().setFileName(path);
     if (!document->document().loadDataRepresentation(data, QMDocument::documentTypeName)) {
         error = QStringLiteral("%1 could not be opened").arg(path);
         return nullptr;

@@ -21,6 +21,7 @@
 // (a picture decoded once is shared by all documents) and is freed when the last session ends.
 #include "document/QMDocument.h"
 #include "document/QMDocumentTexturePools.h"
+#include "document/QMPluginLoader.h"
 #include "foundation/NotificationCenter.h"
 
 #include <QString>
@@ -102,6 +103,11 @@ public:
     std::unique_ptr<QMSessionDocument> openDocument(
         const QString& path, const QMSessionDocument::Options& options, QString& error);
 
+    // The user's behavior plug-ins unless the setting "DontLoadPluginsAtStartup" is on; documents
+    // opened afterwards make their animations too.
+    void loadPluginsAtStartup();
+    const QMPluginLoader& plugins() const { return m_plugins; }
+
     AlertPresenter& alertPresenter() const { return m_alerts; }
     QMProgressPanel* progressPanel() const { return m_progress; }
     NotificationCenter& applicationCenter() const { return m_applicationCenter; }
@@ -125,5 +131,6 @@ private:
     std::unique_ptr<QMIPhotoController> m_photoLibrary;
     QString m_previousLibraryFolder;
     std::vector<QMSessionDocument*> m_documents;
+    QMPluginLoader m_plugins;
     bool m_relaying = false;
 };

@@ -1,9 +1,10 @@
 #include "foundation/PropertyList.h"
 
+#include "foundation/AtomicFile.h"
+#include "foundation/Log.h"
 #include "foundation/PropertyListChecks.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <plist/plist.h>
 
@@ -55,7 +56,7 @@ public:
             const char* text = plist_get_string_ptr(node, &length);
             if (!text)
                 return QVariant(QString());
-            return QVariant(QString::fromUtf8(text, static_cast<qsizetype>(length)));
+            return QVariant(textWithoutNul(QString::fromUtf8(text, static_cast<qsizetype>(length))));
         }
         case PLIST_DATA: {
             uint64_t length = 0;
@@ -98,7 +99,7 @@ public:
                     std::free(key);
                     break;
                 }
-                const QString name = QString::fromUtf8(key);
+                const QString name = textWithoutNul(QString::fromUtf8(key));
                 std::free(key);
                 auto converted = convert(value, depth + 1);
                 if (!converted) {
@@ -126,6 +127,19 @@ private:
             return true;
         error = QStringLiteral("nesting deeper than %1 levels").arg(PropertyList::maxDepth);
         return false;
+    }
+
+    // A NUL cannot be written back (libplist takes C strings), so it is dropped here: whatever
+    // opens can then be saved and reopens equal.
+    QString textWithoutNul(QString text)
+    {
+        if (!text.contains(QChar(u'\0')))
+            return text;
+        const qsizetype before = text.size();
+        text.remove(QChar(u'\0'));
+        qmLog("PropertyList: dropped %lld NUL characters from the text \"%s\"",
+            static_cast<long long>(before - text.size()), text.left(40).toUtf8().constData());
+        return text;
     }
 };
 
@@ -369,12 +383,5 @@ bool PropertyList::writeFile(const QString& path, const QVariant& root, QString*
     const std::optional<QByteArray> bytes = toXml(root, error);
     if (!bytes)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, *bytes, error);
 }

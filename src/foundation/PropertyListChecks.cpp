@@ -206,7 +206,8 @@ bool binaryStructureSound(const QByteArray& data, int limit)
         const unsigned marker = bytes[at];
         const unsigned type = marker >> 4;
         refs = {};
-        if (type != 0xA && type != 0xC && type != 0xD)
+        const bool text = type == 0x5 || type == 0x6;
+        if (!text && type != 0xA && type != 0xC && type != 0xD)
             return true;
         uint64_t count = marker & 0xF;
         uint64_t start = at + 1;
@@ -218,6 +219,18 @@ bool binaryStructureSound(const QByteArray& data, int limit)
                 return false;
             count = readBigEndian(bytes + start + 1, intSize);
             start += 1 + intSize;
+        }
+        if (text) {
+            // libplist aborts on a string or key that holds U+0000, in either encoding.
+            const unsigned unit = type == 0x6 ? 2 : 1;
+            if (count > (tableOffset - start) / unit)
+                return false;
+            for (uint64_t i = 0; i < count; ++i) {
+                const unsigned char* c = bytes + start + i * unit;
+                if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                    return false;
+            }
+            return true;
         }
         if (type == 0xD) {
             if (count > UINT64_MAX / 2)

@@ -10,7 +10,8 @@ namespace plistchecks {
 // must take it as one.
 bool xmlNestingWithin(const QByteArray& data, int limit);
 
-// False when the binary property list is malformed, holds a reference cycle, nests deeper than
-// `limit`, or expands (through shared objects) to more nodes than its size justifies.
+// False when the binary property list is malformed, holds a reference cycle or a text with a NUL
+// character, nests deeper than `limit`, or expands (through shared objects) to more nodes than its size
+// justifies.
 bool binaryStructureSound(const QByteArray& data, int limit);
 } // namespace plistchecks

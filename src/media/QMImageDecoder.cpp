@@ -2,8 +2,11 @@
 
 #include "media/QMJpegDecoder.h"
 
+#include "foundation/Settings.h"
+
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -34,22 +37,97 @@ bool startVips()
             // libvips's run-time generated vector code (liborc) frees its code memory without
             // locking: pictures decoded side by side on several threads crashed in orc_code_free.
             vips_vector_set_enabled(FALSE);
+            // Loaders libvips does not trust with hostile files stay off; ImageMagick alone comes
+            // back, for the kinds only it reads, and only files with their signature reach it.
+            vips_block_untrusted_set(TRUE);
+            vips_operation_block_set("VipsForeignLoadMagick", FALSE);
         }
     });
     return running;
 }
 
+std::atomic<qint64>& pixelLimitValue()
+{
+    static std::atomic<qint64> limit { QMImageDecoder::defaultPixelLimit };
+    return limit;
+}
+
 enum class Loader { Jpeg, Webp, Heif, Other };
 
-Loader loaderOf(const char* nickname)
+// The one libvips loader a picture of this ending may go to; a file is never offered to the
+// others (least of all to those libvips marks untrusted).
+struct Kind {
+    const char* ending;
+    const char* loader;
+    Loader family;
+    // Bytes the file must start with at `at` when its loader takes almost anything (ImageMagick).
+    std::size_t at = 0;
+    const char* signature = nullptr;
+    std::size_t signatureSize = 0;
+};
+
+// Tested in this order, as plain endings like the texture's file-kind test.
+constexpr Kind kKinds[] = {
+    { "psd", "magickload", Loader::Other, 0, "8BPS", 4 },
+    { "tiff", "tiffload", Loader::Other },
+    { "tif", "tiffload", Loader::Other },
+    { "bmp", "magickload", Loader::Other, 0, "BM", 2 },
+    { "gif", "gifload", Loader::Other },
+    { "jpg", "jpegload", Loader::Jpeg },
+    { "jpeg", "jpegload", Loader::Jpeg },
+    { "jpe", "jpegload", Loader::Jpeg },
+    { "jfif", "jpegload", Loader::Jpeg },
+    // A PICT file starts with 512 free bytes; its picture's version opcode follows size and frame.
+    { "pict", "magickload", Loader::Other, 522, "\x00\x11", 2 },
+    { "pct", "magickload", Loader::Other, 522, "\x00\x11", 2 },
+    { "png", "pngload", Loader::Other },
+    { "webp", "webpload", Loader::Webp },
+    { "heic", "heifload", Loader::Heif },
+    { "heif", "heifload", Loader::Heif },
+    { "avif", "heifload", Loader::Heif },
+};
+
+const Kind* kindOf(const QString& path)
 {
-    if (std::strstr(nickname, "Jpeg"))
-        return Loader::Jpeg;
-    if (std::strstr(nickname, "Webp"))
-        return Loader::Webp;
-    if (std::strstr(nickname, "Heif"))
-        return Loader::Heif;
-    return Loader::Other;
+    const QString lower = path.toLower();
+    for (const Kind& kind : kKinds) {
+        if (lower.endsWith(QLatin1String(kind.ending)))
+            return &kind;
+    }
+    return nullptr;
+}
+
+bool hasSignature(const QString& path, const Kind& kind)
+{
+    if (!kind.signature)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(static_cast<qint64>(kind.at)))
+        return false;
+    const QByteArray head = file.read(static_cast<qint64>(kind.signatureSize));
+    return head.size() == static_cast<qsizetype>(kind.signatureSize)
+        && std::memcmp(head.constData(), kind.signature, kind.signatureSize) == 0;
+}
+
+// The file's loader, or nullptr when the file is not of the kind its ending names.
+const Kind* loaderFor(const QString& path, const QByteArray& name)
+{
+    const Kind* kind = kindOf(path);
+    if (!kind || !hasSignature(path, *kind) || !vips_foreign_is_a(kind->loader, name.constData()))
+        return nullptr;
+    return kind;
+}
+
+VImage load(const Kind& kind, const QByteArray& name, vips::VOption* options)
+{
+    VImage out;
+    VImage::call(kind.loader, options->set("filename", name.constData())->set("out", &out));
+    return out;
+}
+
+bool withinPixelLimit(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width * height <= pixelLimitValue().load();
 }
 
 int orientationOf(const VImage& image)
@@ -66,25 +144,27 @@ bool swapsSides(int orientation)
 }
 
 struct Header {
+    const Kind* kind = nullptr;
     Loader loader = Loader::Other;
     int width = 0; // as stored, before orientation
     int height = 0;
     int orientation = 1;
 };
 
-std::optional<Header> readHeader(const QByteArray& name)
+// Header only: the pixel limit is checked before anything is decoded.
+std::optional<Header> readHeader(const QString& path, const QByteArray& name)
 {
-    const char* nickname = vips_foreign_find_load(name.constData());
-    if (!nickname)
+    const Kind* kind = loaderFor(path, name);
+    if (!kind)
         return std::nullopt;
-    const VImage image
-        = VImage::new_from_file(name.constData(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    const VImage image = load(*kind, name, VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
     Header header;
-    header.loader = loaderOf(nickname);
+    header.kind = kind;
+    header.loader = kind->family;
     header.width = image.width();
     header.height = image.height();
     header.orientation = orientationOf(image);
-    if (header.width <= 0 || header.height <= 0)
+    if (!withinPixelLimit(header.width, header.height))
         return std::nullopt;
     return header;
 }
@@ -121,7 +201,7 @@ VImage openShrunk(const QByteArray& name, const Header& header, int width, int h
     }
     case Loader::Heif: {
         // The embedded thumbnail serves when it is large enough.
-        const VImage thumbnail = VImage::new_from_file(name.constData(),
+        const VImage thumbnail = load(*header.kind, name,
             VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("thumbnail", true));
         if (thumbnail.width() >= width && thumbnail.height() >= height && thumbnail.width() < header.width)
             options->set("thumbnail", true);
@@ -130,7 +210,7 @@ VImage openShrunk(const QByteArray& name, const Header& header, int width, int h
     case Loader::Other:
         break;
     }
-    return VImage::new_from_file(name.constData(), options);
+    return load(*header.kind, name, options);
 }
 
 // 8-bit sRGB with three bands, or four when the picture has alpha.
@@ -230,6 +310,8 @@ std::optional<QMImage> decodeScaledJpeg(
     QSize stored;
     std::optional<QMJpegDecoder::Picture> picture
         = QMJpegDecoder::decodeFile(path, [&](const QMJpegDecoder::Header& header) {
+              if (!withinPixelLimit(header.width, header.height))
+                  return 0;
               const QSize upright = storedSize(QSize(header.width, header.height), header.orientation);
               const QSize target = targetFor(targetSize, upright, asked);
               if (target.width() <= 0 || target.height() <= 0)
@@ -254,7 +336,19 @@ std::optional<QMImage> decodeScaledJpeg(
 
 bool QMImageDecoder::initialize()
 {
+    const qint64 setting = Settings::standardSettings().integerForKey(QStringLiteral("MaximumPicturePixels"));
+    setPixelLimit(setting > 0 ? setting : defaultPixelLimit);
     return startVips();
+}
+
+qint64 QMImageDecoder::pixelLimit()
+{
+    return pixelLimitValue().load();
+}
+
+void QMImageDecoder::setPixelLimit(qint64 pixels)
+{
+    pixelLimitValue().store(pixels > 0 ? pixels : defaultPixelLimit);
 }
 
 std::optional<QSize> QMImageDecoder::pixelSizeOfFile(const QString& path)
@@ -262,7 +356,7 @@ std::optional<QSize> QMImageDecoder::pixelSizeOfFile(const QString& path)
     if (!startVips())
         return std::nullopt;
     try {
-        const std::optional<Header> header = readHeader(QFile::encodeName(path));
+        const std::optional<Header> header = readHeader(path, QFile::encodeName(path));
         if (!header)
             return std::nullopt;
         if (swapsSides(header->orientation))
@@ -280,16 +374,21 @@ std::optional<QMImage> QMImageDecoder::decodeFile(const QString& path, const Tar
         return std::nullopt;
     const QByteArray name = QFile::encodeName(path);
     std::optional<AskedSize> asked;
+    const Kind* kind = kindOf(path);
+    if (!kind)
+        return std::nullopt;
     try {
-        if (std::optional<QMImage> jpeg = decodeScaledJpeg(path, targetSize, asked))
-            return jpeg;
-        if (asked && asked->target.isEmpty())
-            return std::nullopt;
+        if (kind->family == Loader::Jpeg) {
+            if (std::optional<QMImage> jpeg = decodeScaledJpeg(path, targetSize, asked))
+                return jpeg;
+            if (asked && asked->target.isEmpty())
+                return std::nullopt;
+        }
     } catch (const vips::VError&) {
         vips_error_clear(); // the general path below tries again
     }
     try {
-        const std::optional<Header> header = readHeader(name);
+        const std::optional<Header> header = readHeader(path, name);
         if (!header) {
             vips_error_clear();
             return std::nullopt;

@@ -16,9 +16,18 @@ public:
     // Given the picture's upright pixel size, the bitmap size wanted; an empty size refuses.
     using TargetSize = std::function<QSize(int pixelWidth, int pixelHeight)>;
 
+    // Larger pictures than this many pixels are refused from their header, before decoding.
+    static constexpr qint64 defaultPixelLimit = 100'000'000;
+
     // Starts libvips once per process; false when it cannot run. Call it from the thread that
-    // starts decoding threads, before starting them.
+    // starts decoding threads, before starting them. Takes the pixel limit from the setting
+    // "MaximumPicturePixels" (the default when absent).
     static bool initialize();
+    static qint64 pixelLimit();
+    static void setPixelLimit(qint64 pixels); // 0 or less: the default
+
+    // A file is read only by the loader of the kind its ending names (and, for the kinds only
+    // ImageMagick reads, only when it starts like one); anything else is refused unread.
 
     // The picture of the file at the chosen size, or none when the file is unreadable or damaged.
     static std::optional<QMImage> decodeFile(const QString& path, const TargetSize& targetSize);

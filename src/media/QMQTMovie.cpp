@@ -9,6 +9,8 @@ namespace {
 // Larger pictures than this are taken for damaged headers rather than allocated.
 constexpr int kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t { 8192 } * 8192;
+// The demuxers of the movie kinds that textures take (QuickTime and MPEG-4, AVI, DV, MPEG).
+constexpr const char* kMovieFormats = "mov,avi,dv,mpeg,mpegts,mpegvideo,m4v,h264";
 
 std::int32_t clampToInt32(std::int64_t value)
 {
@@ -38,9 +40,15 @@ void QMQTMovie::createQTMovieFromMovieFilePath(const QString& path)
     if (url.contains('\0'))
         throw QMQTMovieError("nil movieFileURL");
 
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, url.constData(), nullptr, nullptr) < 0)
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened)
         throw QMQTMovieError("nil theNSMovie");
+    // Only movie containers, read from this one file: playlists and the like would otherwise
+    // make a handed movie open other files or network addresses.
+    opened->format_whitelist = av_strdup(kMovieFormats);
+    opened->protocol_whitelist = av_strdup("file");
+    if (avformat_open_input(&opened, url.constData(), nullptr, nullptr) < 0)
+        throw QMQTMovieError("nil theNSMovie"); // avformat_open_input freed the context
     m_format.reset(opened);
     if (avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams == 0)
         throw QMQTMovieError("null qtmovie");

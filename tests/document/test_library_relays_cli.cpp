@@ -33,7 +33,7 @@ TEST_F(CliPhotoLibraryTest, AlbumTracksShowTheNamedLibrarysAlbum)
 
     const clitest::Run missing = cli({ "state", projectPath, "--photo-library" });
     EXPECT_EQ(missing.status, QMCliExitUsage);
-    EXPECT_TRUE(missing.err.contains("--photo-library takes a folder")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("Missing value after '--photo-library'")) << missing.err.toStdString();
 
     const clitest::Run state = cli({ "state", "--photo-library", libraryFolder(), projectPath });
     ASSERT_EQ(state.status, QMCliExitSuccess) << state.err.toStdString();
