@@ -11,12 +11,9 @@
 
 namespace {
 
-// Layer bit sets hold 30 positions.
-constexpr int kMaxLayerBits = 30;
-
 bool bitIsSet(uint32_t bits, int index)
 {
-    return index >= 0 && index < kMaxLayerBits && ((bits >> index) & 1u);
+    return index >= 0 && index < QMMaxLayers && ((bits >> index) & 1u);
 }
 
 // The first shape layer after `layer` below numLayers, or numLayers.

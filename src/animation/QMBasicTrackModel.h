@@ -5,14 +5,13 @@
 #include "animation/QMOpenGLObject.h"
 #include "animation/QMOpenGLObjectCacheList.h"
 #include "animation/QMTrackModel.h"
+#include "animation/QMTrackTimedData.h"
 
 #include <memory>
 #include <vector>
 
 class QMBasicTrackModel : public QMTrackModel {
 public:
-    static constexpr int maxTracks = 32;
-
     // A visible track with layers 0 and 1, layer 1 active; answers its index (-1 when full).
     int addTrack();
     // nullptr (object dropped) for an unknown track.

@@ -178,19 +178,19 @@ int runResave(const QMCliInvocation& invocation, QMCliContext& context)
 QString itemKind(const QMAnimationGroup& item)
 {
     switch (item.animationType()) {
-    case QMAnimationGroup::typeContainer:
+    case QMItemTypeContainer:
         return QStringLiteral("container");
-    case QMAnimationGroup::typeBehavior:
+    case QMItemTypeBehavior:
         return QStringLiteral("animation");
-    case QMAnimationGroup::typeIPhotoAlbum:
+    case QMItemTypeIPhotoAlbum:
         return QStringLiteral("album \"%1\"").arg(item.iPhotoAlbumName());
-    case QMAnimationGroup::typeFiles:
+    case QMItemTypeFiles:
         return QStringLiteral("files (%1)").arg(item.mediaFilenames().size());
-    case QMAnimationGroup::typeDemoPhotos:
+    case QMItemTypeDemoPhotos:
         return QStringLiteral("demo photos (%1)").arg(item.numberOfDemoPhotos());
-    case QMAnimationGroup::typeTransparentDummy:
+    case QMItemTypeTransparentDummy:
         return QStringLiteral("transparent placeholder");
-    case QMAnimationGroup::typeCamera:
+    case QMItemTypeCamera:
         return QStringLiteral("camera");
     default:
         if (item.isLightItem())
@@ -229,7 +229,7 @@ int runInfo(const QMCliInvocation& invocation, QMCliContext& context)
                     .arg(tracks.numLayersOfTrack(t))
                     .arg(tracks.openGLObjectsOfTrack(t).size());
         for (int layer = 1; layer < tracks.numLayersOfTrack(t); ++layer) {
-            const bool active = (layer < 32) && ((tracks.layerActiveForTrack(t) >> layer) & 1u);
+            const bool active = (layer < QMMaxLayers) && ((tracks.layerActiveForTrack(t) >> layer) & 1u);
             text += QStringLiteral("  layer %1 \"%2\": %3%4\n")
                         .arg(layer)
                         .arg(tracks.titleForTrack(t, layer),

@@ -5,6 +5,7 @@
 #include "foundation/PropertyListChecks.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 #include <plist/plist.h>
 
 #include <cmath>
@@ -276,6 +277,20 @@ private:
     }
 };
 
+// What an XML reader says about data that libplist refused (it gives no reason of its own).
+QString xmlError(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd())
+        xml.readNext();
+    if (!xml.hasError())
+        return QStringLiteral("not a property list");
+    return QStringLiteral("%1 (line %2, column %3)")
+        .arg(xml.errorString())
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber());
+}
+
 } // namespace
 
 PropertyList::ReadResult PropertyList::read(const QByteArray& data)
@@ -308,7 +323,7 @@ PropertyList::ReadResult PropertyList::read(const QByteArray& data)
     }
     if (!root) {
         result.error = result.format == Format::Binary ? QStringLiteral("malformed binary property list")
-                                                       : QStringLiteral("not a property list");
+                                                       : xmlError(data);
         return result;
     }
     PlistPtr owner(root);
@@ -317,6 +332,17 @@ PropertyList::ReadResult PropertyList::read(const QByteArray& data)
     if (!result.value)
         result.error = reader.error;
     return result;
+}
+
+bool PropertyList::hasPropertyListHeader(const QByteArray& data)
+{
+    if (data.startsWith("bplist0"))
+        return true;
+    QByteArray head = data.left(1024);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    return head.startsWith("<?xml") && (head.contains("<!DOCTYPE plist") || head.contains("<plist"));
 }
 
 PropertyList::ReadResult PropertyList::readFile(const QString& path)

@@ -350,8 +350,11 @@ bool QMTexturePool::numFilesIsBelowMax(const QStringList& paths, AlertPresenter&
         return true;
     };
     for (const QString& path : paths) {
+        // Loose files count towards the limits as the files of a folder do.
         if (!isFolder(path)) {
             ++count;
+            if (!checkCount())
+                return false;
             continue;
         }
         belowMax = walkFolder(path, QString(), [&](const QString&, bool countsAsFile) {

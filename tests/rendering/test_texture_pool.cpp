@@ -275,6 +275,39 @@ TEST_F(TexturePoolTest, ImportLimitAsksOnceAndRefusesFarTooMany)
     }
 }
 
+TEST_F(TexturePoolTest, LooseFilesCountTowardsTheImportLimitLikeTheFilesOfAFolder)
+{
+    // One media item's files, given one by one rather than as a folder.
+    QStringList loose;
+    for (int i = 0; i < 1200; ++i)
+        loose << path(QStringLiteral("loose/p%1.jpg").arg(i));
+    RecordingAlertPresenter alerts;
+    alerts.scriptAnswers({ 1 }); // continue past the question
+    EXPECT_FALSE(QMTexturePool::numFilesIsBelowMax(loose, alerts));
+    ASSERT_EQ(alerts.alerts().size(), 2u);
+    EXPECT_EQ(alerts.alerts()[0].message,
+        QStringLiteral("You're trying to import more than 250 media files. Do you really wish to continue?"));
+    EXPECT_EQ(alerts.alerts()[1].title, QStringLiteral("Import Media"));
+    EXPECT_EQ(alerts.alerts()[1].message,
+        QStringLiteral(
+            "You're trying to import more than 1000 media files. This is not supported by Quillmere."));
+
+    // Loose files and a folder's files add up; declining the question stops at once.
+    const QString folder = path(QStringLiteral("some"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 60; ++i)
+        writeBytes(folder + QStringLiteral("/f%1.jpg").arg(i), {});
+    RecordingAlertPresenter declined;
+    declined.scriptAnswers({ 0 });
+    EXPECT_FALSE(QMTexturePool::numFilesIsBelowMax(loose.mid(0, 200) << folder, declined));
+    ASSERT_EQ(declined.alerts().size(), 1u);
+    EXPECT_TRUE(declined.alerts()[0].message.contains(QStringLiteral("more than 250")));
+
+    RecordingAlertPresenter quiet;
+    EXPECT_TRUE(QMTexturePool::numFilesIsBelowMax(loose.mid(0, 250), quiet));
+    EXPECT_TRUE(quiet.alerts().empty());
+}
+
 TEST_F(TexturePoolTest, NextAndRandomMoviesSkipStillsAndWrap)
 {
     ScopedMovieOpener opener;
