@@ -14,7 +14,9 @@
 #include "rendering/QMTexturePool.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -476,8 +478,16 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     QString photoLibrary;
     if (!takePhotoLibraryOption(arguments, photoLibrary))
         return usageError(context, name, QStringLiteral("--photo-library takes a folder"));
-    if (!photoLibrary.isEmpty())
+    if (!photoLibrary.isEmpty()) {
+        if (!QFileInfo(photoLibrary).isDir())
+            return usageError(context, name,
+                QStringLiteral("the photo library folder '%1' does not exist").arg(photoLibrary));
+        if (!QFileInfo(QDir(photoLibrary).filePath(QStringLiteral("AlbumData.xml"))).isFile())
+            context.printError(QStringLiteral("%1: the photo library folder '%2' holds no AlbumData.xml: "
+                                              "no albums can be shown")
+                                   .arg(kProgram, photoLibrary));
         usePhotoLibrary(photoLibrary);
+    }
     // Textures take their sizes from the capability check; without OpenGL only the drawing
     // subcommands fail, and they say so.
     qmCliSetUpGraphics();

@@ -37,4 +37,5 @@ public:
     QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int numberOfDemoPhotos, int size) override;
     QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int size) override;
     QMTexturePoolRef emptyPool() override;
+    QString failuresOfLastLoad() const override;
 };

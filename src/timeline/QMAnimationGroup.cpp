@@ -129,9 +129,10 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
     const int size = controller.textureSize();
     const QString trackNumber = QString::number(m_track + 1);
 
-    auto refuse = [&](const QString& title, const QString& message) -> QMAnimationGroup* {
+    auto refuse = [&](const QString& title, const QString& message,
+                      const QString& details = {}) -> QMAnimationGroup* {
         if (AlertPresenter* alerts = controller.alertPresenter())
-            alerts->showAlert(title, message, { QStringLiteral("OK") });
+            alerts->showAlert(title, message, { QStringLiteral("OK") }, details);
         m_loadError = true;
         return nullptr;
     };
@@ -152,7 +153,9 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
             return refuse(QStringLiteral("Error Importing Files"),
                 QStringLiteral("The selected files could not be imported. There won't be any media for "
                                "track %1.")
-                    .arg(trackNumber));
+                    .arg(trackNumber),
+                // Which files failed and why, below the message.
+                pools ? pools->failuresOfLastLoad() : QString());
         break;
     case typeDemoPhotos:
         pool = pools ? pools->sharedTexturePoolWithNumberOfDemoPhotos(m_numberOfDemoPhotos, size) : nullptr;
