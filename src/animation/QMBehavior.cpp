@@ -3,6 +3,7 @@
 #include "animation/QMOpenGLObject.h"
 #include "animation/behaviors/QMBehaviorOptionReading.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 
 #include <algorithm>
 #include <bit>
@@ -424,4 +425,14 @@ void QMBehavior::setFaceto(const QMVector& faceto, int index)
 void QMBehavior::setUp(const QMVector& up, int index)
 {
     qmPrint("OLD METHOD setUp:forObjectAtIndex:\n");
+}
+
+NotificationCenter& QMBehavior::notificationCenter() const
+{
+    return m_notificationCenter ? *m_notificationCenter : NotificationCenter::defaultCenter();
+}
+
+void QMBehavior::postBehaviorOptionsDidChange() const
+{
+    notificationCenter().post(QStringLiteral("QMBehaviorOptionsDidChange"), this);
 }

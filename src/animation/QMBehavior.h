@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+class NotificationCenter;
 class QObject;
 
 struct QMSeizePoint {
@@ -74,6 +75,13 @@ public:
         int fromObject, int toObject, QMTrackChange& trackChanges, int time);
 
     virtual bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) { return false; }
+
+    // Option changes go to the center of the document the behavior belongs to (set when its
+    // item joins a timeline); a behavior of no document posts to the process's center.
+    void setNotificationCenter(NotificationCenter* center) { m_notificationCenter = center; }
+    NotificationCenter& notificationCenter() const;
+    // "QMBehaviorOptionsDidChange" with this behavior as object.
+    void postBehaviorOptionsDidChange() const;
 
     virtual void setDuration(int duration);
     int duration() const { return m_duration; }
@@ -172,6 +180,7 @@ protected:
     int m_duration = 0;
     QObject* m_plugin = nullptr;
     QObject* m_optionsView = nullptr;
+    NotificationCenter* m_notificationCenter = nullptr;
     int m_lastAnimatedFrame = 0;
     int m_smooth = 3;
     float m_shapeSpeed = 1;

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The camera a view starts with; also used when an object has no view.
-constexpr QMCameraType fallbackDefaultCamera = { 0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f, 45.0f };
-
 void copy3(const float* from, float* to)
 {
     to[0] = from[0];
@@ -469,7 +466,7 @@ void QMOpenGLObject::resetOpenGLObjectToTimeZero()
 
     d.textureData.borderTitle = m_borderTitleAtTimeZero;
 
-    d.camera = m_openGLView ? m_openGLView->defaultCamera() : fallbackDefaultCamera;
+    d.camera = m_openGLView ? m_openGLView->defaultCamera() : QMDefaultCamera;
 
     d.light.enabled = 1;
     d.light.x = 0.0f;

@@ -39,6 +39,9 @@ struct QMCameraType {
     float fovy; // vertical field of view, degrees
 };
 
+// Where every scene view's camera starts and returns to on a reset.
+inline constexpr QMCameraType QMDefaultCamera { 0, 0, 20, 0, 0, 0, 45 };
+
 struct QMLightType {
     QMFlag enabled;
     float x, y, z; // position

@@ -1,66 +1,24 @@
 #include "document/QMCommandLine.h"
 
-#include "document/QMBuiltInBehaviors.h"
 #include "document/QMDemoProject.h"
-#include "document/QMSceneState.h"
-#include "foundation/Settings.h"
-#include "media/QMIPhotoController.h"
-#include "rendering/GLServices.h"
-#include "rendering/QMBorder.h"
-#include "rendering/QMMovieTexture.h"
-#include "rendering/QMOpenGLFeatures.h"
-#include "rendering/QMOpenGLView.h"
-#include "rendering/QMTextureOptions.h"
-#include "rendering/QMTexturePool.h"
+#include "document/QMSceneStateJson.h"
+#include "media/QMMediaLog.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
 const QString kProgram = QStringLiteral("quillmere-cli");
 
-// The setting that holds the maker's web address for the version alerts.
-const QString kWebSiteAddressKey = QStringLiteral("WebSiteAddress");
-
 int settingsFramesPerSecond()
 {
     return qmCliFramesPerSecond();
-}
-
-const QString kPhotoLibraryOption = QStringLiteral("--photo-library");
-
-// Takes "--photo-library DIR" out of a subcommand's arguments, wherever it stands. False when
-// the folder is missing.
-bool takePhotoLibraryOption(QStringList& arguments, QString& folder)
-{
-    for (qsizetype i = arguments.indexOf(kPhotoLibraryOption); i >= 0;
-         i = arguments.indexOf(kPhotoLibraryOption)) {
-        if (i + 1 >= arguments.size())
-            return false;
-        folder = arguments.at(i + 1);
-        arguments.remove(i, 2);
-    }
-    return true;
-}
-
-// Albums come from this folder for the run. The library is read when the shared reader is made,
-// or again when it already read another one.
-void usePhotoLibrary(const QString& folder)
-{
-    QMIPhotoController::setLibraryFolderForThisRun(folder);
-    QMIPhotoController& library = QMIPhotoController::sharedIPhotoController();
-    library.getIPhotoRootDirectory();
-    library.updateIPhotoData();
-}
-
-using ParsedArguments = QMCliArguments;
-
-ParsedArguments parseArguments(const QStringList& arguments, const QStringList& valued)
-{
-    return qmCliParseArguments(arguments, valued);
 }
 
 const QMCliSubcommand* findSubcommand(const QString& name)
@@ -71,11 +29,6 @@ const QMCliSubcommand* findSubcommand(const QString& name)
     return nullptr;
 }
 
-int usageError(const QMCliContext& context, const QString& name, const QString& problem)
-{
-    return qmCliUsageError(context, name, problem);
-}
-
 std::optional<int> parseInteger(const QString& text)
 {
     bool ok = false;
@@ -83,135 +36,143 @@ std::optional<int> parseInteger(const QString& text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// Contexts cannot outlive the application object, and everything drawn lives in this share
-// group: the borders' textures go first, then the group, which takes the rest with it.
-void releaseGraphics()
+// --- Global options, taken before or after the subcommand's name ---
+
+const QCommandLineOption& helpOption()
 {
-    QMOpenGLGlobals& globals = qmOpenGLGlobals();
-    if (!globals.glServices)
-        return;
-    if (globals.glServices->ensureCurrent())
-        QMBorder::deallocAllBorders(globals);
-    globals.glServices.reset();
+    static const QCommandLineOption option(
+        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("describe the program or a command"));
+    return option;
+}
+
+const QCommandLineOption& versionOption()
+{
+    static const QCommandLineOption option(QStringLiteral("version"), QStringLiteral("print the version"));
+    return option;
+}
+
+const QCommandLineOption& photoLibraryOption()
+{
+    static const QCommandLineOption option(QStringLiteral("photo-library"),
+        QStringLiteral("the photo library whose albums the album tracks show"), QStringLiteral("DIR"));
+    return option;
+}
+
+const QCommandLineOption& quietOption()
+{
+    static const QCommandLineOption option(
+        { QStringLiteral("q"), QStringLiteral("quiet") }, QStringLiteral("no progress on standard error"));
+    return option;
+}
+
+const QCommandLineOption& verboseOption()
+{
+    static const QCommandLineOption option({ QStringLiteral("v"), QStringLiteral("verbose") },
+        QStringLiteral("also the movie library's own log lines"));
+    return option;
+}
+
+QList<QCommandLineOption> globalOptions()
+{
+    return { helpOption(), versionOption(), photoLibraryOption(), quietOption(), verboseOption() };
+}
+
+// Where the subcommand's name stands: the first argument after the program that is neither an
+// option nor the value of a global option that takes one; -1 when there is none. A subcommand's
+// own options with values cannot come before its name.
+qsizetype subcommandIndex(const QStringList& arguments)
+{
+    QStringList valued;
+    for (const QCommandLineOption& option : globalOptions())
+        if (!option.valueName().isEmpty())
+            for (const QString& name : option.names())
+                valued << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            return i + 1 < arguments.size() ? i + 1 : -1;
+        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-"))
+            return i;
+        if (valued.contains(argument))
+            ++i;
+    }
+    return -1;
 }
 
 } // namespace
 
 int qmCliFramesPerSecond()
 {
-    return Settings::standardSettings().integerForKey(QStringLiteral("FramesPerSecond")) == 30 ? 30 : 25;
-}
-
-bool qmCliSetUpGraphics()
-{
-    // One attempt per process: a machine without OpenGL does not get one again.
-    static bool attempted = false;
-    QMOpenGLGlobals& globals = qmOpenGLGlobals();
-    if (!attempted) {
-        attempted = true;
-        if (!globals.glServices) {
-            globals.glServices = GLServices::createForStartup(false);
-            if (globals.glServices)
-                qAddPostRoutine(releaseGraphics);
-        }
-        if (globals.glServices) {
-            checkOpenGLFeatures();
-            QMMovieTexture::installMovieOpener(globals);
-        }
-    }
-    if (!globals.glServices || !globals.openGLFeatureTested)
-        return false;
-    // Applied on every call, so each run's textures follow the record whatever was set since.
-    const QMOpenGLExtensions& features = globals.QM_OPENGL_EXTENSIONS;
-    QMTextureOptions options;
-    options.rectangleTextures = features.rectangleTextures != 0;
-    options.textureUnits = features.textureUnits;
-    QMTextureOptions::setCurrent(options);
-    return true;
-}
-
-QMCliArguments qmCliParseArguments(const QStringList& arguments, const QStringList& valued)
-{
-    QMCliArguments parsed;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
-            parsed.positional << argument;
-            continue;
-        }
-        if (!valued.contains(argument)) {
-            parsed.error = QStringLiteral("unknown option %1").arg(argument);
-            return parsed;
-        }
-        if (i + 1 >= arguments.size()) {
-            parsed.error = QStringLiteral("%1 needs a value").arg(argument);
-            return parsed;
-        }
-        parsed.options.insert(argument, arguments[++i]);
-    }
-    return parsed;
+    return QMSession::framesPerSecondPreference();
 }
 
 int qmCliUsageError(const QMCliContext& context, const QString& name, const QString& problem)
 {
-    const QMCliSubcommand* subcommand = findSubcommand(name);
-    context.printError(QStringLiteral("%1 %2: %3").arg(kProgram, name, problem));
-    if (subcommand)
+    const QMCliSubcommand* subcommand = name.isEmpty() ? nullptr : findSubcommand(name);
+    context.printError(QStringLiteral("%1: %2").arg(
+        subcommand ? QStringLiteral("%1 %2").arg(kProgram, name) : kProgram, problem));
+    if (subcommand) {
         context.printError(QStringLiteral("usage: %1 %2").arg(kProgram, subcommand->usage));
+        context.printError(QStringLiteral("Try '%1 help %2'.").arg(kProgram, name));
+    } else {
+        context.printError(QStringLiteral("Try '%1 --help'.").arg(kProgram));
+    }
     return QMCliExitUsage;
+}
+
+QCommandLineOption qmCliKeepGoingOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("keep-going"), QStringLiteral("draw even when a track's media could not be loaded"));
 }
 
 namespace {
 
 // --- Subcommands ---
 
-int runState(const QStringList& arguments, QMCliContext& context)
+int runState(const QMCliInvocation& invocation, QMCliContext& context)
 {
-    const ParsedArguments parsed
-        = parseArguments(arguments, { QStringLiteral("--frame"), QStringLiteral("--fps") });
-    if (!parsed.error.isEmpty())
-        return usageError(context, QStringLiteral("state"), parsed.error);
-    if (parsed.positional.size() != 1)
-        return usageError(context, QStringLiteral("state"), QStringLiteral("one PROJECT is needed"));
+    const QCommandLineParser& parser = invocation.parser;
+    if (invocation.positional.size() != 1)
+        return qmCliUsageError(context, QStringLiteral("state"), QStringLiteral("one PROJECT is needed"));
 
     int framesPerSecond = settingsFramesPerSecond();
-    if (parsed.options.contains(QStringLiteral("--fps"))) {
-        const auto fps = parseInteger(parsed.options.value(QStringLiteral("--fps")));
+    if (parser.isSet(QStringLiteral("fps"))) {
+        const auto fps = parseInteger(parser.value(QStringLiteral("fps")));
         if (!fps || (*fps != 25 && *fps != 30))
-            return usageError(context, QStringLiteral("state"), QStringLiteral("--fps takes 25 or 30"));
+            return qmCliUsageError(context, QStringLiteral("state"), QStringLiteral("--fps takes 25 or 30"));
         framesPerSecond = *fps;
     }
     std::optional<int> frame;
-    if (parsed.options.contains(QStringLiteral("--frame"))) {
-        frame = parseInteger(parsed.options.value(QStringLiteral("--frame")));
+    if (parser.isSet(QStringLiteral("frame"))) {
+        frame = parseInteger(parser.value(QStringLiteral("frame")));
         if (!frame || *frame < 0)
-            return usageError(
+            return qmCliUsageError(
                 context, QStringLiteral("state"), QStringLiteral("--frame takes a frame number from 0"));
     }
 
-    std::unique_ptr<QMDocument> document = qmCliOpenProject(parsed.positional[0], framesPerSecond, context);
+    std::unique_ptr<QMSessionDocument> document
+        = qmCliOpenProject(invocation.positional[0], framesPerSecond, context);
     if (!document)
         return QMCliExitFailure;
     if (frame)
         document->timeLineController().setPlayhead(*frame);
-    const QByteArray json = qmSceneStateJson(*document, framesPerSecond);
+    const QByteArray json = qmSceneStateJson(document->document(), framesPerSecond);
     std::fwrite(json.constData(), 1, size_t(json.size()), context.out);
     std::fflush(context.out);
     return QMCliExitSuccess;
 }
 
-int runResave(const QStringList& arguments, QMCliContext& context)
+int runResave(const QMCliInvocation& invocation, QMCliContext& context)
 {
-    const ParsedArguments parsed = parseArguments(arguments, { QStringLiteral("-o") });
-    if (!parsed.error.isEmpty())
-        return usageError(context, QStringLiteral("resave"), parsed.error);
-    if (parsed.positional.size() != 1 || !parsed.options.contains(QStringLiteral("-o")))
-        return usageError(context, QStringLiteral("resave"), QStringLiteral("PROJECT and -o OUT are needed"));
-    std::unique_ptr<QMDocument> document
-        = qmCliOpenProject(parsed.positional[0], settingsFramesPerSecond(), context);
+    if (invocation.positional.size() != 1 || !invocation.parser.isSet(QStringLiteral("o")))
+        return qmCliUsageError(
+            context, QStringLiteral("resave"), QStringLiteral("PROJECT and -o OUT are needed"));
+    std::unique_ptr<QMSessionDocument> document
+        = qmCliOpenProject(invocation.positional[0], settingsFramesPerSecond(), context);
     if (!document)
         return QMCliExitFailure;
-    return qmCliWriteProject(*document, parsed.options.value(QStringLiteral("-o")), context)
+    return qmCliWriteProject(document->document(), invocation.parser.value(QStringLiteral("o")), context)
         ? QMCliExitSuccess
         : QMCliExitFailure;
 }
@@ -240,22 +201,20 @@ QString itemKind(const QMAnimationGroup& item)
     }
 }
 
-int runInfo(const QStringList& arguments, QMCliContext& context)
+int runInfo(const QMCliInvocation& invocation, QMCliContext& context)
 {
-    const ParsedArguments parsed = parseArguments(arguments, {});
-    if (!parsed.error.isEmpty())
-        return usageError(context, QStringLiteral("info"), parsed.error);
-    if (parsed.positional.size() != 1)
-        return usageError(context, QStringLiteral("info"), QStringLiteral("one PROJECT is needed"));
-    std::unique_ptr<QMDocument> document
-        = qmCliOpenProject(parsed.positional[0], settingsFramesPerSecond(), context);
-    if (!document)
+    if (invocation.positional.size() != 1)
+        return qmCliUsageError(context, QStringLiteral("info"), QStringLiteral("one PROJECT is needed"));
+    std::unique_ptr<QMSessionDocument> session
+        = qmCliOpenProject(invocation.positional[0], settingsFramesPerSecond(), context);
+    if (!session)
         return QMCliExitFailure;
+    const QMDocument* document = &session->document();
 
     const QMTimeLineController& timeline = document->timeLineController();
     const QMLeftTimeLineView& tracks = *timeline.leftTimeLineView();
     QString text;
-    text += QStringLiteral("Project %1\n").arg(parsed.positional[0]);
+    text += QStringLiteral("Project %1\n").arg(invocation.positional[0]);
     text += QStringLiteral("Photo size %1, playhead %2, marks %3 to %4, export size %5 x %6\n")
                 .arg(timeline.textureSize())
                 .arg(timeline.playhead())
@@ -302,23 +261,28 @@ int runInfo(const QStringList& arguments, QMCliContext& context)
     return QMCliExitSuccess;
 }
 
-int runDemo(const QStringList& arguments, QMCliContext& context)
+int runDemo(const QMCliInvocation& invocation, QMCliContext& context)
 {
-    const ParsedArguments parsed = parseArguments(arguments, { QStringLiteral("-o") });
-    if (!parsed.error.isEmpty())
-        return usageError(context, QStringLiteral("demo"), parsed.error);
-    if (!parsed.positional.isEmpty() || !parsed.options.contains(QStringLiteral("-o")))
-        return usageError(context, QStringLiteral("demo"), QStringLiteral("-o OUT.quillmere is needed"));
-    std::unique_ptr<QMDocument> document = qmCliNewDocument(settingsFramesPerSecond(), context);
-    if (!QMDemoProject::build(*document)) {
+    if (!invocation.positional.isEmpty() || !invocation.parser.isSet(QStringLiteral("o")))
+        return qmCliUsageError(context, QStringLiteral("demo"), QStringLiteral("-o OUT.quillmere is needed"));
+    QMSessionDocument::Options options;
+    options.framesPerSecond = settingsFramesPerSecond();
+    std::unique_ptr<QMSessionDocument> document = context.session.newDocument(options);
+    if (!QMDemoProject::build(document->document())) {
         context.printError(
             QStringLiteral("%1 demo: the demo project could not be built (are the demo photos there?)")
                 .arg(kProgram));
         return QMCliExitFailure;
     }
-    return qmCliWriteProject(*document, parsed.options.value(QStringLiteral("-o")), context)
+    return qmCliWriteProject(document->document(), invocation.parser.value(QStringLiteral("o")), context)
         ? QMCliExitSuccess
         : QMCliExitFailure;
+}
+
+QCommandLineOption outputOption(const QString& valueName)
+{
+    return QCommandLineOption(
+        { QStringLiteral("o"), QStringLiteral("output") }, QStringLiteral("the file written"), valueName);
 }
 
 std::vector<QMCliSubcommand>& subcommandTable()
@@ -331,21 +295,25 @@ std::vector<QMCliSubcommand>& subcommandTable()
                 "stored playhead) and prints the camera, the lights and every track's objects and\n"
                 "container groups as one JSON document. --fps sets the frame rate (default: the\n"
                 "preference FramesPerSecond).\n"),
+            { QCommandLineOption(QStringLiteral("frame"), QStringLiteral("the frame"), QStringLiteral("N")),
+                QCommandLineOption(
+                    QStringLiteral("fps"), QStringLiteral("the frame rate"), QStringLiteral("25|30")) },
             runState },
         { QStringLiteral("resave"), QStringLiteral("resave PROJECT -o OUT"),
             QStringLiteral("open a project and save it again"),
-            QStringLiteral("Opens PROJECT and writes it to OUT in the current file format.\n"), runResave },
+            QStringLiteral("Opens PROJECT and writes it to OUT in the current file format.\n"),
+            { outputOption(QStringLiteral("OUT")) }, runResave },
         { QStringLiteral("info"), QStringLiteral("info PROJECT"),
             QStringLiteral("summarise a project's tracks and items"),
             QStringLiteral(
                 "Prints the tracks with their layers and every item with its kind, frames and behavior.\n"),
-            runInfo },
+            {}, runInfo },
         { QStringLiteral("demo"), QStringLiteral("demo -o OUT.quillmere"),
             QStringLiteral("write the built-in demo project"),
             QStringLiteral(
                 "Writes a demo project of six seconds on the demo photos: two containers with seize\n"
                 "curves, arrangements, motions and rotations, a camera track and a light track.\n"),
-            runDemo },
+            { outputOption(QStringLiteral("OUT.quillmere")) }, runDemo },
     };
     return table;
 }
@@ -356,10 +324,16 @@ QString overview()
     for (const QMCliSubcommand& subcommand : qmCliSubcommands())
         text += QStringLiteral("  %1  %2\n").arg(subcommand.name.leftJustified(8), subcommand.summary);
     text += QStringLiteral(
-        "\nEvery command also takes:\n"
+        "\nEvery command also takes, before or after its name:\n"
         "  --photo-library DIR  the photo library (the folder holding AlbumData.xml) whose\n"
-        "                       albums the projects' album tracks show\n");
-    text += QStringLiteral("\n'%1 COMMAND --help' describes a command.\n").arg(kProgram);
+        "                       albums the projects' album tracks show\n"
+        "  -q, --quiet          no progress on standard error\n"
+        "  -v, --verbose        also the movie library's own log lines\n"
+        "  -h, --help           describe the program, or the command\n"
+        "  --version            print the version\n"
+        "Options take their values as --option VALUE or --option=VALUE; arguments after -- are\n"
+        "never options.\n");
+    text += QStringLiteral("\n'%1 help COMMAND' describes a command.\n").arg(kProgram);
     return text;
 }
 
@@ -396,39 +370,29 @@ const std::vector<QMCliSubcommand>& qmCliSubcommands()
     return subcommandTable();
 }
 
-std::unique_ptr<QMDocument> qmCliNewDocument(int framesPerSecond, QMCliContext& context, QMOpenGLView* view)
+std::unique_ptr<QMSessionDocument> qmCliOpenProject(
+    const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view, bool keepGoing)
 {
-    qmRegisterBuiltInBehaviors();
-    QMTexturePool::setProgressPanel(&context.progress);
-    QMDocumentServices services;
-    services.timeline.alertPresenter = &context.alerts;
-    services.timeline.texturePoolProvider = &context.pools;
-    services.timeline.framesPerSecond = [framesPerSecond] { return framesPerSecond; };
-    services.timeline.openGLView = view;
-    services.makerWebAddress = Settings::standardSettings().stringForKey(kWebSiteAddressKey);
-    auto document = std::make_unique<QMDocument>(services);
-    if (view) {
-        // Set before the window is loaded, which applies the file's values.
-        document->timeLineController().setPerspectiveAngleHandler(
-            [view](float angle) { view->getPerspectiveAngleFrom(angle); });
-        document->setAspectRatioHandler([view](float ratio) { view->setExportMovieAspectRatio(ratio); });
-    }
-    document->windowControllerDidLoadNib();
-    return document;
-}
-
-std::unique_ptr<QMDocument> qmCliOpenProject(
-    const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view)
-{
-    std::unique_ptr<QMDocument> document = qmCliNewDocument(framesPerSecond, context, view);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        context.printError(QStringLiteral("%1: cannot read %2: %3").arg(kProgram, path, file.errorString()));
+    QMSessionDocument::Options options;
+    options.framesPerSecond = framesPerSecond;
+    options.view = view;
+    QString error;
+    std::unique_ptr<QMSessionDocument> document = context.session.openDocument(path, options, error);
+    if (!document) {
+        context.printError(QStringLiteral("%1: %2").arg(kProgram, error));
         return nullptr;
     }
-    if (!document->loadDataRepresentation(file.readAll(), QMDocument::documentTypeName)) {
-        context.printError(QStringLiteral("%1: %2 could not be opened").arg(kProgram, path));
-        return nullptr;
+    if (!keepGoing) {
+        const auto& items = document->timeLineController().items();
+        const auto missing
+            = std::count_if(items.begin(), items.end(), [](const auto& item) { return item->loadError(); });
+        if (missing > 0) {
+            context.printError(QStringLiteral("%1: %2: the media of %3 item(s) could not be loaded; "
+                                              "--keep-going draws without them")
+                                   .arg(kProgram, path)
+                                   .arg(missing));
+            return nullptr;
+        }
     }
     return document;
 }
@@ -451,48 +415,73 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     }();
     (void)drawingSubcommandsAdded;
     QMCliContext context(out, err);
-    QStringList arguments;
+    QStringList arguments { kProgram };
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
 
-    if (arguments.isEmpty()) {
-        context.printError(overview().trimmed());
-        return QMCliExitUsage;
+    // "help COMMAND" is "COMMAND --help".
+    qsizetype nameIndex = subcommandIndex(arguments);
+    QString name = nameIndex > 0 ? arguments[nameIndex] : QString();
+    if (name == QLatin1String("help")) {
+        arguments.removeAt(nameIndex);
+        nameIndex = subcommandIndex(arguments);
+        if (nameIndex < 0) {
+            context.print(overview());
+            return QMCliExitSuccess;
+        }
+        name = arguments[nameIndex];
+        arguments << QStringLiteral("--help");
     }
-    const QString name = arguments.takeFirst();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
-        context.print(overview());
+    const QMCliSubcommand* subcommand = name.isEmpty() ? nullptr : findSubcommand(name);
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(globalOptions());
+    if (subcommand)
+        parser.addOptions(subcommand->options);
+    const bool parsed = parser.parse(arguments);
+    if (parsed && parser.isSet(versionOption())) {
+        context.print(QStringLiteral("%1 %2\n").arg(kProgram, QStringLiteral(QM_VERSION)));
         return QMCliExitSuccess;
     }
-    const QMCliSubcommand* subcommand = findSubcommand(name);
+    if (!name.isEmpty() && !subcommand)
+        return qmCliUsageError(context, QString(), QStringLiteral("unknown command '%1'").arg(name));
+    if (parsed && parser.isSet(helpOption())) {
+        context.print(subcommand
+                ? QStringLiteral("usage: %1 %2\n\n%3").arg(kProgram, subcommand->usage, subcommand->help)
+                : overview());
+        return QMCliExitSuccess;
+    }
+    if (!parsed)
+        return qmCliUsageError(context, name, parser.errorText());
     if (!subcommand) {
-        context.printError(QStringLiteral("%1: unknown command '%2'").arg(kProgram, name));
         context.printError(overview().trimmed());
         return QMCliExitUsage;
     }
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        context.print(
-            QStringLiteral("usage: %1 %2\n\n%3").arg(kProgram, subcommand->usage, subcommand->help));
-        return QMCliExitSuccess;
-    }
-    QString photoLibrary;
-    if (!takePhotoLibraryOption(arguments, photoLibrary))
-        return usageError(context, name, QStringLiteral("--photo-library takes a folder"));
-    if (!photoLibrary.isEmpty()) {
-        if (!QFileInfo(photoLibrary).isDir())
-            return usageError(context, name,
-                QStringLiteral("the photo library folder '%1' does not exist").arg(photoLibrary));
-        if (!QFileInfo(QDir(photoLibrary).filePath(QStringLiteral("AlbumData.xml"))).isFile())
-            context.printError(QStringLiteral("%1: the photo library folder '%2' holds no AlbumData.xml: "
-                                              "no albums can be shown")
-                                   .arg(kProgram, photoLibrary));
-        usePhotoLibrary(photoLibrary);
+
+    if (parser.isSet(quietOption()))
+        context.progress.setMode(QMStderrProgressPanel::Mode::Quiet);
+    qmSetMediaLibraryLogging(parser.isSet(verboseOption()));
+    if (parser.isSet(photoLibraryOption())) {
+        const QString folder = parser.value(photoLibraryOption());
+        if (folder.isEmpty())
+            return qmCliUsageError(context, name, QStringLiteral("--photo-library takes a folder"));
+        if (!QFileInfo(folder).isDir())
+            return qmCliUsageError(
+                context, name, QStringLiteral("the photo library folder '%1' does not exist").arg(folder));
+        if (!QFileInfo(QDir(folder).filePath(QStringLiteral("AlbumData.xml"))).isFile())
+            context.printError(QStringLiteral(
+                "%1: the photo library folder '%2' holds no AlbumData.xml: no albums can be shown")
+                                   .arg(kProgram, folder));
+        context.session.usePhotoLibrary(folder);
     }
     // Textures take their sizes from the capability check; without OpenGL only the drawing
     // subcommands fail, and they say so.
-    qmCliSetUpGraphics();
-    const int status = subcommand->run(arguments, context);
-    // The panel belongs to this run's context.
-    QMTexturePool::setProgressPanel(nullptr);
-    return status;
+    context.session.setUpGraphics();
+    context.session.loadPluginsAtStartup();
+
+    // The name is the first positional argument, wherever the options stood.
+    QStringList positional = parser.positionalArguments();
+    positional.removeFirst();
+    return subcommand->run({ parser, positional }, context);
 }

@@ -1,13 +1,15 @@
 #pragma once
 // quillmere-cli: the headless program. Each subcommand is one entry of a table, so later
-// subcommands are added with qmCliAddSubcommand before qmCliMain runs. Exit codes: 0 success,
-// 1 when a project cannot be loaded or written, 2 for bad usage.
-#include "document/QMDocument.h"
-#include "document/QMDocumentTexturePools.h"
+// subcommands are added with qmCliAddSubcommand before qmCliMain runs. One parser reads every
+// subcommand's arguments with the global options, before or after the subcommand's name:
+// "--opt value" and "--opt=value", "--" before positional arguments that start with a dash.
+// Exit codes: 0 success, 1 when a project cannot be loaded, drawn or written, 2 for bad usage.
+#include "document/QMSession.h"
 #include "foundation/StderrAlertPresenter.h"
 #include "rendering/QMStderrProgressPanel.h"
 
-#include <QMap>
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,19 +17,21 @@
 #include <memory>
 #include <vector>
 
+class QCommandLineParser;
 class QMOpenGLView;
 
 inline constexpr int QMCliExitSuccess = 0;
 inline constexpr int QMCliExitFailure = 1;
 inline constexpr int QMCliExitUsage = 2;
 
-// The streams of one run and the services its documents use; it outlives them.
+// The streams of one run and the session its documents come from; it outlives them.
 struct QMCliContext {
     QMCliContext(std::FILE* outStream, std::FILE* errStream)
         : out(outStream)
         , err(errStream)
         , alerts(errStream)
         , progress(errStream)
+        , session(alerts, &progress)
     {
     }
     void print(const QString& text) const; // to out
@@ -37,7 +41,13 @@ struct QMCliContext {
     std::FILE* err;
     StderrAlertPresenter alerts;
     QMStderrProgressPanel progress;
-    QMDocumentTexturePools pools;
+    QMSession session;
+};
+
+// What a subcommand is run with: the parsed options and the positional arguments after its name.
+struct QMCliInvocation {
+    const QCommandLineParser& parser;
+    QStringList positional;
 };
 
 struct QMCliSubcommand {
@@ -45,8 +55,9 @@ struct QMCliSubcommand {
     QString usage; // "state PROJECT [--frame N] [--fps 25|30]"
     QString summary; // one line for the overview
     QString help; // the text of --help after the usage line
-    // Arguments after the subcommand's name; --help is handled before this is called.
-    int (*run)(const QStringList& arguments, QMCliContext& context);
+    QList<QCommandLineOption> options; // besides the global ones
+    // --help, --version and the global options are handled before this is called.
+    int (*run)(const QMCliInvocation& invocation, QMCliContext& context);
 };
 
 // Registered in order; a later entry of the same name replaces the earlier one.
@@ -60,32 +71,20 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 QMCliSubcommand qmCliFrameSubcommand();
 QMCliSubcommand qmCliRenderSubcommand();
 
-// Positional arguments and "--name value" options; a name not in `valued` is an error.
-struct QMCliArguments {
-    QStringList positional;
-    QMap<QString, QString> options;
-    QString error;
-};
-QMCliArguments qmCliParseArguments(const QStringList& arguments, const QStringList& valued);
-// Prints the problem and the subcommand's usage line; returns the usage exit code.
+// The one wording of a usage error: "quillmere-cli NAME: PROBLEM", the usage line and where help
+// is; returns the usage exit code.
 int qmCliUsageError(const QMCliContext& context, const QString& name, const QString& problem);
 // The preference FramesPerSecond: 30 or 25.
 int qmCliFramesPerSecond();
 
-// The process's share group, capability check, texture options and movie opener, set up on the
-// first call (projects must open after it: textures are sized as they load) and released when
-// the application object goes. False when no OpenGL context can be made; the texture options
-// then stay as they were.
-bool qmCliSetUpGraphics();
-
-// What subcommands share: a document opened as the desktop program opens it, with alerts and
-// loading progress on err. None (with a message on err) when the project cannot be loaded.
-// A given view becomes the document's scene view (it must outlive the document) and follows
-// its perspective and export aspect ratio; without one the document keeps a headless view.
-std::unique_ptr<QMDocument> qmCliOpenProject(
-    const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
-// A new, set-up document with the same services.
-std::unique_ptr<QMDocument> qmCliNewDocument(
-    int framesPerSecond, QMCliContext& context, QMOpenGLView* view = nullptr);
+// What subcommands share: a document of the run's session, with alerts and loading progress on
+// err. None (with a message on err) when the project cannot be loaded. A given view becomes the
+// document's scene view (it must outlive the document); without one the document keeps a
+// headless view. Unless keepGoing, a track whose media could not be loaded makes it none as
+// well (its alert was shown): a show drawn without its photos is not a success.
+std::unique_ptr<QMSessionDocument> qmCliOpenProject(const QString& path, int framesPerSecond,
+    QMCliContext& context, QMOpenGLView* view = nullptr, bool keepGoing = true);
 // Writes the document; false (with a message on err) when it could not be written.
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context);
+// The "--keep-going" option of the drawing subcommands.
+QCommandLineOption qmCliKeepGoingOption();

@@ -2,9 +2,11 @@
 // as a PNG picture.
 #include "document/QMCommandLine.h"
 #include "document/QMExportSettings.h"
+#include "document/QMFrameProducer.h"
 #include "rendering/QMOpenGLView.h"
 #include "timeline/QMTimeLineController.h"
 
+#include <QCommandLineParser>
 #include <QImage>
 #include <QSaveFile>
 
@@ -36,101 +38,64 @@ bool writePng(const QImage& image, const QString& path)
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
-// One frame as an export draws it: a view of its own without editing aids, whose camera starts
-// from its default or the main view's; the timeline animates the main view, which hands its
-// camera, lights and objects over.
-bool drawFrame(QMTimeLineController& timeline, QMOpenGLView& mainView, int frame, const QSize& size,
-    QMExportSettings::Camera camera, QImage& out)
+int runFrame(const QMCliInvocation& invocation, QMCliContext& context)
 {
-    out = QImage();
-    if (size.isEmpty())
-        return false;
-    // The view draws whole groups of 8 columns: draw wider and keep the middle, so the picture
-    // has the asked size without being stretched.
-    const int drawnWidth = (size.width() + 7) / 8 * 8;
-
-    QMOpenGLView frameView(mainView.globals(), mainView.glServices());
-    frameView.setDrawCoordSystem(false);
-    frameView.setDrawAspectRatioIndicators(false);
-    if (camera == QMExportSettings::Camera::Main)
-        frameView.setCamera(mainView.camera());
-
-    mainView.setExportMovieAspectRatio(float(size.width()) / float(size.height()));
-    mainView.setDrawDisabled(true);
-    const QMCameraType savedCamera = mainView.camera();
-    // A camera track animates from the frame view's camera, as in an export.
-    mainView.setCamera(frameView.camera());
-    timeline.setPlayhead(frame);
-    frameView.setCamera(mainView.camera());
-    for (int light = 1; light <= 4; ++light)
-        frameView.setLight(mainView.lightAtIndex(light), light);
-    frameView.setOpenGLObjectsArrays(mainView.openGLObjectsArrays());
-
-    QImage drawn;
-    const bool ok = qmRenderFrameToImage(frameView, drawnWidth, size.height(), drawn);
-    mainView.setCamera(savedCamera);
-    mainView.setDrawDisabled(false);
-    if (!ok)
-        return false;
-    out = drawn.copy((drawnWidth - size.width()) / 2, 0, size.width(), size.height());
-    return !out.isNull();
-}
-
-int runFrame(const QStringList& arguments, QMCliContext& context)
-{
-    const QMCliArguments parsed = qmCliParseArguments(arguments,
-        { QStringLiteral("--frame"), QStringLiteral("-o"), QStringLiteral("--size"),
-            QStringLiteral("--camera") });
-    if (!parsed.error.isEmpty())
-        return qmCliUsageError(context, kName, parsed.error);
-    if (parsed.positional.size() != 1 || !parsed.options.contains(QStringLiteral("--frame"))
-        || !parsed.options.contains(QStringLiteral("-o")))
+    const QCommandLineParser& parser = invocation.parser;
+    if (invocation.positional.size() != 1 || !parser.isSet(QStringLiteral("frame"))
+        || !parser.isSet(QStringLiteral("o")))
         return qmCliUsageError(
             context, kName, QStringLiteral("PROJECT, --frame N and -o OUT.png are needed"));
 
     bool frameOk = false;
-    const int frame = parsed.options.value(QStringLiteral("--frame")).toInt(&frameOk);
+    const int frame = parser.value(QStringLiteral("frame")).toInt(&frameOk);
     if (!frameOk || frame < 0)
         return qmCliUsageError(context, kName, QStringLiteral("--frame takes a frame number from 0"));
     std::optional<QSize> size;
-    if (parsed.options.contains(QStringLiteral("--size"))) {
-        size = parseSize(parsed.options.value(QStringLiteral("--size")));
+    if (parser.isSet(QStringLiteral("size"))) {
+        size = parseSize(parser.value(QStringLiteral("size")));
         if (!size)
             return qmCliUsageError(context, kName,
                 QStringLiteral("--size wants WIDTHxHEIGHT, each 1 to %1, as in 720x576").arg(kMaximumSide));
     }
     QMExportSettings::Camera camera = QMExportSettings::Camera::Default;
-    const QString cameraName = parsed.options.value(QStringLiteral("--camera"), QStringLiteral("default"));
+    const QString cameraName = parser.isSet(QStringLiteral("camera")) ? parser.value(QStringLiteral("camera"))
+                                                                      : QStringLiteral("default");
     if (cameraName == QLatin1String("main"))
         camera = QMExportSettings::Camera::Main;
     else if (cameraName != QLatin1String("default"))
         return qmCliUsageError(context, kName, QStringLiteral("--camera wants default or main"));
 
-    if (!qmCliSetUpGraphics()) {
+    if (!context.session.setUpGraphics()) {
         context.printError(QStringLiteral("quillmere-cli frame: no OpenGL context could be made"));
         return QMCliExitFailure;
     }
     // The view outlives the document, whose timeline animates it.
     QMOpenGLView mainView;
-    std::unique_ptr<QMDocument> document
-        = qmCliOpenProject(parsed.positional[0], qmCliFramesPerSecond(), context, &mainView);
+    std::unique_ptr<QMSessionDocument> document = qmCliOpenProject(invocation.positional[0],
+        qmCliFramesPerSecond(), context, &mainView, parser.isSet(QStringLiteral("keep-going")));
     if (!document)
         return QMCliExitFailure;
 
     if (!size) {
-        const QSize exportSize = document->movieExportSize().toSize();
+        const QSize exportSize = document->document().movieExportSize().toSize();
         size = QSize(std::clamp(exportSize.width(), 1, kMaximumSide),
             std::clamp(exportSize.height(), 1, kMaximumSide));
     }
+    // Drawn as an export draws it: the producer's view without editing aids, whose camera
+    // starts from the default or the main view's.
+    QMFrameProducer producer(document->timeLineController(), mainView.globals(), mainView.glServices());
+    if (camera == QMExportSettings::Camera::Main)
+        producer.setStartCamera(mainView.camera());
+    mainView.setExportMovieAspectRatio(float(size->width()) / float(size->height()));
     QImage image;
-    if (!drawFrame(document->timeLineController(), mainView, frame, *size, camera, image)) {
+    if (!producer.setSize(*size) || !producer.produceImage(frame, image)) {
         context.printError(QStringLiteral("quillmere-cli frame: frame %1 could not be drawn at %2 x %3")
                                .arg(frame)
                                .arg(size->width())
                                .arg(size->height()));
         return QMCliExitFailure;
     }
-    const QString output = parsed.options.value(QStringLiteral("-o"));
+    const QString output = parser.value(QStringLiteral("o"));
     if (!writePng(image, output)) {
         context.printError(QStringLiteral("quillmere-cli: cannot write %1").arg(output));
         return QMCliExitFailure;
@@ -142,13 +107,24 @@ int runFrame(const QStringList& arguments, QMCliContext& context)
 
 QMCliSubcommand qmCliFrameSubcommand()
 {
-    return { kName, QStringLiteral("frame PROJECT --frame N -o OUT.png [--size WxH] [--camera default|main]"),
+    return { kName,
+        QStringLiteral(
+            "frame PROJECT --frame N -o OUT.png [--size WxH] [--camera default|main] [--keep-going]"),
         QStringLiteral("draw one frame off screen into a PNG picture"),
         QStringLiteral(
             "Loads PROJECT, brings the scene to frame N and draws it off screen as a movie export\n"
             "would, without the editing aids, into a PNG picture of WxH pixels (default: the\n"
             "project's export size; each side 1 to 8000). --camera main starts from the camera\n"
             "stored in the project instead of the default camera; a camera track moves on from\n"
-            "there either way.\n"),
+            "there either way. A track whose media could not be loaded fails the run unless\n"
+            "--keep-going.\n"),
+        { QCommandLineOption(QStringLiteral("frame"), QStringLiteral("the frame"), QStringLiteral("N")),
+            QCommandLineOption({ QStringLiteral("o"), QStringLiteral("output") },
+                QStringLiteral("the picture"), QStringLiteral("OUT.png")),
+            QCommandLineOption(
+                QStringLiteral("size"), QStringLiteral("the picture size"), QStringLiteral("WxH")),
+            QCommandLineOption(QStringLiteral("camera"), QStringLiteral("the starting camera"),
+                QStringLiteral("default|main")),
+            qmCliKeepGoingOption() },
         runFrame };
 }

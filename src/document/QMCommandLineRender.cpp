@@ -6,6 +6,8 @@
 #include "rendering/QMOpenGLView.h"
 #include "timeline/QMTimeLineController.h"
 
+#include <QCommandLineParser>
+
 namespace {
 
 const QString kName = QStringLiteral("render");
@@ -21,27 +23,27 @@ QString helpText()
     return lines.mid(first).join(QLatin1Char('\n'));
 }
 
-int runRender(const QStringList& arguments, QMCliContext& context)
+int runRender(const QMCliInvocation& invocation, QMCliContext& context)
 {
     QMRenderArguments parsed;
     QString error;
-    if (!qmParseRenderArguments(arguments, parsed, error))
+    if (!qmRenderArgumentsFrom(invocation.parser, invocation.positional, parsed, error))
         return qmCliUsageError(context, kName, error);
 
-    if (!qmCliSetUpGraphics()) {
+    if (!context.session.setUpGraphics()) {
         context.printError(QStringLiteral("quillmere-cli render: no OpenGL context could be made"));
         return QMCliExitFailure;
     }
     // The view outlives the document, whose timeline animates it.
     QMOpenGLView mainView;
-    std::unique_ptr<QMDocument> document
-        = qmCliOpenProject(parsed.project, qmCliFramesPerSecond(), context, &mainView);
+    std::unique_ptr<QMSessionDocument> document = qmCliOpenProject(parsed.project, qmCliFramesPerSecond(),
+        context, &mainView, invocation.parser.isSet(QStringLiteral("keep-going")));
     if (!document)
         return QMCliExitFailure;
 
     QMExportSettings settings = parsed.settings;
     if (!settings.size.isValid())
-        settings.size = document->movieExportSize().toSize();
+        settings.size = document->document().movieExportSize().toSize();
     QMTimeLineController& timeline = document->timeLineController();
     const auto [first, last] = QMMovieExport::exportRange(timeline, settings);
     if (last < first) {
@@ -69,7 +71,8 @@ int runRender(const QStringList& arguments, QMCliContext& context)
                           .arg(size.height()));
         return QMCliExitSuccess;
     case QMExportStatus::CannotCreateFile:
-        return QMCliExitFailure; // the alert said why
+    case QMExportStatus::WriteFailed:
+        return QMCliExitFailure; // the alert said why, on err
     case QMExportStatus::NoGraphics:
         context.printError(
             QStringLiteral("quillmere-cli render: no off-screen target of %1 x %2 could be made")
@@ -90,6 +93,9 @@ QMCliSubcommand qmCliRenderSubcommand()
 {
     return { kName,
         QStringLiteral("render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L] "
-                       "[--camera default|main]"),
-        QStringLiteral("export frames off screen into a QuickTime movie"), helpText(), runRender };
+                       "[--camera default|main] [--keep-going]"),
+        QStringLiteral("export frames off screen into a QuickTime movie"),
+        helpText()
+            + QStringLiteral("A track whose media could not be loaded fails the run unless --keep-going.\n"),
+        qmRenderOptions() << qmCliKeepGoingOption(), runRender };
 }

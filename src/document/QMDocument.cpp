@@ -98,7 +98,10 @@ bool QMDocument::readFromFile(const QString& path, const QString& type)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return loadDataRepresentation(file.readAll(), type);
+    if (!loadDataRepresentation(file.readAll(), type))
+        return false;
+    m_fileName = path;
+    return true;
 }
 
 bool QMDocument::windowControllerDidLoadNib()
@@ -231,6 +234,9 @@ bool QMDocument::writeToFile(const QString& path, const QString& type, QString* 
     if (!AtomicFile::write(path, *data, error))
         return false;
     m_undoManager.removeAllActions();
+    // What is on disk is now the document: it is no longer edited.
+    m_undoManager.markSaved();
+    m_fileName = path;
     return true;
 }
 

@@ -20,11 +20,15 @@
 #include <optional>
 #include <vector>
 
+class QMPluginLoader;
+class QMSendToWebPagePanel;
+
 // The services a document hands on to its timeline, and what the version alerts need.
 struct QMDocumentServices {
     QMTimeLineServices timeline; // its undo manager is the document's own; a missing view is a headless one
     QString makerWebAddress; // for the version alerts
     std::vector<QSizeF> screenSizes; // attached screens; none: no screen limits the window
+    const QMPluginLoader* plugins = nullptr; // the behavior plug-ins loaded at start-up, if any
 };
 
 // Window geometry that the project file stores and restores.
@@ -97,7 +101,9 @@ public:
     const Dictionary& animationsDict() const { return m_animationsDict; }
     const QStringList& compositionTitles() const { return m_compositionTitles; }
     // Reads the catalogue and appends one entry per composition to its last group when
-    // compositions are available.
+    // compositions are available. With plug-ins loaded, a group "Plug-ins" before that last
+    // group lists them ("Title" the animation's title, "Class" the plug-in's principal class)
+    // and behaviors() gets one prototype animation per plug-in.
     void buildBehaviorLibrary();
     // ".qtz" files directly in the resource and the user's "Compositions" folders, sorted
     // without regard to case; stored as compositionTitles.
@@ -107,12 +113,32 @@ public:
     std::unique_ptr<QMBehavior> newBehaviorOfClassName(const QString& className) const;
     const std::vector<std::unique_ptr<QMBehaviorPlugin>>& behaviors() const { return m_behaviors; }
 
+    // --- Mailing the project to the maker's web page ---
+    static const QString projectSubmissionAddressKey; // "ProjectSubmissionMailAddress", a setting
+    // The file the document was read from or last saved to; empty for a new document.
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& path) { m_fileName = path; }
+    bool isDocumentEdited() const { return m_undoManager.isDocumentEdited(); }
+    void setSendToWebPagePanel(QMSendToWebPagePanel* panel) { m_sendToWebPagePanel = panel; }
+    // The platform's save; without one the document writes itself to its file.
+    void setSaveHandler(std::function<bool()> handler) { m_saveHandler = std::move(handler); }
+    // The command "Send Project to Quillmere Web Page", enabled for a document with a file. An
+    // edited document is saved first (or the command ends); then the panel asks for a
+    // description, and Send opens a new message to the submission address with the file attached.
+    bool canSendProjectToDemoWebPage() const { return !m_fileName.isEmpty(); }
+    void sendProjectToDemoWebPage();
+    void doSendToWebPage() { m_sendToWebPage = true; }
+    void cancelSendToWebPage() { m_sendToWebPage = false; }
+    bool sendToWebPage() const { return m_sendToWebPage; }
+    static QString webPageMailBody(const QString& description);
+
     // The catalogue file as shipped: the resource "AnimationsDictionary.xml".
     static QString catalogueFilePath();
     // Folders scanned for compositions, in order.
     static QStringList compositionFolders();
 
 private:
+    void addPluginEntries(const QMPluginLoader& loader);
     void closeWindow();
     void applyWindowGeometry(const Dictionary& d);
     void exportAspectRatioDidChange();
@@ -134,6 +160,11 @@ private:
     Dictionary m_animationsDict;
     QStringList m_compositionTitles;
     std::vector<std::unique_ptr<QMBehaviorPlugin>> m_behaviors;
+
+    QString m_fileName;
+    QMSendToWebPagePanel* m_sendToWebPagePanel = nullptr;
+    std::function<bool()> m_saveHandler;
+    bool m_sendToWebPage = false;
 };
 
 // Size texts of the file form, "{width, height}"; missing numbers read as 0.

@@ -5,6 +5,7 @@
 #include "animation/QMBehaviorRegistry.h"
 #include "animation/behaviors/QMBehaviorPlugin.h"
 #include "animation/behaviors/QMBehaviorPluginRegistry.h"
+#include "document/QMPluginLoader.h"
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
 #include "foundation/SupportPaths.h"
@@ -23,6 +24,21 @@ const QString kClass = QStringLiteral("Class");
 const QString kType = QStringLiteral("Type");
 const QString kCompositionClass = QStringLiteral("QMBehaviorComposition");
 const QString kCompositionExtension = QStringLiteral(".qtz");
+const QString kPluginsGroupTitle = QStringLiteral("Plug-ins");
+
+// The kind the drop rules read: camera and light animations go to their tracks, every other
+// plug-in animation to the layers of a media track.
+QString entryTypeOfBehaviorType(int type)
+{
+    switch (type) {
+    case 8:
+        return QStringLiteral("Camera");
+    case 9:
+        return QStringLiteral("Light");
+    default:
+        return QStringLiteral("Motion");
+    }
+}
 
 } // namespace
 
@@ -33,7 +49,8 @@ QString QMDocument::catalogueFilePath()
 
 QStringList QMDocument::compositionFolders()
 {
-    return { qmResourcePath(QStringLiteral("Compositions")), SupportPaths::compositionsPath() };
+    return QStringList { qmResourcePath(QStringLiteral("Compositions")), SupportPaths::compositionsPath() }
+    + SupportPaths::systemFolders(QStringLiteral("Compositions"));
 }
 
 void QMDocument::buildBehaviorLibrary()
@@ -60,6 +77,31 @@ void QMDocument::buildBehaviorLibrary()
 
     m_behaviors.clear();
     m_behaviors.reserve(32);
+    if (m_services.plugins)
+        addPluginEntries(*m_services.plugins);
+}
+
+void QMDocument::addPluginEntries(const QMPluginLoader& loader)
+{
+    QVariantList entries;
+    for (const QMLoadedPlugin& loaded : loader.plugins()) {
+        std::unique_ptr<QMBehaviorPluginInterface> plugin
+            = QMBehaviorPluginRegistry().create(loaded.className);
+        if (!plugin)
+            continue;
+        auto prototype = std::make_unique<QMBehaviorPlugin>();
+        prototype->setPlugin(std::move(plugin), loaded.className);
+        entries << Dictionary { { kTitle, prototype->title() }, { kClass, loaded.className },
+            { kType, entryTypeOfBehaviorType(prototype->behaviorType()) } };
+        m_behaviors.push_back(std::move(prototype));
+    }
+    if (entries.isEmpty())
+        return;
+    // Before the last group, which the compositions fill.
+    QVariantList groups = dict::array(m_animationsDict, kChildren).value_or(QVariantList());
+    const Dictionary group { { kTitle, kPluginsGroupTitle }, { kChildren, entries } };
+    groups.insert(groups.isEmpty() ? 0 : groups.size() - 1, group);
+    m_animationsDict.insert(kChildren, groups);
 }
 
 QStringList QMDocument::scanCompositionTitles()
@@ -93,11 +135,10 @@ std::unique_ptr<QMBehavior> QMDocument::newBehaviorOfClassName(const QString& cl
 
     // Plug-in behaviors are known by their plug-in's class name.
     for (const auto& prototype : m_behaviors) {
-        const QMBehaviorPluginInterface* plugin = prototype->pluginObject();
-        if (!plugin || plugin->className() != className)
+        if (prototype->pluginClass() != className)
             continue;
         auto behavior = std::make_unique<QMBehaviorPlugin>();
-        behavior->setPlugin(QMBehaviorPluginRegistry().create(className));
+        behavior->setPlugin(QMBehaviorPluginRegistry().create(className), className);
         return behavior;
     }
 

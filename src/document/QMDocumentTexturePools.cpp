@@ -1,5 +1,7 @@
 #include "document/QMDocumentTexturePools.h"
 
+#include <QDir>
+
 namespace {
 
 QMTexturePoolRef adapt(std::shared_ptr<QMTexturePool> pool)
@@ -11,7 +13,44 @@ QMTexturePoolRef adapt(std::shared_ptr<QMTexturePool> pool)
 // would only exhaust memory.
 constexpr int maxDemoPhotos = 1000;
 
+// Puts a provider's panel and library in force for one load and restores what was there.
+class ScopedPoolServices {
+public:
+    ScopedPoolServices(QMProgressPanel* progress, QMIPhotoController* library)
+        : m_progress(QMTexturePool::currentProgressPanel())
+        , m_library(QMTexturePool::currentIPhotoController())
+        , m_setProgress(progress != nullptr)
+        , m_setLibrary(library != nullptr)
+    {
+        if (m_setProgress)
+            QMTexturePool::setProgressPanel(progress);
+        if (m_setLibrary)
+            QMTexturePool::setIPhotoController(library);
+    }
+    ~ScopedPoolServices()
+    {
+        if (m_setProgress)
+            QMTexturePool::setProgressPanel(m_progress);
+        if (m_setLibrary)
+            QMTexturePool::setIPhotoController(m_library);
+    }
+    ScopedPoolServices(const ScopedPoolServices&) = delete;
+    ScopedPoolServices& operator=(const ScopedPoolServices&) = delete;
+
+private:
+    QMProgressPanel* m_progress;
+    QMIPhotoController* m_library;
+    bool m_setProgress;
+    bool m_setLibrary;
+};
+
 } // namespace
+
+template <class Load> QMTexturePoolRef QMDocumentTexturePools::withOwnServices(Load load)
+{
+    const ScopedPoolServices scope(m_progress, m_library);
+    return adapt(load());
+}
 
 std::shared_ptr<QMObjectTexture> QMTrackTexturePoolAdapter::textureAtIndex(int index) const
 {
@@ -20,12 +59,19 @@ std::shared_ptr<QMObjectTexture> QMTrackTexturePoolAdapter::textureAtIndex(int i
 
 QMTexturePoolRef QMDocumentTexturePools::poolForAlbum(const QString& albumName, int size)
 {
-    return adapt(QMTexturePool::poolForAlbum(albumName, size));
+    return withOwnServices([&] { return QMTexturePool::poolForAlbum(albumName, size); });
 }
 
 QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolForFilenames(const QStringList& filenames, int size)
 {
-    return adapt(QMTexturePool::sharedTexturePoolForFilenames(filenames, size));
+    QStringList paths = filenames;
+    if (!m_baseFolder.isEmpty()) {
+        const QDir base(m_baseFolder);
+        for (QString& path : paths)
+            if (QDir::isRelativePath(path))
+                path = QDir::cleanPath(base.absoluteFilePath(path));
+    }
+    return withOwnServices([&] { return QMTexturePool::sharedTexturePoolForFilenames(paths, size); });
 }
 
 QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolWithNumberOfDemoPhotos(
@@ -33,12 +79,14 @@ QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolWithNumberOfDemoPhotos
 {
     if (numberOfDemoPhotos < 0 || numberOfDemoPhotos > maxDemoPhotos)
         return nullptr;
-    return adapt(QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(numberOfDemoPhotos, size));
+    return withOwnServices(
+        [&] { return QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(numberOfDemoPhotos, size); });
 }
 
 QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolWithOneTransparentImageForSize(int size)
 {
-    return adapt(QMTexturePool::sharedTexturePoolWithOneTransparentImageForSize(size));
+    return withOwnServices(
+        [&] { return QMTexturePool::sharedTexturePoolWithOneTransparentImageForSize(size); });
 }
 
 QMTexturePoolRef QMDocumentTexturePools::emptyPool()

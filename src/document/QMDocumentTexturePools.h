@@ -30,12 +30,34 @@ private:
     std::shared_ptr<QMTexturePool> m_pool;
 };
 
+// One document's provider. Its progress panel and photo library (none: the process's) are in
+// force for each pool it asks for, so documents of different sessions load with their own.
 class QMDocumentTexturePools : public QMTexturePoolProvider {
 public:
+    explicit QMDocumentTexturePools(
+        QMProgressPanel* progress = nullptr, QMIPhotoController* library = nullptr)
+        : m_progress(progress)
+        , m_library(library)
+    {
+    }
+    QMProgressPanel* progressPanel() const { return m_progress; }
+    QMIPhotoController* photoLibrary() const { return m_library; }
+    void setPhotoLibrary(QMIPhotoController* library) { m_library = library; }
+    // Relative media paths are taken from this folder (the project's); empty: as they stand.
+    void setBaseFolder(const QString& folder) { m_baseFolder = folder; }
+    const QString& baseFolder() const { return m_baseFolder; }
+
     QMTexturePoolRef poolForAlbum(const QString& albumName, int size) override;
     QMTexturePoolRef sharedTexturePoolForFilenames(const QStringList& filenames, int size) override;
     QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int numberOfDemoPhotos, int size) override;
     QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int size) override;
     QMTexturePoolRef emptyPool() override;
     QString failuresOfLastLoad() const override;
+
+private:
+    template <class Load> QMTexturePoolRef withOwnServices(Load load);
+
+    QMProgressPanel* m_progress;
+    QMIPhotoController* m_library;
+    QString m_baseFolder;
 };

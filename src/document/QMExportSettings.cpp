@@ -1,5 +1,7 @@
 #include "document/QMExportSettings.h"
 
+#include <QCommandLineParser>
+
 #include "foundation/AlertPresenter.h"
 #include "foundation/Settings.h"
 
@@ -128,66 +130,70 @@ QString qmRenderUsage()
         "error.\n");
 }
 
-bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& parsed, QString& error)
+QList<QCommandLineOption> qmRenderOptions()
 {
-    bool sizeGiven = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            parsed.help = true;
-            return true;
-        }
-        const bool takesValue = argument == QLatin1String("-o") || argument == QLatin1String("--output")
-            || argument == QLatin1String("--size") || argument == QLatin1String("--format")
-            || argument == QLatin1String("--from") || argument == QLatin1String("--to")
-            || argument == QLatin1String("--camera");
-        if (!takesValue) {
-            if (argument.startsWith(QLatin1Char('-')) || !parsed.project.isEmpty()) {
-                error = QStringLiteral("unexpected argument '%1'").arg(argument);
-                return false;
-            }
-            parsed.project = argument;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = QStringLiteral("%1 needs a value").arg(argument);
+    return {
+        QCommandLineOption({ QStringLiteral("o"), QStringLiteral("output") },
+            QStringLiteral("the movie file"), QStringLiteral("OUT.mov")),
+        QCommandLineOption(QStringLiteral("size"), QStringLiteral("the movie size"), QStringLiteral("WxH")),
+        QCommandLineOption(
+            QStringLiteral("format"), QStringLiteral("the movie format"), QStringLiteral("0-4")),
+        QCommandLineOption(QStringLiteral("from"), QStringLiteral("the first frame"), QStringLiteral("F")),
+        QCommandLineOption(QStringLiteral("to"), QStringLiteral("the last frame"), QStringLiteral("L")),
+        QCommandLineOption(
+            QStringLiteral("camera"), QStringLiteral("the starting camera"), QStringLiteral("default|main")),
+    };
+}
+
+bool qmRenderArgumentsFrom(const QCommandLineParser& parser, const QStringList& positional,
+    QMRenderArguments& parsed, QString& error)
+{
+    if (positional.size() > 1) {
+        error = QStringLiteral("unexpected argument '%1'").arg(positional[1]);
+        return false;
+    }
+    if (!positional.isEmpty())
+        parsed.project = positional.front();
+    parsed.output = parser.value(QStringLiteral("output"));
+    int number = 0;
+    if (parser.isSet(QStringLiteral("size"))) {
+        const QStringList sides = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+        int width = 0;
+        int height = 0;
+        if (sides.size() != 2 || !parseInteger(sides[0], width) || !parseInteger(sides[1], height)
+            || width <= 0 || height <= 0) {
+            error = QStringLiteral("--size wants WIDTHxHEIGHT, as in 720x576");
             return false;
         }
-        const QString value = arguments[++i];
-        int number = 0;
-        if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
-            parsed.output = value;
-        } else if (argument == QLatin1String("--size")) {
-            const QStringList sides = value.split(QLatin1Char('x'));
-            int width = 0;
-            int height = 0;
-            if (sides.size() != 2 || !parseInteger(sides[0], width) || !parseInteger(sides[1], height)
-                || width <= 0 || height <= 0) {
-                error = QStringLiteral("--size wants WIDTHxHEIGHT, as in 720x576");
-                return false;
-            }
-            parsed.settings.size = QSize(width, height);
-            sizeGiven = true;
-        } else if (argument == QLatin1String("--format")) {
-            if (!parseInteger(value, number) || number < 0 || number >= int(QMQTFormats.size())) {
-                error = QStringLiteral("--format wants 0 to 4");
-                return false;
-            }
-            parsed.settings.formatTag = number;
-        } else if (argument == QLatin1String("--from") || argument == QLatin1String("--to")) {
-            if (!parseInteger(value, number) || number < 0) {
-                error = QStringLiteral("%1 wants a frame number of 0 or more").arg(argument);
-                return false;
-            }
-            (argument == QLatin1String("--from") ? parsed.settings.firstFrame : parsed.settings.lastFrame)
-                = number;
-        } else if (value == QLatin1String("default") || value == QLatin1String("main")) {
-            parsed.settings.camera = value == QLatin1String("main") ? QMExportSettings::Camera::Main
-                                                                    : QMExportSettings::Camera::Default;
-        } else {
+        parsed.settings.size = QSize(width, height);
+    } else {
+        parsed.settings.size = QSize(); // the project's export size
+    }
+    if (parser.isSet(QStringLiteral("format"))) {
+        if (!parseInteger(parser.value(QStringLiteral("format")), number) || number < 0
+            || number >= int(QMQTFormats.size())) {
+            error = QStringLiteral("--format wants 0 to 4");
+            return false;
+        }
+        parsed.settings.formatTag = number;
+    }
+    for (const QString& name : { QStringLiteral("from"), QStringLiteral("to") }) {
+        if (!parser.isSet(name))
+            continue;
+        if (!parseInteger(parser.value(name), number) || number < 0) {
+            error = QStringLiteral("--%1 wants a frame number of 0 or more").arg(name);
+            return false;
+        }
+        (name == QLatin1String("from") ? parsed.settings.firstFrame : parsed.settings.lastFrame) = number;
+    }
+    if (parser.isSet(QStringLiteral("camera"))) {
+        const QString camera = parser.value(QStringLiteral("camera"));
+        if (camera != QLatin1String("default") && camera != QLatin1String("main")) {
             error = QStringLiteral("--camera wants default or main");
             return false;
         }
+        parsed.settings.camera = camera == QLatin1String("main") ? QMExportSettings::Camera::Main
+                                                                 : QMExportSettings::Camera::Default;
     }
     if (parsed.project.isEmpty() || parsed.output.isEmpty()) {
         error = QStringLiteral("a project and -o OUT.mov are needed");
@@ -198,7 +204,24 @@ bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& par
         error = QStringLiteral("--to must not lie before --from");
         return false;
     }
-    if (!sizeGiven)
-        parsed.settings.size = QSize(); // the project's export size
     return true;
+}
+
+bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& parsed, QString& error)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(qmRenderOptions());
+    const QCommandLineOption help(
+        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("this text"));
+    parser.addOption(help);
+    if (!parser.parse(QStringList { QStringLiteral("render") } + arguments)) {
+        error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(help)) {
+        parsed.help = true;
+        return true;
+    }
+    return qmRenderArgumentsFrom(parser, parser.positionalArguments(), parsed, error);
 }

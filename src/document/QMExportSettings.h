@@ -2,6 +2,8 @@
 // What one movie export renders: size, format, frame range and starting camera, as one value that
 // the export dialogue fills (QMExportDialogue, the dialogue's rules without widgets) or the command
 // line parses. Also the resolution and format tables the dialogue's menus are made from.
+#include <QCommandLineOption>
+#include <QList>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -12,6 +14,7 @@
 #include <optional>
 
 class AlertPresenter;
+class QCommandLineParser;
 class Settings;
 
 // The resolution menu, indexed by its tags; 15 stands for the custom fields, 0 for nothing.
@@ -53,6 +56,12 @@ struct QMRenderArguments {
     QMExportSettings settings;
     bool help = false;
 };
+// The options of render, as the command line's parser takes them.
+QList<QCommandLineOption> qmRenderOptions();
+// The parsed options and the positional arguments after the subcommand's name.
+bool qmRenderArgumentsFrom(const QCommandLineParser& parser, const QStringList& positional,
+    QMRenderArguments& parsed, QString& error);
+// The same with a parser of its own over the arguments after "render".
 bool qmParseRenderArguments(const QStringList& arguments, QMRenderArguments& parsed, QString& error);
 QString qmRenderUsage();
 

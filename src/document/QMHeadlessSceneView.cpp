@@ -2,14 +2,13 @@
 
 QMHeadlessSceneView::QMHeadlessSceneView()
 {
-    resetCamera();
-    resetLightAtIndex(1);
+    m_state.aspectRatio = 1.5f;
 }
 
 void QMHeadlessSceneView::setLight(const QMLightType& light, int index)
 {
-    if (index >= 1 && index <= 4)
-        m_lights[size_t(index - 1)] = light;
+    if (QMSceneState::isLightIndex(index))
+        m_state.light(index) = light;
 }
 
 void QMHeadlessSceneView::setOpenGLObjectsArrays(const std::vector<const QMOpenGLObjectList*>& arrays)
@@ -20,20 +19,20 @@ void QMHeadlessSceneView::setOpenGLObjectsArrays(const std::vector<const QMOpenG
 
 QMCameraType QMHeadlessSceneView::resetCamera()
 {
-    m_camera = defaultCamera();
-    return m_camera;
+    m_state.camera = defaultCamera();
+    return m_state.camera;
 }
 
 void QMHeadlessSceneView::resetLightAtIndex(int index)
 {
-    if (index < 1 || index > 4)
+    if (!QMSceneState::isLightIndex(index))
         return;
     QMLightType light {};
     light.red = light.green = light.blue = 1;
-    m_lights[size_t(index - 1)] = light;
+    m_state.light(index) = light;
 }
 
 QMLightType QMHeadlessSceneView::lightAtIndex(int index) const
 {
-    return index >= 1 && index <= 4 ? m_lights[size_t(index - 1)] : QMLightType {};
+    return QMSceneState::isLightIndex(index) ? m_state.light(index) : QMLightType {};
 }

@@ -1,10 +1,9 @@
 #include "document/QMMovieExport.h"
 
+#include "document/QMFrameProducer.h"
 #include "foundation/AlertPresenter.h"
 #include "media/QMImage.h"
 #include "media/QMQuickTimeCoder.h"
-#include "rendering/GLOffscreenTarget.h"
-#include "rendering/GLServices.h"
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMProgressPanel.h"
 #include "timeline/QMTimeLineController.h"
@@ -40,30 +39,36 @@ QString QMMovieExport::abbreviatedPath(const QString& path)
     return path;
 }
 
+QMExportResult QMMovieExport::writeFailed(QMExportResult result, const QString& path, const QString& error)
+{
+    result.status = QMExportStatus::WriteFailed;
+    result.error = error;
+    if (m_alerts)
+        m_alerts->showAlert(QStringLiteral("Export To QuickTime Error"),
+            QStringLiteral("Can't write file '%1': %2. The movie holds the %3 frames written before.")
+                .arg(abbreviatedPath(path), error)
+                .arg(result.framesWritten),
+            { QStringLiteral("Cancel") });
+    return result;
+}
+
 QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QMExportSettings& settings)
 {
     QMExportResult result;
-    const int rememberedPlayhead = m_timeline.playhead();
     const QSize size = settings.renderedSize();
     m_mainView.setExportMovieAspectRatio(float(size.width()) / float(size.height()));
 
-    // The export view: never shown, drawing into its own frame buffer of the export size.
-    QMOpenGLView exportView(m_mainView.globals(), m_mainView.glServices());
-    exportView.setBounds(QSizeF(size));
-    exportView.setDrawCoordSystem(false);
-    exportView.setDrawAspectRatioIndicators(false);
-    GLServices* services
-        = m_mainView.glServices() ? m_mainView.glServices() : m_mainView.globals().glServices.get();
-    GLOffscreenTarget* target = services && services->ensureCurrent()
-        ? exportView.offscreenTarget(size.width(), size.height())
-        : nullptr;
-    if (!target) {
+    // Frames come from a view of the producer's own, never shown, drawing into its own frame
+    // buffer of the export size.
+    QMFrameProducer producer(m_timeline, m_mainView.globals(), m_mainView.glServices());
+    if (!producer.setSize(size)) {
         result.status = QMExportStatus::NoGraphics;
         return result;
     }
 
-    std::unique_ptr<QMQuickTimeCoder> coder = QMQuickTimeCoder::initForFile(path);
-    if (!coder) {
+    std::unique_ptr<QMMovieWriter> writer
+        = m_writerFactory ? m_writerFactory(path) : QMQuickTimeCoder::initForFile(path);
+    if (!writer) {
         if (m_alerts)
             m_alerts->showAlert(QStringLiteral("Export To QuickTime Error"),
                 QStringLiteral("Can't create file '%1'. Check file and folder names for any non "
@@ -74,59 +79,51 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
         result.status = QMExportStatus::CannotCreateFile;
         return result;
     }
+    // A camera track animates from the export's camera.
     if (settings.camera == QMExportSettings::Camera::Main)
-        exportView.setCamera(m_mainView.camera());
-
-    coder->createVideoTrackWithFrameSize(float(size.width()), float(size.height()),
-        settings.framesPerSecond(), settings.codecType(), QMQuickTimeCoder::kCodecMaxQuality);
+        producer.setStartCamera(m_mainView.camera());
 
     const auto [first, last] = exportRange(m_timeline, settings);
     result.firstFrame = first;
     result.lastFrame = last;
     const int count = std::max(0, last - first + 1);
 
+    QString failure;
+    if (writer->createVideoTrackWithFrameSize(float(size.width()), float(size.height()),
+            settings.framesPerSecond(), settings.codecType(), QMQuickTimeCoder::kCodecMaxQuality)
+        != 0)
+        failure = writer->lastError();
+
     if (m_progress)
         m_progress->begin(QStringLiteral("Export QuickTime Movie"));
     m_cancelExportQuickTime = false;
-    m_mainView.setDrawDisabled(true);
-    const QMCameraType savedCamera = m_mainView.camera();
-    // A camera track animates from the export's camera.
-    m_mainView.setCamera(exportView.camera());
-
-    QMImage frame; // reused: bottom row first, as the coder takes captures
-    frame.width = size.width();
-    frame.height = size.height();
-    frame.hasAlpha = true;
-    for (int f = first, n = 1; f <= last && !m_cancelExportQuickTime; ++f, ++n) {
+    QMImage frame; // reused: bottom row first, as the writer takes captures
+    for (int f = first, n = 1; failure.isEmpty() && f <= last && !m_cancelExportQuickTime; ++f, ++n) {
         if (m_progress)
             m_progress->progress(n, count);
-        m_timeline.setPlayhead(f);
-
-        exportView.setCamera(m_mainView.camera());
-        for (int light = 1; light <= 4; ++light)
-            exportView.setLight(m_mainView.lightAtIndex(light), light);
-        exportView.setOpenGLObjectsArrays(m_mainView.openGLObjectsArrays());
-
-        services->ensureCurrent();
-        target->bind();
-        exportView.drawRect();
-        if (target->readRGBA(frame.pixels))
-            coder->addVideoFrameUsingImage(frame);
+        if (!producer.produceFrame(f, frame)) {
+            failure = QStringLiteral("frame %1 could not be drawn").arg(f);
+            break;
+        }
+        if (writer->addVideoFrameUsingImage(frame) != 0) {
+            failure = writer->lastError();
+            break;
+        }
         ++result.framesWritten;
-
         if (m_progress && m_progress->cancelled())
             m_cancelExportQuickTime = true;
     }
-    target->unbind();
-
-    m_mainView.setCamera(savedCamera);
-    m_mainView.setDrawDisabled(false);
     if (m_progress)
         m_progress->end();
-    coder->closeVideoTrack();
-    coder->closeMovie();
-    coder.reset();
-    m_timeline.setPlayhead(rememberedPlayhead);
+
+    // Finished either way, so the frames written so far stay playable.
+    const int closedTrack = writer->closeVideoTrack();
+    const int closedMovie = writer->closeMovie();
+    if (failure.isEmpty() && (closedTrack != 0 || closedMovie != 0))
+        failure = writer->lastError();
+    writer.reset();
+    if (!failure.isEmpty())
+        return writeFailed(result, path, failure);
 
     result.status = result.framesWritten < count ? QMExportStatus::Cancelled : QMExportStatus::Finished;
     return result;

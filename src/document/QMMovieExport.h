@@ -1,11 +1,16 @@
 #pragma once
-// Movie export: renders a range of the timeline frame by frame through the same engine call and
-// the same scene drawing as playback (the timeline's setPlayhead, then a QMOpenGLView drawing
-// off-screen) and appends every frame to a new QuickTime movie. Progress goes to a panel whose
-// cancel stops the export after the current frame; the movie is finished either way.
+// Movie export: renders a range of the timeline frame by frame through the frame producer (the
+// same engine call and scene drawing as playback and the command line's frame) and appends
+// every frame to a new QuickTime movie. Progress goes to a panel whose cancel stops the export
+// after the current frame; the movie is finished either way. A step of the writer that fails
+// stops the export and is reported in the alert "Export To QuickTime Error".
 #include "document/QMExportSettings.h"
+#include "media/QMMovieWriter.h"
 
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class AlertPresenter;
 class QMOpenGLView;
@@ -17,6 +22,7 @@ enum class QMExportStatus {
     Cancelled, // stopped early; the movie holds the frames made so far
     CannotCreateFile, // the alert was shown, nothing was written
     NoGraphics, // no off-screen target of that size could be made; nothing was written
+    WriteFailed, // a writer step failed: the alert was shown, the movie holds what was written
 };
 
 struct QMExportResult {
@@ -24,11 +30,16 @@ struct QMExportResult {
     int firstFrame = 0;
     int lastFrame = -1;
     int framesWritten = 0;
+    QString error; // the failed writer step and its reason
 };
+
+// Makes the writer of a movie file; none when the file cannot be created.
+using QMMovieWriterFactory = std::function<std::unique_ptr<QMMovieWriter>(const QString& path)>;
 
 class QMMovieExport {
 public:
-    // The main view is the document's scene view that the timeline animates.
+    // The main view is the document's scene view: its camera is the start for "main camera" and
+    // it takes the export's aspect ratio; the export neither moves nor draws it.
     QMMovieExport(QMTimeLineController& timeline, QMOpenGLView& mainView, AlertPresenter* alerts = nullptr,
         QMProgressPanel* progress = nullptr);
 
@@ -39,16 +50,22 @@ public:
     // "~" for the home folder, as the alert shows the path.
     static QString abbreviatedPath(const QString& path);
 
+    // The QuickTime writer unless another is given.
+    void setWriterFactory(QMMovieWriterFactory factory) { m_writerFactory = std::move(factory); }
+
     QMExportResult exportQuickTimeMovie(const QString& path, const QMExportSettings& settings);
     // The progress panel's Cancel button.
     void cancelExportQuickTimeMovie() { m_cancelExportQuickTime = true; }
     bool cancelExportQuickTime() const { return m_cancelExportQuickTime; }
 
 private:
+    QMExportResult writeFailed(QMExportResult result, const QString& path, const QString& error);
+
     QMTimeLineController& m_timeline;
     QMOpenGLView& m_mainView;
     AlertPresenter* m_alerts;
     QMProgressPanel* m_progress;
+    QMMovieWriterFactory m_writerFactory;
     bool m_cancelExportQuickTime = false;
 };
 

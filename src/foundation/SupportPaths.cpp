@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 QString SupportPaths::applicationSupportPath()
 {
@@ -23,6 +24,21 @@ QString SupportPaths::framesPath()
 QString SupportPaths::compositionsPath()
 {
     return applicationSupportPath() + QStringLiteral("/Compositions");
+}
+
+QStringList SupportPaths::systemFolders(const QString& subfolder)
+{
+    const QString user = applicationSupportPath();
+    QStringList folders;
+    for (const QString& base : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString folder = QDir::cleanPath(base + QStringLiteral("/Quillmere/") + subfolder);
+        if (QDir::isRelativePath(base) || folder.startsWith(user + QLatin1Char('/'))
+            || folders.contains(folder))
+            continue;
+        if (QFileInfo(folder).isDir())
+            folders << folder;
+    }
+    return folders;
 }
 
 bool SupportPaths::createSupportFolders()

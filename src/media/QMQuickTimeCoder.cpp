@@ -85,8 +85,19 @@ QMQuickTimeCoder::~QMQuickTimeCoder()
 
 int QMQuickTimeCoder::fail(const char* line, int error)
 {
-    qmPrint("%s", line);
-    return error;
+    qmPrint("%s\n", line);
+    if (m_lastError.isEmpty()) {
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(error, reason, sizeof reason);
+        m_lastError
+            = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(line), QString::fromLocal8Bit(reason));
+    }
+    return error < 0 ? error : AVERROR_EXTERNAL;
+}
+
+int QMQuickTimeCoder::fileError() const
+{
+    return m_movie && m_movie->pb && m_movie->pb->error < 0 ? m_movie->pb->error : 0;
 }
 
 int QMQuickTimeCoder::createVideoTrackWithFrameSize(
@@ -238,20 +249,16 @@ bool QMQuickTimeCoder::allocatePicture()
         >= 0;
 }
 
-void QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
+int QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
 {
-    if (!m_compressedData || m_trackClosed || !image.isValid()) {
-        qmPrint("CompressImage error");
-        return;
-    }
+    if (!m_compressedData || m_trackClosed || !image.isValid())
+        return fail("CompressImage error", AVERROR(EINVAL));
     AVCodecContext* encoder = m_encoder.get();
     const AVPixelFormat sourceFormat = image.hasAlpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
     if (!qmff::updateScaleContext(m_scale, image.width, image.height, sourceFormat, m_pictureWidth,
             m_pictureHeight, encoder->pix_fmt, SWS_BICUBIC)
-        || av_frame_make_writable(m_picture.get()) < 0) {
-        qmPrint("CompressImage error");
-        return;
-    }
+        || av_frame_make_writable(m_picture.get()) < 0)
+        return fail("CompressImage error", AVERROR(ENOMEM));
 
     // Rows arrive bottom first: start at the last one and step backwards to turn them upright.
     const int rowBytes = image.width * image.bytesPerPixel();
@@ -286,33 +293,30 @@ void QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
     }
 
     picture->pts = m_nextPts;
-    if (avcodec_send_frame(encoder, picture) < 0) {
-        qmPrint("CompressImage error");
-        return;
-    }
+    if (const int sent = avcodec_send_frame(encoder, picture); sent < 0)
+        return fail("CompressImage error", sent);
     ++m_nextPts;
-    writePackets("CompressImage error");
+    return writePackets("CompressImage error");
 }
 
-bool QMQuickTimeCoder::writePackets(const char* encodeFailureLine)
+int QMQuickTimeCoder::writePackets(const char* encodeFailureLine)
 {
     AVPacket* packet = m_compressedData.get();
     for (;;) {
         const int received = avcodec_receive_packet(m_encoder.get(), packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            return true;
-        if (received < 0) {
-            qmPrint("%s", encodeFailureLine);
-            return false;
-        }
+            return 0;
+        if (received < 0)
+            return fail(encodeFailureLine, received);
         if (packet->duration <= 0)
             packet->duration = 1;
         av_packet_rescale_ts(packet, m_encoder->time_base, m_track->time_base);
         packet->stream_index = m_track->index;
-        if (av_interleaved_write_frame(m_movie.get(), packet) < 0) {
-            qmPrint("AddMediaSample error");
-            return false;
-        }
+        const int written = av_interleaved_write_frame(m_movie.get(), packet);
+        if (written < 0)
+            return fail("AddMediaSample error", written);
+        if (const int error = fileError())
+            return fail("AddMediaSample error", error);
     }
 }
 
@@ -326,8 +330,8 @@ int QMQuickTimeCoder::closeVideoTrack()
         const int sent = avcodec_send_frame(m_encoder.get(), nullptr);
         if (sent < 0)
             result = fail("EndMediaEdits error", sent);
-        else if (!writePackets("EndMediaEdits error"))
-            result = AVERROR_EXTERNAL;
+        else
+            result = writePackets("EndMediaEdits error");
     }
     if (m_headerWritten) {
         const int flushed = av_interleaved_write_frame(m_movie.get(), nullptr);
@@ -348,12 +352,19 @@ int QMQuickTimeCoder::closeMovie()
         closeVideoTrack();
     m_movieClosed = true;
     int result = 0;
-    if (m_headerWritten)
+    if (m_headerWritten) {
         result = av_write_trailer(m_movie.get());
-    if (m_movie) {
+        if (result >= 0)
+            result = fileError();
+        if (result < 0)
+            result = fail("AddMovieResource error", result);
+    }
+    if (m_movie && m_movie->pb) {
+        // Closing flushes what is still buffered: a full disk may show only here.
+        const int bufferError = fileError();
         const int closed = avio_closep(&m_movie->pb);
-        if (result == 0)
-            result = closed;
+        if (result == 0 && (closed < 0 || bufferError < 0))
+            result = fail("CloseMovieFile error", closed < 0 ? closed : bufferError);
     }
     m_encoder.reset();
     return result;

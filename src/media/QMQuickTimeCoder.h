@@ -1,9 +1,11 @@
 #pragma once
 // Writes one QuickTime movie file with one video track of time scale 600: one compressed sample
 // per captured frame, each lasting 600 ÷ frames per second units. A failing step prints its line
-// to standard output and the export goes on; the file is finished on close (or destruction).
+// to standard output, each on a line of its own, and returns its error, which stops the export;
+// the file is finished on close (or destruction).
 #include "media/FFmpegPtr.h"
 #include "media/QMImage.h"
+#include "media/QMMovieWriter.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,7 +18,7 @@ constexpr std::uint32_t qmFourCharCode(const char (&code)[5])
         | (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
 }
 
-class QMQuickTimeCoder {
+class QMQuickTimeCoder : public QMMovieWriter {
 public:
     struct Rect {
         std::int16_t top = 0;
@@ -30,18 +32,19 @@ public:
 
     // Creates (or replaces) the movie file; none when it cannot be created.
     static std::unique_ptr<QMQuickTimeCoder> initForFile(const QString& path);
-    ~QMQuickTimeCoder();
+    ~QMQuickTimeCoder() override;
     QMQuickTimeCoder(const QMQuickTimeCoder&) = delete;
     QMQuickTimeCoder& operator=(const QMQuickTimeCoder&) = delete;
 
     // Codec types 'mp4v', 'avc1', 'dvcp', 'dvc ' and 'raw '; quality 0 to 1024 (lossless).
     // Returns 0 or the error of the failed step.
     int createVideoTrackWithFrameSize(
-        float width, float height, std::int32_t fps, std::uint32_t codecType, std::int32_t codecQ);
+        float width, float height, std::int32_t fps, std::uint32_t codecType, std::int32_t codecQ) override;
     // A captured frame: RGBA or RGB rows, bottom row first. It is stored upright.
-    void addVideoFrameUsingImage(const QMImage& image);
-    int closeVideoTrack();
-    int closeMovie();
+    int addVideoFrameUsingImage(const QMImage& image) override;
+    int closeVideoTrack() override;
+    int closeMovie() override;
+    QString lastError() const override { return m_lastError; }
 
     const QString& filename() const { return m_filename; }
     const Rect& trackFrame() const { return m_trackFrame; }
@@ -54,7 +57,11 @@ private:
     QMQuickTimeCoder() = default;
     bool openEncoder(int width, int height);
     bool allocatePicture();
-    bool writePackets(const char* encodeFailureLine);
+    // 0, or the failure (its line printed) of encoding or of writing a packet.
+    int writePackets(const char* encodeFailureLine);
+    // A written packet or the trailer can fail only in the file's buffer: a full disk shows
+    // there.
+    int fileError() const;
     int fail(const char* line, int error);
 
     QString m_filename;
@@ -78,6 +85,7 @@ private:
     int m_pictureHeight = 0;
     bool m_padEdges = false; // H.264 wants even sizes: the extra row or column repeats the last
 
+    QString m_lastError;
     std::int64_t m_nextPts = 0;
     bool m_headerWritten = false;
     bool m_trackClosed = false;

@@ -97,7 +97,8 @@ int QMBorder::pooledBorderCount()
 
 QStringList QMBorder::borderFolders()
 {
-    return { qmResourcePath(QStringLiteral("Borders")), SupportPaths::framesPath() };
+    return QStringList { qmResourcePath(QStringLiteral("Borders")), SupportPaths::framesPath() }
+    + SupportPaths::systemFolders(QStringLiteral("Frames"));
 }
 
 QImage QMBorder::scaledImage(const QImage& image, const QSize& size)

@@ -18,22 +18,25 @@ namespace {
 const QString kClearColorDidChange = QStringLiteral("QMClearColorPreferencesDidChange");
 } // namespace
 
-QMOpenGLView::QMOpenGLView(QMOpenGLGlobals& globals, GLServices* services)
+QMOpenGLView::QMOpenGLView(
+    QMOpenGLGlobals& globals, GLServices* services, NotificationCenter* center, const Settings* settings)
     : m_globals(globals)
     , m_services(services ? services : globals.glServices.get())
+    , m_center(center ? *center : NotificationCenter::defaultCenter())
+    , m_settings(settings ? *settings : Settings::standardSettings())
 {
     m_sortKeys.reserve(64);
     m_sortedObjects.reserve(64);
     resetCamera();
     resetLightAtIndex(1);
     readClearColorFromPreferences();
-    NotificationCenter::defaultCenter().addObserver(this, kClearColorDidChange, nullptr,
+    m_center.addObserver(this, kClearColorDidChange, nullptr,
         [this](const Notification&) { clearColorDidChangeInPreferences(); });
 }
 
 QMOpenGLView::~QMOpenGLView()
 {
-    NotificationCenter::defaultCenter().removeObserver(this);
+    m_center.removeObserver(this);
     if (m_indicatorSphereCache != 0 && glIsList(m_indicatorSphereCache))
         glDeleteLists(m_indicatorSphereCache, 1);
 }
@@ -50,7 +53,7 @@ QSize QMOpenGLView::viewportSize() const
 
 void QMOpenGLView::setCamera(const QMCameraType& camera)
 {
-    m_camera = camera;
+    m_state.camera = camera;
     if (!m_runsFullScreen)
         setNeedsDisplay(true);
     if (m_draggingDelegate)
@@ -59,35 +62,39 @@ void QMOpenGLView::setCamera(const QMCameraType& camera)
 
 QMCameraType QMOpenGLView::resetCamera()
 {
-    setCamera(kDefaultCamera);
-    return kDefaultCamera;
+    setCamera(QMDefaultCamera);
+    return QMDefaultCamera;
+}
+
+void QMOpenGLView::setSceneState(const QMSceneState& state)
+{
+    m_state = state;
+    setNeedsDisplay(true);
 }
 
 void QMOpenGLView::setLight(const QMLightType& light, int index)
 {
-    if (index >= 1 && index <= 4)
-        m_lights[index - 1] = light;
+    if (QMSceneState::isLightIndex(index))
+        m_state.light(index) = light;
 }
 
 QMLightType QMOpenGLView::lightAtIndex(int index) const
 {
-    if (index < 1 || index > 4)
-        index = 1;
-    return m_lights[index - 1];
+    return m_state.light(QMSceneState::isLightIndex(index) ? index : 1);
 }
 
 void QMOpenGLView::resetLightAtIndex(int index)
 {
-    if (index < 1 || index > 4)
+    if (!QMSceneState::isLightIndex(index))
         return;
-    QMLightType& light = m_lights[index - 1];
+    QMLightType& light = m_state.light(index);
     light.enabled = 0;
     light.red = light.green = light.blue = 1.0f;
 }
 
 void QMOpenGLView::getPerspectiveAngleFrom(float value)
 {
-    m_perspectiveAngle = value;
+    m_state.perspectiveAngle = value;
     setNeedsDisplay(true);
 }
 
@@ -151,7 +158,7 @@ void QMOpenGLView::setDrawCoordSystem(bool draw)
 void QMOpenGLView::setExportMovieAspectRatio(float ratio)
 {
     if (ratio > 0)
-        m_aspectRatio = ratio;
+        m_state.aspectRatio = ratio;
 }
 
 void QMOpenGLView::getDisableMoviePlaybackFrom(bool checkBoxOn)
@@ -197,7 +204,7 @@ void QMOpenGLView::clearSelectedItemIndicator()
 
 void QMOpenGLView::readClearColorFromPreferences()
 {
-    const Settings& settings = Settings::standardSettings();
+    const Settings& settings = m_settings;
     m_clearColorRed = settings.floatForKey(QStringLiteral("ClearColorRed"));
     m_clearColorGreen = settings.floatForKey(QStringLiteral("ClearColorGreen"));
     m_clearColorBlue = settings.floatForKey(QStringLiteral("ClearColorBlue"));
@@ -262,14 +269,15 @@ void QMOpenGLView::drawRect()
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const double aspect = height > 0 ? double(width) / double(height) : 1.0;
-    gluPerspective(m_perspectiveAngle, aspect, 1.0, 1000.0);
-    gluLookAt(m_camera.x, m_camera.y, m_camera.z, m_camera.x, m_camera.y, -1000.0, 0.0, 0.1, 0.0);
+    const QMCameraType& camera = m_state.camera;
+    gluPerspective(m_state.perspectiveAngle, aspect, 1.0, 1000.0);
+    gluLookAt(camera.x, camera.y, camera.z, camera.x, camera.y, -1000.0, 0.0, 0.1, 0.0);
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glRotatef(m_camera.ax, 1, 0, 0);
-    glRotatef(m_camera.ay, 0, 1, 0);
-    glRotatef(m_camera.az, 0, 0, 1);
+    glRotatef(camera.ax, 1, 0, 0);
+    glRotatef(camera.ay, 0, 1, 0);
+    glRotatef(camera.az, 0, 0, 1);
 
     if (m_selectedItemIndicator.enabled)
         drawSelectedItemIndicator();

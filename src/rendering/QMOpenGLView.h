@@ -20,6 +20,8 @@
 
 class AlertPresenter;
 class GLOffscreenTarget;
+class NotificationCenter;
+class Settings;
 class GLServices;
 class QMOpenGLObject;
 class QMOpenGLView;
@@ -49,11 +51,12 @@ public:
 
 class QMOpenGLView : public QMSceneView {
 public:
-    static constexpr QMCameraType kDefaultCamera { 0, 0, 20, 0, 0, 0, 45 };
-
     // initWithFrame: default camera, light 1 reset, perspective 45, axes on, clear colour from
-    // the defaults. services is the share group for off-screen drawing (the globals' when none).
-    explicit QMOpenGLView(QMOpenGLGlobals& globals = qmOpenGLGlobals(), GLServices* services = nullptr);
+    // the defaults. services is the share group for off-screen drawing (the globals' when none);
+    // the clear colour comes from the owner's settings and follows its center's change note
+    // (the process's when none).
+    explicit QMOpenGLView(QMOpenGLGlobals& globals = qmOpenGLGlobals(), GLServices* services = nullptr,
+        NotificationCenter* center = nullptr, const Settings* settings = nullptr);
     ~QMOpenGLView() override;
     QMOpenGLView(const QMOpenGLView&) = delete;
     QMOpenGLView& operator=(const QMOpenGLView&) = delete;
@@ -69,16 +72,19 @@ public:
     QSize viewportSize() const;
 
     // --- Camera and lights ---
-    QMCameraType defaultCamera() const override { return kDefaultCamera; }
-    QMCameraType currentCamera() const override { return m_camera; }
-    QMCameraType camera() const { return m_camera; }
+    QMCameraType defaultCamera() const override { return QMDefaultCamera; }
+    QMCameraType currentCamera() const override { return m_state.camera; }
+    QMCameraType camera() const { return m_state.camera; }
     void setCamera(const QMCameraType& camera) override;
     QMCameraType resetCamera() override;
     void setLight(const QMLightType& light, int index) override; // index 1 to 4, others ignored
     QMLightType lightAtIndex(int index) const; // outside 1 to 4: light 1
     void resetLightAtIndex(int index) override;
-    float perspectiveAngle() const { return m_perspectiveAngle; }
+    float perspectiveAngle() const { return m_state.perspectiveAngle; }
     void getPerspectiveAngleFrom(float value);
+    QMSceneState sceneState() const override { return m_state; }
+    // Camera, lights, projection and aspect at once; a redraw is due, no delegate is told.
+    void setSceneState(const QMSceneState& state) override;
 
     // --- Scene ---
     void setOpenGLObjectsArrays(const std::vector<const QMOpenGLObjectList*>& arrays) override;
@@ -100,7 +106,7 @@ public:
     void setDrawAspectRatioIndicators(bool draw) { m_drawAspectRatioIndicators = draw; }
     bool isDrawAspectRatioIndicators() const { return m_drawAspectRatioIndicators; }
     void setExportMovieAspectRatio(float ratio);
-    float exportMovieAspectRatio() const { return m_aspectRatio; }
+    float exportMovieAspectRatio() const { return m_state.aspectRatio; }
     void setRunsFullScreen(bool fullScreen) { m_runsFullScreen = fullScreen; }
     bool runsFullScreen() const { return m_runsFullScreen; }
     void setMoviePlaybackDisabled(bool disabled) { m_moviePlaybackDisabled = disabled; }
@@ -184,6 +190,8 @@ private:
 
     QMOpenGLGlobals& m_globals;
     GLServices* m_services;
+    NotificationCenter& m_center;
+    const Settings& m_settings;
     QSizeF m_bounds { 0, 0 };
     QSize m_mainScreenSize { 0, 0 };
 
@@ -191,7 +199,7 @@ private:
     bool m_drawDisabled = false;
     bool m_moviePlaybackDisabled = false;
     bool m_quartzCompositionDisabled = false;
-    QMCameraType m_camera = kDefaultCamera;
+    QMSceneState m_state;
     bool m_drawCoordSystemFlag = true;
     bool m_drawNormFlag = true;
     std::vector<const QMOpenGLObjectList*> m_openGLObjectsArrays;
@@ -200,18 +208,15 @@ private:
     QMFrameCapture m_capture;
     QMOpenGLView* m_secondOpenGLView = nullptr;
     QMOpenGLView* m_thirdOpenGLView = nullptr;
-    QMCameraType m_dragStartCamera = kDefaultCamera;
+    QMCameraType m_dragStartCamera = QMDefaultCamera;
     QPointF m_lastDragMouseLoc;
-    float m_aspectRatio = 0;
     bool m_drawAspectRatioIndicators = false;
-    QMLightType m_lights[4] = {};
     float m_clearColorRed = 0;
     float m_clearColorGreen = 0;
     float m_clearColorBlue = 0;
     QMSelectedItemIdicatorType m_selectedItemIndicator = {};
     unsigned m_indicatorSphereCache = 0;
     bool m_runsFullScreen = false;
-    float m_perspectiveAngle = 45;
     QMMemoryInfoButton* m_openGLMemoryInfoButton = nullptr;
 
     bool m_needsDisplay = false;

@@ -39,7 +39,7 @@ void QMOpenGLView::setUpLights()
 {
     for (int k = 0; k < 4; ++k) {
         const GLenum id = GLenum(GL_LIGHT0 + k);
-        const QMLightType& light = m_lights[k];
+        const QMLightType& light = m_state.lights[size_t(k)];
         if (!light.enabled) {
             glDisable(id);
             continue;
@@ -141,20 +141,20 @@ void QMOpenGLView::drawBoundingBox(const QMContainerBoundingBox& box, bool isSel
 
 void QMOpenGLView::drawAspectRatioIndicators()
 {
-    if (m_aspectRatio == 0)
+    if (m_state.aspectRatio == 0)
         return;
     // Half the frame height at distance 2, with a margin of 1 %.
-    const float h = 2.0f * 1.01f * std::tan(m_camera.fovy * 0.01745329252f * 0.5f);
-    const float w = m_aspectRatio * h * 1.01f;
+    const float h = 2.0f * 1.01f * std::tan(m_state.camera.fovy * 0.01745329252f * 0.5f);
+    const float w = m_state.aspectRatio * h * 1.01f;
     glPushMatrix();
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glLoadIdentity();
-    const float z = m_camera.z - 2;
-    const float x0 = m_camera.x - w;
-    const float x1 = m_camera.x + w;
-    const float y0 = m_camera.y - h;
-    const float y1 = m_camera.y + h;
+    const float z = m_state.camera.z - 2;
+    const float x0 = m_state.camera.x - w;
+    const float x1 = m_state.camera.x + w;
+    const float y0 = m_state.camera.y - h;
+    const float y1 = m_state.camera.y + h;
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

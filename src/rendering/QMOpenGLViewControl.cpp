@@ -12,28 +12,28 @@
 
 void QMOpenGLView::getZoomXFrom(float value)
 {
-    QMCameraType c = m_camera;
+    QMCameraType c = m_state.camera;
     c.x = value;
     setCamera(c);
 }
 
 void QMOpenGLView::getZoomYFrom(float value)
 {
-    QMCameraType c = m_camera;
+    QMCameraType c = m_state.camera;
     c.y = -value;
     setCamera(c);
 }
 
 void QMOpenGLView::getZoomZFrom(float value)
 {
-    QMCameraType c = m_camera;
+    QMCameraType c = m_state.camera;
     c.z = -value;
     setCamera(c);
 }
 
 void QMOpenGLView::takeCameraZFloatValueFrom(float value)
 {
-    QMCameraType c = m_camera;
+    QMCameraType c = m_state.camera;
     c.z = value;
     setCamera(c);
 }
@@ -46,7 +46,7 @@ void QMOpenGLView::mouseDown(const QPointF& location, int clickCount)
     if (clickCount > 1)
         resetCamera();
     m_lastDragMouseLoc = location;
-    m_dragStartCamera = m_camera;
+    m_dragStartCamera = m_state.camera;
 }
 
 void QMOpenGLView::mouseDragged(const QPointF& location, int clickCount, bool shift, bool option)
@@ -63,7 +63,7 @@ void QMOpenGLView::mouseDragged(const QPointF& location, int clickCount, bool sh
     }
     const float dx = float(location.x() - m_lastDragMouseLoc.x());
     const float dy = float(location.y() - m_lastDragMouseLoc.y());
-    QMCameraType c = m_camera;
+    QMCameraType c = m_state.camera;
     const QMCameraType& start = m_dragStartCamera;
     if (option && shift) {
         c.az = start.az + dy / 5;
@@ -98,8 +98,7 @@ QImage QMOpenGLView::getFlippedBitmapImageWithBackground(bool withBackground)
 
 QImage QMOpenGLView::printOpenGLView()
 {
-    return getFlippedBitmapImageWithBackground(
-        Settings::standardSettings().boolForKey(QStringLiteral("PrintBackground")));
+    return getFlippedBitmapImageWithBackground(m_settings.boolForKey(QStringLiteral("PrintBackground")));
 }
 
 // --- Memory estimate ---

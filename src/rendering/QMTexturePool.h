@@ -47,6 +47,7 @@ public:
     void unbindAllTextures();
     // The library reader album pools read; none means the shared one.
     static void setIPhotoController(QMIPhotoController* controller);
+    static QMIPhotoController* currentIPhotoController();
     // "%@___QM%d___": where an album picture is cached.
     static QString cacheKeyForPhoto(const QString& photoKey, int size);
 
@@ -85,6 +86,10 @@ public:
 
     // The panel that loading with a dialog reports to; none shows nothing and never cancels.
     static void setProgressPanel(QMProgressPanel* panel);
+    static QMProgressPanel* currentProgressPanel() { return progressPanel(); }
+    // Drops the process's cache of loaded pictures and every registered album pool; textures
+    // still held by pools stay until those go. Needs the share group current.
+    static void releaseCachedTextures();
     // The cached texture under a key (a file path), if any.
     static std::shared_ptr<QMTexture> cachedTextureForKey(const QString& key);
     // The files the last loading of file names could not read, each "path: reason". Main thread.
@@ -92,7 +97,8 @@ public:
 
 private:
     using TextureCache = QHash<QString, std::shared_ptr<QMTexture>>;
-    // Process-wide and never freed: a picture once loaded at a size is not decoded again.
+    // Process-wide: a picture once loaded at a size is not decoded again until the last session
+    // releases the cache.
     static TextureCache& loadedImagesDict();
     static QMProgressPanel*& progressPanel();
 

@@ -20,7 +20,7 @@ constexpr int kPhotoSizes[] = { 64, 128, 256, 512, 1024, 2048 };
 
 using AlbumPools = std::vector<std::shared_ptr<QMTexturePool>>;
 
-// Process-wide and never freed, like the texture cache.
+// Process-wide, like the texture cache; emptied by releaseCachedTextures.
 AlbumPools& texturePools()
 {
     static AlbumPools* pools = [] {
@@ -88,6 +88,17 @@ QString QMTexturePool::cacheKeyForPhoto(const QString& photoKey, int size)
 void QMTexturePool::setIPhotoController(QMIPhotoController* controller)
 {
     iPhotoControllerOverride() = controller;
+}
+
+QMIPhotoController* QMTexturePool::currentIPhotoController()
+{
+    return iPhotoControllerOverride();
+}
+
+void QMTexturePool::releaseCachedTextures()
+{
+    texturePools().clear();
+    loadedImagesDict().clear();
 }
 
 std::shared_ptr<QMTexturePool> QMTexturePool::poolForAlbum(const QString& albumName, int size)

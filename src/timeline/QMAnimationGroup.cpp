@@ -59,6 +59,15 @@ void QMAnimationGroup::setLayerBehavior(std::unique_ptr<QMBehavior> behavior)
 {
     m_animationType = typeContainer;
     m_behavior = std::move(behavior);
+    if (m_behavior)
+        m_behavior->setNotificationCenter(m_notificationCenter);
+}
+
+void QMAnimationGroup::setNotificationCenter(NotificationCenter* center)
+{
+    m_notificationCenter = center;
+    if (m_behavior)
+        m_behavior->setNotificationCenter(center);
 }
 
 void QMAnimationGroup::setTypeLayer()
@@ -70,6 +79,8 @@ void QMAnimationGroup::setBehavior(std::unique_ptr<QMBehavior> behavior)
 {
     m_animationType = typeBehavior;
     m_behavior = std::move(behavior);
+    if (m_behavior)
+        m_behavior->setNotificationCenter(m_notificationCenter);
 }
 
 void QMAnimationGroup::setIPhotoAlbumName(const QString& name)
@@ -244,8 +255,10 @@ bool QMAnimationGroup::initWithDictionary(const Dictionary& dictionary, bool qua
         m_locked = *v;
 
     if (behaviorDictionary) {
-        if (newBehavior)
+        if (newBehavior) {
             m_behavior = std::move(newBehavior);
+            m_behavior->setNotificationCenter(m_notificationCenter);
+        }
         m_behavior->initWithDictionary(*behaviorDictionary);
         m_behavior->setDuration(static_cast<int>(m_frame.width()));
         return true;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class NotificationCenter;
 class QMTrackModelController;
 
 class QMAnimationGroup : public QMAnimationItem {
@@ -38,6 +39,9 @@ public:
     int layer() const override { return m_layer; }
     QRectF frame() const override { return m_frame; }
     QMBehavior* behavior() const override { return m_behavior.get(); }
+    // The center of the document the item belongs to; its behavior, now and after any change
+    // of behavior, posts its option changes there.
+    void setNotificationCenter(NotificationCenter* center);
 
     // Stores the rectangle; fixes the height for the row (23 on layer 0 and for containers, else
     // 31) and, off layer 0, gives the behavior the width in whole frames as its duration.
@@ -100,6 +104,7 @@ private:
     int m_track = 0;
     int m_layer = 0;
     std::unique_ptr<QMBehavior> m_behavior;
+    NotificationCenter* m_notificationCenter = nullptr;
     QRectF m_frame;
     bool m_locked = false;
     int m_additionalDisplays = 0;

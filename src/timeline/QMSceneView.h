@@ -3,6 +3,7 @@
 // lists to draw, and resetting the camera and the lights when tracks are reset.
 #include "animation/QMObjectInterfaces.h"
 #include "animation/QMOpenGLObjectList.h"
+#include "timeline/QMSceneState.h"
 
 #include <vector>
 
@@ -15,4 +16,8 @@ public:
     virtual QMCameraType resetCamera() = 0;
     // Index 1 to 4: the light is disabled and white.
     virtual void resetLightAtIndex(int index) = 0;
+    // The camera, lights, projection and aspect at once, as the frame producer saves, hands
+    // over and restores them.
+    virtual QMSceneState sceneState() const = 0;
+    virtual void setSceneState(const QMSceneState& state) = 0;
 };

@@ -59,6 +59,10 @@ QMTimeLineController::QMTimeLineController(const QMTimeLineServices& services)
     centerOf(m_services)
         .addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
             [this](const Notification& n) { documentWillGoFullScreen(n); });
+    // The behaviors of this timeline's items post to this center only.
+    centerOf(m_services)
+        .addObserver(this, QStringLiteral("QMBehaviorOptionsDidChange"), nullptr,
+            [this](const Notification& n) { behaviorOptionsDidChange(n); });
 }
 
 QMTimeLineController::~QMTimeLineController()

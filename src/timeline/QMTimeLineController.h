@@ -97,6 +97,11 @@ public:
     // Clamps the frame to the timeline, redraws the timeline (every tenth time with
     // avoidDrawing), scrolls it into view unless avoidScrolling, and animates the scene.
     void setPlayhead(int frame, bool avoidDrawing = false, bool avoidScrolling = false) override;
+    // The engine brings the scene view to the frame (clamped to the timeline) as setPlayhead
+    // does, but the playhead, the timeline's drawing and its scrolling stay as they are.
+    void animateFrame(int frame);
+    // Each track's objects as last handed to the scene view.
+    const std::vector<const QMOpenGLObjectList*>& objectsOfAllTracks() const { return m_objectsOfAllTracks; }
     void animateGroups(const QMAnimationItemList& groups, int time);
     void refreshDisplay() { setPlayhead(m_playhead); }
     void play();

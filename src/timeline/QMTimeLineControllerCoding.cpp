@@ -154,7 +154,7 @@ void QMTimeLineController::initWithDictionary(const Dictionary& d)
 
     // 5. Applied once the items have made their objects.
     QMSceneView* view = m_services.openGLView;
-    QMCameraType camera = view ? view->currentCamera() : QMCameraType { 0, 0, 20, 0, 0, 0, 45 };
+    QMCameraType camera = view ? view->currentCamera() : QMDefaultCamera;
     if (const auto text = dict::string(d, kCameraPosition))
         QM3FloatFromString(*text, &camera.x, &camera.y, &camera.z);
     if (const auto text = dict::string(d, kCameraAngle))

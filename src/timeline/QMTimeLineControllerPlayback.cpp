@@ -37,6 +37,12 @@ void QMTimeLineController::setPlayhead(int frame, bool avoidDrawing, bool avoidS
     }
 
     m_playhead = t;
+    animateFrame(t);
+}
+
+void QMTimeLineController::animateFrame(int frame)
+{
+    const int t = std::clamp(frame, 0, std::max(0, static_cast<int>(timeLineWidth()) - 1));
     // The list is refilled in place: a playing timeline allocates nothing per frame.
     m_animationGroupsAtPlayhead.clear();
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {

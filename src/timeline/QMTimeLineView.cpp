@@ -121,6 +121,7 @@ bool QMTimeLineView::rowOf(int track, int layer, double& y, double& height) cons
 
 void QMTimeLineView::appendItem(std::shared_ptr<QMAnimationGroup> item)
 {
+    item->setNotificationCenter(&centerOf(m_services));
     m_engineItems.push_back(item.get());
     m_items.push_back(std::move(item));
 }

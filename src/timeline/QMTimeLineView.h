@@ -86,6 +86,8 @@ public:
     void setDisplay(QMTimeLineDisplay* display) { m_services.display = display; }
     QMTimeLineDisplay* display() const { return m_services.display; }
     void setOpenGLView(QMSceneView* view) { m_services.openGLView = view; }
+    // Playback needs a clock; a widget that shows a timeline built without one supplies its own.
+    void setClock(Clock* clock) { m_services.clock = clock; }
     const QMTimeLineServices& services() const { return m_services; }
     QMScaleView& scaleView() { return m_scaleView; }
     const QMScaleView& scaleView() const { return m_scaleView; }
@@ -187,6 +189,9 @@ public:
     std::vector<QMCursorRect> resetCursorRects() const;
     void flagsChanged(bool optionKey);
     bool optionKeyPressed() const { return m_optionKeyPressed; }
+
+    // Frame of the snap indicator line while dragging, -1 for none.
+    int snappedObjectTime() const { return m_snappedObjectTime; }
 
     // --- Display options ---
     bool displaySeizeInfoAtPlayhead() const { return m_displaySeizeInfoAtPlayhead; }

@@ -20,8 +20,7 @@ const QString swirlClass = QStringLiteral("TestSwirlPlugin");
 // A plug-in that records what the wrapper asks of it and moves objects through its controller.
 class SwirlPlugin : public QMBehaviorPluginInterface {
 public:
-    QString className() const override { return swirlClass; }
-    void setPluginController(QMBehaviorPlugin* c) override
+    void setPluginController(QMBehaviorPluginController* c) override
     {
         controller = c;
         ++controllerSets;
@@ -39,12 +38,14 @@ public:
     void animateObjects(const QMOpenGLObjectList& objects, int time) override
     {
         frames.push_back(time);
-        QMVector p {};
-        if (controller && controller->getPosition(p, 0, objects))
-            controller->setPosition({ p.x + static_cast<float>(strength), p.y, p.z }, 0, objects);
+        float p[3];
+        if (controller && controller->getPosition(p, 0, objects)) {
+            p[0] += static_cast<float>(strength);
+            controller->setPosition(p, 0, objects);
+        }
     }
 
-    QMBehaviorPlugin* controller = nullptr;
+    QMBehaviorPluginController* controller = nullptr;
     int controllerSets = 0;
     double strength = 1;
     int type = 201;
@@ -81,8 +82,8 @@ TEST_F(BehaviorPlugin, AnswersWithThePluginsTitleTypeAndPanel)
 
     auto plugin = std::make_unique<SwirlPlugin>();
     SwirlPlugin* swirl = plugin.get();
-    wrapper.setPlugin(std::move(plugin));
-    EXPECT_EQ(swirl->controller, &wrapper);
+    wrapper.setPlugin(std::move(plugin), swirlClass);
+    EXPECT_EQ(swirl->controller, static_cast<QMBehaviorPluginController*>(&wrapper));
     EXPECT_EQ(wrapper.title(), QStringLiteral("Swirl (Plugin)"));
     EXPECT_EQ(wrapper.behaviorType(), 201);
     EXPECT_EQ(wrapper.optionsView(), &swirl->panel);
@@ -96,7 +97,7 @@ TEST_F(BehaviorPlugin, SavingAndLoadingRestoresPluginAndBaseOptions)
     QMBehaviorPlugin saved;
     auto plugin = std::make_unique<SwirlPlugin>();
     plugin->strength = 3.5;
-    saved.setPlugin(std::move(plugin));
+    saved.setPlugin(std::move(plugin), swirlClass);
     saved.insertSeizePoint({ 0, 0.25f }, 0);
     saved.insertSeizePoint({ 30, 1 }, 1);
     saved.setSmoothType(1);
@@ -109,7 +110,7 @@ TEST_F(BehaviorPlugin, SavingAndLoadingRestoresPluginAndBaseOptions)
     SwirlPlugin* swirl = swirlOf(loaded);
     ASSERT_NE(swirl, nullptr);
     EXPECT_EQ(swirl->strength, 3.5);
-    EXPECT_EQ(swirl->controller, &loaded);
+    EXPECT_EQ(swirl->controller, static_cast<QMBehaviorPluginController*>(&loaded));
     EXPECT_EQ(swirl->controllerSets, 1);
     EXPECT_EQ(loaded.numSeizePoints(), 2);
     EXPECT_EQ(loaded.seizePointAtIndex(1).time, 30.0f);
@@ -120,7 +121,7 @@ TEST_F(BehaviorPlugin, SavingAndLoadingRestoresPluginAndBaseOptions)
 TEST_F(BehaviorPlugin, MissingPluginHasNoEffectButKeepsItsEntries)
 {
     QMBehaviorPlugin saved;
-    saved.setPlugin(std::make_unique<SwirlPlugin>());
+    saved.setPlugin(std::make_unique<SwirlPlugin>(), swirlClass);
     Dictionary d = saved.encodedDictionary();
     d.insert(QStringLiteral("PluginClass"), QStringLiteral("NotInstalledPlugin"));
     d.insert(QStringLiteral("Plugin"), Dictionary { { QStringLiteral("Depth"), 4.0 } });
@@ -139,7 +140,7 @@ TEST_F(BehaviorPlugin, MissingPluginHasNoEffectButKeepsItsEntries)
     EXPECT_EQ(loaded.encodedDictionary(), d);
 
     // A plug-in attached later replaces them.
-    loaded.setPlugin(std::make_unique<SwirlPlugin>());
+    loaded.setPlugin(std::make_unique<SwirlPlugin>(), swirlClass);
     EXPECT_EQ(loaded.encodedDictionary().value(QStringLiteral("PluginClass")).toString(), swirlClass);
 
     // A dictionary without the plug-in keys keeps the plug-in the wrapper has.
@@ -173,7 +174,7 @@ TEST_F(BehaviorPlugin, LegacyStepRunsTheBaseThenThePlugin)
     plugin->type = 4; // a legacy type, for which the base trims even durations
     plugin->strength = 2;
     SwirlPlugin* swirl = plugin.get();
-    wrapper.setPlugin(std::move(plugin));
+    wrapper.setPlugin(std::move(plugin), swirlClass);
     wrapper.setDuration(50);
     ObjectSet objects(2);
     wrapper.animateObjects(objects.list, 0);
@@ -223,4 +224,76 @@ TEST_F(BehaviorPlugin, OptionChangesPostWithTheWrapper)
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0], static_cast<const QMBehavior*>(&wrapper));
     EXPECT_EQ(posted[1], static_cast<const QMBehavior*>(&wrapper));
+}
+
+namespace {
+
+// Moves every object of the list by one along x, and notes which ones its controller says it holds.
+class PushingPlugin : public SwirlPlugin {
+public:
+    void animateObjects(const QMOpenGLObjectList& objects, int time) override
+    {
+        held.clear();
+        for (int i = 0; i < static_cast<int>(objects.size()); ++i) {
+            held.push_back(controller->isHeldObjectAtIndex(i));
+            float p[3];
+            controller->getPosition(p, i, objects);
+            p[0] += 1;
+            controller->setPosition(p, i, objects);
+        }
+        float start[3] = { 9, 9, 9 };
+        if (controller->getBuffer(1, 1, start))
+            startOfObject1 = start[0];
+    }
+    std::vector<bool> held;
+    float startOfObject1 = -1;
+};
+
+} // namespace
+
+TEST_F(BehaviorPlugin, TheFrameStepTurnsMovesOfHeldObjectsIntoChangesAndLeavesTheObjectsAlone)
+{
+    struct Case {
+        int from, to;
+        float level; // seize level at the frame; 1 without seize points
+        std::vector<bool> held;
+    };
+    const std::vector<Case> cases {
+        { 0, 3, 1, { true, true, true, true } },
+        { 1, 2, 1, { false, true, true, false } },
+        // 4 objects at level 0.5 hold objects 0 and 1, and only those of the group count.
+        { 1, 3, 0.5f, { false, true, false, false } },
+    };
+    for (const Case& c : cases) {
+        QMBehaviorPlugin wrapper;
+        auto plugin = std::make_unique<PushingPlugin>();
+        PushingPlugin* pushing = plugin.get();
+        wrapper.setPlugin(std::move(plugin), swirlClass);
+        wrapper.setDuration(50);
+        if (c.level < 1)
+            wrapper.insertSeizePoint({ 0, c.level }, 0);
+        ObjectSet objects(4);
+        objects.owned[1]->setPosition(QMVector { 3, 0, 0 });
+        std::vector<QMObjectChange> changes(4);
+        QMTrackChange track {};
+        wrapper.buildArrayOfChanges(changes, objects.list, c.from, c.to, track, 0);
+
+        EXPECT_EQ(pushing->held, c.held);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(changes[i].positionChangeCount, c.held[i] ? 1 : 0) << i;
+            EXPECT_EQ(changes[i].positionChange.x, c.held[i] ? 1.0f : 0.0f) << i;
+            EXPECT_EQ(objects.owned[i]->objectData().localPosition.x, i == 1 ? 3.0f : 0.0f) << i;
+        }
+        // A held object's start position is in slot 1 for the plug-in to read.
+        EXPECT_EQ(pushing->startOfObject1, 3.0f);
+        EXPECT_FALSE(wrapper.isHeldObjectAtIndex(1)) << "only during the frame step";
+    }
+
+    // Without plug-in the step changes nothing.
+    QMBehaviorPlugin bare;
+    ObjectSet objects(2);
+    std::vector<QMObjectChange> changes(2);
+    QMTrackChange track {};
+    bare.buildArrayOfChanges(changes, objects.list, 0, 1, track, 0);
+    EXPECT_EQ(changes[0].positionChangeCount, 0);
 }

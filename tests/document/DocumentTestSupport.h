@@ -36,6 +36,7 @@ protected:
         services.timeline.texturePoolProvider = &pools;
         services.timeline.quartzCompositionsAvailable = compositionsAvailable;
         services.makerWebAddress = QStringLiteral("https://quillmere.example");
+        services.plugins = plugins;
         auto document = std::make_unique<QMDocument>(services);
         document->windowControllerDidLoadNib();
         return document;
@@ -99,4 +100,5 @@ protected:
 
     RecordingAlertPresenter alerts;
     QMDocumentTexturePools pools;
+    const QMPluginLoader* plugins = nullptr; // given to the documents made from now on
 };

@@ -6,6 +6,7 @@
 #include "geometry/QMCommonMethods.h"
 #include "rendering/QMOpenGLFeatures.h"
 #include "rendering/QMTextureOptions.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/ScopedTestSettings.h"
 
 #include <GL/glext.h>
@@ -38,7 +39,9 @@ protected:
 TEST(CliGraphicsTest, TexturesTakeTheirOptionsFromTheCapabilityCheck)
 {
     QMTextureOptions::setCurrent({ false, 1 });
-    ASSERT_TRUE(qmCliSetUpGraphics());
+    RecordingAlertPresenter alerts;
+    QMSession session(alerts);
+    ASSERT_TRUE(session.setUpGraphics());
     const QMOpenGLGlobals& globals = qmOpenGLGlobals();
     EXPECT_TRUE(globals.openGLFeatureTested);
     // llvmpipe's record: a check that matched no renderer would leave 2-D textures and one unit.

@@ -134,6 +134,13 @@ TEST_F(CliRenderTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains("Export To QuickTime Error")) << unwritable.err.toStdString();
 
+    // A full disk: the run fails with the writer's reason on err and counts no frames as done.
+    const clitest::Run full = clitest::cli({ "render", demo, "-o", "/dev/full" });
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(full.err.contains("Export To QuickTime Error")) << full.err.toStdString();
+    EXPECT_TRUE(full.err.contains("No space left on device")) << full.err.toStdString();
+    EXPECT_FALSE(full.out.contains("frames")) << full.out.toStdString();
+
     const clitest::Run help = clitest::cli({ "render", "--help" });
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.startsWith("usage: quillmere-cli render PROJECT -o OUT.mov"))

@@ -4,6 +4,7 @@
 #include "../media/test_movie_support.h"
 #include "animation/behaviors/QMBehaviorLayer.h"
 #include "document/QMDocumentTexturePools.h"
+#include "document/QMFrameProducer.h"
 #include "document/QMMovieExport.h"
 #include "media/QMQTMovie.h"
 #include "rendering/GLServices.h"
@@ -44,6 +45,51 @@ public:
 
 private:
     int m_cancelAfter;
+};
+
+// A writer that takes frames in memory and fails at a given frame (1 for the first), as a full
+// disk would.
+class FailingWriter : public QMMovieWriter {
+public:
+    explicit FailingWriter(int failAtFrame)
+        : m_failAtFrame(failAtFrame)
+    {
+    }
+    int createVideoTrackWithFrameSize(float, float, std::int32_t, std::uint32_t, std::int32_t) override
+    {
+        ++tracksCreated;
+        return 0;
+    }
+    int addVideoFrameUsingImage(const QMImage& image) override
+    {
+        ++framesOffered;
+        if (framesOffered == m_failAtFrame) {
+            m_error = QStringLiteral("AddMediaSample error (No space left on device)");
+            return -28;
+        }
+        frames.push_back(image);
+        return 0;
+    }
+    int closeVideoTrack() override
+    {
+        ++closes;
+        return 0;
+    }
+    int closeMovie() override
+    {
+        ++closes;
+        return 0;
+    }
+    QString lastError() const override { return m_error; }
+
+    int tracksCreated = 0;
+    int framesOffered = 0;
+    int closes = 0;
+    std::vector<QMImage> frames;
+
+private:
+    int m_failAtFrame;
+    QString m_error;
 };
 
 const movietest::Rgb kTopColour { 230, 30, 30 };
@@ -292,6 +338,124 @@ TEST_F(ExportTest, FileThatCannotBeCreatedShowsTheAlertAndWritesNothing)
     EXPECT_EQ(
         QMMovieExport::abbreviatedPath(QDir::homePath() + "/Movies/a.mov"), QStringLiteral("~/Movies/a.mov"));
     EXPECT_EQ(QMMovieExport::abbreviatedPath(QDir::homePath() + "x/a.mov"), QDir::homePath() + "x/a.mov");
+}
+
+TEST_F(ExportTest, AWriterFailureStopsTheExportThereAndIsReported)
+{
+    timeline->setPlayhead(7);
+    const QMCameraType camera { 1, 2, 30, 5, 0, 0, 45 };
+    mainView->setCamera(camera);
+    CancellingPanel panel(0);
+    QMMovieExport exporter(*timeline, *mainView, &alerts, &panel);
+    int framesOffered = 0;
+    int closes = 0;
+    // Counted as the writer goes, which is before the export returns.
+    struct Counting : FailingWriter {
+        Counting(int& offered, int& closed)
+            : FailingWriter(3)
+            , offeredOut(offered)
+            , closedOut(closed)
+        {
+        }
+        ~Counting() override
+        {
+            offeredOut = framesOffered;
+            closedOut = closes;
+        }
+        int& offeredOut;
+        int& closedOut;
+    };
+    exporter.setWriterFactory(
+        [&](const QString&) { return std::unique_ptr<QMMovieWriter>(new Counting(framesOffered, closes)); });
+    QMExportSettings settings;
+    settings.size = QSize(64, 48);
+    settings.firstFrame = 10;
+    settings.lastFrame = 30;
+    const QMExportResult result
+        = exporter.exportQuickTimeMovie(dir.filePath(QStringLiteral("full.mov")), settings);
+
+    EXPECT_EQ(result.status, QMExportStatus::WriteFailed);
+    EXPECT_EQ(framesOffered, 3) << "the loop stopped at the failing frame";
+    EXPECT_EQ(panel.steps.size(), 3u);
+    EXPECT_EQ(result.framesWritten, 2);
+    EXPECT_EQ(closes, 2) << "the movie is finished with the frames written";
+    EXPECT_EQ(panel.ends, 1);
+    EXPECT_EQ(result.error, QStringLiteral("AddMediaSample error (No space left on device)"));
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.lastAlert()->title, QStringLiteral("Export To QuickTime Error"));
+    EXPECT_TRUE(alerts.lastAlert()->message.contains(result.error))
+        << alerts.lastAlert()->message.toStdString();
+    EXPECT_EQ(alerts.lastAlert()->buttons, QStringList { QStringLiteral("Cancel") });
+    // Nothing moved in the document.
+    EXPECT_EQ(timeline->playhead(), 7);
+    const QMCameraType after = mainView->camera();
+    EXPECT_EQ(std::memcmp(&after, &camera, sizeof camera), 0);
+    EXPECT_FALSE(mainView->isDrawDisabled());
+}
+
+// Export, the frame command's producer and playback (the playhead moved, the main view drawn)
+// give the same picture for the same frame.
+TEST_F(ExportTest, ExportFrameAndPlaybackDrawTheSamePixels)
+{
+    constexpr int kFrame = 5;
+    const QSize size(160, 120);
+    timeline->setPlayhead(40);
+
+    QMExportSettings settings;
+    settings.size = size;
+    settings.firstFrame = kFrame;
+    settings.lastFrame = kFrame;
+    QMImage exported;
+    {
+        QMMovieExport exporter(*timeline, *mainView, &alerts);
+        // The writer is gone after the export: keep what it took.
+        std::vector<QMImage> taken;
+        exporter.setWriterFactory([&](const QString&) {
+            struct Keeping : FailingWriter {
+                explicit Keeping(std::vector<QMImage>& out)
+                    : FailingWriter(0)
+                    , kept(out)
+                {
+                }
+                ~Keeping() override { kept = frames; }
+                std::vector<QMImage>& kept;
+            };
+            return std::unique_ptr<QMMovieWriter>(new Keeping(taken));
+        });
+        ASSERT_EQ(exporter.exportQuickTimeMovie(dir.filePath("same.mov"), settings).status,
+            QMExportStatus::Finished);
+        ASSERT_EQ(taken.size(), 1u);
+        exported = taken.front();
+    }
+    ASSERT_EQ(timeline->playhead(), 40);
+
+    QImage produced;
+    {
+        QMFrameProducer producer(*timeline, globals, services);
+        ASSERT_TRUE(producer.setSize(size));
+        ASSERT_TRUE(producer.produceImage(kFrame, produced));
+    }
+    ASSERT_EQ(produced.size(), size);
+
+    timeline->setPlayhead(kFrame);
+    mainView->setDrawCoordSystem(false);
+    mainView->setDrawAspectRatioIndicators(false);
+    QImage played;
+    ASSERT_TRUE(qmRenderFrameToImage(*mainView, size.width(), size.height(), played));
+
+    int lit = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb p = produced.pixel(x, y);
+            // The capture is bottom row first.
+            const std::uint8_t* e
+                = exported.pixels.data() + (std::size_t(size.height() - 1 - y) * size.width() + x) * 4;
+            ASSERT_EQ(qRgb(e[0], e[1], e[2]), qRgb(qRed(p), qGreen(p), qBlue(p))) << x << "," << y;
+            ASSERT_EQ(played.pixel(x, y), p) << x << "," << y;
+            lit += qRed(p) + qGreen(p) + qBlue(p) > 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 100) << "the picture is in the frame";
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST_F(CliPhotoLibraryTest, AlbumTracksShowTheNamedLibrarysAlbum)
 
     const clitest::Run missing = cli({ "state", projectPath, "--photo-library" });
     EXPECT_EQ(missing.status, QMCliExitUsage);
-    EXPECT_TRUE(missing.err.contains("--photo-library takes a folder")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("Missing value after '--photo-library'")) << missing.err.toStdString();
 
     // A folder that is not there is bad usage; one without a description runs, but says so.
     const clitest::Run nowhere = cli({ "state", projectPath, "--photo-library", m_dir.filePath("nowhere") });

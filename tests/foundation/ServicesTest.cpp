@@ -86,6 +86,30 @@ TEST(SupportPaths, FollowXdgDataHomeAndCreateTheFolders)
         qputenv("XDG_DATA_HOME", saved);
 }
 
+TEST(SupportPaths, SystemWideFoldersFollowXdgDataDirsAndSkipTheUsersOwn)
+{
+    QTemporaryDir user, first, second;
+    ASSERT_TRUE(QDir().mkpath(first.filePath("Quillmere/Frames")));
+    ASSERT_TRUE(QDir().mkpath(second.filePath("Quillmere/Frames")));
+    ASSERT_TRUE(QDir().mkpath(second.filePath("Quillmere/Compositions")));
+    ASSERT_TRUE(QDir().mkpath(user.filePath("Quillmere/Frames")));
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME"), savedDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", user.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", (first.path() + ":" + user.path() + ":" + second.path() + ":relative").toUtf8());
+    EXPECT_EQ(SupportPaths::systemFolders("Frames"),
+        (QStringList { first.filePath("Quillmere/Frames"), second.filePath("Quillmere/Frames") }));
+    EXPECT_EQ(SupportPaths::systemFolders("Compositions"),
+        QStringList { second.filePath("Quillmere/Compositions") });
+    EXPECT_TRUE(SupportPaths::systemFolders("Plug-Ins").isEmpty());
+    for (const auto& [name, saved] :
+        { std::pair { "XDG_DATA_HOME", savedHome }, std::pair { "XDG_DATA_DIRS", savedDirs } }) {
+        if (saved.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, saved);
+    }
+}
+
 TEST(Alerts, CommandLineAnswersTheDefaultAndTestsRecord)
 {
     std::FILE* stream = std::tmpfile();

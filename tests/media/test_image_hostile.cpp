@@ -3,6 +3,7 @@
 #include "media/QMImageDecoder.h"
 #include "support/ScopedTestSettings.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,7 +21,12 @@ namespace {
 // size, no colour table, one LZW code block.
 QByteArray gifDeclaring(int width, int height)
 {
-    auto le16 = [](int v) { return QByteArray { char(v & 0xFF), char((v >> 8) & 0xFF) }; };
+    auto le16 = [](int v) {
+        QByteArray two(2, '\0');
+        two[0] = char(v & 0xFF);
+        two[1] = char((v >> 8) & 0xFF);
+        return two;
+    };
     return "GIF89a" + le16(width) + le16(height) + QByteArray("\x00\x00\x00", 3) + "," + QByteArray(4, '\0')
         + le16(width) + le16(height) + QByteArray("\x00\x02\x02\x4C\x01\x00;", 7);
 }
@@ -56,11 +62,10 @@ protected:
     QString save(const VImage& image, const QString& name, const char* saver = nullptr)
     {
         const QString path = m_dir.filePath(name);
-        if (saver)
-            image.write_to_file(
-                QFile::encodeName(path + QStringLiteral("[format=%1]").arg(QString::fromLatin1(saver)))
-                    .constData());
-        else
+        if (saver) { // the kinds only ImageMagick writes; the decoder blocks it as untrusted
+            vips_operation_block_set("VipsForeignSaveMagick", FALSE);
+            image.magicksave(QFile::encodeName(path).constData(), VImage::option()->set("format", saver));
+        } else
             image.write_to_file(QFile::encodeName(path).constData());
         return path;
     }
@@ -169,4 +174,24 @@ TEST_F(HostilePictureTest, DevicesAndFifosAreNotRead)
         EXPECT_FALSE(QMImageDecoder::pixelSizeOfFile(path)) << path.toStdString();
     }
     EXPECT_TRUE(QMImageDecoder::decodeFile(linkToPicture, texture(16)));
+}
+
+// Inputs the picture fuzz target found; the first byte picks the ending, as it does there.
+TEST_F(HostilePictureTest, FuzzFindingsDecodeWithoutHarm)
+{
+    static const char* const endings[] = { "jpg", "png", "gif", "tif", "bmp", "psd", "pct", "webp", "heic" };
+    int inputs = 0;
+    QDirIterator it(QStringLiteral(QM_TEST_DATA_DIR "/fuzz/picture"), QDir::Files);
+    while (it.hasNext()) {
+        QFile input(it.next());
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        const QByteArray bytes = input.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        const char* ending = endings[static_cast<unsigned char>(bytes[0]) % std::size(endings)];
+        const QString path = write(QStringLiteral("finding.%1").arg(QLatin1String(ending)), bytes.mid(1));
+        const auto image = QMImageDecoder::decodeFile(path, texture(128));
+        EXPECT_TRUE(!image || image->isValid()) << input.fileName().toStdString();
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
 }

@@ -169,9 +169,9 @@ struct StepFailure {
 class MovieWriterStepFailureTest : public MovieWriterTest,
                                    public ::testing::WithParamInterface<StepFailure> { };
 
-// The failed step prints its line without a line break; later frames cannot be compressed and say
-// so; closing still works.
-TEST_P(MovieWriterStepFailureTest, PrintsTheStepsLineAndGoesOn)
+// The failed step prints its line on a line of its own and returns its error; later frames cannot
+// be compressed and say so; closing still works.
+TEST_P(MovieWriterStepFailureTest, PrintsTheStepsLineAndReturnsItsError)
 {
     const StepFailure& c = GetParam();
     auto coder = QMQuickTimeCoder::initForFile(path("failed.mov"));
@@ -179,11 +179,13 @@ TEST_P(MovieWriterStepFailureTest, PrintsTheStepsLineAndGoesOn)
     EXPECT_NE(coder->createVideoTrackWithFrameSize(
                   c.width, c.height, c.fps, qmFourCharCode(c.codec), QMQuickTimeCoder::kCodecMaxQuality),
         0);
-    coder->addVideoFrameUsingImage(capturedFrame(64, 48, 0));
+    EXPECT_TRUE(coder->lastError().startsWith(QString::fromLatin1(c.line)))
+        << coder->lastError().toStdString();
+    EXPECT_NE(coder->addVideoFrameUsingImage(capturedFrame(64, 48, 0)), 0);
     coder->closeVideoTrack();
     coder->closeMovie();
     coder.reset();
-    EXPECT_EQ(m_printed, (std::vector<std::string> { c.line, "CompressImage error" }));
+    EXPECT_EQ(m_printed, (std::vector<std::string> { c.line + std::string("\n"), "CompressImage error\n" }));
 }
 
 const StepFailure kStepFailures[] = {
@@ -201,12 +203,33 @@ TEST_F(MovieWriterTest, EmptyFrameIsRefusedWithoutHarmingTheMovie)
     ASSERT_TRUE(coder);
     coder->createVideoTrackWithFrameSize(
         64, 48, 25, qmFourCharCode("mp4v"), QMQuickTimeCoder::kCodecMaxQuality);
-    coder->addVideoFrameUsingImage(capturedFrame(64, 48, 1));
-    coder->addVideoFrameUsingImage(QMImage {});
-    coder->addVideoFrameUsingImage(capturedFrame(64, 48, 2));
+    EXPECT_EQ(coder->addVideoFrameUsingImage(capturedFrame(64, 48, 1)), 0);
+    EXPECT_NE(coder->addVideoFrameUsingImage(QMImage {}), 0);
+    EXPECT_EQ(coder->addVideoFrameUsingImage(capturedFrame(64, 48, 2)), 0);
     coder.reset();
-    EXPECT_EQ(m_printed, std::vector<std::string> { "CompressImage error" });
+    EXPECT_EQ(m_printed, std::vector<std::string> { "CompressImage error\n" });
     EXPECT_EQ(probeMovie(file).packets, 2);
+}
+
+// A full disk shows when the file's buffer is written out (the header already, or a later
+// frame): the step that meets it fails with the system's reason, and finishing the file fails
+// too; the printed line is that step's, on a line of its own.
+TEST_F(MovieWriterTest, AFullDiskFailsTheStepThatMeetsItWithTheReason)
+{
+    auto coder = QMQuickTimeCoder::initForFile(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(coder);
+    int status = coder->createVideoTrackWithFrameSize(
+        64, 48, 25, qmFourCharCode("raw "), QMQuickTimeCoder::kCodecMaxQuality);
+    for (int frame = 0; frame < 100 && status == 0; ++frame)
+        status = coder->addVideoFrameUsingImage(capturedFrame(64, 48, frame));
+    ASSERT_NE(status, 0) << "a full disk went unnoticed";
+    const QString error = coder->lastError();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(" error (No space left on device)"))) << error.toStdString();
+    const int closedTrack = coder->closeVideoTrack();
+    const int closedMovie = coder->closeMovie();
+    EXPECT_TRUE(closedTrack != 0 || closedMovie != 0);
+    ASSERT_FALSE(m_printed.empty());
+    EXPECT_EQ(QString::fromStdString(m_printed.front()), error.section(QLatin1String(" ("), 0, 0) + "\n");
 }
 
 } // namespace

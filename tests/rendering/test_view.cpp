@@ -275,7 +275,7 @@ TEST_F(SceneTest, SecondaryViewsMirrorTheSceneAndRedrawWithTheMainView)
     view->setRunsFullScreen(true);
     const int before = top.displays;
     showObjects({});
-    view->setCamera(QMOpenGLView::kDefaultCamera);
+    view->setCamera(QMDefaultCamera);
     EXPECT_EQ(top.openGLObjectsArrays().size(), 1u);
     EXPECT_EQ(top.displays, before);
     view->setSecondOpenGLView(nullptr);
@@ -301,7 +301,7 @@ TEST_F(SceneTest, MouseDragsMoveTurnAndZoomTheCamera)
         { true, true, { 0, 0, 5, 0, 0, 1, 45 } },
     };
     for (const Case& c : cases) {
-        QMCameraType start = QMOpenGLView::kDefaultCamera;
+        QMCameraType start = QMDefaultCamera;
         start.z = 5;
         view->setCamera(start);
         view->mouseDown({ 100, 100 }, 1);

@@ -56,7 +56,7 @@ protected:
         view = std::make_unique<QMOpenGLView>(*globals, services);
         view->setDrawCoordSystem(false);
         // Near enough that a picture of width 2 covers a fair part of a small frame.
-        QMCameraType camera = QMOpenGLView::kDefaultCamera;
+        QMCameraType camera = QMDefaultCamera;
         camera.z = 5;
         view->setCamera(camera);
     }

@@ -113,6 +113,21 @@ public:
         return defaultCam;
     }
     void resetLightAtIndex(int index) override { lightResets.push_back(index); }
+    QMSceneState sceneState() const override
+    {
+        QMSceneState state;
+        state.camera = camera;
+        for (const auto& [index, light] : lights)
+            if (QMSceneState::isLightIndex(index))
+                state.light(index) = light;
+        return state;
+    }
+    void setSceneState(const QMSceneState& state) override
+    {
+        camera = state.camera;
+        for (int index = 1; index <= QMSceneState::numLights; ++index)
+            lights[index] = state.light(index);
+    }
 
     QMCameraType defaultCam { 0, 0, 20, 0, 0, 0, 45 };
     QMCameraType camera {};

@@ -91,6 +91,13 @@ public:
     }
     QMCameraType resetCamera() override { return camera = defaultCamera(); }
     void resetLightAtIndex(int) override { }
+    QMSceneState sceneState() const override
+    {
+        QMSceneState state;
+        state.camera = camera;
+        return state;
+    }
+    void setSceneState(const QMSceneState& state) override { camera = state.camera; }
 
     QMCameraType camera {};
     int arraySets = 0;

@@ -36,8 +36,7 @@ bool QMBehaviorAttraction::selectedItemIndicator(QMSelectedItemIdicatorType& ind
 void QMBehaviorAttraction::selector3DDidChange(const QMVector& point)
 {
     m_centre = point;
-    NotificationCenter::defaultCenter().post(
-        QStringLiteral("QMBehaviorOptionsDidChange"), static_cast<const QMBehavior*>(this));
+    postBehaviorOptionsDidChange();
 }
 
 namespace {

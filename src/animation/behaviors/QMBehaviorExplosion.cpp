@@ -32,8 +32,7 @@ bool QMBehaviorExplosion::selectedItemIndicator(QMSelectedItemIdicatorType& indi
 void QMBehaviorExplosion::selector3DDidChange(const QMVector& point)
 {
     m_centre = point;
-    NotificationCenter::defaultCenter().post(
-        QStringLiteral("QMBehaviorOptionsDidChange"), static_cast<const QMBehavior*>(this));
+    postBehaviorOptionsDidChange();
 }
 
 void QMBehaviorExplosion::buildArrayOfChanges(std::span<QMObjectChange> changes,

@@ -25,8 +25,7 @@ Dictionary QMBehaviorMoveOneByOne::encodedDictionary() const
 void QMBehaviorMoveOneByOne::selector3DDidChange(const QMVector& displacement)
 {
     m_moveTo = displacement;
-    NotificationCenter::defaultCenter().post(
-        QStringLiteral("QMBehaviorOptionsDidChange"), static_cast<const QMBehavior*>(this));
+    postBehaviorOptionsDidChange();
 }
 
 void QMBehaviorMoveOneByOne::buildArrayOfChanges(std::span<QMObjectChange> changes,

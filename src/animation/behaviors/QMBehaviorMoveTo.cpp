@@ -30,8 +30,7 @@ bool QMBehaviorMoveTo::selectedItemIndicator(QMSelectedItemIdicatorType& indicat
 void QMBehaviorMoveTo::selector3DDidChange(const QMVector& point)
 {
     m_moveTo = point;
-    NotificationCenter::defaultCenter().post(
-        QStringLiteral("QMBehaviorOptionsDidChange"), static_cast<const QMBehavior*>(this));
+    postBehaviorOptionsDidChange();
 }
 
 void QMBehaviorMoveTo::buildArrayOfChanges(std::span<QMObjectChange> changes,

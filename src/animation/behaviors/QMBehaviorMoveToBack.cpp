@@ -32,8 +32,7 @@ bool QMBehaviorMoveToBack::selectedItemIndicator(QMSelectedItemIdicatorType& ind
 void QMBehaviorMoveToBack::selector3DDidChange(const QMVector& point)
 {
     m_moveTo = point;
-    NotificationCenter::defaultCenter().post(
-        QStringLiteral("QMBehaviorOptionsDidChange"), static_cast<const QMBehavior*>(this));
+    postBehaviorOptionsDidChange();
 }
 
 void QMBehaviorMoveToBack::buildArrayOfChanges(std::span<QMObjectChange> changes,

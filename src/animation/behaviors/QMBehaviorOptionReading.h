@@ -61,7 +61,7 @@ inline QString vectorText(const QMVector& v)
 
 inline void postOptionsDidChange(const QMBehavior* behavior)
 {
-    NotificationCenter::defaultCenter().post(QStringLiteral("QMBehaviorOptionsDidChange"), behavior);
+    behavior->postBehaviorOptionsDidChange();
 }
 
 } // namespace QMBehaviorOptions

@@ -1,10 +1,10 @@
 #include "animation/behaviors/QMBehaviorPlugin.h"
 
 #include "animation/QMOpenGLObject.h"
+#include "animation/behaviors/QMArrangementMotionSupport.h"
 #include "animation/behaviors/QMBehaviorPluginRegistry.h"
-#include "animation/behaviors/QMLookCameraSupport.h"
 
-using namespace QMLookCamera;
+#include <algorithm>
 
 namespace {
 const QString pluginClassKey = QStringLiteral("PluginClass");
@@ -23,23 +23,23 @@ void QMBehaviorPlugin::initWithDictionary(const Dictionary& d)
     std::unique_ptr<QMBehaviorPluginInterface> plugin = QMBehaviorPluginRegistry().create(*name);
     if (!plugin) {
         if (!m_pluginObject) {
-            m_missingPluginClass = *name;
+            m_pluginClass = *name;
             m_missingPluginOptions = options;
         }
         return;
     }
     plugin->initWithDictionary(options);
-    setPlugin(std::move(plugin));
+    setPlugin(std::move(plugin), *name);
 }
 
 Dictionary QMBehaviorPlugin::encodedDictionary() const
 {
     Dictionary d = QMBehavior::encodedDictionary();
     if (m_pluginObject) {
-        d.insert(pluginClassKey, m_pluginObject->className());
+        d.insert(pluginClassKey, m_pluginClass);
         d.insert(pluginKey, m_pluginObject->encodedDictionary());
-    } else if (!m_missingPluginClass.isEmpty()) {
-        d.insert(pluginClassKey, m_missingPluginClass);
+    } else if (!m_pluginClass.isEmpty()) {
+        d.insert(pluginClassKey, m_pluginClass);
         d.insert(pluginKey, m_missingPluginOptions);
     }
     return d;
@@ -68,12 +68,51 @@ void QMBehaviorPlugin::showBehaviorOptions()
 
 void QMBehaviorPlugin::updateBehaviorOptions(QObject* sender)
 {
-    postOptionsDidChange(this);
+    QMBehaviorOptions::postOptionsDidChange(this);
 }
 
 void QMBehaviorPlugin::setDuration(int duration)
 {
     m_duration = duration;
+}
+
+void QMBehaviorPlugin::buildArrayOfChanges(std::span<QMObjectChange> changes,
+    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+{
+    QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
+    if (!m_pluginObject)
+        return;
+    const size_t n = objects.size();
+    if (m_held.size() < n) {
+        m_held.resize(n);
+        m_positionsBefore.resize(n);
+    }
+    std::fill_n(m_held.begin(), n, uint8_t(0));
+    QMArrangementMotion::forEachHeldObject(*this, changes, objects, fromObject, toObject, time,
+        [&](int i, QMObjectChange&) { m_held[static_cast<size_t>(i)] = 1; });
+    for (size_t i = 0; i < n; ++i)
+        if (objects[i])
+            objects[i]->getPosition(m_positionsBefore[i]);
+
+    m_inFrameStep = true;
+    animateObjects(objects, time);
+    m_inFrameStep = false;
+
+    // Every object goes back to where it was: the engine applies the held ones' moves with the
+    // other animations' changes, and objects of other groups are not this animation's to move.
+    for (size_t i = 0; i < n; ++i) {
+        if (!objects[i])
+            continue;
+        QMVector now {};
+        objects[i]->getPosition(now);
+        const QMVector& before = m_positionsBefore[i];
+        if (now.x == before.x && now.y == before.y && now.z == before.z)
+            continue;
+        objects[i]->setPosition(before);
+        if (m_held[i])
+            QMArrangementMotion::setPositionChange(
+                changes[i], { now.x - before.x, now.y - before.y, now.z - before.z });
+    }
 }
 
 void QMBehaviorPlugin::animateObjects(const QMOpenGLObjectList& objects, int time)
@@ -85,14 +124,21 @@ void QMBehaviorPlugin::animateObjects(const QMOpenGLObjectList& objects, int tim
     QMBehavior::animateNextStep(nullptr, time);
 }
 
-void QMBehaviorPlugin::setPlugin(std::unique_ptr<QMBehaviorPluginInterface> plugin)
+void QMBehaviorPlugin::setPlugin(
+    std::unique_ptr<QMBehaviorPluginInterface> plugin, const QString& pluginClass)
 {
     m_pluginObject = std::move(plugin);
     if (!m_pluginObject)
         return;
-    m_missingPluginClass.clear();
+    m_pluginClass = pluginClass;
     m_missingPluginOptions.clear();
     m_pluginObject->setPluginController(this);
+}
+
+bool QMBehaviorPlugin::isHeldObjectAtIndex(int index) const
+{
+    return m_inFrameStep && index >= 0 && static_cast<size_t>(index) < m_held.size()
+        && m_held[static_cast<size_t>(index)];
 }
 
 bool QMBehaviorPlugin::validIndex(int index, const QMOpenGLObjectList& objects)
@@ -100,39 +146,55 @@ bool QMBehaviorPlugin::validIndex(int index, const QMOpenGLObjectList& objects)
     return index >= 0 && static_cast<size_t>(index) < objects.size() && objects[static_cast<size_t>(index)];
 }
 
-bool QMBehaviorPlugin::setPosition(const QMVector& position, int index, const QMOpenGLObjectList& objects)
+bool QMBehaviorPlugin::setPosition(const float* position, int index, const QMOpenGLObjectList& objects)
 {
     if (!validIndex(index, objects))
         return false;
-    objectAt(objects, index).setPosition(position);
+    objects[static_cast<size_t>(index)]->setPosition(position);
     return true;
 }
 
-bool QMBehaviorPlugin::getPosition(QMVector& position, int index, const QMOpenGLObjectList& objects) const
+bool QMBehaviorPlugin::getPosition(float* position, int index, const QMOpenGLObjectList& objects) const
 {
     if (!validIndex(index, objects))
         return false;
-    objectAt(objects, index).getPosition(position);
+    objects[static_cast<size_t>(index)]->getPosition(position);
     return true;
 }
 
-bool QMBehaviorPlugin::setSpeed(const QMVector& speed, int index, const QMOpenGLObjectList& objects)
+bool QMBehaviorPlugin::setSpeed(const float* speed, int index, const QMOpenGLObjectList& objects)
 {
     if (!validIndex(index, objects))
         return false;
-    objectAt(objects, index).setSpeed(speed);
+    objects[static_cast<size_t>(index)]->setSpeed(speed);
     return true;
 }
 
-bool QMBehaviorPlugin::getSpeed(QMVector& speed, int index, const QMOpenGLObjectList& objects) const
+bool QMBehaviorPlugin::getSpeed(float* speed, int index, const QMOpenGLObjectList& objects) const
 {
     if (!validIndex(index, objects))
         return false;
-    objectAt(objects, index).getSpeed(speed);
+    objects[static_cast<size_t>(index)]->getSpeed(speed);
+    return true;
+}
+
+bool QMBehaviorPlugin::setBuffer(int slot, int index, const float* value)
+{
+    return QMBehavior::setBuffer(slot, index, QMVector { value[0], value[1], value[2] });
+}
+
+bool QMBehaviorPlugin::getBuffer(int slot, int index, float* value) const
+{
+    QMVector v {};
+    if (!QMBehavior::getBuffer(slot, index, v))
+        return false;
+    value[0] = v.x;
+    value[1] = v.y;
+    value[2] = v.z;
     return true;
 }
 
 void QMBehaviorPlugin::pluginOptionsDidChange(QObject* sender)
 {
-    postOptionsDidChange(this);
+    QMBehaviorOptions::postOptionsDidChange(this);
 }

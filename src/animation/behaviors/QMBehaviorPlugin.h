@@ -1,13 +1,15 @@
 #pragma once
 // The behavior that stands for a plug-in's animation: it owns one plug-in object, saves and
-// restores it with the project, shows its title and panel, and offers it a small controller
-// interface for reading and moving objects (besides everything the behavior base offers).
+// restores it with the project, shows its title and panel, and is the plug-in's controller for
+// reading and moving objects (besides everything the behavior base offers).
 #include "animation/QMBehavior.h"
 #include "animation/behaviors/QMBehaviorPluginInterface.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
-class QMBehaviorPlugin : public QMBehavior {
+class QMBehaviorPlugin : public QMBehavior, public QMBehaviorPluginController {
 public:
     QMBehaviorPlugin() = default;
     ~QMBehaviorPlugin() override;
@@ -29,28 +31,71 @@ public:
 
     // Stores the duration only: seize points keep their times.
     void setDuration(int duration) override;
+    // The frame step: calls animateObjects and turns the plug-in's moves of the held objects
+    // into position changes, which the engine adds to those of the other animations. Objects
+    // keep their positions until then, and the plug-in's working values live in the internal
+    // buffer, so snapshots hold everything a later frame depends on.
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
     // Without plug-in nothing; otherwise the base's legacy step, then the plug-in's.
     void animateObjects(const QMOpenGLObjectList& objects, int time) override;
 
     using QMBehavior::setPlugin;
-    // Takes the plug-in (or none) and makes itself its controller.
-    void setPlugin(std::unique_ptr<QMBehaviorPluginInterface> plugin);
+    // Takes the plug-in (or none) of the named principal class and makes itself its controller.
+    void setPlugin(std::unique_ptr<QMBehaviorPluginInterface> plugin, const QString& pluginClass);
     QMBehaviorPluginInterface* pluginObject() const { return m_pluginObject.get(); }
+    // The plug-in's principal class; empty without plug-in.
+    QString pluginClass() const { return m_pluginObject ? m_pluginClass : QString(); }
     // The class named by a loaded project that is not installed; empty when none.
-    QString missingPluginClass() const { return m_missingPluginClass; }
+    QString missingPluginClass() const { return m_pluginObject ? QString() : m_pluginClass; }
 
-    // Controller interface. Each answers false and changes nothing for an index outside the list.
-    bool setPosition(const QMVector& position, int index, const QMOpenGLObjectList& objects);
-    bool getPosition(QMVector& position, int index, const QMOpenGLObjectList& objects) const;
-    bool setSpeed(const QMVector& speed, int index, const QMOpenGLObjectList& objects);
-    bool getSpeed(QMVector& speed, int index, const QMOpenGLObjectList& objects) const;
+    // --- Controller interface ---
+    bool setPosition(const float* position, int index, const QMOpenGLObjectList& objects) override;
+    bool getPosition(float* position, int index, const QMOpenGLObjectList& objects) const override;
+    bool setSpeed(const float* speed, int index, const QMOpenGLObjectList& objects) override;
+    bool getSpeed(float* speed, int index, const QMOpenGLObjectList& objects) const override;
+    bool setPosition(const QMVector& v, int index, const QMOpenGLObjectList& objects)
+    {
+        return setPosition(v.data(), index, objects);
+    }
+    bool getPosition(QMVector& v, int index, const QMOpenGLObjectList& objects) const
+    {
+        return getPosition(v.data(), index, objects);
+    }
+    bool setSpeed(const QMVector& v, int index, const QMOpenGLObjectList& objects)
+    {
+        return setSpeed(v.data(), index, objects);
+    }
+    bool getSpeed(QMVector& v, int index, const QMOpenGLObjectList& objects) const
+    {
+        return getSpeed(v.data(), index, objects);
+    }
     // Posts "QMBehaviorOptionsDidChange" with the wrapper as object, so the timeline recomputes.
-    void pluginOptionsDidChange(QObject* sender);
+    void pluginOptionsDidChange(QObject* sender) override;
+    int duration() const override { return QMBehavior::duration(); }
+    bool isHeldObjectAtIndex(int index) const override;
+    float relativeTimeOfObject(int index, int time) const override
+    {
+        return QMBehavior::relativeTimeOfObject(index, time);
+    }
+    float smoothedTime(float progress) const override { return squaredSmoothedTime(progress, m_smooth); }
+    using QMBehavior::getBuffer;
+    using QMBehavior::setBuffer;
+    bool setBuffer(int slot, int index, const float* value) override;
+    bool getBuffer(int slot, int index, float* value) const override;
+    bool hasBuffer(int slot, int index) const override { return QMBehavior::hasBuffer(slot, index); }
 
 private:
     static bool validIndex(int index, const QMOpenGLObjectList& objects);
 
     std::unique_ptr<QMBehaviorPluginInterface> m_pluginObject;
-    QString m_missingPluginClass;
+    // The plug-in's class, or the one a loaded project names when it is not installed.
+    QString m_pluginClass;
     Dictionary m_missingPluginOptions;
+
+    // Scratch of the frame step, grown only: which objects are held, and where every object
+    // was before the plug-in moved it.
+    std::vector<uint8_t> m_held;
+    std::vector<QMVector> m_positionsBefore;
+    bool m_inFrameStep = false;
 };

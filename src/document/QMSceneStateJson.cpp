@@ -1,4 +1,4 @@
-#include "document/QMSceneState.h"
+#include "document/QMSceneStateJson.h"
 
 #include "animation/QMOpenGLObject.h"
 #include "document/QMDocument.h"
@@ -94,8 +94,7 @@ void writeTrack(QMJsonWriter& json, const QMLeftTimeLineView& tracks, int track)
 QByteArray qmSceneStateJson(QMDocument& document, int framesPerSecond)
 {
     const QMTimeLineController& timeline = document.timeLineController();
-    const QMHeadlessSceneView fallback;
-    const QMHeadlessSceneView& view = document.headlessView() ? *document.headlessView() : fallback;
+    const QMSceneState scene = document.openGLView().sceneState();
 
     QMJsonWriter json;
     json.beginObject();
@@ -104,7 +103,7 @@ QByteArray qmSceneStateJson(QMDocument& document, int framesPerSecond)
     json.key("framesPerSecond");
     json.value(framesPerSecond);
 
-    const QMCameraType camera = view.currentCamera();
+    const QMCameraType camera = scene.camera;
     json.key("camera");
     json.beginObject();
     writeVector(json, "position", { camera.x, camera.y, camera.z });
@@ -116,7 +115,7 @@ QByteArray qmSceneStateJson(QMDocument& document, int framesPerSecond)
     json.key("lights");
     json.beginArray();
     for (int index = 1; index <= 4; ++index) {
-        const QMLightType light = view.lightAtIndex(index);
+        const QMLightType& light = scene.light(index);
         json.beginObject();
         json.key("enabled");
         json.value(light.enabled != 0);

@@ -5,6 +5,5 @@
 
 class QMDocument;
 
-// The document must compute with its own headless view; without one the camera and lights are
-// the defaults.
+// The camera and lights are those of the document's scene view.
 QByteArray qmSceneStateJson(QMDocument& document, int framesPerSecond);

@@ -1,0 +1,134 @@
+#include "document/QMCompositionModule.h"
+
+#include "foundation/AlertPresenter.h"
+#include "foundation/Log.h"
+#include "foundation/StderrAlertPresenter.h"
+#include "rendering/GLServices.h"
+#include "rendering/QMCompositionClasses.h"
+#include "rendering/QMOpenGLFeatures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <memory>
+
+namespace {
+
+const char* const kEntryPoint = "qmQuartzCodeLoad";
+const QString kModuleFile = QStringLiteral("QMQuartzCode.so");
+
+bool g_loaded = false;
+AlertPresenter* g_alerts = nullptr;
+int g_framesPerSecond = 25;
+
+int shadingLanguageVersion()
+{
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2)
+        return 0;
+    return major * 100 + minor;
+}
+
+using Entry = bool (*)();
+
+// A program built with the module's code inside (the module's own tests) needs no loading.
+Entry linkedEntry()
+{
+    return reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, kEntryPoint));
+}
+
+} // namespace
+
+bool QMCompositionModule::compositionsSupported(
+    bool rectangleTextures, bool framebufferObjects, int shadingLanguageVersion)
+{
+    return rectangleTextures && framebufferObjects && shadingLanguageVersion >= 120;
+}
+
+QString QMCompositionModule::modulePath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUILLMERE_MODULES");
+    if (!fromEnvironment.isEmpty())
+        return QDir::cleanPath(fromEnvironment + QLatin1Char('/') + kModuleFile);
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir::cleanPath(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/quillmere/") + kModuleFile);
+        if (QFileInfo::exists(installed))
+            return installed;
+    }
+#ifdef QM_MODULE_BUILD_DIR
+    return QStringLiteral(QM_MODULE_BUILD_DIR "/") + kModuleFile;
+#else
+    return kModuleFile;
+#endif
+}
+
+bool QMCompositionModule::loadModule()
+{
+    static bool attempted = false;
+    if (attempted)
+        return g_loaded;
+    attempted = true;
+    QMOpenGLGlobals& globals = qmOpenGLGlobals();
+    globals.QM_OPENGL_EXTENSIONS.coreImageAccelerated = 0;
+    if (!globals.glServices || !globals.openGLFeatureTested || !globals.glServices->ensureCurrent())
+        return false;
+    if (!compositionsSupported(globals.QM_OPENGL_EXTENSIONS.rectangleTextures != 0,
+            globals.glServices->functions().hasFramebufferObjects(), shadingLanguageVersion()))
+        return false;
+
+    Entry entry = linkedEntry();
+    if (!entry) {
+        // Kept loaded for the rest of the process: its classes are in the registries.
+        auto* library = new QLibrary(modulePath());
+        if (library->load())
+            entry = reinterpret_cast<Entry>(library->resolve(kEntryPoint));
+        if (!entry)
+            qmLog("%s", qPrintable(library->errorString()));
+    }
+    if (!entry || !entry()) {
+        alertPresenter().showAlert(QStringLiteral("Missing Application Bundle"),
+            QStringLiteral("Can't load Quillmere's QMQuartzCode.bundle."), { QStringLiteral("Quit") });
+        return false;
+    }
+    g_loaded = true;
+    if (std::unique_ptr<QMCompositionClass> composer
+        = QMCompositionClassRegistry().create(QStringLiteral("QMQuartzComposer")))
+        globals.QM_OPENGL_EXTENSIONS.coreImageAccelerated = composer->coreImageAccelerated() ? 1 : 0;
+    // Post routines run last first: this one before the share group that start-up added earlier.
+    if (QCoreApplication::instance())
+        qAddPostRoutine(qmDeallocAllCompositions);
+    return true;
+}
+
+bool QMCompositionModule::isLoaded()
+{
+    return g_loaded;
+}
+
+void QMCompositionModule::setAlertPresenter(AlertPresenter* alerts)
+{
+    g_alerts = alerts;
+}
+
+AlertPresenter& QMCompositionModule::alertPresenter()
+{
+    static StderrAlertPresenter fallback(stderr);
+    return g_alerts ? *g_alerts : fallback;
+}
+
+void QMCompositionModule::setFramesPerSecond(int framesPerSecond)
+{
+    g_framesPerSecond = framesPerSecond == 30 ? 30 : 25;
+}
+
+int QMCompositionModule::framesPerSecond()
+{
+    return g_framesPerSecond;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Start-up of compositions: decides whether this machine can run them, loads the module
+// "QMQuartzCode" when it can, and holds what the module asks of the program at run time (the
+// current run's alerts and frame rate).
+#include <QString>
+
+class AlertPresenter;
+
+class QMCompositionModule {
+public:
+    // Rectangle textures, framebuffer objects and a shading language of 1.20 or later (given as
+    // 120); the same test as Tiger with rectangle textures and an accelerated display.
+    static bool compositionsSupported(
+        bool rectangleTextures, bool framebufferObjects, int shadingLanguageVersion);
+    // Once per process, after the capability check with the share group current: when
+    // compositions are supported, loads the module, lets it register its classes and records its
+    // hardware answer in coreImageAccelerated. A module that cannot be loaded is reported with the
+    // "Missing Application Bundle" alert; compositions then stay unavailable. True when loaded.
+    static bool loadModule();
+    // quartzCompositionsAvailable: the module is loaded.
+    static bool isLoaded();
+    // Where the module is looked for: $QUILLMERE_MODULES, ../lib/quillmere beside the executable,
+    // then the build's own folder.
+    static QString modulePath();
+
+    // Alerts of the current run (the command line's or a test's); none prints to standard error.
+    static void setAlertPresenter(AlertPresenter* alerts);
+    static AlertPresenter& alertPresenter();
+    static void setFramesPerSecond(int framesPerSecond);
+    static int framesPerSecond();
+};

@@ -1,0 +1,29 @@
+#pragma once
+// How one timeline item looks: the bar of a container or behavior item (gradient, badge, title,
+// seize curve and knobs, end lines, drag texts, lock) and the bar of a track's media, light or
+// camera item with its badge and label. The timeline widget calls it for every item it paints.
+#include <QRectF>
+#include <QString>
+
+class QFontMetricsF;
+class QMAnimationGroup;
+class QMLeftTimeLineView;
+class QPainter;
+
+class QMAnimationGroupPainter {
+public:
+    // drawRect:selected:selectedSeizeKnob:timelineView: for container and behavior items; only
+    // the columns within dirty are filled.
+    static void drawRect(QPainter& painter, const QMAnimationGroup& item, bool selected,
+        int selectedSeizeKnob, int framesPerSecond, const QRectF& dirty);
+    // drawMediaTrackRect:selected:timelineView: for the items on a track's row.
+    static void drawMediaTrackRect(QPainter& painter, const QMAnimationGroup& item, bool selected,
+        const QMLeftTimeLineView& tracks, const QRectF& dirty);
+
+    // The media bar's label; poolCount is the number of pictures of the item's track.
+    static QString mediaLabel(const QMAnimationGroup& item, int poolCount);
+    // "%.2d:%.2d.%.2d" (minutes, seconds, frames), or "%.2d.%.2d" below a minute when short.
+    static QString timeText(int frames, int framesPerSecond, bool shortBelowOneMinute);
+    // The longest start of the text that fits the width (whole characters dropped from the end).
+    static QString fittedText(const QString& text, const QFontMetricsF& metrics, double width);
+};

@@ -1,0 +1,140 @@
+#include "ui/timeline/QMLeftTimeLineViewWidget.h"
+
+#include "timeline/QMLeftTimeLineView.h"
+#include "ui/timeline/QMAnimationGroupPainter.h"
+#include "ui/timeline/QMTimeLineArtwork.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QColor kBackground = QMTimeLineArtwork::rgb(0.53, 0.55, 0.6);
+const QColor kTrackColour = QMTimeLineArtwork::rgb(0.76, 0.78, 0.83);
+const QColor kLight = QMTimeLineArtwork::rgb(0.85, 0.87, 0.88);
+const QColor kDark = QMTimeLineArtwork::rgb(0.53, 0.55, 0.58);
+const QColor kShapeColour = QMTimeLineArtwork::rgb(0.7, 0.72, 0.77);
+const QColor kParameterColour = QMTimeLineArtwork::rgb(0.67, 0.69, 0.73);
+const QColor kTrackSeparator = QMTimeLineArtwork::rgb(0.37, 0.38, 0.42);
+
+void drawTitle(
+    QPainter& p, const QString& title, const QFont& font, double x, double y, double height, double right)
+{
+    const QFontMetricsF metrics(font);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const double baseline = std::round(y + (height + metrics.ascent() - metrics.descent()) / 2);
+    p.drawText(QPointF(x, baseline), QMAnimationGroupPainter::fittedText(title, metrics, right - x));
+}
+
+void drawSwitch(QPainter& p, QMTimeLineIcon icon, double x, double y, double height)
+{
+    const QSize size = QMTimeLineArtwork::iconSize(icon);
+    QMTimeLineArtwork::drawIcon(p, icon, QPointF(x, y + std::floor((height - size.height()) / 2)));
+}
+
+} // namespace
+
+QMLeftTimeLineViewWidget::QMLeftTimeLineViewWidget(QMLeftTimeLineView& tracks, QWidget* parent)
+    : QWidget(parent)
+    , m_tracks(tracks)
+{
+    setObjectName(QStringLiteral("QMLeftTimeLineView"));
+    setAccessibleName(QStringLiteral("Track headers"));
+    setAccessibleDescription(QStringLiteral("Tracks and layers with their visibility and active switches"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(sizeHint());
+}
+
+QSize QMLeftTimeLineViewWidget::sizeHint() const
+{
+    return { headerWidth, int(std::ceil(m_tracks.heightOfAllTrack())) };
+}
+
+QMTrackHeaderHit QMLeftTimeLineViewWidget::hitTest(const QPointF& point) const
+{
+    QMTrackHeaderHit hit;
+    if (!m_tracks.convertY(point.y(), hit.track, hit.layer))
+        return hit;
+    const double x = point.x();
+    if (hit.layer == 0)
+        hit.zone = x < 22 ? QMTrackHeaderHit::Zone::VisibilitySwitch : QMTrackHeaderHit::Zone::Title;
+    else if (m_tracks.isShapeLayer(hit.layer, hit.track))
+        hit.zone = x < 22 ? QMTrackHeaderHit::Zone::None
+            : x < 40      ? QMTrackHeaderHit::Zone::ActiveSwitch
+                          : QMTrackHeaderHit::Zone::Title;
+    else
+        hit.zone = x < 40 ? QMTrackHeaderHit::Zone::None
+            : x < 58      ? QMTrackHeaderHit::Zone::ActiveSwitch
+                          : QMTrackHeaderHit::Zone::Title;
+    return hit;
+}
+
+void QMLeftTimeLineViewWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setClipRect(event->rect());
+    p.fillRect(event->rect(), kBackground);
+    const double right = width() - 4;
+
+    for (int t = 0; t < m_tracks.numTracks(); ++t) {
+        const uint32_t active = m_tracks.layerActiveForTrack(t);
+        for (int k = 0; k < m_tracks.numLayersOfTrack(t); ++k) {
+            double y = 0;
+            double h = 0;
+            if (!m_tracks.convertTrack(t, k, y, h))
+                continue;
+            if (y > event->rect().bottom() + 1 || y + h < event->rect().top())
+                continue;
+            const QString title = m_tracks.titleForTrack(t, k);
+            const bool on = (active & (1u << k)) != 0;
+            if (k == 0) {
+                p.fillRect(QRectF(0, y, width(), h), kTrackColour);
+                p.fillRect(QRectF(0, y, width(), 1), kLight);
+                p.fillRect(QRectF(0, y + h - 1, width(), 1), kDark);
+                drawSwitch(
+                    p, on ? QMTimeLineIcon::SwitchSmallSelected : QMTimeLineIcon::SwitchSmallNormal, 5, y, h);
+                drawTitle(p, title, QMTimeLineArtwork::boldLabelFont(), 22, y, h, right);
+            } else if (m_tracks.isShapeLayer(k, t)) {
+                p.fillRect(QRectF(0, y, 22, h), kTrackColour);
+                p.fillRect(QRectF(22, y, width() - 22, h), kShapeColour);
+                p.fillRect(QRectF(22, y, width() - 22, 1), kLight);
+                p.fillRect(QRectF(22, y + h - 1, width() - 22, 1), kDark);
+                p.fillRect(QRectF(22, y, 1, h), kDark);
+                drawSwitch(
+                    p, on ? QMTimeLineIcon::SwitchMiniSelected : QMTimeLineIcon::SwitchMiniNormal, 27, y, h);
+                drawTitle(p, title, QMTimeLineArtwork::labelFont(), 40, y, h, right);
+            } else {
+                const bool inContainer = m_tracks.shapeLayerForLayer(k, t) > 0;
+                p.fillRect(QRectF(0, y, 22, h), kTrackColour);
+                p.fillRect(QRectF(22, y, 18, h), inContainer ? kShapeColour : kParameterColour);
+                p.fillRect(QRectF(40, y, width() - 40, h), kParameterColour);
+                p.fillRect(QRectF(22, y, 1, h), kDark);
+                p.fillRect(QRectF(40, y, 1, h), inContainer ? kDark : kParameterColour);
+                p.fillRect(QRectF(41, y, 1, h), inContainer ? kLight : kParameterColour);
+                p.fillRect(QRectF(40, y, width() - 40, 1), kLight);
+                p.fillRect(QRectF(22, y + h - 1, width() - 22, 1), kDark);
+                drawSwitch(
+                    p, on ? QMTimeLineIcon::SwitchMiniSelected : QMTimeLineIcon::SwitchMiniNormal, 45, y, h);
+                drawTitle(p, title, QMTimeLineArtwork::labelFont(), 58, y, h, right);
+            }
+        }
+        // Between tracks.
+        double trackY = 0;
+        if (t > 0 && m_tracks.convertTrack(t, 0, trackY))
+            p.fillRect(QRectF(0, trackY, width(), 1), kTrackSeparator);
+    }
+    // The right edge in the timeline's scale line colour.
+    p.fillRect(QRectF(width() - 1, 0, 1, height()), QMTimeLineArtwork::grey(0.4));
+}
+
+void QMLeftTimeLineViewWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QMTrackHeaderHit hit = hitTest(event->position());
+    if (hit.zone != QMTrackHeaderHit::Zone::None)
+        emit headerClicked(hit);
+}

@@ -1,0 +1,135 @@
+#include "ui/timeline/QMTimeLinePane.h"
+
+#include "timeline/QMTimeLineController.h"
+#include "ui/timeline/QMLeftTimeLineViewWidget.h"
+#include "ui/timeline/QMPlaybackTimer.h"
+#include "ui/timeline/QMRulerView.h"
+#include "ui/timeline/QMScaleViewWidget.h"
+#include "ui/timeline/QMScrollView.h"
+#include "ui/timeline/QMTLHeadView.h"
+#include "ui/timeline/QMTLTailView.h"
+#include "ui/timeline/QMTimeLineArtwork.h"
+#include "ui/timeline/QMTimeLineViewWidget.h"
+
+#include <QGridLayout>
+#include <QScrollBar>
+
+#include <cmath>
+
+QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_timeLine(new QMTimeLineViewWidget(controller))
+    , m_scroll(new QMScrollView)
+    , m_header(new QMLeftTimeLineViewWidget(*controller.leftTimeLineView()))
+    , m_tail(new QMTLTailView)
+    , m_verticalRuler(new QMRulerView(Qt::Vertical, m_header, m_tail))
+    , m_scale(new QMScaleViewWidget(controller))
+    , m_head(new QMTLHeadView)
+    , m_horizontalRuler(new QMRulerView(Qt::Horizontal, m_scale, m_head))
+    , m_playback(new QMPlaybackTimer(controller, this))
+{
+    setObjectName(QStringLiteral("QMTimeLinePane"));
+    setAccessibleName(QStringLiteral("Timeline pane"));
+    m_scroll->setWidget(m_timeLine);
+    m_horizontalRuler->setFixedHeight(QMScaleViewWidget::rulerHeight);
+    m_verticalRuler->setFixedWidth(QMLeftTimeLineViewWidget::headerWidth);
+    m_horizontalRuler->setBackground(QMTimeLineArtwork::rgb(0.76, 0.78, 0.83));
+    m_verticalRuler->setBackground(QMTimeLineArtwork::rgb(0.53, 0.55, 0.6));
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(m_horizontalRuler, 0, 0, 1, 2);
+    grid->addWidget(m_verticalRuler, 1, 0);
+    grid->addWidget(m_scroll, 1, 1);
+
+    m_controller.setDisplay(m_timeLine);
+    m_controller.leftTimeLineView()->setNeedsDisplayHandler([this] {
+        m_header->resize(m_header->sizeHint());
+        m_header->update();
+    });
+
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &QMTimeLinePane::scrolled);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &QMTimeLinePane::scrolled);
+    connect(m_scroll, &QMScrollView::viewportResized, this, &QMTimeLinePane::viewportResized);
+    connect(
+        m_timeLine, &QMTimeLineViewWidget::timeLineSizeChanged, this, &QMTimeLinePane::timeLineSizeChanged);
+    connect(m_timeLine, &QMTimeLineViewWidget::scrollRequested, this, &QMTimeLinePane::scrollTo);
+    connect(m_timeLine, &QMTimeLineViewWidget::rulerUpdateRequested, m_scale, qOverload<>(&QWidget::update));
+    connect(m_timeLine, &QMTimeLineViewWidget::inspectorUpdateRequested, this,
+        &QMTimeLinePane::inspectorUpdateRequested);
+    connect(m_timeLine, &QMTimeLineViewWidget::selectedItemIndicatorChanged, this,
+        &QMTimeLinePane::selectedItemIndicatorChanged);
+    connect(m_timeLine, &QMTimeLineViewWidget::playStateChanged, m_playback,
+        &QMPlaybackTimer::playStateDidChange);
+    connect(m_playback, &QMPlaybackTimer::playbackStateChanged, this, &QMTimeLinePane::playbackStateChanged);
+    connect(m_scale, &QMScaleViewWidget::dragFinished, m_timeLine, [this] { m_timeLine->setFocus(); });
+
+    timeLineSizeChanged();
+    setFocusProxy(m_timeLine);
+}
+
+QMTimeLinePane::~QMTimeLinePane()
+{
+    // Playback stops while the pane can still hear about it; then the timeline draws nowhere.
+    m_playback->stop();
+    if (m_controller.display() == m_timeLine)
+        m_controller.setDisplay(nullptr);
+    m_controller.leftTimeLineView()->setNeedsDisplayHandler({});
+}
+
+void QMTimeLinePane::startPlayback()
+{
+    m_playback->start();
+}
+
+void QMTimeLinePane::stopPlayback()
+{
+    m_playback->stop();
+}
+
+bool QMTimeLinePane::isPlaying() const
+{
+    return m_playback->isPlaying();
+}
+
+QMTimeLineDisplay& QMTimeLinePane::display()
+{
+    return *m_timeLine;
+}
+
+void QMTimeLinePane::scrolled()
+{
+    const QRect visible = m_scroll->visibleRect();
+    m_horizontalRuler->setOffset(visible.x());
+    m_verticalRuler->setOffset(visible.y());
+    m_controller.setVisibleRect(QRectF(visible));
+    // The cursor areas are clipped to what is in view.
+    m_timeLine->cursorRectsNeedReset();
+    m_scale->update();
+}
+
+void QMTimeLinePane::viewportResized()
+{
+    m_verticalRuler->setClipLength(m_scroll->viewport()->height());
+    // The width follows the visible width, which may call back into timeLineSizeChanged.
+    m_controller.scrollViewSizeHasChanged(QRectF(m_scroll->visibleRect()));
+    scrolled();
+}
+
+void QMTimeLinePane::timeLineSizeChanged()
+{
+    const QSizeF bounds = m_controller.bounds();
+    const QSize size(int(std::ceil(bounds.width())), int(std::ceil(bounds.height())));
+    if (m_timeLine->size() != size)
+        m_timeLine->resize(size);
+    m_scale->resize(size.width(), QMScaleViewWidget::rulerHeight);
+    m_header->resize(m_header->sizeHint());
+}
+
+void QMTimeLinePane::scrollTo(const QPointF& origin)
+{
+    m_scroll->horizontalScrollBar()->setValue(int(std::lround(origin.x())));
+    m_scroll->verticalScrollBar()->setValue(int(std::lround(origin.y())));
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The timeline's document view: paints rows, item bars, the snap indicator, track-option shading
+// and the playhead with its seize information, one pixel per frame; passes clicks, keys and the
+// context menu to the controller. It is the display the timeline logic draws through: repaint
+// requests arrive here, and what concerns its surroundings (size, scrolling, ruler, play state,
+// inspector, the scene's selection mark) leaves as signals for the pane.
+#include "timeline/QMTimeLineDisplay.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QMTimeLineController;
+struct QMCursorRect;
+
+class QMTimeLineViewWidget : public QWidget, public QMTimeLineDisplay {
+    Q_OBJECT
+public:
+    // Fills of the drawing.
+    static QColor backgroundColor(); // (0.58, 0.6, 0.64)
+    static QColor rowLineColor(); // (0.3, 0.34, 0.43), also the playhead line
+
+    explicit QMTimeLineViewWidget(QMTimeLineController& controller, QWidget* parent = nullptr);
+    ~QMTimeLineViewWidget() override;
+
+    QMTimeLineController& controller() const { return m_controller; }
+    QSize sizeHint() const override;
+
+    // --- QMTimeLineDisplay ---
+    void setNeedsDisplay() override;
+    void setNeedsDisplayInRect(const QRectF& rect) override;
+    void frameSizeDidChange(const QSizeF& size) override;
+    void scrollToPoint(const QPointF& origin) override;
+    void rulerNeedsDisplay() override;
+    void beep() override;
+    void cursorRectsNeedReset() override;
+    void inspectorNeedsUpdate() override;
+    void playStateDidChange(bool playing) override;
+    void selectedItemIndicatorDidChange(const QMSelectedItemIdicatorType& indicator) override;
+
+signals:
+    void timeLineSizeChanged(const QSizeF& size);
+    void scrollRequested(const QPointF& origin);
+    void rulerUpdateRequested();
+    void inspectorUpdateRequested();
+    void playStateChanged(bool playing);
+    void selectedItemIndicatorChanged(const QMSelectedItemIdicatorType& indicator);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void drawTracks(QPainter& painter, const QRectF& dirty) const;
+    void drawItems(QPainter& painter, const QRectF& dirty) const;
+    void drawSnappedObjectIndicator(QPainter& painter) const;
+    void drawTrackOptions(QPainter& painter, const QRectF& dirty) const;
+    void drawPlayhead(QPainter& painter) const;
+    void drawSeizeInfo(QPainter& painter) const;
+
+    QMTimeLineController& m_controller;
+    std::vector<QMCursorRect> m_cursorRects;
+};

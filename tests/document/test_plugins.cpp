@@ -1,0 +1,361 @@
+// Behavior plug-ins as users install them: the loader's checks over a folder of real modules,
+// the sample Swirl listed in the library, placed on the timeline, moving objects frame by frame
+// (also when the timeline jumps through its snapshots), saved and reopened with its options, and
+// a project that names a plug-in which is not installed.
+#include "DocumentTestSupport.h"
+#include "test_cli_support.h"
+
+#include "animation/QMOpenGLObject.h"
+#include "animation/behaviors/QMBehaviorPluginRegistry.h"
+#include "document/QMPluginLoader.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/SupportPaths.h"
+#include "support/ScopedTestSettings.h"
+#include "timeline/QMAnimationGroup.h"
+#include "timeline/QMLeftTimeLineView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString swirlClass = QStringLiteral("QMSwirlPlugin");
+const QString testPlugins = QStringLiteral(QM_TEST_PLUGINS_DIR);
+
+// Points the user's data folder (and with it the "Plug-Ins" folder) at a temporary one.
+class ScopedDataHome {
+public:
+    ScopedDataHome()
+        : m_old(qgetenv("XDG_DATA_HOME"))
+        , m_hadOld(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+        QDir().mkpath(SupportPaths::plugInsPath());
+    }
+    ~ScopedDataHome()
+    {
+        if (m_hadOld)
+            qputenv("XDG_DATA_HOME", m_old);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+    bool m_hadOld;
+};
+
+// Share of the pixels whose colour differs noticeably between two pictures of one size.
+double changedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue())
+                > 48)
+                ++changed;
+        }
+    return double(changed) / (a.width() * a.height());
+}
+
+class PluginTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        qmSetLogSink([this](const std::string& line) { logged.push_back(line); });
+    }
+    void TearDown() override { qmSetLogSink(nullptr); }
+
+    void install(const QString& source, const QString& name)
+    {
+        ASSERT_TRUE(QFile::copy(source, folder.filePath(name))) << name.toStdString();
+    }
+    void installSwirl() { install(QStringLiteral(QM_SWIRL_PLUGIN), QStringLiteral("Swirl.so")); }
+
+    // A document whose library knows the loaded plug-ins, holding a demo track of 8 photos.
+    std::unique_ptr<QMDocument> demoDocument(const QVariantList& moreItems = {})
+    {
+        plugins = &loader;
+        QVariantList items { demoItem(8) };
+        items.append(moreItems);
+        bool loaded = false;
+        auto document = open(xml(project(items)), &loaded);
+        EXPECT_TRUE(loaded);
+        return document;
+    }
+
+    // Drops a library entry as the timeline does: the document makes the behavior by the
+    // entry's class and the item goes through addAnimation.
+    static QMAnimationGroup* dropEntry(QMDocument& document, const QString& className, int x, int width)
+    {
+        std::unique_ptr<QMBehavior> behavior = document.newBehaviorOfClassName(className);
+        if (!behavior)
+            return nullptr;
+        auto item = std::make_shared<QMAnimationGroup>(QRectF(x, 24, width, 31));
+        item->setTrack(0);
+        item->setLayer(1);
+        item->setBehavior(std::move(behavior));
+        return document.timeLineController().addAnimation(item);
+    }
+
+    static std::vector<QMVector> positionsAt(QMDocument& document, int frame)
+    {
+        QMTimeLineController& timeline = document.timeLineController();
+        timeline.setPlayhead(frame);
+        std::vector<QMVector> positions;
+        for (const QMOpenGLObject* object : timeline.leftTimeLineView()->openGLObjectsOfTrack(0))
+            positions.push_back(object->objectData().localPosition);
+        return positions;
+    }
+
+    static float largestDistance(const std::vector<QMVector>& a, const std::vector<QMVector>& b)
+    {
+        float largest = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            largest = std::max(largest, std::hypot(a[i].x - b[i].x, a[i].y - b[i].y, a[i].z - b[i].z));
+        return largest;
+    }
+
+    static QMBehaviorPlugin* wrapperOf(const QMDocument& document)
+    {
+        for (const auto& item : document.timeLineController().items())
+            if (auto* wrapper = dynamic_cast<QMBehaviorPlugin*>(item->behavior()))
+                return wrapper;
+        return nullptr;
+    }
+
+    QTemporaryDir folder;
+    QMPluginLoader loader;
+    std::vector<std::string> logged;
+};
+
+} // namespace
+
+TEST_F(PluginTest, TheLoaderRefusesEachBrokenPluginWithItsLineAndKeepsTheGoodOnesSortedByTitle)
+{
+    installSwirl();
+    install(QStringLiteral(QM_SWIRL_PLUGIN), QStringLiteral("SwirlCopy.so"));
+    for (const char* name : { "NoClass.so", "NoInstance.so", "OldVersion.so" })
+        install(testPlugins + QLatin1Char('/') + QLatin1String(name), QLatin1String(name));
+    // Named so that it is listed after Swirl, while its title sorts before it.
+    install(testPlugins + QStringLiteral("/Aurora.so"), QStringLiteral("Zodiac.so"));
+    {
+        QFile notes(folder.filePath(QStringLiteral("Notes.so")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a library\n");
+        QFile readme(folder.filePath(QStringLiteral("readme.txt")));
+        ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    }
+
+    loader.loadPlugins(folder.path());
+
+    const std::string dir = QDir(folder.path()).absolutePath().toStdString();
+    EXPECT_EQ(logged,
+        (std::vector<std::string> {
+            "can't get principle class of plugin '" + dir + "/NoClass.so', plugin is ignored.",
+            "can't alloc principle class of plugin '" + dir + "/NoInstance.so', plugin is ignored.",
+            "can't get principle class of plugin '" + dir + "/Notes.so', plugin is ignored.",
+            "plugin '" + dir
+                + "/OldVersion.so' has not implemented all required plugin methods for version 2.0, plugin "
+                  "is "
+                  "ignored.",
+            "QMDocument: the principle class 'QMSwirlPlugin' in plugin '" + dir
+                + "/SwirlCopy.so' already exists, plugin is is ignored.",
+        }));
+    ASSERT_EQ(loader.plugins().size(), 2u);
+    EXPECT_EQ(loader.plugins()[0].plugin->title(), QStringLiteral("Aurora"));
+    EXPECT_EQ(loader.plugins()[1].plugin->title(), QStringLiteral("Swirl"));
+    EXPECT_EQ(loader.plugins()[1].path, folder.filePath(QStringLiteral("Swirl.so")));
+    EXPECT_EQ(loader.classNames(), (QStringList { QStringLiteral("QMTestAurora"), swirlClass }));
+    EXPECT_TRUE(QMBehaviorPluginRegistry().contains(swirlClass));
+    EXPECT_FALSE(QMBehaviorPluginRegistry().contains(QStringLiteral("QMTestOldVersion")));
+
+    // Loading again rebuilds the list; an empty folder leaves none, and no class stays registered.
+    logged.clear();
+    QTemporaryDir empty;
+    loader.loadPlugins(empty.path());
+    EXPECT_TRUE(loader.plugins().empty());
+    EXPECT_TRUE(logged.empty());
+    EXPECT_FALSE(QMBehaviorPluginRegistry().contains(swirlClass));
+}
+
+TEST_F(PluginTest, StartUpLoadsTheUsersPlugInsFolderUnlessTheSettingSaysNo)
+{
+    ScopedTestSettings settings;
+    ScopedDataHome dataHome;
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(QM_SWIRL_PLUGIN), SupportPaths::plugInsPath() + QStringLiteral("/Swirl.so")));
+
+    settings.settings().setBool(true, QMPluginLoader::dontLoadPluginsAtStartupKey);
+    loader.loadPluginsAtStartup(settings.settings());
+    EXPECT_TRUE(loader.plugins().empty());
+
+    settings.settings().setBool(false, QMPluginLoader::dontLoadPluginsAtStartupKey);
+    loader.loadPluginsAtStartup(settings.settings());
+    EXPECT_EQ(loader.classNames(), QStringList { swirlClass });
+}
+
+TEST_F(PluginTest, TheCommandLineDrawsTheObjectsWhereSwirlMovedThem)
+{
+    ScopedTestSettings settings;
+    ScopedDataHome dataHome;
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(QM_SWIRL_PLUGIN), SupportPaths::plugInsPath() + QStringLiteral("/Swirl.so")));
+    const Dictionary swirl { { QStringLiteral("PluginClass"), swirlClass },
+        { QStringLiteral("Plugin"),
+            Dictionary { { QStringLiteral("Radius"), 2.5 }, { QStringLiteral("Turns"), 1.0 } } } };
+    const QString projectPath = folder.filePath(QStringLiteral("swirl.quillmere"));
+    {
+        QFile file(projectPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml(
+            project({ demoItem(8), behaviorItem(QStringLiteral("QMBehaviorPlugin"), 0, 100, 1, swirl) })));
+    }
+    const auto frame = [&](int number, const char* name) {
+        const QString out = folder.filePath(QLatin1String(name));
+        const clitest::Run run = clitest::cli(
+            { "frame", projectPath, "--frame", QString::number(number), "--size", "240x180", "-o", out });
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        return QImage(out);
+    };
+
+    const QImage at20 = frame(20, "20.png");
+    const QImage at30 = frame(30, "30.png");
+    settings.settings().setBool(true, QMPluginLoader::dontLoadPluginsAtStartupKey);
+    const QImage without = frame(20, "without.png");
+    ASSERT_FALSE(at20.isNull());
+    EXPECT_GT(changedShare(at20, at30), 0.02) << "the photos move from frame to frame";
+    EXPECT_GT(changedShare(at20, without), 0.02) << "and stand still where the plug-in is not loaded";
+}
+
+TEST_F(PluginTest, SwirlIsListedDroppedAnimatedSavedAndReopenedWithItsOptions)
+{
+    installSwirl();
+    loader.loadPlugins(folder.path());
+    auto document = demoDocument();
+
+    // Listed in its own group, before the last group (the one compositions go to).
+    const QVariantList groups = document->animationsDict().value(QStringLiteral("Children")).toList();
+    ASSERT_GE(groups.size(), 2);
+    const Dictionary group = groups[groups.size() - 2].toMap();
+    EXPECT_EQ(group.value(QStringLiteral("Title")).toString(), QStringLiteral("Plug-ins"));
+    EXPECT_EQ(group.value(QStringLiteral("Children")).toList(),
+        (QVariantList { Dictionary { { QStringLiteral("Title"), QStringLiteral("Swirl (Plugin)") },
+            { QStringLiteral("Class"), swirlClass },
+            { QStringLiteral("Type"), QStringLiteral("Motion") } } }));
+    ASSERT_EQ(document->behaviors().size(), 1u);
+
+    const std::vector<QMVector> still = positionsAt(*document, 20);
+    QMAnimationGroup* item = dropEntry(*document, swirlClass, 0, 100);
+    ASSERT_NE(item, nullptr);
+    auto* wrapper = dynamic_cast<QMBehaviorPlugin*>(item->behavior());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->title(), QStringLiteral("Swirl (Plugin)"));
+    // A new instance, not the library's prototype.
+    EXPECT_NE(wrapper->pluginObject(), document->behaviors()[0]->pluginObject());
+    // Options edited in the plug-in's panel reach the timeline as the inspector passes them on:
+    // the frames from the item on are computed again, in one undo step.
+    QMTimeLineController& timeline = document->timeLineController();
+    int inspector = 0;
+    NotificationCenter::defaultCenter().addObserver(&inspector, QStringLiteral("QMBehaviorOptionsDidChange"),
+        nullptr, [&](const Notification& n) { timeline.behaviorOptionsDidChange(n); });
+    timeline.animationDidStartEditing(item);
+    wrapper->pluginObject()->initWithDictionary(
+        { { QStringLiteral("Radius"), 2.5 }, { QStringLiteral("Turns"), 3.0 } });
+    wrapper->pluginOptionsDidChange(nullptr);
+    timeline.animationDidEndEditing(item);
+    NotificationCenter::defaultCenter().removeObserver(&inspector);
+    EXPECT_TRUE(document->undoManager().canUndo());
+
+    // Frame by frame the objects leave their places, circle them within the radius and are back
+    // at the end.
+    const std::vector<QMVector> start = positionsAt(*document, 0);
+    std::vector<std::vector<QMVector>> run;
+    for (int frame = 0; frame <= 40; ++frame)
+        run.push_back(positionsAt(*document, frame));
+    EXPECT_GT(largestDistance(run[20], still), 1.0f);
+    for (const auto& frame : run)
+        EXPECT_LE(largestDistance(frame, start), 2 * 2.5f + 0.5f);
+    EXPECT_GT(largestDistance(run[21], run[20]), 0.05f);
+    EXPECT_LT(largestDistance(positionsAt(*document, 99), positionsAt(*document, 0)), 0.3f);
+
+    // Jumping back and forth through the snapshots gives the frames computed in one run.
+    positionsAt(*document, 5);
+    EXPECT_EQ(largestDistance(positionsAt(*document, 35), run[35]), 0.0f);
+    EXPECT_EQ(largestDistance(positionsAt(*document, 23), run[23]), 0.0f);
+
+    // Saved with its options; reopened, it moves the objects the same way.
+    const Dictionary file = saved(*document);
+    const QVariantList items = file.value(QStringLiteral("Items")).toList();
+    ASSERT_EQ(items.size(), 2);
+    const Dictionary behavior = items[1].toMap().value(QStringLiteral("Behavior")).toMap();
+    EXPECT_EQ(behavior.value(QStringLiteral("Class")).toString(), QStringLiteral("QMBehaviorPlugin"));
+    EXPECT_EQ(behavior.value(QStringLiteral("PluginClass")).toString(), swirlClass);
+    EXPECT_EQ(behavior.value(QStringLiteral("Plugin")).toMap(),
+        (Dictionary { { QStringLiteral("Radius"), 2.5 }, { QStringLiteral("Turns"), 3.0 } }));
+
+    bool loaded = false;
+    auto reopened = open(xml(file), &loaded);
+    ASSERT_TRUE(loaded);
+    QMBehaviorPlugin* again = wrapperOf(*reopened);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->pluginObject(), nullptr);
+    EXPECT_EQ(again->pluginObject()->encodedDictionary(), behavior.value(QStringLiteral("Plugin")).toMap());
+    EXPECT_EQ(largestDistance(positionsAt(*reopened, 35), run[35]), 0.0f);
+    EXPECT_EQ(saved(*reopened).value(QStringLiteral("Items")), file.value(QStringLiteral("Items")));
+}
+
+TEST_F(PluginTest, AProjectNamingAMissingPluginKeepsItsOptionsAndMovesNothing)
+{
+    Dictionary options { { QStringLiteral("NumberOfSeizePoints"), qint64(1) },
+        { QStringLiteral("SeizePoint 0"), QStringLiteral("{20.000000,0.500000}") },
+        { QStringLiteral("SmoothType"), qint64(1) }, { QStringLiteral("ShapeSpeed"), 2.0 },
+        { QStringLiteral("PluginClass"), QStringLiteral("QMNotInstalledPlugin") },
+        { QStringLiteral("Plugin"), Dictionary { { QStringLiteral("Depth"), 4.0 } } } };
+    auto document = demoDocument({ behaviorItem(QStringLiteral("QMBehaviorPlugin"), 0, 100, 1, options) });
+    EXPECT_TRUE(alerts.alerts().empty());
+    QMBehaviorPlugin* wrapper = wrapperOf(*document);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->pluginObject(), nullptr);
+    EXPECT_EQ(wrapper->title(), QStringLiteral("Plugin"));
+    EXPECT_EQ(wrapper->behaviorType(), 0);
+    EXPECT_EQ(wrapper->numSeizePoints(), 1);
+    EXPECT_EQ(wrapper->smoothType(), 1);
+    EXPECT_EQ(wrapper->shapeSpeed(), 2.0f);
+
+    auto plain = demoDocument();
+    EXPECT_EQ(largestDistance(positionsAt(*document, 30), positionsAt(*plain, 30)), 0.0f);
+
+    // Saved again: the base options and the plug-in's own entries, for a machine that has it.
+    const Dictionary behavior = saved(*document)
+                                    .value(QStringLiteral("Items"))
+                                    .toList()[1]
+                                    .toMap()
+                                    .value(QStringLiteral("Behavior"))
+                                    .toMap();
+    for (auto it = options.cbegin(); it != options.cend(); ++it)
+        EXPECT_EQ(behavior.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+TEST_F(PluginTest, TheLibraryMakesNoBehaviorForAClassNoPluginBrings)
+{
+    auto document = demoDocument();
+    EXPECT_TRUE(document->behaviors().empty());
+    EXPECT_EQ(dropEntry(*document, swirlClass, 0, 100), nullptr);
+    EXPECT_EQ(logged, (std::vector<std::string> { "Can't create new behavior for class 'QMSwirlPlugin'." }));
+}
