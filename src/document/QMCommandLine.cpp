@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -465,6 +467,13 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         const QString folder = parser.value(photoLibraryOption());
         if (folder.isEmpty())
             return qmCliUsageError(context, name, QStringLiteral("--photo-library takes a folder"));
+        if (!QFileInfo(folder).isDir())
+            return qmCliUsageError(
+                context, name, QStringLiteral("the photo library folder '%1' does not exist").arg(folder));
+        if (!QFileInfo(QDir(folder).filePath(QStringLiteral("AlbumData.xml"))).isFile())
+            context.printError(QStringLiteral(
+                "%1: the photo library folder '%2' holds no AlbumData.xml: no albums can be shown")
+                                   .arg(kProgram, folder));
         context.session.usePhotoLibrary(folder);
     }
     // Textures take their sizes from the capability check; without OpenGL only the drawing
