@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Settings.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMTrackModelController.h"
 
@@ -23,6 +24,8 @@ const char* const QMLeftTimeLineView::unloadMediaNotification = "QMUnloadMediaNo
 const char* const QMLeftTimeLineView::loadMediaNotification = "QMLoadMediaNotification";
 
 namespace {
+
+constexpr char objectStateCacheMegabytesKey[] = "ObjectStateCacheMegabytes";
 
 // Bit k of a layer set, for any k (bits beyond the word are clear).
 bool bitAt(uint32_t bits, int k)
@@ -55,6 +58,11 @@ QMLeftTimeLineView::QMLeftTimeLineView(NotificationCenter& center)
     m_trackInfo.push_back(std::move(track));
     for (QMTrackTimedData& data : m_trackTimedData)
         resetTimedData(data);
+    // The snapshots' memory budget in megabytes; absent or not positive: the cache's default.
+    const qint64 megabytes
+        = Settings::standardSettings().integerForKey(QString::fromLatin1(objectStateCacheMegabytesKey));
+    if (megabytes > 0)
+        m_openGLObjectsCache.setMemoryBudget(static_cast<size_t>(megabytes) << 20);
 
     m_center->addObserver(this, QString::fromLatin1(unloadMediaNotification), nullptr,
         [this](const Notification&) { unloadAllMediaItems(); });
