@@ -57,12 +57,15 @@ bool QMOpenGLObjectCacheList::addOpenGLObjectToCache(const QMOpenGLObjectList& o
     }
 
     Entry entry;
-    entry.cache = takeStorage(objects.size() * QMOpenGLObject::statusSize(), track, time);
+    // The last snapshot's size is the best guess: it counts the behaviors' buffers too.
+    entry.cache
+        = takeStorage(std::max(objects.size() * QMOpenGLObject::statusSize(), m_lastBytes), track, time);
     if (entry.cache)
         entry.cache->initWithOpenGLObjects(objects, animations, trackData, track, time);
     else
         entry.cache = std::make_unique<QMOpenGLObjectCache>(objects, animations, trackData, track, time);
     entry.bytes = entry.cache->memorySize();
+    m_lastBytes = entry.bytes;
     entry.sequence = ++m_sequence;
     m_used += entry.bytes;
     Entries& entries = *entriesFor(track, time);
@@ -191,6 +194,7 @@ void QMOpenGLObjectCacheList::resetOpenGLObjectsCache()
     m_tracks.clear();
     m_spare.clear();
     m_used = 0;
+    m_lastBytes = 0;
 }
 
 void QMOpenGLObjectCacheList::setMemoryBudget(size_t bytes)

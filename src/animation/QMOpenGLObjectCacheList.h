@@ -66,6 +66,7 @@ private:
     std::vector<Entry> m_spare; // dropped snapshots whose storage is reused
     size_t m_budget = kDefaultMemoryBudget;
     size_t m_used = 0; // live and spare snapshots
+    size_t m_lastBytes = 0; // the size of the snapshot stored last
     int m_playhead = 0;
     uint64_t m_sequence = 0;
     mutable std::vector<const Entry*> m_ordered; // scratch for at()
