@@ -87,6 +87,7 @@ void QMAnimationEngine::animateGroups(
         return;
     QMTrackModel& model = *m_trackModel;
     allocBuffersForNumObjects(model.maxNumberOfOpenGLObjectsPerTrack());
+    model.setOpenGLCachePlayhead(time);
 
     const int numTracks = model.numTracks();
     for (int track = 0; track < numTracks; ++track) {
