@@ -80,6 +80,12 @@ std::uint32_t QMExportSettings::codecType() const
 
 QSize QMExportSettings::renderedSize() const
 {
+    // DV pictures are shown at 4:3 whatever their stored pixels: drawn at that shape with square
+    // pixels, at the stored height, the writer scales them to the stored width.
+    if (formatTag == 2)
+        return { 768, 576 };
+    if (formatTag == 3)
+        return { 640, 480 };
     return QSize(QMExportDialogue::roundedCustomWidth(size.width()),
         std::clamp(size.height(), kMinimumSide, kMaximumSide));
 }

@@ -66,7 +66,8 @@ struct QMExportSettings {
     // "mp4" for the web format, "mov" for the others.
     QString fileSuffix() const;
     // The size the export view draws at: the width a multiple of 8 within 32 to 8000 (the view
-    // draws only whole groups of 8 columns), the height within 32 to 8000.
+    // draws only whole groups of 8 columns), the height within 32 to 8000; for DV its display
+    // shape, 768 × 576 (PAL) or 640 × 480 (NTSC).
     QSize renderedSize() const;
 };
 

@@ -130,6 +130,7 @@ int QMQuickTimeCoder::createVideoTrackWithFrameSize(
         return fail("NewTrackMedia error", AVERROR(EINVAL));
     }
 
+    m_track->sample_aspect_ratio = m_encoder->sample_aspect_ratio;
     qmff::Dictionary options;
     options.set("video_track_timescale", "600");
     if (m_container == Container::WebMpeg4)
@@ -188,6 +189,11 @@ bool QMQuickTimeCoder::openEncoder(int width, int height)
     encoder->time_base = sampleDuration;
     encoder->framerate = av_inv_q(sampleDuration);
     encoder->thread_count = 0;
+    if (choice.fixedWidth) {
+        // Stored pixels as wide as 4:3 needs: 16:15 for 720 × 576, 8:9 for 720 × 480.
+        av_reduce(&encoder->sample_aspect_ratio.num, &encoder->sample_aspect_ratio.den,
+            std::int64_t { codedHeight } * 4, std::int64_t { codedWidth } * 3, 1 << 16);
+    }
     if (m_movie->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const bool web = m_container == Container::WebMpeg4;
@@ -231,18 +237,20 @@ bool QMQuickTimeCoder::openEncoder(int width, int height)
     m_pictureWidth = width;
     m_pictureHeight = height;
     if (choice.fixedWidth) {
-        // Fit the frame into the standard picture keeping its proportions, centred, in steps the
+        // DV shows its stored pixels at 4:3: the frame is fitted into a 4:3 display picture,
+        // keeping its proportions, centred, and that is scaled to the stored pixels. In steps the
         // chroma planes of 4:1:1 and 4:2:0 can hold.
         m_padEdges = false;
-        if (std::int64_t { width } * codedHeight >= std::int64_t { height } * codedWidth) {
-            m_pictureWidth = codedWidth;
-            m_pictureHeight = static_cast<int>(std::int64_t { height } * codedWidth / width);
-        } else {
-            m_pictureHeight = codedHeight;
-            m_pictureWidth = static_cast<int>(std::int64_t { width } * codedHeight / height);
-        }
-        m_pictureWidth = std::max(4, m_pictureWidth & ~3);
-        m_pictureHeight = std::max(2, m_pictureHeight & ~1);
+        const std::int64_t displayWidth = std::int64_t { codedHeight } * 4 / 3;
+        std::int64_t fittedWidth = displayWidth;
+        std::int64_t fittedHeight = codedHeight;
+        if (std::int64_t { width } * codedHeight >= std::int64_t { height } * displayWidth)
+            fittedHeight = std::int64_t { height } * displayWidth / width;
+        else
+            fittedWidth = std::int64_t { width } * codedHeight / height;
+        m_pictureWidth = std::max(
+            4, static_cast<int>((fittedWidth * codedWidth + displayWidth / 2) / displayWidth) & ~3);
+        m_pictureHeight = std::max(2, static_cast<int>(fittedHeight) & ~1);
         m_pictureX = ((codedWidth - m_pictureWidth) / 2) & ~3;
         m_pictureY = ((codedHeight - m_pictureHeight) / 2) & ~1;
     }

@@ -121,6 +121,11 @@ TEST(ExportSettings, FormatTagsGiveCodecAndRate)
     QMExportSettings odd;
     odd.size = QSize(701, 10);
     EXPECT_EQ(odd.renderedSize(), QSize(696, 32)) << "the view draws whole groups of 8 columns";
+    // DV is drawn at the 4:3 shape it is shown at, whatever size was asked for.
+    odd.formatTag = 2;
+    EXPECT_EQ(odd.renderedSize(), QSize(768, 576));
+    odd.formatTag = 3;
+    EXPECT_EQ(odd.renderedSize(), QSize(640, 480));
 }
 
 TEST(RenderArguments, ParsesEveryOptionAndRefusesBadUsage)
