@@ -11,12 +11,9 @@
 
 namespace {
 
-// Layer bit sets hold 30 positions.
-constexpr int kMaxLayerBits = 30;
-
 bool bitIsSet(uint32_t bits, int index)
 {
-    return index >= 0 && index < kMaxLayerBits && ((bits >> index) & 1u);
+    return index >= 0 && index < QMMaxLayers && ((bits >> index) & 1u);
 }
 
 // The first shape layer after `layer` below numLayers, or numLayers.
@@ -90,6 +87,7 @@ void QMAnimationEngine::animateGroups(
         return;
     QMTrackModel& model = *m_trackModel;
     allocBuffersForNumObjects(model.maxNumberOfOpenGLObjectsPerTrack());
+    model.setOpenGLCachePlayhead(time);
 
     const int numTracks = model.numTracks();
     for (int track = 0; track < numTracks; ++track) {

@@ -34,4 +34,6 @@ public:
     virtual int lastOpenGLCacheTimeForTrack(int track, int time) const = 0;
     virtual void removeAllOpenGLObjectsFromCacheForTrack(int track, int time) = 0;
     virtual void resetOpenGLObjectsCache() = 0;
+    // The frame being computed: the cache keeps what is near it when memory runs short.
+    virtual void setOpenGLCachePlayhead(int time) = 0;
 };

@@ -55,7 +55,7 @@ public:
         for (const QMSeizePoint& point : curve.points)
             behavior->insertSeizePoint(point, index++);
         auto item = std::make_shared<QMAnimationGroup>(QRectF(x, 0, width, 31));
-        if (behavior->behaviorType() == 101)
+        if (behavior->behaviorType() == QMBehaviorTypeContainer)
             item->setLayerBehavior(std::move(behavior));
         else
             item->setBehavior(std::move(behavior));

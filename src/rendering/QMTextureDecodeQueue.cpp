@@ -9,6 +9,7 @@ QMTextureDecodeQueue::QMTextureDecodeQueue(
     : m_jobs(std::move(jobs))
     , m_options(options)
     , m_results(m_jobs.size())
+    , m_reasons(m_jobs.size())
     , m_done(m_jobs.size(), 0)
 {
     if (threads <= 0 || m_jobs.empty())
@@ -51,21 +52,28 @@ int QMTextureDecodeQueue::defaultThreadCount(int jobCount)
     return std::min(cores, jobCount);
 }
 
-std::unique_ptr<QMTexture> QMTextureDecodeQueue::decode(const Job& job) const
+std::unique_ptr<QMTexture> QMTextureDecodeQueue::decode(const Job& job, QString& reason) const
 {
     auto texture = std::make_unique<QMTexture>(m_options);
-    if (!texture->loadImageFile(job.path, job.size))
+    if (!texture->loadImageFile(job.path, job.size)) {
+        reason = texture->failureReason();
         return nullptr;
+    }
     return texture;
 }
 
-std::unique_ptr<QMTexture> QMTextureDecodeQueue::take(int index)
+std::unique_ptr<QMTexture> QMTextureDecodeQueue::take(int index, QString* reason)
 {
     if (index < 0 || index >= static_cast<int>(m_jobs.size()))
         return nullptr;
     const auto slot = static_cast<std::size_t>(index);
-    if (m_threads.empty())
-        return decode(m_jobs[slot]);
+    QString why;
+    if (m_threads.empty()) {
+        std::unique_ptr<QMTexture> texture = decode(m_jobs[slot], why);
+        if (reason)
+            *reason = why;
+        return texture;
+    }
     std::unique_lock lock(m_mutex);
     m_nextTake = std::max(m_nextTake, index);
     m_changed.notify_all();
@@ -74,6 +82,8 @@ std::unique_ptr<QMTexture> QMTextureDecodeQueue::take(int index)
         return nullptr; // stopped before it started
     m_nextTake = std::max(m_nextTake, index + 1);
     std::unique_ptr<QMTexture> result = std::move(m_results[slot]);
+    if (reason)
+        *reason = m_reasons[slot];
     lock.unlock();
     m_changed.notify_all();
     return result;
@@ -90,9 +100,11 @@ void QMTextureDecodeQueue::work()
             return;
         const auto slot = static_cast<std::size_t>(m_nextJob++);
         lock.unlock();
-        std::unique_ptr<QMTexture> texture = decode(m_jobs[slot]);
+        QString why;
+        std::unique_ptr<QMTexture> texture = decode(m_jobs[slot], why);
         lock.lock();
         m_results[slot] = std::move(texture);
+        m_reasons[slot] = std::move(why);
         m_done[slot] = 1;
         m_changed.notify_all();
     }

@@ -24,9 +24,9 @@ public:
     QMTextureDecodeQueue(const QMTextureDecodeQueue&) = delete;
     QMTextureDecodeQueue& operator=(const QMTextureDecodeQueue&) = delete;
 
-    // The decoded texture of job index, or nullptr when its file could not be read. Each job is
-    // taken once, in increasing order.
-    std::unique_ptr<QMTexture> take(int index);
+    // The decoded texture of job index, or nullptr (and why, when asked) when its file could not
+    // be read. Each job is taken once, in increasing order.
+    std::unique_ptr<QMTexture> take(int index, QString* reason = nullptr);
     // No further jobs start.
     void stop();
 
@@ -35,11 +35,12 @@ public:
 
 private:
     void work();
-    std::unique_ptr<QMTexture> decode(const Job& job) const;
+    std::unique_ptr<QMTexture> decode(const Job& job, QString& reason) const;
 
     std::vector<Job> m_jobs;
     QMTextureOptions m_options;
     std::vector<std::unique_ptr<QMTexture>> m_results;
+    std::vector<QString> m_reasons;
     std::vector<char> m_done;
     int m_nextJob = 0; // next job a thread starts
     int m_nextTake = 0; // next job the pool takes

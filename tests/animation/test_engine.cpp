@@ -326,3 +326,32 @@ TEST(EngineBuffers, ChangeArraysGrowOnly)
     EXPECT_EQ(changes[0].spareChange.z, 0);
     EXPECT_NE(changes[1].positionChangeCount, 0);
 }
+
+TEST(EngineSnapshots, TightMemoryBudgetGivesTheSameFrames)
+{
+    // Room for about three snapshots: playback drops most of them and has to recompute.
+    Scene tight(4, 3, 0, 0b111);
+    MoveToTargetBehavior move({ 3, 1, -2 });
+    ShapeChangeBehavior shape({ 0.1f, 0, 0 }, { 0, 1, 0 }, false);
+    tight.addItem(1, 2, 70, &move);
+    tight.addItem(2, 0, 90, &shape);
+    tight.animate(0);
+    QMOpenGLObjectCacheList& cache = tight.model.openGLObjectsCache();
+    cache.setMemoryBudget(3 * cache.memoryUsed());
+    for (int time = 1; time <= 120; ++time)
+        tight.animate(time);
+    EXPECT_LE(cache.memoryUsed(), cache.memoryBudget());
+    EXPECT_LE(cache.count(), 3);
+
+    for (int time : { 120, 37, 91, 5, 64 }) {
+        tight.animate(time);
+        Scene straight(4, 3, 0, 0b111);
+        MoveToTargetBehavior straightMove({ 3, 1, -2 });
+        ShapeChangeBehavior straightShape({ 0.1f, 0, 0 }, { 0, 1, 0 }, false);
+        straight.addItem(1, 2, 70, &straightMove);
+        straight.addItem(2, 0, 90, &straightShape);
+        straight.animate(time);
+        SCOPED_TRACE(time);
+        expectSameState(tight, straight);
+    }
+}

@@ -111,7 +111,7 @@ TEST_F(CliRenderTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
     } cases[] = {
         { { "render" }, 2 },
         { { "render", demo }, 2 },
-        { { "render", demo, "-o", out, "--format", "5" }, 2 },
+        { { "render", demo, "-o", out, "--format", "6" }, 2 },
         { { "render", demo, "-o", out, "--size", "0x10" }, 2 },
         { { "render", demo, "-o", out, "--from", "5", "--to", "2" }, 2 },
         { { "render", demo, "-o", out, "--from", "-1" }, 2 },

@@ -237,7 +237,7 @@ TEST_F(TrackObjectsTest, LoadedHiddenTracksHideTheirObjects)
 // Writes the camera record of every object it holds: the camera backs away one unit a frame.
 class DollyBehavior : public QMBehavior {
 public:
-    int behaviorType() const override { return 8; }
+    int behaviorType() const override { return QMBehaviorTypeCamera; }
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {
@@ -251,7 +251,7 @@ public:
 // Brightens the light's red a tenth per frame.
 class DawnBehavior : public QMBehavior {
 public:
-    int behaviorType() const override { return 9; }
+    int behaviorType() const override { return QMBehaviorTypeLight; }
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {

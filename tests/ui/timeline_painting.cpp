@@ -38,7 +38,7 @@ protected:
         openDemo(&clock);
         showPane(1100, 700);
         // Seize boxes at the playhead would cover bars; they have a test of their own.
-        timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(false);
+        timeline().setDisplaySeizeInfoAtPlayhead(false);
         timeline().setPlayhead(0);
     }
 
@@ -96,7 +96,7 @@ TEST_F(TimelinePaintingTest, ItemBarsAppearWhereTheItemsAre)
             ++media;
             continue;
         }
-        const bool container = item->animationType() == QMAnimationGroup::typeContainer;
+        const bool container = item->animationType() == QMItemTypeContainer;
         const QMBarGradient table = container ? QMBarGradient::TLLN : QMBarGradient::TLSN;
         // Container bars are outside any shading; behavior bars outside a container are darkened,
         // so the probe compares hue only: red above blue for both rose and brown.
@@ -128,7 +128,7 @@ TEST_F(TimelinePaintingTest, SelectedItemUsesTheSelectedGradientAndItsTitleTurns
 {
     QMAnimationGroup* behavior = nullptr;
     for (const auto& item : timeline().items())
-        if (item->animationType() == QMAnimationGroup::typeBehavior && item->frame().width() > 60) {
+        if (item->animationType() == QMItemTypeBehavior && item->frame().width() > 60) {
             behavior = item.get();
             break;
         }
@@ -201,7 +201,7 @@ TEST_F(TimelinePaintingTest, PlayheadLineAndHiddenTrackShading)
 
 TEST_F(TimelinePaintingTest, SeizeInformationBoxesAtThePlayhead)
 {
-    timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
+    timeline().setDisplaySeizeInfoAtPlayhead(true);
     const int frame = 50;
     timeline().setPlayhead(frame);
     const QMLeftTimeLineView& tracks = *timeline().leftTimeLineView();
@@ -273,12 +273,12 @@ TEST_F(TimelinePaintingTest, ScreenshotOnRequest)
     if (!size.isEmpty())
         pane->resize(
             size.section(QLatin1Char('x'), 0, 0).toInt(), size.section(QLatin1Char('x'), 1, 1).toInt());
-    timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
+    timeline().setDisplaySeizeInfoAtPlayhead(true);
     timeline().setPlayhead(62);
     timeline().scaleView().setRepeatLoopStart(100);
     timeline().scaleView().setRepeatLoopEnd(130);
     for (const auto& item : timeline().items())
-        if (item->animationType() == QMAnimationGroup::typeBehavior) {
+        if (item->animationType() == QMItemTypeBehavior) {
             timeline().selectItem(item.get());
             timeline().setSelectedSeizeKnob(0);
             break;

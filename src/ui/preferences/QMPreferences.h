@@ -84,7 +84,7 @@ private:
     std::array<bool, kSwitchCount> m_switches {};
     Color m_clearColor;
     int m_fpsIndex = 0;
-    std::vector<int> m_photoSizeTags { 64, 128, 256, 512, 1024, 2048 };
+    std::vector<int> m_photoSizeTags { 64, 128, 256, 512, 1024, 2048, 4096 };
     int m_photoSizeIndex = 3;
     QString m_vramInfo;
 };

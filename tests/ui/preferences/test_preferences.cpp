@@ -84,7 +84,8 @@ TEST_F(PreferencesTest, PhotoSizeMenuStopsAtTheCardsLargestTexture)
         int maxTextureSize;
         std::vector<int> tags;
     };
-    for (const Case& c : std::vector<Case> { { 16384, { 64, 128, 256, 512, 1024, 2048 } },
+    for (const Case& c : std::vector<Case> { { 16384, { 64, 128, 256, 512, 1024, 2048, 4096 } },
+             { 4096, { 64, 128, 256, 512, 1024, 2048, 4096 } }, { 4095, { 64, 128, 256, 512, 1024, 2048 } },
              { 2048, { 64, 128, 256, 512, 1024, 2048 } }, { 1024, { 64, 128, 256, 512, 1024 } },
              { 1500, { 64, 128, 256, 512, 1024 } }, { 512, { 64, 128, 256, 512 } } }) {
         QMPreferences& p = make(c.maxTextureSize);
