@@ -96,7 +96,9 @@ TEST_F(HostileProjectTest, ASaveOntoAFullDiskKeepsTheOldFileAndTheUndoHistory)
     auto document = newDocument();
     ASSERT_TRUE(document->writeToFile(path, kType));
     const QByteArray before = contents(path);
-    ASSERT_TRUE(QMDemoProject::build(*document)); // a larger project, still below 16 KB
+    // A larger project, still below the 16 KB a save buffers before its first write.
+    ASSERT_TRUE(
+        document->timeLineController().leftTimeLineView()->setTitle(QString(6000, QLatin1Char('x')), 0, 0));
     const std::optional<QByteArray> after = document->dataRepresentationOfType(kType);
     ASSERT_TRUE(after);
     ASSERT_LT(after->size(), 16 * 1024);

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kFormatTitles[] = { "MPEG-4 Video", "H.264", "DV PAL", "DV NTSC", "Uncompressed" };
-
 QString resolutionTitle(int tag)
 {
     if (tag == QMCustomResolutionTag)
@@ -32,13 +30,17 @@ QMExportAccessory::QMExportAccessory(QMExportDialogue& dialogue, QWidget* parent
     m_exportFormatPopUpButton = new QComboBox(this);
     m_exportFormatPopUpButton->setAccessibleName(QStringLiteral("Format"));
     for (int tag = 0; tag < int(QMQTFormats.size()); ++tag)
-        m_exportFormatPopUpButton->addItem(QString::fromLatin1(kFormatTitles[tag]), tag);
+        m_exportFormatPopUpButton->addItem(qmFormatName(tag), tag);
     form->addRow(QStringLiteral("Format:"), m_exportFormatPopUpButton);
 
     m_resolutionPopUpButton = new QComboBox(this);
     m_resolutionPopUpButton->setAccessibleName(QStringLiteral("Resolution"));
-    for (int tag = 1; tag <= QMCustomResolutionTag; ++tag)
-        m_resolutionPopUpButton->addItem(resolutionTitle(tag), tag);
+    // The video sizes after the original entries, "Custom" last.
+    for (int tag = 1; tag <= QMLastResolutionTag; ++tag) {
+        if (tag != QMCustomResolutionTag)
+            m_resolutionPopUpButton->addItem(resolutionTitle(tag), tag);
+    }
+    m_resolutionPopUpButton->addItem(resolutionTitle(QMCustomResolutionTag), QMCustomResolutionTag);
     form->addRow(QStringLiteral("Resolution:"), m_resolutionPopUpButton);
 
     auto* sizeRow = new QHBoxLayout;

@@ -276,7 +276,7 @@ QWidget* QMDocumentWindow::buildScenePane()
         if (QMTimeLineController* timeline = timeLineController())
             timeline->setPerspectiveAngle(float(value));
         else
-            openGLView().getPerspectiveAngleFrom(float(value));
+            openGLView().setPerspectiveAngle(float(value));
     });
     return pane;
 }
@@ -298,7 +298,7 @@ QWidget* QMDocumentWindow::buildDrawer()
         layout->addWidget(view, 1);
         layout->addWidget(zoom);
         QMOpenGLView& v = view->view();
-        connect(zoom, &QSlider::valueChanged, this, [&v](int value) { v.getZoomZFrom(float(value)); });
+        connect(zoom, &QSlider::valueChanged, this, [&v](int value) { v.setZoomZ(float(value)); });
     };
     addView(QStringLiteral("Top view"), m_topOpenGLView, m_topZoomSlider);
     addView(QStringLiteral("Left view"), m_leftOpenGLView, m_leftZoomSlider);
