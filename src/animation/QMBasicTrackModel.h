@@ -45,6 +45,7 @@ public:
     void removeAllOpenGLObjectsFromCacheForTrack(int track, int time) override;
     void resetOpenGLObjectsCache() override { m_cache.resetOpenGLObjectsCache(); }
     void setOpenGLCachePlayhead(int time) override { m_cache.setPlayhead(time); }
+    uint64_t openGLCacheGeneration() const override { return m_cache.generation(); }
 
 private:
     struct Track {

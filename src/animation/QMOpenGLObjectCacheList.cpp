@@ -177,6 +177,7 @@ int QMOpenGLObjectCacheList::lastOpenGLCacheTimeForTrack(int track, int time) co
 
 void QMOpenGLObjectCacheList::removeAllOpenGLObjectsFromCacheForTrack(int track, int time)
 {
+    ++m_generation;
     if (track < 0 || static_cast<size_t>(track) >= m_tracks.size())
         return;
     TrackEntries& entries = m_tracks[static_cast<size_t>(track)];
@@ -191,6 +192,7 @@ void QMOpenGLObjectCacheList::removeAllOpenGLObjectsFromCacheForTrack(int track,
 
 void QMOpenGLObjectCacheList::resetOpenGLObjectsCache()
 {
+    ++m_generation;
     m_tracks.clear();
     m_spare.clear();
     m_used = 0;

@@ -35,6 +35,9 @@ public:
     void setPlayhead(int time) { m_playhead = time; }
     int playhead() const { return m_playhead; }
 
+    // Grows whenever snapshots are dropped by an edit (every edit of the items drops some).
+    uint64_t generation() const { return m_generation; }
+
     int count() const;
     // The index-th snapshot in storing order (for inspection; sorts, so not for the frame path).
     const QMOpenGLObjectCache& at(int index) const;
@@ -69,5 +72,6 @@ private:
     size_t m_lastBytes = 0; // the size of the snapshot stored last
     int m_playhead = 0;
     uint64_t m_sequence = 0;
+    uint64_t m_generation = 0;
     mutable std::vector<const Entry*> m_ordered; // scratch for at()
 };

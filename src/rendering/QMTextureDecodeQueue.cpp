@@ -2,7 +2,12 @@
 
 #include "media/QMImageDecoder.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 QMTextureDecodeQueue::QMTextureDecodeQueue(
     std::vector<Job> jobs, const QMTextureOptions& options, int threads)
@@ -46,10 +51,48 @@ void QMTextureDecodeQueue::stop()
 
 int QMTextureDecodeQueue::defaultThreadCount(int jobCount)
 {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = usableCores();
     if (jobCount < 2 || cores < 2)
         return 0;
     return std::min(cores, jobCount);
+}
+
+int QMTextureDecodeQueue::coresUnderCpuMax(const std::string& cpuMax, int cores)
+{
+    std::istringstream in(cpuMax);
+    std::string quota;
+    long long period = 0;
+    if (!(in >> quota >> period) || quota == "max" || period <= 0)
+        return cores;
+    long long allowed = 0;
+    try {
+        size_t used = 0;
+        allowed = std::stoll(quota, &used);
+        if (used != quota.size())
+            return cores;
+    } catch (const std::exception&) {
+        return cores;
+    }
+    if (allowed <= 0)
+        return cores;
+    // A quota of 1.5 periods lets two threads run most of the time.
+    const long long byQuota = (allowed + period - 1) / period;
+    return static_cast<int>(std::clamp<long long>(byQuota, 1, cores));
+}
+
+int QMTextureDecodeQueue::usableCores()
+{
+    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = std::max(1, CPU_COUNT(&set));
+    // cgroup v2 (the process's own group is mounted at the root in a container).
+    std::ifstream file("/sys/fs/cgroup/cpu.max");
+    std::string text;
+    if (file && std::getline(file, text))
+        cores = coresUnderCpuMax(text, cores);
+    return cores;
 }
 
 std::unique_ptr<QMTexture> QMTextureDecodeQueue::decode(const Job& job, QString& reason) const

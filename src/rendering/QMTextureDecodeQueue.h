@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,8 +31,13 @@ public:
     // No further jobs start.
     void stop();
 
-    // Threads worth using for this many jobs on this machine.
+    // Threads worth using for this many jobs on the cores this process may use.
     static int defaultThreadCount(int jobCount);
+    // The cores this process may use: those of its CPU affinity, fewer under a cgroup CPU quota.
+    static int usableCores();
+    // Cores that a cgroup "cpu.max" text ("max 100000" or "QUOTA PERIOD") leaves of the given
+    // count; the count itself when the text says no limit or cannot be read.
+    static int coresUnderCpuMax(const std::string& cpuMax, int cores);
 
 private:
     void work();
