@@ -185,6 +185,12 @@ public:
     void initWithDictionary(const Dictionary& dictionary);
     // The tags of the texture-size menu: 64, 128, 256, 512, 1024 and 2048.
     static bool isTextureSizeTag(int size);
+    // The photo-size menu: from the warning size on, an alert asks first. Every track's media
+    // is loaded again at the new size. False when the size stays (cancelled, the same or not a
+    // menu size): the menu shows the old size again.
+    bool getTextureSizeFrom(int size);
+    // "A texture size of 512 pixel requires 1MB of memory ..." as the alert words it.
+    QString textureSizeWarning(int size) const;
     // The perspective slider: the main view takes its projection angle from it.
     float perspectiveAngle() const { return m_perspectiveAngle; }
     void setPerspectiveAngle(float angle);

@@ -243,3 +243,46 @@ TEST_F(TrackHeaderTest, TheDemoPhotoCountRangesFromOneToAThousand)
     ASSERT_EQ(timeline->itemsInLayer(0, 0).size(), 1u);
     EXPECT_EQ(timeline->itemsInLayer(0, 0).front()->animationType(), QMAnimationGroup::typeTransparentDummy);
 }
+
+TEST_F(TrackHeaderTest, ThePhotoSizeChangeWarnsFromTheWarningSizeAndReloadsEveryTrack)
+{
+    tracks().addTrackAboveTrack(1, 2, 0, 3, { "Media Track 2", "Animation Layer" });
+    add(filesItem(0, { "/a.jpg" }));
+    add(filesItem(1, { "/b.jpg" }));
+    ASSERT_EQ(timeline->textureSize(), 128);
+    const QMTexturePoolRef before0 = tracks().texturePoolForTrack(0);
+    const QMTexturePoolRef before1 = tracks().texturePoolForTrack(1);
+    ASSERT_NE(before0, nullptr);
+
+    // Below 512 no question; every track gets a new pool.
+    EXPECT_TRUE(timeline->getTextureSizeFrom(256));
+    EXPECT_TRUE(alerts.alerts().empty());
+    EXPECT_EQ(timeline->textureSize(), 256);
+    EXPECT_NE(tracks().texturePoolForTrack(0), before0);
+    EXPECT_NE(tracks().texturePoolForTrack(1), before1);
+
+    // At 512 the alert asks; "Cancel" keeps the size and the pools.
+    const QMTexturePoolRef at256 = tracks().texturePoolForTrack(0);
+    alerts.scriptAnswers({ 1 });
+    EXPECT_FALSE(timeline->getTextureSizeFrom(512));
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.lastAlert()->title, "Change Photo Size");
+    EXPECT_EQ(alerts.lastAlert()->message,
+        "A texture size of 512 pixel requires 1MB of memory for each image (the video card has 0MB of free "
+        "texture memory). Change to new texture size?");
+    EXPECT_EQ(alerts.lastAlert()->buttons, QStringList({ "Change", "Cancel" }));
+    EXPECT_EQ(timeline->textureSize(), 256);
+    EXPECT_EQ(tracks().texturePoolForTrack(0), at256);
+
+    alerts.scriptAnswers({ 0 });
+    EXPECT_TRUE(timeline->getTextureSizeFrom(512));
+    EXPECT_EQ(timeline->textureSize(), 512);
+    EXPECT_NE(tracks().texturePoolForTrack(0), at256);
+    // The same size again, or a size the menu does not have: nothing.
+    EXPECT_FALSE(timeline->getTextureSizeFrom(512));
+    EXPECT_FALSE(timeline->getTextureSizeFrom(300));
+    EXPECT_EQ(alerts.alerts().size(), 2u);
+    EXPECT_EQ(timeline->textureSizeWarning(64),
+        QString("A texture size of 64 pixel requires 16KB of memory for each image (the video card has 0MB "
+                "of free texture memory). Change to new texture size?"));
+}
