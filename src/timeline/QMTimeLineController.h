@@ -219,6 +219,7 @@ private:
     void moveSelectedItemRightBorder(const QPointF& mouse);
     void moveSelectedItemSeizeKnob(const QPointF& mouse);
     void clearSnapIndicator();
+    void frameDidChange(const QMAnimationGroup& item, const QMFrameChange& change);
     void stopAutoscroll();
     void autoscroll();
     const QMAnimationGroup* containerAround(const QMAnimationGroup& item) const;

@@ -473,6 +473,16 @@ void QMTimeLineController::moveSelectedItemSeizeKnob(const QPointF& mouse)
 
 // --- Undoable commands ---
 
+void QMTimeLineController::frameDidChange(const QMAnimationGroup& item, const QMFrameChange& change)
+{
+    setNeedsDisplay();
+    invalidateTrack(item.track(), std::min(change.oldX, change.newX));
+    setPlayhead(m_playhead, false, true);
+    cursorRectsNeedReset();
+    updateInspector();
+    updateTimeLineWidth();
+}
+
 void QMTimeLineController::setAnimationOriginToFrame(const QMFrameChange& change)
 {
     QMAnimationGroup* item = change.animationGroup.get();
@@ -488,12 +498,7 @@ void QMTimeLineController::setAnimationOriginToFrame(const QMFrameChange& change
             setAnimationOriginToFrame(inverse);
         },
         QStringLiteral("Move Animation %1").arg(behaviorTitle(*item)));
-    setNeedsDisplay();
-    invalidateTrack(item->track(), std::min(change.oldX, change.newX));
-    setPlayhead(m_playhead, false, true);
-    cursorRectsNeedReset();
-    updateInspector();
-    updateTimeLineWidth();
+    frameDidChange(*item, change);
 }
 
 void QMTimeLineController::setAnimationSizeToFrame(const QMFrameChange& change)
@@ -509,12 +514,7 @@ void QMTimeLineController::setAnimationSizeToFrame(const QMFrameChange& change)
         change.oldWidth };
     registerUndo([this, inverse] { setAnimationSizeToFrame(inverse); },
         QStringLiteral("Resize Animation %1").arg(behaviorTitle(*item)));
-    setNeedsDisplay();
-    invalidateTrack(item->track(), std::min(change.oldX, change.newX));
-    setPlayhead(m_playhead, false, true);
-    cursorRectsNeedReset();
-    updateInspector();
-    updateTimeLineWidth();
+    frameDidChange(*item, change);
 }
 
 void QMTimeLineController::moveSeizePoint(const QMSeizePointMove& move)

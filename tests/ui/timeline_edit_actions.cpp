@@ -22,15 +22,10 @@ protected:
         actions = std::make_unique<QMTimeLineEditActions>(timeline(), pane->timeLineView());
     }
 
+    // A "Grow To" animation: it has a strength curve.
     QMAnimationGroup* addGrowTo(double x, double width)
     {
-        auto item = std::make_shared<QMAnimationGroup>(QRectF(x, 0, width, 31));
-        item->setBehavior(QMBehaviorRegistry().create(QStringLiteral("QMBehaviorGrowTo")));
-        item->setTrack(0);
-        item->setLayer(1);
-        QMAnimationGroup* added = timeline().addAnimation(item);
-        undo().closeEventGroup();
-        return added;
+        return addBehaviorItem(QStringLiteral("QMBehaviorGrowTo"), x, width);
     }
     UndoManager& undo() { return *timeline().undoManager(); }
 

@@ -5,6 +5,8 @@
 #include "animation/QMBehaviorRegistry.h"
 #include "foundation/UndoManager.h"
 
+#include <QProcessEnvironment>
+
 namespace {
 
 class TimelineEditingTest : public TimelinePaneTest {
@@ -17,16 +19,10 @@ protected:
         timeline().setPlayhead(600, false, true);
     }
 
-    // A "Grow To" animation (it has a strength curve) on the first track's animation layer.
+    // A "Grow To" animation: it has a strength curve.
     QMAnimationGroup* addGrowTo(double x, double width)
     {
-        auto item = std::make_shared<QMAnimationGroup>(QRectF(x, 0, width, 31));
-        item->setBehavior(QMBehaviorRegistry().create(QStringLiteral("QMBehaviorGrowTo")));
-        item->setTrack(0);
-        item->setLayer(1);
-        QMAnimationGroup* added = timeline().addAnimation(item);
-        timeline().undoManager()->closeEventGroup(); // as the event loop would
-        return added;
+        return addBehaviorItem(QStringLiteral("QMBehaviorGrowTo"), x, width);
     }
 
     QWidget& view() { return *pane->timeLineView(); }
@@ -99,4 +95,28 @@ TEST_F(TimelineEditingTest, ResizingStopsAtTheMinimumWidth)
     dragOnView(rightEnd, rightEnd - QPointF(150, 0), {});
     EXPECT_EQ(item->frame().x(), 100);
     EXPECT_EQ(item->frame().width(), 10);
+}
+
+TEST_F(TimelineEditingTest, ADragInProgressShowsItsTexts)
+{
+    QMAnimationGroup* item = addGrowTo(100, 120);
+    addGrowTo(300, 60);
+    ASSERT_NE(item, nullptr);
+    const QPointF from = item->frame().center();
+    mouse(view(), QEvent::MouseButtonPress, from);
+    const QPointF to = from + QPointF(40, 0);
+    QMouseEvent move(QEvent::MouseMove, to, view().mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&view(), &move);
+    ASSERT_EQ(item->additionalDisplays(), 1);
+    const QImage during = view().grab().toImage();
+    const QString path
+        = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QM_TIMELINE_DRAG_SCREENSHOT"));
+    if (!path.isEmpty())
+        pane->grab().save(path);
+    mouse(view(), QEvent::MouseButtonRelease, to);
+    const QImage after = view().grab().toImage();
+    // Same place, same selection: only the drag texts went.
+    ASSERT_EQ(during.size(), after.size());
+    EXPECT_NE(during, after);
+    EXPECT_EQ(item->frame().x(), 140);
 }
