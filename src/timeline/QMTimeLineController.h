@@ -27,6 +27,35 @@ struct QMSeizePointChange {
     float seizePointLevel = 0;
 };
 
+// The dragged item's place before and after, as the move and resize commands apply it.
+struct QMFrameChange {
+    std::shared_ptr<QMAnimationGroup> animationGroup;
+    double oldX = 0;
+    double newX = 0;
+    double oldWidth = 0;
+    double newWidth = 0;
+};
+
+// One seize point moved by dragging its knob.
+struct QMSeizePointMove {
+    std::shared_ptr<QMAnimationGroup> animation;
+    int seizePointIndex = 0;
+    float oldSeizePointTime = 0;
+    float oldSeizePointLevel = 0;
+    float newSeizePointTime = 0;
+    float newSeizePointLevel = 0;
+};
+
+// Modifier keys of a mouse event: Shift, Alt (no snapping; ends move instead of resizing) and
+// Ctrl (slow motion).
+struct QMMouseModifiers {
+    bool shift = false;
+    bool option = false;
+    bool command = false;
+};
+
+enum class QMDragMode { None, Move, LeftEnd, RightEnd, SeizeKnob };
+
 // Keys the timeline reacts to (first character of the key, modifiers aside).
 enum class QMKey {
     Delete,
@@ -72,6 +101,28 @@ public:
     void addSeizePoint(const QMSeizePointChange& change);
     void deleteSeizePoint(const QMSeizePointChange& change);
 
+    // --- Mouse editing: a click selects, a drag edits, the release commits one undo step ---
+    static constexpr double resizeZoneWidth = 5;
+    static constexpr double snapDistance = 5;
+    static constexpr double minimumContainerWidth = 125;
+    static constexpr double minimumItemWidth = 10;
+    static constexpr double autoscrollInterval = 0.1;
+    // False when no drag follows (no item, or a locked one).
+    bool mouseDown(const QPointF& point, QMMouseModifiers modifiers);
+    void mouseDragged(const QPointF& point, QMMouseModifiers modifiers);
+    void mouseUp();
+    QMDragMode dragMode() const { return m_drag.mode; }
+    bool isAutoscrolling() const { return m_drag.autoscrollTimer != 0; }
+    // The playhead within 5 frames, else the nearest item end within 5; -1 for none. Shows the
+    // snap indicator. Callers accept only results above 0.
+    double snapPointForObject(const QMAnimationGroup& item, double frame, QMMouseModifiers modifiers);
+    // Items stay inside their container; containers stay around their items.
+    QPointF layerRangeAdjustedPosition(const QPointF& position, const QMAnimationGroup& item) const;
+    QSizeF layerRangeAdjustedSize(const QSizeF& size, const QMAnimationGroup& item) const;
+    void setAnimationOriginToFrame(const QMFrameChange& change);
+    void setAnimationSizeToFrame(const QMFrameChange& change);
+    void moveSeizePoint(const QMSeizePointMove& move);
+
     // --- Option editing from the inspector: one undo step per completed edit ---
     void animationDidStartEditing(QMAnimationGroup* item);
     // The notification's object is the behavior whose option changed.
@@ -87,6 +138,10 @@ public:
     void cut();
     void paste();
     bool validateMenuItem(QMTimeLineAction action) const override;
+
+    // The Edit menu's Lock and Unlock work on the selected item.
+    bool canLockSelectedItem() const { return m_selectedItem && !m_selectedItem->isLocked(); }
+    bool canUnlockSelectedItem() const { return m_selectedItem && m_selectedItem->isLocked(); }
 
     // --- Keyboard and main menu ---
     void keyDown(QMKey key, bool optionKey);
@@ -131,6 +186,12 @@ public:
     // The tags of the texture-size menu: 64, 128, 256, 512, 1024, 2048 and 4096 (for 4K movies; the
     // menus offer only the sizes the graphics card takes).
     static bool isTextureSizeTag(int size);
+    // The photo-size menu: from the warning size on, an alert asks first. Every track's media
+    // is loaded again at the new size. False when the size stays (cancelled, the same or not a
+    // menu size): the menu shows the old size again.
+    bool getTextureSizeFrom(int size);
+    // "A texture size of 512 pixel requires 1MB of memory ..." as the alert words it.
+    QString textureSizeWarning(int size) const;
     // The perspective slider: the main view takes its projection angle from it.
     float perspectiveAngle() const { return m_perspectiveAngle; }
     void setPerspectiveAngle(float angle);
@@ -151,6 +212,20 @@ private:
     QMAnimationGroup* pasteBehaviorItem(std::shared_ptr<QMAnimationGroup> item, int track, int layer);
     void refusePaste(const QString& title, const QString& message);
     void renumbered();
+    // Mouse editing.
+    void dragStep(const QPointF& point, QMMouseModifiers modifiers);
+    QPointF slowedDown(const QPointF& point, QMMouseModifiers modifiers);
+    void moveSelectedItem(const QPointF& mouse);
+    void moveSelectedItemLeftBorder(const QPointF& mouse);
+    void moveSelectedItemRightBorder(const QPointF& mouse);
+    void moveSelectedItemSeizeKnob(const QPointF& mouse);
+    void clearSnapIndicator();
+    void frameDidChange(const QMAnimationGroup& item, const QMFrameChange& change);
+    void stopAutoscroll();
+    void autoscroll();
+    const QMAnimationGroup* containerAround(const QMAnimationGroup& item) const;
+    bool isContainer(const QMAnimationGroup& item) const;
+    QMAnimationGroupPointers rowNeighbours(const QMAnimationGroup& item) const;
 
     QMAnimationEngine m_animationEngine;
     std::vector<const QMOpenGLObjectList*> m_objectsOfAllTracks; // reused every frame
@@ -163,6 +238,21 @@ private:
 
     float m_perspectiveAngle = 45;
     std::function<void(float)> m_perspectiveAngleHandler;
+
+    struct Drag {
+        QMDragMode mode = QMDragMode::None;
+        std::shared_ptr<QMAnimationGroup> item;
+        QPointF offset;
+        QRectF frameAtDown;
+        bool newSeizePoint = false;
+        float seizeTime = 0;
+        float seizeLevel = 0;
+        bool moved = false;
+        QPointF lastPoint;
+        QMMouseModifiers lastModifiers;
+        Clock::TimerId autoscrollTimer = 0;
+    } m_drag;
+    QPointF m_mouseSlowDownStartPoint;
 
     Dictionary m_editedAnimationsDictionary;
     bool m_animationDidChangeDuringEditing = false;

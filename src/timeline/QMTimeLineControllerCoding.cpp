@@ -227,3 +227,48 @@ void QMTimeLineController::initWithDictionary(const Dictionary& d)
     setPlayhead(playheadToShow);
     updateInspector();
 }
+
+QString QMTimeLineController::textureSizeWarning(int size) const
+{
+    long long amount = static_cast<long long>(size) * size * 4;
+    QString unit = QStringLiteral("B");
+    if (amount > 1023) {
+        amount /= 1024;
+        unit = QStringLiteral("KB");
+        if (amount > 1023) {
+            amount /= 1024;
+            unit = QStringLiteral("MB");
+        }
+    }
+    const long long memory = m_services.textureMemory ? m_services.textureMemory() : 0;
+    return QStringLiteral(
+        "A texture size of %1 pixel requires %2%3 of memory for each image (the video card has "
+        "%4MB of free texture memory). Change to new texture size?")
+        .arg(size)
+        .arg(amount)
+        .arg(unit)
+        .arg(memory / 1048576);
+}
+
+bool QMTimeLineController::getTextureSizeFrom(int size)
+{
+    if (size == m_textureSize || !isTextureSizeTag(size))
+        return false;
+    int warning = m_services.warningTextureSize ? m_services.warningTextureSize() : 512;
+    if (warning < 1)
+        warning = 512;
+    if (size >= warning && m_services.alertPresenter) {
+        const int answer = m_services.alertPresenter->showAlert(QStringLiteral("Change Photo Size"),
+            textureSizeWarning(size), { QStringLiteral("Change"), QStringLiteral("Cancel") }, {},
+            Alert::Style::Informational);
+        if (answer != 0)
+            return false;
+    }
+    m_textureSize = size;
+    m_leftTimeLineView->unloadAllMediaItems();
+    if (m_services.releaseAllTextures)
+        m_services.releaseAllTextures();
+    m_leftTimeLineView->loadAllMediaItems();
+    setPlayhead(m_playhead, false, true);
+    return true;
+}

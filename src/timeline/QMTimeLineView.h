@@ -41,6 +41,12 @@ struct QMTimeLineServices {
     // The application's frame rate, re-read when the preference changes; 25 when absent.
     std::function<int()> framesPerSecond;
     bool quartzCompositionsAvailable = false;
+    // The picture size from which a change asks first (the "WarningTextureSize" setting; 512
+    // when absent or below 1) and the video card's free texture memory in bytes.
+    std::function<int()> warningTextureSize;
+    std::function<long long()> textureMemory;
+    // Drops every picture and frame the pools hold before the media are loaded again.
+    std::function<void()> releaseAllTextures;
 
     NotificationCenter& center() const; // the given center, else the process's
 };

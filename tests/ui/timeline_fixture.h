@@ -2,10 +2,12 @@
 // A timeline pane on a real document for widget tests: recorded alerts, the real texture pools,
 // a manual clock for playback, and helpers to paint the pane or one of its widgets into an image
 // and to send mouse events.
+#include "animation/QMBehaviorRegistry.h"
 #include "document/QMBuiltInBehaviors.h"
 #include "document/QMDemoProject.h"
 #include "document/QMDocument.h"
 #include "document/QMDocumentTexturePools.h"
+#include "foundation/UndoManager.h"
 #include "rendering/QMTexturePool.h"
 #include "support/ManualClock.h"
 #include "support/RecordingAlertPresenter.h"
@@ -65,6 +67,19 @@ protected:
     }
 
     QMTimeLineController& timeline() { return document->timeLineController(); }
+
+    // A behavior item on the first track's animation layer, added as the user adds one; its
+    // undo step is closed as the event loop would close it.
+    QMAnimationGroup* addBehaviorItem(const QString& className, double x, double width)
+    {
+        auto item = std::make_shared<QMAnimationGroup>(QRectF(x, 0, width, 31));
+        item->setBehavior(QMBehaviorRegistry().create(className));
+        item->setTrack(0);
+        item->setLayer(1);
+        QMAnimationGroup* added = timeline().addAnimation(item);
+        timeline().undoManager()->closeEventGroup();
+        return added;
+    }
 
     static QImage paint(QWidget& widget)
     {

@@ -1,10 +1,17 @@
 #include "ui/timeline/QMLeftTimeLineViewWidget.h"
 
 #include "timeline/QMLeftTimeLineView.h"
+#include "timeline/QMTrackHeaderCommands.h"
 #include "ui/timeline/QMAnimationGroupPainter.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetricsF>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -134,7 +141,160 @@ void QMLeftTimeLineViewWidget::paintEvent(QPaintEvent* event)
 
 void QMLeftTimeLineViewWidget::mousePressEvent(QMouseEvent* event)
 {
+    click(event, 1);
+}
+
+void QMLeftTimeLineViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    click(event, 2);
+}
+
+void QMLeftTimeLineViewWidget::click(QMouseEvent* event, int clickCount)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    commitTitle();
     const QMTrackHeaderHit hit = hitTest(event->position());
-    if (hit.zone != QMTrackHeaderHit::Zone::None)
+    if (hit.zone != QMTrackHeaderHit::Zone::None && clickCount == 1)
         emit headerClicked(hit);
+    if (!m_commands)
+        return;
+    if (m_commands->mouseDown(event->position(), event->modifiers().testFlag(Qt::AltModifier), clickCount))
+        update();
+    else if (m_commands->titleField())
+        showTitleEditor();
+}
+
+void QMLeftTimeLineViewWidget::showTitleEditor()
+{
+    const QMTitleField& field = *m_commands->titleField();
+    delete m_titleEditor;
+    m_titleEditor = new QLineEdit(field.text, this);
+    m_titleEditor->setObjectName(QStringLiteral("layerTitleField"));
+    m_titleEditor->setAccessibleName(QStringLiteral("Title"));
+    m_titleEditor->setFrame(false);
+    m_titleEditor->setFont(field.bold ? QMTimeLineArtwork::boldLabelFont() : QMTimeLineArtwork::labelFont());
+    m_titleEditor->setGeometry(field.rect.toRect());
+    m_titleEditor->selectAll();
+    m_titleEditor->show();
+    m_titleEditor->setFocus(Qt::MouseFocusReason);
+    connect(m_titleEditor, &QLineEdit::editingFinished, this, &QMLeftTimeLineViewWidget::commitTitle);
+}
+
+void QMLeftTimeLineViewWidget::commitTitle()
+{
+    if (!m_titleEditor)
+        return;
+    QLineEdit* editor = m_titleEditor;
+    m_titleEditor = nullptr;
+    if (m_commands)
+        m_commands->endEditing(editor->text());
+    editor->hide();
+    editor->deleteLater();
+    update();
+}
+
+std::optional<QStringList> QMLeftTimeLineViewWidget::chooseFiles()
+{
+    if (m_filesChooser)
+        return m_filesChooser();
+    QStringList patterns;
+    for (const QString& type : QMTrackHeaderCommands::mediaFileTypes())
+        patterns << QStringLiteral("*.") + type;
+    const QStringList files
+        = QFileDialog::getOpenFileNames(this, QMTrackHeaderCommands::mediaFilesPanelTitle(), QDir::homePath(),
+            QStringLiteral("Pictures and movies (%1)").arg(patterns.join(QLatin1Char(' '))));
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+std::optional<int> QMLeftTimeLineViewWidget::chooseDemoCount()
+{
+    if (m_demoCountChooser)
+        return m_demoCountChooser();
+    bool ok = false;
+    // The range check is the command's, so that a wrong count gets its alert.
+    const int n = QInputDialog::getInt(this, QStringLiteral("Demo Photos"),
+        QStringLiteral("Number of demo photos:"), 20, -1000000, 1000000, 1, &ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+QMenu* QMLeftTimeLineViewWidget::buildContextMenu(const QPointF& point)
+{
+    if (!m_commands)
+        return nullptr;
+    const std::optional<QMTrackMenu> menu
+        = m_commands->menuForEvent(point, m_albumNames ? m_albumNames() : QStringList());
+    if (!menu)
+        return nullptr;
+    auto* popup = new QMenu(menu->title, this);
+    popup->setAccessibleName(menu->title);
+    QMTrackHeaderCommands* commands = m_commands;
+    for (const QMTrackMenuItem& entry : menu->items) {
+        if (entry.separatorBefore)
+            popup->addSeparator();
+        if (entry.action == QMTrackAction::SetMediaAlbum) {
+            QMenu* albums = popup->addMenu(entry.title);
+            for (const QMTrackMenuItem& album : entry.submenu) {
+                const QString name = album.title;
+                connect(albums->addAction(name), &QAction::triggered, this,
+                    [commands, name] { commands->contextMenuSetMediaAlbum(name); });
+            }
+            albums->setEnabled(!entry.submenu.empty());
+            continue;
+        }
+        QAction* action = popup->addAction(entry.title);
+        action->setEnabled(commands->validateMenuItem(entry.action));
+        const QMTrackAction which = entry.action;
+        connect(action, &QAction::triggered, this, [this, commands, which] {
+            switch (which) {
+            case QMTrackAction::DeleteTrack:
+                commands->contextMenuDeleteTrack();
+                break;
+            case QMTrackAction::DeleteLayer:
+                commands->contextMenuDeleteLayer();
+                break;
+            case QMTrackAction::SetMediaFiles:
+                if (const auto files = chooseFiles())
+                    commands->contextMenuSetMediaFiles(*files);
+                break;
+            case QMTrackAction::SetMediaDemo:
+                if (const auto count = chooseDemoCount())
+                    commands->contextMenuSetMediaDemo(*count);
+                break;
+            case QMTrackAction::SetMediaTransparentDummy:
+                commands->contextMenuSetMediaTransparentDummy();
+                break;
+            case QMTrackAction::SetMediaAlbum:
+                break;
+            }
+            update();
+        });
+    }
+    // Adding layers belongs with deleting them.
+    popup->addSeparator();
+    connect(
+        popup->addAction(QStringLiteral("Add Container Layer")), &QAction::triggered, this, [this, commands] {
+            commands->contextMenuAddShapeLayer();
+            update();
+        });
+    connect(
+        popup->addAction(QStringLiteral("Add Animation Layer")), &QAction::triggered, this, [this, commands] {
+            commands->contextMenuAddParameterLayer();
+            update();
+        });
+    return popup;
+}
+
+void QMLeftTimeLineViewWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    commitTitle();
+    QMenu* popup = buildContextMenu(event->pos());
+    if (!popup)
+        return;
+    popup->exec(event->globalPos());
+    popup->deleteLater();
 }

@@ -3,9 +3,16 @@
 // title, and one row per layer with its active switch and title, shaded by layer kind. It paints
 // the track model that QMLeftTimeLineView keeps; the switches' commands belong to the header's
 // commands, so a click here only reports which switch or title it hit.
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class QLineEdit;
 class QMLeftTimeLineView;
+class QMTrackHeaderCommands;
+class QMenu;
 
 // Which part of the header a point falls on.
 struct QMTrackHeaderHit {
@@ -27,13 +34,47 @@ public:
     // a parameter layer's; right of them, the title.
     QMTrackHeaderHit hitTest(const QPointF& point) const;
 
+    // Where clicks, double clicks and the "Track" menu go; without commands the header only
+    // reports its clicks.
+    void setCommands(QMTrackHeaderCommands* commands) { m_commands = commands; }
+    QMTrackHeaderCommands* commands() const { return m_commands; }
+    // The album names of the "Set Media to Album" submenu.
+    void setAlbumNamesProvider(std::function<QStringList()> provider) { m_albumNames = std::move(provider); }
+    // Choosers for "Set Media to Files..." and "Set Media to Demos..."; by default a file
+    // dialogue and a number dialogue. No value: cancelled.
+    void setFilesChooser(std::function<std::optional<QStringList>()> chooser)
+    {
+        m_filesChooser = std::move(chooser);
+    }
+    void setDemoCountChooser(std::function<std::optional<int>()> chooser)
+    {
+        m_demoCountChooser = std::move(chooser);
+    }
+    // The title field while a row is renamed, else none.
+    QLineEdit* titleEditor() const { return m_titleEditor; }
+    // The menu as last built, for the window's tests and accessibility.
+    QMenu* buildContextMenu(const QPointF& point);
+
 signals:
     void headerClicked(const QMTrackHeaderHit& hit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void click(QMouseEvent* event, int clickCount);
+    void commitTitle();
+    void showTitleEditor();
+    std::optional<QStringList> chooseFiles();
+    std::optional<int> chooseDemoCount();
+
     QMLeftTimeLineView& m_tracks;
+    QMTrackHeaderCommands* m_commands = nullptr;
+    std::function<QStringList()> m_albumNames;
+    std::function<std::optional<QStringList>()> m_filesChooser;
+    std::function<std::optional<int>()> m_demoCountChooser;
+    QLineEdit* m_titleEditor = nullptr;
 };

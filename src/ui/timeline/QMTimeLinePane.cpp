@@ -1,6 +1,7 @@
 #include "ui/timeline/QMTimeLinePane.h"
 
 #include "timeline/QMTimeLineController.h"
+#include "timeline/QMTrackHeaderCommands.h"
 #include "ui/timeline/QMLeftTimeLineViewWidget.h"
 #include "ui/timeline/QMPlaybackTimer.h"
 #include "ui/timeline/QMRulerView.h"
@@ -28,7 +29,9 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
     , m_head(new QMTLHeadView)
     , m_horizontalRuler(new QMRulerView(Qt::Horizontal, m_scale, m_head))
     , m_playback(new QMPlaybackTimer(controller, this))
+    , m_headerCommands(std::make_unique<QMTrackHeaderCommands>(controller))
 {
+    m_header->setCommands(m_headerCommands.get());
     setObjectName(QStringLiteral("QMTimeLinePane"));
     setAccessibleName(QStringLiteral("Timeline pane"));
     m_scroll->setWidget(m_timeLine);

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QMLeftTimeLineViewWidget;
 class QMPlaybackTimer;
 class QMRulerView;
@@ -15,6 +17,7 @@ class QMScrollView;
 class QMTLHeadView;
 class QMTLTailView;
 class QMTimeLineController;
+class QMTrackHeaderCommands;
 class QMTimeLineDisplay;
 class QMTimeLineViewWidget;
 
@@ -39,6 +42,7 @@ public:
     QMTLHeadView* headView() const { return m_head; }
     QMTLTailView* tailView() const { return m_tail; }
     QMPlaybackTimer* playbackTimer() const { return m_playback; }
+    QMTrackHeaderCommands& headerCommands() const { return *m_headerCommands; }
 
 signals:
     void playbackStateChanged(bool playing);
@@ -61,4 +65,5 @@ private:
     QMTLHeadView* m_head;
     QMRulerView* m_horizontalRuler;
     QMPlaybackTimer* m_playback;
+    std::unique_ptr<QMTrackHeaderCommands> m_headerCommands;
 };

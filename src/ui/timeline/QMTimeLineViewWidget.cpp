@@ -338,6 +338,16 @@ void QMTimeLineViewWidget::drawSeizeInfo(QPainter& p) const
 
 // --- Events ---
 
+namespace {
+
+QMMouseModifiers modifiersOf(Qt::KeyboardModifiers modifiers)
+{
+    return { modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
+        modifiers.testFlag(Qt::ControlModifier) };
+}
+
+} // namespace
+
 void QMTimeLineViewWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -345,30 +355,34 @@ void QMTimeLineViewWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    // Selection only: dragging items and seize points is the mouse editing's.
-    const QPointF point = event->position();
-    if (QMAnimationGroup* item = m_controller.itemAtPoint(point)) {
-        m_controller.selectItem(item);
-    } else {
-        int track = -1;
-        int layer = -1;
-        m_controller.leftTimeLineView()->convertY(point.y(), track, layer);
-        m_controller.selectRow(track, layer);
-    }
+    m_dragging = m_controller.mouseDown(event->position(), modifiersOf(event->modifiers()));
     update();
-    m_controller.updateInspector();
-    m_controller.updateSelectedItemIndicator();
 }
 
 void QMTimeLineViewWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = event->position();
+    if (m_dragging && event->buttons().testFlag(Qt::LeftButton)) {
+        m_controller.mouseDragged(point, modifiersOf(event->modifiers()));
+        return;
+    }
     for (const QMCursorRect& r : m_cursorRects)
         if (r.rect.contains(point)) {
             setCursor(Qt::SizeHorCursor);
             return;
         }
     unsetCursor();
+}
+
+void QMTimeLineViewWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (m_dragging)
+        m_controller.mouseUp();
+    m_dragging = false;
 }
 
 void QMTimeLineViewWidget::keyPressEvent(QKeyEvent* event)
