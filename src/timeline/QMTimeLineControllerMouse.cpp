@@ -26,7 +26,7 @@ double levelAt(const QRectF& frame, double y)
 
 bool QMTimeLineController::isContainer(const QMAnimationGroup& item) const
 {
-    return item.animationType() == QMAnimationGroup::typeContainer;
+    return item.animationType() == QMItemTypeContainer;
 }
 
 QMAnimationGroupPointers QMTimeLineController::rowNeighbours(const QMAnimationGroup& item) const

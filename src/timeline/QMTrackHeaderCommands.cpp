@@ -172,9 +172,8 @@ void QMTrackHeaderCommands::deleteItemsOf(int track, int layer)
     for (const auto& item : m_controller.items())
         if (item->track() == track && (layer < 0 || item->layer() == layer))
             doomed.push_back(item.get());
-    std::stable_partition(doomed.begin(), doomed.end(), [](const QMAnimationGroup* item) {
-        return item->animationType() != QMAnimationGroup::typeContainer;
-    });
+    std::stable_partition(doomed.begin(), doomed.end(),
+        [](const QMAnimationGroup* item) { return item->animationType() != QMItemTypeContainer; });
     for (QMAnimationGroup* item : doomed)
         m_controller.deleteAnimation(item);
 }

@@ -213,7 +213,7 @@ TEST_F(TrackHeaderTest, SettingATracksMediaReplacesItInTwoUndoSteps)
     EXPECT_EQ(undo.undoActionName(), "Add Album Summer");
     QMAnimationGroup* media = timeline->itemForTrackMedia(0);
     ASSERT_NE(media, nullptr);
-    EXPECT_EQ(media->animationType(), QMAnimationGroup::typeIPhotoAlbum);
+    EXPECT_EQ(media->animationType(), QMItemTypeIPhotoAlbum);
     EXPECT_EQ(media->frame().x(), 0);
     EXPECT_EQ(media->frame().width(), timeline->timeLineWidth());
     EXPECT_EQ(timeline->itemsInLayer(0, 0).size(), 1u);
@@ -241,7 +241,7 @@ TEST_F(TrackHeaderTest, TheDemoPhotoCountRangesFromOneToAThousand)
     }
     header->contextMenuSetMediaTransparentDummy();
     ASSERT_EQ(timeline->itemsInLayer(0, 0).size(), 1u);
-    EXPECT_EQ(timeline->itemsInLayer(0, 0).front()->animationType(), QMAnimationGroup::typeTransparentDummy);
+    EXPECT_EQ(timeline->itemsInLayer(0, 0).front()->animationType(), QMItemTypeTransparentDummy);
 }
 
 TEST_F(TrackHeaderTest, ThePhotoSizeChangeWarnsFromTheWarningSizeAndReloadsEveryTrack)
