@@ -30,7 +30,9 @@ public:
     static constexpr std::int32_t kCodecMaxQuality = 1023;
     static constexpr std::int32_t kCodecLosslessQuality = 1024;
 
-    // Creates (or replaces) the movie file; none when it cannot be created.
+    // Starts the movie in a temporary file beside path, renamed to path when closing completes
+    // it (an existing movie stays until then); none when it cannot be created or path is no
+    // regular file.
     static std::unique_ptr<QMQuickTimeCoder> initForFile(const QString& path);
     ~QMQuickTimeCoder() override;
     QMQuickTimeCoder(const QMQuickTimeCoder&) = delete;
@@ -65,6 +67,7 @@ private:
     int fail(const char* line, int error);
 
     QString m_filename;
+    QString m_writePath; // where the movie is written until closing renames it to m_filename
     Rect m_trackFrame;
     std::int32_t m_timeScale = kMediaTimeScale;
     std::int32_t m_framesPerSecond = 0;
