@@ -3,10 +3,13 @@
 #include "document/QMCommandLine.h"
 #include "document/QMExportSettings.h"
 #include "document/QMMovieExport.h"
+#include "foundation/InterruptSignals.h"
 #include "rendering/QMOpenGLView.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <QCommandLineParser>
+
+#include <csignal>
 
 namespace {
 
@@ -75,8 +78,19 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
     const QString output = qmOutputPathForFormat(parsed.output, settings, &note);
     if (!note.isEmpty())
         context.printError(QStringLiteral("quillmere-cli render: %1").arg(note));
+    // SIGINT and SIGTERM stop the export like its Cancel: the movie keeps the frames so far.
+    InterruptSignals::catchSignals();
     const QMExportResult result
         = qmExportMovie(settings, output, timeline, mainView, &context.alerts, &context.progress);
+    InterruptSignals::release();
+    if (const int signal = InterruptSignals::caught();
+        signal != 0 && result.status == QMExportStatus::Cancelled) {
+        context.printError(QStringLiteral("quillmere-cli render: interrupted by %1: %2 holds %3 frames")
+                               .arg(signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"))
+                               .arg(output)
+                               .arg(result.framesWritten));
+        return 128 + signal; // as a shell reports a process ended by the signal
+    }
     switch (result.status) {
     case QMExportStatus::Finished:
         context.print(QStringLiteral("%1: %2 frames (%3 to %4) at %5 x %6\n")

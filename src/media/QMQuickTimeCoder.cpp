@@ -2,8 +2,15 @@
 
 #include "foundation/Log.h"
 
+#include "foundation/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -58,8 +65,15 @@ QByteArray fileUrl(const QString& path)
 
 std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& path, Container container)
 {
-    const QByteArray url = fileUrl(path);
-    if (path.isEmpty() || url.contains('\0'))
+    // The movie grows in a file beside the target and replaces it only when it is whole, so an
+    // existing movie stays until then.
+    const QFileInfo target(path);
+    if (path.isEmpty() || !AtomicFile::refusalForOutputPath(path).isEmpty())
+        return nullptr;
+    const QString writePath = target.dir().filePath(
+        QStringLiteral(".%1.%2.partial").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
+    const QByteArray url = fileUrl(writePath);
+    if (url.contains('\0'))
         return nullptr;
     AVFormatContext* context = nullptr;
     if (avformat_alloc_output_context2(
@@ -74,6 +88,7 @@ std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& p
     std::unique_ptr<QMQuickTimeCoder> coder(new QMQuickTimeCoder);
     coder->m_filename = path;
     coder->m_container = container;
+    coder->m_writePath = writePath;
     coder->m_movie = std::move(movie);
     return coder;
 }
@@ -396,5 +411,17 @@ int QMQuickTimeCoder::closeMovie()
             result = fail("CloseMovieFile error", closed < 0 ? closed : bufferError);
     }
     m_encoder.reset();
+    if (!m_writePath.isEmpty()) {
+        const QByteArray from = QFile::encodeName(m_writePath);
+        // Without a header nothing was written: an existing movie is not replaced by nothing.
+        bool keep = m_headerWritten && result == 0;
+        if (keep && std::rename(from.constData(), QFile::encodeName(m_filename).constData()) != 0) {
+            result = fail("CloseMovieFile error", AVERROR(errno));
+            keep = false;
+        }
+        if (!keep)
+            std::remove(from.constData()); // the old movie, if any, stays
+        m_writePath.clear();
+    }
     return result;
 }

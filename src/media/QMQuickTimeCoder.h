@@ -36,7 +36,9 @@ public:
     // colour from 720 lines up, the index before the samples so playing starts at once.
     enum class Container { QuickTime, WebMpeg4 };
 
-    // Creates (or replaces) the movie file; none when it cannot be created.
+    // Starts the movie in a temporary file beside path, renamed to path when closing completes
+    // it (an existing movie stays until then); none when it cannot be created or path is no
+    // regular file.
     static std::unique_ptr<QMQuickTimeCoder> initForFile(
         const QString& path, Container container = Container::QuickTime);
     ~QMQuickTimeCoder() override;
@@ -73,6 +75,7 @@ private:
 
     QString m_filename;
     Container m_container = Container::QuickTime;
+    QString m_writePath; // where the movie is written until closing renames it to m_filename
     Rect m_trackFrame;
     std::int32_t m_timeScale = kMediaTimeScale;
     std::int32_t m_framesPerSecond = 0;

@@ -1,6 +1,7 @@
 #include "rendering/QMStderrProgressPanel.h"
 
 #include "foundation/Clock.h"
+#include "foundation/InterruptSignals.h"
 
 #include <chrono>
 #include <cmath>
@@ -85,4 +86,9 @@ void QMStderrProgressPanel::end()
     }
     m_written = false;
     m_lineOpen = false;
+}
+
+bool QMStderrProgressPanel::cancelled()
+{
+    return InterruptSignals::caught() != 0;
 }

@@ -2,7 +2,7 @@
 // Progress of the command-line program on standard error. On a terminal one line is rewritten in
 // place with the percentage, the frames (or pictures) per second and the time left; otherwise a
 // plain line is written at most once a second, and once at the end; quiet writes nothing. It has
-// no button, so nothing is ever cancelled.
+// no button: SIGINT or SIGTERM, while InterruptSignals catches them, cancel.
 #include "rendering/QMProgressPanel.h"
 
 #include <cstdio>
@@ -23,7 +23,7 @@ public:
 
     void begin(const QString& title) override;
     void progress(int index, int count) override;
-    bool cancelled() override { return false; }
+    bool cancelled() override;
     void end() override;
 
 private:

@@ -7,6 +7,8 @@
 #include "media/QMQTMovie.h"
 #include "support/ScopedTestSettings.h"
 
+#include "support/FullDisk.h"
+
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -134,11 +136,21 @@ TEST_F(CliRenderTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains("Export To QuickTime Error")) << unwritable.err.toStdString();
 
+    // A device is refused as a place for the movie.
+    const clitest::Run device
+        = clitest::cli({ "render", demo, "-o", "/dev/full", "--from", "0", "--to", "0" });
+    EXPECT_EQ(device.status, 1);
+    EXPECT_TRUE(device.err.contains("Export To QuickTime Error")) << device.err.toStdString();
+
     // A full disk: the run fails with the writer's reason on err and counts no frames as done.
-    const clitest::Run full = clitest::cli({ "render", demo, "-o", "/dev/full" });
+    FullDisk disk(0);
+    disk.full();
+    const clitest::Run full = clitest::cli({ "render", demo, "-o", disk.filePath("out.mov") });
+    disk.empty();
     EXPECT_EQ(full.status, 1);
     EXPECT_TRUE(full.err.contains("Export To QuickTime Error")) << full.err.toStdString();
-    EXPECT_TRUE(full.err.contains("No space left on device")) << full.err.toStdString();
+    EXPECT_TRUE(full.err.contains(disk.isTmpfs() ? "No space left on device" : "File too large"))
+        << full.err.toStdString();
     EXPECT_FALSE(full.out.contains("frames")) << full.out.toStdString();
 
     const clitest::Run help = clitest::cli({ "render", "--help" });

@@ -67,6 +67,25 @@ TEST_F(HostileProjectTest, ATextWithNulOpensSavesAndReopensEqual)
     expectSavesAndReopensEqual(bytes, "NUL in a title");
 }
 
+// A 52-byte binary project whose key is UTF-16 holding U+0000 aborted the process inside
+// libplist; it is refused like any file that is no project.
+TEST_F(HostileProjectTest, ABinaryKeyWithNulIsRefusedWithoutAborting)
+{
+    QByteArray bytes = QByteArray("bplist00\xD1\x01\x02\x62\x00\x61\x00\x00\x09\x08\x0B\x10", 20);
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = 3;
+    trailer[31] = 17;
+    bytes += trailer;
+    ASSERT_EQ(bytes.size(), 52);
+    bool loaded = true;
+    open(bytes, &loaded);
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].title, QStringLiteral("This is a Quillmere 2 file."));
+}
+
 // A behavior that a file puts on a media row is stretched to the timeline's width; it widened
 // the timeline by 64 frames at every opening (found by fuzzing).
 TEST_F(HostileProjectTest, ABehaviorOnAMediaRowDoesNotGrowTheTimelineAtEachOpening)

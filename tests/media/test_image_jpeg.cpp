@@ -306,7 +306,8 @@ TEST(JpegExif, OrientationIsReadOnlyFromWellFormedDirectories)
     badOrder[6] = 'X';
     cases.push_back({ "unknown byte order", badOrder, 1 });
     std::vector<std::uint8_t> cut = exif(false, 0x0112, 3, 1, 6, 8, 2);
-    cut.resize(cut.size() - 4);
+    // erase, not resize: GCC 12 takes resize(size() - 4) for a possible huge growth and warns.
+    cut.erase(cut.end() - 4, cut.end());
     cases.push_back({ "entry cut short", cut, 1 });
     cases.push_back({ "header only", { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I' }, 1 });
     for (const Case& c : cases) {

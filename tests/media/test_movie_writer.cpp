@@ -4,6 +4,8 @@
 #include "media/QMQTMovie.h"
 #include "media/QMQuickTimeCoder.h"
 
+#include "support/FullDisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -218,18 +220,37 @@ TEST_F(MovieWriterTest, EmptyFrameIsRefusedWithoutHarmingTheMovie)
 // too; the printed line is that step's, on a line of its own.
 TEST_F(MovieWriterTest, AFullDiskFailsTheStepThatMeetsItWithTheReason)
 {
-    auto coder = QMQuickTimeCoder::initForFile(QStringLiteral("/dev/full"));
+    // Devices are no place for a movie (it is written beside them first).
+    EXPECT_FALSE(QMQuickTimeCoder::initForFile(QStringLiteral("/dev/full")));
+    FullDisk disk(0);
+    const QString path = disk.filePath(QStringLiteral("full.mov"));
+    const QByteArray older = "an older movie";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    auto coder = QMQuickTimeCoder::initForFile(path);
     ASSERT_TRUE(coder);
+    disk.full();
     int status = coder->createVideoTrackWithFrameSize(
         64, 48, 25, qmFourCharCode("raw "), QMQuickTimeCoder::kCodecMaxQuality);
     for (int frame = 0; frame < 100 && status == 0; ++frame)
         status = coder->addVideoFrameUsingImage(capturedFrame(64, 48, frame));
     ASSERT_NE(status, 0) << "a full disk went unnoticed";
     const QString error = coder->lastError();
-    EXPECT_TRUE(error.endsWith(QStringLiteral(" error (No space left on device)"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(disk.isTmpfs() ? QStringLiteral(" error (No space left on device)")
+                                              : QStringLiteral(" error (File too large)")))
+        << error.toStdString();
     const int closedTrack = coder->closeVideoTrack();
     const int closedMovie = coder->closeMovie();
+    disk.empty();
     EXPECT_TRUE(closedTrack != 0 || closedMovie != 0);
+    // The failed movie did not replace the older one, and left nothing beside it.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), older);
+    EXPECT_EQ(QDir(disk.filePath({})).entryList(QDir::Files | QDir::Hidden), QStringList { "full.mov" });
     ASSERT_FALSE(m_printed.empty());
     EXPECT_EQ(QString::fromStdString(m_printed.front()), error.section(QLatin1String(" ("), 0, 0) + "\n");
 }

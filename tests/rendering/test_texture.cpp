@@ -120,8 +120,7 @@ TEST_F(TextureFileTest, PicturesWithAlphaKeepFourBytesPerPixel)
 
 TEST_F(TextureFileTest, UnreadableAndUnknownFilesGiveNoTexture)
 {
-    const QString damaged
-        = writeBytes(path("broken.JPG"), QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg", 24));
+    const QString damaged = writeBytes(path("broken.JPG"), QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg"));
     // Readable picture data under an ending that is not a picture kind stays silent.
     const QString renamed = writePicture(path("picture.txt"), 16, 16, Qt::green);
     ASSERT_FALSE(damaged.isEmpty());
