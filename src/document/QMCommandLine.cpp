@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -309,8 +311,9 @@ std::vector<QMCliSubcommand>& subcommandTable()
         { QStringLiteral("demo"), QStringLiteral("demo -o OUT.quillmere"),
             QStringLiteral("write the built-in demo project"),
             QStringLiteral(
-                "Writes a demo project of six seconds on the demo photos: two containers with seize\n"
-                "curves, arrangements, motions and rotations, a camera track and a light track.\n"),
+                "Writes a demo project of ten seconds on the demo photos: a container with its seize\n"
+                "curve, arrangements, a motion, rotations, shape changes, a camera track and a light "
+                "track.\n"),
             { outputOption(QStringLiteral("OUT.quillmere")) }, runDemo },
     };
     return table;
@@ -464,6 +467,13 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         const QString folder = parser.value(photoLibraryOption());
         if (folder.isEmpty())
             return qmCliUsageError(context, name, QStringLiteral("--photo-library takes a folder"));
+        if (!QFileInfo(folder).isDir())
+            return qmCliUsageError(
+                context, name, QStringLiteral("the photo library folder '%1' does not exist").arg(folder));
+        if (!QFileInfo(QDir(folder).filePath(QStringLiteral("AlbumData.xml"))).isFile())
+            context.printError(QStringLiteral(
+                "%1: the photo library folder '%2' holds no AlbumData.xml: no albums can be shown")
+                                   .arg(kProgram, folder));
         context.session.usePhotoLibrary(folder);
     }
     // Textures take their sizes from the capability check; without OpenGL only the drawing

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -67,8 +68,12 @@ public:
             int32_t sec = 0;
             int32_t usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            const qint64 ms = referenceDateMSecs + static_cast<qint64>(sec) * 1000 + usec / 1000;
-            return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+            // A damaged binary date can carry microseconds beyond a second; kept within the
+            // seconds the writer can store, whatever opens can be saved again.
+            qint64 ms = static_cast<qint64>(sec) * 1000 + usec / 1000;
+            ms = std::clamp<qint64>(ms, qint64(std::numeric_limits<int32_t>::min()) * 1000,
+                qint64(std::numeric_limits<int32_t>::max()) * 1000);
+            return QVariant(QDateTime::fromMSecsSinceEpoch(referenceDateMSecs + ms, Qt::UTC));
         }
         case PLIST_ARRAY: {
             if (!enter(depth))

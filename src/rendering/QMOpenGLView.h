@@ -132,8 +132,9 @@ public:
     QColor clearColor() const;
 
     // --- Redraws ---
-    // Marks the view; when set, the secondary views are drawn at once.
-    void setNeedsDisplay(bool flag);
+    // Marks the view; when set, the secondary views are drawn at once. A widget schedules its
+    // paint here.
+    virtual void setNeedsDisplay(bool flag);
     bool needsDisplay() const { return m_needsDisplay; }
     void clearNeedsDisplay() { m_needsDisplay = false; }
     // Draws now; a widget shows the frame, off-screen views draw into the bound framebuffer.

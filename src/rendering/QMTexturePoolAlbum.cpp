@@ -16,7 +16,7 @@ const QString kImagePath = QStringLiteral("ImagePath");
 const QString kThumbPath = QStringLiteral("ThumbPath");
 const QString kThumbs = QStringLiteral("Thumbs");
 constexpr int kLargestThumbnailSize = 256;
-constexpr int kPhotoSizes[] = { 64, 128, 256, 512, 1024, 2048 };
+constexpr int kPhotoSizes[] = { 64, 128, 256, 512, 1024, 2048, 4096 };
 
 using AlbumPools = std::vector<std::shared_ptr<QMTexturePool>>;
 

@@ -140,9 +140,10 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
     const int size = controller.textureSize();
     const QString trackNumber = QString::number(m_track + 1);
 
-    auto refuse = [&](const QString& title, const QString& message) -> QMAnimationGroup* {
+    auto refuse = [&](const QString& title, const QString& message,
+                      const QString& details = {}) -> QMAnimationGroup* {
         if (AlertPresenter* alerts = controller.alertPresenter())
-            alerts->showAlert(title, message, { QStringLiteral("OK") });
+            alerts->showAlert(title, message, { QStringLiteral("OK") }, details);
         m_loadError = true;
         return nullptr;
     };
@@ -163,7 +164,9 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
             return refuse(QStringLiteral("Error Importing Files"),
                 QStringLiteral("The selected files could not be imported. There won't be any media for "
                                "track %1.")
-                    .arg(trackNumber));
+                    .arg(trackNumber),
+                // Which files failed and why, below the message.
+                pools ? pools->failuresOfLastLoad() : QString());
         break;
     case QMItemTypeDemoPhotos:
         pool = pools ? pools->sharedTexturePoolWithNumberOfDemoPhotos(m_numberOfDemoPhotos, size) : nullptr;

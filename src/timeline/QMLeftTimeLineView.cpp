@@ -3,6 +3,7 @@
 #include "animation/QMAnimationEngine.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Settings.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMTrackModelController.h"
 
@@ -25,6 +26,8 @@ const char* const QMLeftTimeLineView::loadMediaNotification = "QMLoadMediaNotifi
 
 namespace {
 
+constexpr char objectStateCacheMegabytesKey[] = "ObjectStateCacheMegabytes";
+
 // Bit k of a layer set, for any k (bits beyond the word are clear).
 bool bitAt(uint32_t bits, int k)
 {
@@ -46,6 +49,11 @@ QMLeftTimeLineView::QMLeftTimeLineView(NotificationCenter& center)
     m_trackInfo.push_back(std::move(track));
     for (QMTrackTimedData& data : m_trackTimedData)
         QMAnimationEngine::resetTrackTimedData(data);
+    // The snapshots' memory budget in megabytes; absent or not positive: the cache's default.
+    const qint64 megabytes
+        = Settings::standardSettings().integerForKey(QString::fromLatin1(objectStateCacheMegabytesKey));
+    if (megabytes > 0)
+        m_openGLObjectsCache.setMemoryBudget(static_cast<size_t>(megabytes) << 20);
 
     m_center->addObserver(this, QString::fromLatin1(unloadMediaNotification), nullptr,
         [this](const Notification&) { unloadAllMediaItems(); });

@@ -177,6 +177,9 @@ public:
     void removeAllOpenGLObjectsFromCacheForTrack(int track, int time) override;
     void resetOpenGLObjectsCache() override { m_openGLObjectsCache.resetOpenGLObjectsCache(); }
     const QMOpenGLObjectCacheList& openGLObjectsCache() const { return m_openGLObjectsCache; }
+    QMOpenGLObjectCacheList& openGLObjectsCache() { return m_openGLObjectsCache; }
+    void setOpenGLCachePlayhead(int time) override { m_openGLObjectsCache.setPlayhead(time); }
+    uint64_t openGLCacheGeneration() const override { return m_openGLObjectsCache.generation(); }
 
     // --- Dictionary form of the tracks ---
     // The stored keys plus any unknown keys kept from a file; no run-time entries.

@@ -83,7 +83,8 @@ Dictionary boundedItemDictionary(const Dictionary& item)
 
 bool QMTimeLineController::isTextureSizeTag(int size)
 {
-    return size == 64 || size == 128 || size == 256 || size == 512 || size == 1024 || size == 2048;
+    return size == 64 || size == 128 || size == 256 || size == 512 || size == 1024 || size == 2048
+        || size == 4096;
 }
 
 void QMTimeLineController::setPerspectiveAngle(float angle)

@@ -280,6 +280,10 @@ void QMTimeLineView::updateTimeLineWidth()
         const int type = item->animationType();
         if (type != QMItemTypeBehavior && type != QMItemTypeContainer)
             continue;
+        // A behavior that a file put on a media row is stretched to this width below: counted,
+        // it would widen the timeline on every opening.
+        if (item->layer() == 0)
+            continue;
         farthestEnd = std::max(farthestEnd, std::trunc(item->frame().x() + item->frame().width()));
     }
     const double width

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -222,8 +223,11 @@ TEST_F(TexturePoolTest, DecodingAheadKeepsTheOrderAndTheLogLines)
         const int source = i < 17 ? i : i + 1;
         EXPECT_NEAR(pool->objectAtIndex(i)->bitmap()[1], source * 6, 2) << i;
     }
-    const std::vector<std::string> lines = { "Can't load image file '" + path("many/p17.png").toStdString() };
+    const std::vector<std::string> lines = { "Can't load image file '" + path("many/p17.png").toStdString(),
+        path("many/p17.png").toStdString() + ": it is not a PNG picture" };
     EXPECT_EQ(m_log.lines, lines);
+    EXPECT_EQ(QMTexturePool::lastLoadFailures(),
+        QStringList { path("many/p17.png") + ": it is not a PNG picture" });
     EXPECT_EQ(m_panel.steps.size(), 40u);
 }
 
@@ -345,3 +349,22 @@ TEST_F(TexturePoolTest, NextAndRandomMoviesSkipStillsAndWrap)
 }
 
 } // namespace
+
+// A media folder may hold anything: only regular files (also behind links) are read, so a link
+// to /dev/zero or a FIFO named like a picture neither hangs nor counts.
+TEST_F(TexturePoolTest, OnlyRegularFilesOfAFolderAreRead)
+{
+    const QString folder = path(QStringLiteral("odd"));
+    const QString real = writePicture(folder + "/b.png", 16, 16, Qt::green);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + "/a.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/c.png").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(real, folder + "/d.png"));
+    EXPECT_EQ(
+        QMTexturePool::collectFiles({ folder }), (QStringList { folder + "/b.png", folder + "/d.png" }));
+    auto pool = QMTexturePool::sharedTexturePoolForFilenames({ folder }, 32);
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(filenames(*pool), (QStringList { folder + "/b.png", folder + "/d.png" }));
+    // Named one by one they are refused as unreadable, without hanging.
+    EXPECT_EQ(
+        QMTexturePool::sharedTexturePoolForFilenames({ folder + "/a.jpg", folder + "/c.png" }, 32), nullptr);
+}

@@ -3,6 +3,7 @@
 #include "TrackTestFakes.h"
 
 #include "foundation/NotificationCenter.h"
+#include "support/ScopedTestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -307,3 +308,20 @@ TEST_F(TrackObjectsTest, EngineAnimatesCameraAndLightTracksIntoTheView)
 }
 
 } // namespace
+
+TEST(TrackSnapshotBudget, ComesFromTheSettingOrIsTheDefault)
+{
+    ScopedTestSettings settings;
+    struct Case {
+        qint64 megabytes; // 0: absent
+        size_t expected;
+    };
+    for (const Case& c : { Case { 0, QMOpenGLObjectCacheList::kDefaultMemoryBudget },
+             Case { 64, size_t(64) << 20 }, Case { -3, QMOpenGLObjectCacheList::kDefaultMemoryBudget } }) {
+        if (c.megabytes != 0)
+            settings.settings().setInteger(c.megabytes, QStringLiteral("ObjectStateCacheMegabytes"));
+        NotificationCenter center;
+        QMLeftTimeLineView tracks(center);
+        EXPECT_EQ(tracks.openGLObjectsCache().memoryBudget(), c.expected) << c.megabytes;
+    }
+}

@@ -85,7 +85,8 @@ TEST_F(TimelinePaintingTest, ItemBarsAppearWhereTheItemsAre)
     int media = 0;
     for (const auto& item : timeline().items()) {
         const QRectF f = item->frame();
-        if (f.x() + 3 >= image.width())
+        // A one-frame bar (the demo's instant camera and light settings) is too narrow to probe.
+        if (f.x() + 3 >= image.width() || f.width() < 4)
             continue;
         if (item->layer() == 0) {
             // The media bar's gradient: a light blue at its top.
@@ -99,7 +100,9 @@ TEST_F(TimelinePaintingTest, ItemBarsAppearWhereTheItemsAre)
         const QMBarGradient table = container ? QMBarGradient::TLLN : QMBarGradient::TLSN;
         // Container bars are outside any shading; behavior bars outside a container are darkened,
         // so the probe compares hue only: red above blue for both rose and brown.
-        const QPoint p = probeOf(*item, 2);
+        // A container's first seize knob sits in its top left corner when it starts full; its
+        // colour is probed past the knob.
+        const QPoint p = probeOf(*item, 2) + QPoint(container ? 12 : 0, 0);
         const QColor c = image.pixelColor(p);
         const QColor expected = QMTimeLineArtwork::gradient(table)[2];
         EXPECT_GT(c.red(), c.blue()) << (container ? "container" : "behavior") << " at " << p.x() << ","
