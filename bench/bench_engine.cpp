@@ -1,12 +1,14 @@
 // Engine throughput: 1,000 picture objects in one track with a container layer and four active
 // animation layers, computed frame after frame as during playback; and one layer driven by the
-// plug-in Swirl against one driven by a built-in-style behavior. Also checks that a warmed-up
-// frame allocates nothing, by counting every malloc the process makes while frames are computed.
+// plug-in Swirl against one driven by a built-in-style behavior and one by the built-in Cylinder.
+// Also checks that a warmed-up frame allocates nothing, by counting every malloc the process
+// makes while frames are computed.
 #include "animation/QMAnimationEngine.h"
 #include "animation/QMAnimationItem.h"
 #include "animation/QMBasicTrackModel.h"
 #include "animation/QMBehavior.h"
 #include "animation/QMOpenGLObject.h"
+#include "animation/behaviors/QMBehaviorCylinder.h"
 #include "animation/behaviors/QMBehaviorPlugin.h"
 #include "animation/behaviors/QMBehaviorPluginRegistry.h"
 #include "document/QMPluginLoader.h"
@@ -365,6 +367,15 @@ void BM_EngineBuiltInFrameStep(benchmark::State& state)
     runOneLayer(state, grid);
 }
 BENCHMARK(BM_EngineBuiltInFrameStep)->Unit(benchmark::kMicrosecond);
+
+// A real arrangement behavior: rings of pictures turned to face outwards.
+void BM_EngineCylinderFrameStep(benchmark::State& state)
+{
+    QMBehaviorCylinder cylinder;
+    cylinder.setFaceType(2);
+    runOneLayer(state, cylinder);
+}
+BENCHMARK(BM_EngineCylinderFrameStep)->Unit(benchmark::kMicrosecond);
 
 long residentMegabytes()
 {

@@ -327,8 +327,11 @@ PropertyList::ReadResult PropertyList::read(const QByteArray& data)
         plist_from_xml(data.constData(), length, &root);
     }
     if (!root) {
-        result.error = result.format == Format::Binary ? QStringLiteral("malformed binary property list")
-                                                       : xmlError(data);
+        if (result.format == Format::Binary)
+            result.error = QStringLiteral("malformed binary property list");
+        else
+            result.error
+                = hasPropertyListHeader(data) ? xmlError(data) : QStringLiteral("not a property list");
         return result;
     }
     PlistPtr owner(root);

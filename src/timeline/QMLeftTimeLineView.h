@@ -113,10 +113,11 @@ public:
     bool convertFrameYAndHeight(QRectF& frame, int toCoverTrack) const;
 
     // --- Structural operations, passed on to the controller ---
+    // Refused once there are QMMaxTracks tracks; the layer count is kept within 0 to QMMaxLayers.
     bool addTrackAboveTrack(int track, int withNumberOfLayers, uint32_t layerTypes, uint32_t layerActive,
         const QStringList& layerTitles);
     bool deleteTrackAtIndex(int track);
-    // Layer 1 .. numLayers; refused for a track with 30 layers (the most the bit sets hold) and,
+    // Layer 1 .. numLayers; refused for a track with QMMaxLayers layers (the most the bit sets hold) and,
     // for a shape layer, for a track that already has 8 (the most the timed data holds).
     bool addLayerAbove(int layer, bool isShapeLayer, int forTrack);
     // Layer 1 .. numLayers - 1.
@@ -185,7 +186,7 @@ public:
     Dictionary trackInfoDictionary(int track) const;
     // Replaces every track (loading a project). Tracks start without objects; the snapshot cache
     // is cleared. An empty list leaves one default track. A value of the wrong kind reads as the
-    // default of a new track; a layer count is kept within 0 to 32.
+    // default of a new track; a layer count is kept within 0 to QMMaxLayers.
     void setTrackInfo(const QVariantList& trackDictionaries);
 
 private:

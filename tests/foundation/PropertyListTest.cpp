@@ -215,6 +215,36 @@ TEST(PropertyList, BadInputFailsCleanly)
     }
 }
 
+TEST(PropertyList, TellsDamagedPropertyListsFromOtherData)
+{
+    const QByteArray valid = PropertyList::toXml(everyKind()).value();
+    const struct {
+        const char* what;
+        QByteArray data;
+        bool header;
+        const char* error; // a part of the read error; null: reads
+    } cases[] = {
+        { "valid xml", valid, true, nullptr },
+        { "truncated xml", valid.left(valid.size() / 2), true, "Premature end of document" },
+        { "xml with a mismatched tag", QByteArray(valid).replace("</dict>", "</dcit>"), true, "line" },
+        { "xml after a byte-order mark and blanks", "\xEF\xBB\xBF \n" + valid.left(80), true, "line 2" },
+        { "binary magic then junk", "bplist00" + valid.mid(10, 50), true, "malformed binary property list" },
+        { "plain text", "hello world", false, "not a property list" },
+        { "xml of another kind", "<?xml version=\"1.0\"?><svg><g/></svg>", false, "not a property list" },
+        { "a root element without declaration", "<plist version=\"1.0\"><dict>", false, "" },
+        { "empty", {}, false, "no data" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PropertyList::hasPropertyListHeader(c.data), c.header);
+        const auto result = PropertyList::read(c.data);
+        EXPECT_EQ(result.ok(), c.error == nullptr);
+        if (c.error) {
+            EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.error))) << result.error.toStdString();
+        }
+    }
+}
+
 TEST(PropertyList, RefusesValuesItCannotHold)
 {
     const QVariant cases[] = {
