@@ -103,8 +103,9 @@ TEST_F(CliConventionsTest, EachFormHasItsExitCodeAndItsWords)
             { "\r", "@ 0x" } },
         { "quiet render", { "render", demo, "-o", movie, "--from", "0", "--to", "2", "--quiet" }, 0, Out,
             { "frames (0 to 2)" }, { "Export QuickTime Movie", "Reading Demo Photos" } },
-        { "full disk", { "render", demo, "-o", "/dev/full", "--from", "0", "--to", "2" }, 1, Err,
-            { "Export To QuickTime Error", "No space left on device" }, {} },
+        // A device is refused before anything is written; a real full disk is tested with a tmpfs.
+        { "device as output", { "render", demo, "-o", "/dev/full", "--from", "0", "--to", "2" }, 1, Err,
+            { "Export To QuickTime Error", "/dev/full" }, {} },
         { "missing media fails frame", { "frame", path("missing.quillmere"), "--frame", "0", "-o", png }, 1,
             Err, { "Error Importing Files", "--keep-going draws without them" }, {} },
         { "missing media fails render",

@@ -83,7 +83,7 @@ TEST_F(HostileProjectTest, ABinaryKeyWithNulIsRefusedWithoutAborting)
     open(bytes, &loaded);
     EXPECT_FALSE(loaded);
     ASSERT_EQ(alerts.alerts().size(), 1u);
-    EXPECT_EQ(alerts.alerts()[0].title, QStringLiteral("This is a Quillmere 2 file."));
+    EXPECT_EQ(alerts.alerts()[0].title, QStringLiteral("This Quillmere file is damaged."));
 }
 
 // A behavior that a file puts on a media row is stretched to the timeline's width; it widened
