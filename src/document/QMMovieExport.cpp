@@ -3,6 +3,7 @@
 #include "document/QMFrameProducer.h"
 #include "foundation/AlertPresenter.h"
 #include "media/QMImage.h"
+#include "media/QMMovieJoin.h"
 #include "media/QMQuickTimeCoder.h"
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMProgressPanel.h"
@@ -66,11 +67,17 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
         return result;
     }
 
-    std::unique_ptr<QMMovieWriter> writer = m_writerFactory
-        ? m_writerFactory(path)
-        : QMQuickTimeCoder::initForFile(path,
-            settings.isWebFormat() ? QMQuickTimeCoder::Container::WebMpeg4
-                                   : QMQuickTimeCoder::Container::QuickTime);
+    const auto [first, last] = exportRange(m_timeline, settings);
+    std::unique_ptr<QMMovieWriter> writer;
+    if (m_writerFactory) {
+        writer = m_writerFactory(path);
+    } else if (auto coder = QMQuickTimeCoder::initForFile(path,
+                   settings.isWebFormat() ? QMQuickTimeCoder::Container::WebMpeg4
+                                          : QMQuickTimeCoder::Container::QuickTime)) {
+        // Pieces rendered apart say which frames they hold, for joining.
+        coder->setComment(qmPieceFramesComment(first, last));
+        writer = std::move(coder);
+    }
     if (!writer) {
         if (m_alerts)
             m_alerts->showAlert(QStringLiteral("Export To QuickTime Error"),
@@ -86,7 +93,6 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     if (settings.camera == QMExportSettings::Camera::Main)
         producer.setStartCamera(m_mainView.camera());
 
-    const auto [first, last] = exportRange(m_timeline, settings);
     result.firstFrame = first;
     result.lastFrame = last;
     const int count = std::max(0, last - first + 1);
