@@ -2,6 +2,7 @@
 
 #include "document/QMFrameProducer.h"
 #include "foundation/AlertPresenter.h"
+#include "media/QMAudioTrack.h"
 #include "media/QMImage.h"
 #include "media/QMMovieJoin.h"
 #include "media/QMQuickTimeCoder.h"
@@ -134,8 +135,35 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     if (!failure.isEmpty())
         return writeFailed(result, path, failure);
 
+    if (!settings.soundtrack.isEmpty() && result.framesWritten > 0)
+        addSoundtrack(path, settings, result);
+
     result.status = result.framesWritten < count ? QMExportStatus::Cancelled : QMExportStatus::Finished;
     return result;
+}
+
+void QMMovieExport::addSoundtrack(
+    const QString& path, const QMExportSettings& settings, QMExportResult& result)
+{
+    const QMAudioMuxResult sound = qmAddSoundtrack(path,
+        { settings.soundtrack, result.firstFrame, result.framesWritten, settings.framesPerSecond(),
+            settings.isDV() });
+    result.soundMissing = sound.missing;
+    result.soundError = sound.error;
+    // One message: the movie is whole either way, silent or without the files listed.
+    if (!m_alerts || (sound.ok && sound.missing.isEmpty()))
+        return;
+    QStringList names;
+    for (const QString& file : sound.missing)
+        names << QLatin1Char('\'') + abbreviatedPath(file) + QLatin1Char('\'');
+    QString message;
+    if (!names.isEmpty())
+        message
+            = QStringLiteral("The sound file %1 could not be read.").arg(names.join(QStringLiteral(", ")));
+    message += QLatin1Char(' ')
+        + (sound.ok ? QStringLiteral("The movie plays the other sound files.")
+                    : QStringLiteral("The movie is silent (%1).").arg(sound.error));
+    m_alerts->showAlert(QStringLiteral("Soundtrack Missing"), message.trimmed(), { QStringLiteral("OK") });
 }
 
 QMExportResult qmExportMovie(const QMExportSettings& settings, const QString& path,
