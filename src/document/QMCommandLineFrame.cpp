@@ -70,7 +70,7 @@ int runFrame(const QMCliInvocation& invocation, QMCliContext& context)
         return QMCliExitFailure;
     }
     // The view outlives the document, whose timeline animates it.
-    QMOpenGLView mainView;
+    QMOpenGLView mainView(qmOpenGLGlobals(), nullptr, &context.session.applicationCenter());
     std::unique_ptr<QMSessionDocument> document = qmCliOpenProject(invocation.positional[0],
         qmCliFramesPerSecond(), context, &mainView, parser.isSet(QStringLiteral("keep-going")));
     if (!document)

@@ -36,7 +36,7 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
         return QMCliExitFailure;
     }
     // The view outlives the document, whose timeline animates it.
-    QMOpenGLView mainView;
+    QMOpenGLView mainView(qmOpenGLGlobals(), nullptr, &context.session.applicationCenter());
     std::unique_ptr<QMSessionDocument> document = qmCliOpenProject(parsed.project, qmCliFramesPerSecond(),
         context, &mainView, invocation.parser.isSet(QStringLiteral("keep-going")));
     if (!document)

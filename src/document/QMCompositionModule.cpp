@@ -2,6 +2,7 @@
 
 #include "foundation/AlertPresenter.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/StderrAlertPresenter.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMCompositionClasses.h"
@@ -87,6 +88,9 @@ bool QMCompositionModule::loadModule()
     if (!entry) {
         // Kept loaded for the rest of the process: its classes are in the registries.
         auto* library = new QLibrary(modulePath());
+        // Every symbol at once: a program that does not export what the module uses refuses it
+        // here instead of failing at its first call.
+        library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (library->load())
             entry = reinterpret_cast<Entry>(library->resolve(kEntryPoint));
         if (!entry)
@@ -105,6 +109,16 @@ bool QMCompositionModule::loadModule()
     if (QCoreApplication::instance())
         qAddPostRoutine(qmDeallocAllCompositions);
     return true;
+}
+
+void QMCompositionModule::updateQuartzComposers(
+    NotificationCenter& applicationCenter, const void* application)
+{
+    if (!g_loaded)
+        return;
+    applicationCenter.post(QStringLiteral("QMResetAllTracksNotification"), application);
+    qmDeallocAllCompositions();
+    applicationCenter.post(QStringLiteral("QMDisplayAtPlayheadNotification"), application);
 }
 
 bool QMCompositionModule::isLoaded()

@@ -5,6 +5,7 @@
 #include <QString>
 
 class AlertPresenter;
+class NotificationCenter;
 
 class QMCompositionModule {
 public:
@@ -22,6 +23,11 @@ public:
     // Where the module is looked for: $QUILLMERE_MODULES, ../lib/quillmere beside the executable,
     // then the build's own folder.
     static QString modulePath();
+
+    // updateQuartzComposers: with the module loaded, posts "QMResetAllTracksNotification" (object:
+    // the application), drops every composition renderer and composer, then posts
+    // "QMDisplayAtPlayheadNotification", so every document draws them anew; else nothing.
+    static void updateQuartzComposers(NotificationCenter& applicationCenter, const void* application);
 
     // Alerts of the current run (the command line's or a test's); none prints to standard error.
     static void setAlertPresenter(AlertPresenter* alerts);

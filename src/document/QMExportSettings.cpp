@@ -192,8 +192,8 @@ QString qmRenderUsage()
         "to 8000. Quality applies to formats 0, 1 and 5 (maximum by default, high for 5). The file\n"
         "ending follows the format. --chunk K/N renders the K-th of N equal pieces of the range, for\n"
         "joining with quillmere-cli join. The project's soundtrack is added (AAC at 192 kb/s; DV: PCM),\n"
-        "cut to the frames and faded out; --audio FILE plays FILE instead. Progress goes to standard\n"
-        "error.\n");
+        "cut to the frames and faded out; --audio FILE plays FILE instead.\n"
+        "Progress goes to standard error.\n");
 }
 
 QList<QCommandLineOption> qmRenderOptions()

@@ -57,7 +57,7 @@ void releaseGraphics()
 // --- Documents ---
 
 QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
-    : m_session(session)
+    : m_session(&session)
     , m_pools(session.progressPanel(), session.photoLibrary())
     , m_view(options.view)
     , m_framesPerSecond(options.framesPerSecond == 25 || options.framesPerSecond == 30
@@ -83,7 +83,7 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     if (QMOpenGLView* view = m_view) {
         // Set before the window is loaded, which applies the file's values.
         m_document->timeLineController().setPerspectiveAngleHandler(
-            [view](float angle) { view->getPerspectiveAngleFrom(angle); });
+            [view](float angle) { view->setPerspectiveAngle(angle); });
         m_document->setAspectRatioHandler([view](float ratio) { view->setExportMovieAspectRatio(ratio); });
     }
     session.attach(*this);
@@ -91,7 +91,8 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
 
 QMSessionDocument::~QMSessionDocument()
 {
-    m_session.detach(*this);
+    if (m_session)
+        m_session->detach(*this);
     // The timeline unsubscribes from the center in its destructor.
     m_document.reset();
 }
@@ -116,6 +117,12 @@ QMSession::~QMSession()
     // The composition module's alerts must not outlive the presenter they were given.
     if (&QMCompositionModule::alertPresenter() == &m_alerts)
         QMCompositionModule::setAlertPresenter(nullptr);
+    for (QMSessionDocument* document : m_documents) {
+        document->m_center.removeObserver(this);
+        document->m_session = nullptr;
+        // Its pools must not reach for the library that goes with the session.
+        document->m_pools.setPhotoLibrary(nullptr);
+    }
     if (m_photoLibrary) {
         m_photoLibrary.reset();
         m_libraryClock.reset();

@@ -17,8 +17,9 @@
 // Each document has its own notification center, undo manager and texture-pool provider; the
 // session relays the application-wide notifications (frame rate, media reload, full screen,
 // composition reset) from the application's center to every open document and back. Documents
-// must go before their session. The texture cache that every pool shares stays process-wide
-// (a picture decoded once is shared by all documents) and is freed when the last session ends.
+// should go before their session; one that outlives it hears no application notes any more. The texture cache
+// that every pool shares stays process-wide (a picture decoded once is shared by all documents) and is freed
+// when the last session ends.
 #include "document/QMDocument.h"
 #include "document/QMDocumentTexturePools.h"
 #include "document/QMPluginLoader.h"
@@ -65,7 +66,7 @@ private:
     friend class QMSession;
     QMSessionDocument(QMSession& session, const Options& options);
 
-    QMSession& m_session;
+    QMSession* m_session; // none once the session went first
     NotificationCenter m_center;
     QMDocumentTexturePools m_pools;
     QMOpenGLView* m_view;

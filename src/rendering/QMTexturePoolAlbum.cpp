@@ -43,25 +43,13 @@ QMIPhotoController& iPhotoController()
     return controller ? *controller : QMIPhotoController::sharedIPhotoController();
 }
 
-// Counted the way the library reader counts them: the root of an absolute path is a component
-// of its own, empty components are none.
-QStringList pathComponents(const QString& path)
-{
-    QStringList components;
-    if (path.startsWith(QLatin1Char('/')))
-        components.append(QStringLiteral("/"));
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        components.append(part);
-    return components;
-}
-
 // A path the library stored before it was moved, rebuilt under the current library folder:
 // year, month, day (and the thumbnail folder) above the file name. Short paths are kept.
 QString pathUnderLibrary(const QString& path, const QString& root)
 {
     if (path.startsWith(root))
         return path;
-    const QStringList components = pathComponents(path);
+    const QStringList components = QMIPhotoController::pathComponents(path);
     if (components.size() <= 5)
         return path;
     const qsizetype kept = components[components.size() - 2] == kThumbs ? 5 : 4;

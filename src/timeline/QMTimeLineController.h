@@ -141,7 +141,7 @@ public:
 
     // --- Container boxes in the scene view ---
     bool displayBoxBounds() const { return m_displayBoxBounds; }
-    void getDisableBoxDisplayFrom(bool on);
+    void setDisplayBoxBounds(bool on);
     int boundingBoxesCount() const;
 
 private:

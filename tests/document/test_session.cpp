@@ -168,4 +168,24 @@ TEST_F(SessionTest, ApplicationWideNotificationsReachEveryDocumentAndFullScreenR
     EXPECT_EQ(session.documents(), std::vector<QMSessionDocument*> { documentA.get() });
 }
 
+TEST_F(SessionTest, ADocumentThatOutlivesItsSessionHearsNoMoreAndClosesSafely)
+{
+    RecordingAlertPresenter alertsA;
+    NotificationCenter application;
+    std::unique_ptr<QMSessionDocument> document;
+    {
+        QMSession session(alertsA, nullptr, &application);
+        document = session.newDocument();
+    }
+    int reloads = 0;
+    document->notificationCenter().addObserver(this,
+        QString::fromLatin1(QMLeftTimeLineView::loadMediaNotification), nullptr,
+        [&](const Notification&) { ++reloads; });
+    application.post(QString::fromLatin1(QMLeftTimeLineView::loadMediaNotification), &application);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(application.observerCount(), 0);
+    document->notificationCenter().removeObserver(this);
+    document.reset();
+}
+
 } // namespace

@@ -1,8 +1,13 @@
 #include "test_view_fixture.h"
 
 #include "foundation/NotificationCenter.h"
+#include "foundation/Settings.h"
 #include "rendering/GLOffscreenTarget.h"
 #include "support/RecordingAlertPresenter.h"
+
+#include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -266,9 +271,9 @@ TEST_F(SceneTest, SecondaryViewsMirrorTheSceneAndRedrawWithTheMainView)
 
     view->setDrawDisabled(true);
     EXPECT_TRUE(top.isDrawDisabled() && side.isDrawDisabled());
-    view->getDisableMoviePlaybackFrom(false);
+    view->enableMoviePlayback(false);
     EXPECT_TRUE(view->isMoviePlaybackDisabled() && top.isMoviePlaybackDisabled());
-    view->getDisableQuartzCompositionFrom(true);
+    view->enableQuartzComposition(true);
     EXPECT_FALSE(side.isQuartzCompositionDisabled());
 
     // In full screen new scenes and camera changes stay with this view.
@@ -318,8 +323,8 @@ TEST_F(SceneTest, MouseDragsMoveTurnAndZoomTheCamera)
 
     view->mouseDown({ 0, 0 }, 2);
     EXPECT_EQ(view->camera().z, 20.0f) << "a double click resets";
-    view->getZoomZFrom(7);
-    view->getZoomYFrom(2);
+    view->setZoomZ(7);
+    view->setZoomY(2);
     EXPECT_EQ(view->camera().z, -7.0f);
     EXPECT_EQ(view->camera().y, -2.0f);
     view->mouseDragged({ 10, 10 }, 2, false, false);
@@ -403,6 +408,41 @@ TEST_F(SceneTest, CaptureReadsTheBoundFrameAndPrintsUpright)
     EXPECT_FALSE(printed.hasAlphaChannel());
     EXPECT_TRUE(colourNear(printed, 32, 28, kRed));
     target->unbind();
+}
+
+} // namespace
+
+namespace {
+
+// The clear colour is the owner's settings', and follows the change note of the owner's center
+// only; the scene state hands camera, lights, projection and aspect over at once.
+TEST_F(SceneTest, ClearColourAndItsChangeNoteComeFromTheOwner)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Settings owned(folder.filePath(QStringLiteral("owned.conf")));
+    owned.setFloat(0.5f, QStringLiteral("ClearColorRed"));
+    NotificationCenter center;
+    QMOpenGLView owners(*globals, services, &center, &owned);
+    EXPECT_NEAR(owners.clearColor().redF(), 0.5, 1e-3);
+
+    owned.setFloat(0.25f, QStringLiteral("ClearColorRed"));
+    NotificationCenter::defaultCenter().post(QStringLiteral("QMClearColorPreferencesDidChange"));
+    EXPECT_NEAR(owners.clearColor().redF(), 0.5, 1e-3) << "another center's note is not this view's";
+    center.post(QStringLiteral("QMClearColorPreferencesDidChange"));
+    EXPECT_NEAR(owners.clearColor().redF(), 0.25, 1e-3);
+
+    QMSceneState state = owners.sceneState();
+    EXPECT_EQ(std::memcmp(&state.camera, &QMDefaultCamera, sizeof QMDefaultCamera), 0);
+    state.camera.z = 7;
+    state.light(2).enabled = 1;
+    state.perspectiveAngle = 30;
+    state.aspectRatio = 2;
+    view->setSceneState(state);
+    EXPECT_EQ(view->camera().z, 7);
+    EXPECT_EQ(view->lightAtIndex(2).enabled, 1);
+    EXPECT_EQ(view->perspectiveAngle(), 30);
+    EXPECT_EQ(view->exportMovieAspectRatio(), 2);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ public:
     Dictionary encodedDictionary() const override;
     QString className() const override { return QStringLiteral("QMBehaviorSwitchType"); }
     QString title() const override { return QStringLiteral("Texture Type"); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,

@@ -344,7 +344,7 @@ QString QMBehaviorComposition::setControlValue(int tag, const QVariant& value)
     }
     entry.insert(dataKey, text);
     m_attributes.insert(key, entry);
-    NotificationCenter::defaultCenter().post(QStringLiteral("QMBehaviorOptionsDidFinalChange"), this);
+    notificationCenter().post(QStringLiteral("QMBehaviorOptionsDidFinalChange"), this);
     return text;
 }
 

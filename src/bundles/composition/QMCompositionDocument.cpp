@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -59,6 +60,12 @@ bool readPorts(const QJsonArray& array, bool outputs, std::vector<QMCompositionP
         const std::optional<QMPortType> type = portTypeFromHeader(o.value(QLatin1String("TYPE")).toString());
         if (key.isEmpty() || !type) {
             problem = QStringLiteral("a port without NAME or with an unknown TYPE");
+            return false;
+        }
+        // Inputs become uniforms of the shader, so their names must be plain identifiers.
+        static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!identifier.match(key).hasMatch() || key.startsWith(QLatin1String("gl_"))) {
+            problem = QStringLiteral("port name '%1' is not an identifier").arg(key);
             return false;
         }
         for (const QMCompositionPort& existing : ports) {

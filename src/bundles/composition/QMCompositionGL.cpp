@@ -3,8 +3,6 @@
 #include <EGL/egl.h>
 #include <QOpenGLContext>
 
-#include <cstdio>
-
 namespace {
 
 using Proc = void (*)();
@@ -57,14 +55,4 @@ const QMCompositionGL* QMCompositionGL::current()
     static QMCompositionGL table;
     static const bool loaded = loadAll(table);
     return loaded ? &table : nullptr;
-}
-
-int qmShadingLanguageVersion()
-{
-    const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
-    int major = 0;
-    int minor = 0;
-    if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2)
-        return 0;
-    return major * 100 + minor;
 }

@@ -30,6 +30,3 @@ struct QMCompositionGL {
     // The table of the current context; null when an entry point is missing. Looked up once.
     static const QMCompositionGL* current();
 };
-
-// The shading-language version of the current context times 100 (120 for "1.20"), 0 when unknown.
-int qmShadingLanguageVersion();

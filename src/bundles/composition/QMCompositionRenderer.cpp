@@ -425,6 +425,11 @@ QMCompositionImage QMCompositionRenderer::outputImage() const
     return { m_output->colorTexture(), m_target, m_width, m_height };
 }
 
+GLuint QMCompositionRenderer::outputFramebuffer() const
+{
+    return m_output ? m_output->framebuffer() : 0;
+}
+
 QVariant QMCompositionRenderer::outputValue(const QString& key) const
 {
     const QMCompositionPort* port = m_document.output(key);

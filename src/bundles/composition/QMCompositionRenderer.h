@@ -69,6 +69,8 @@ public:
     bool renderAtTime(double time);
     // The result of the last rendering; null unless the composition publishes "OutputImage".
     QMCompositionImage outputImage() const;
+    // The framebuffer holding that result (0 without one), to copy it from.
+    GLuint outputFramebuffer() const;
     // A published output's value: the header's value, or what the engine fills in.
     QVariant outputValue(const QString& key) const;
     // Per input key a port description (type, name, minimum, maximum), and the description.

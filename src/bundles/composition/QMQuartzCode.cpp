@@ -30,8 +30,12 @@ public:
             QSizeF(texture.textureWidth(), texture.textureHeight()));
         if (!composer)
             return 0;
+        // A bitmap shorter than the picture (or none, as for frames a movie reader hands out as
+        // textures) is not read.
         const std::vector<std::uint8_t>& bitmap = texture.bitmap();
-        composer->renderTexture(texture.textureName(), bitmap.empty() ? nullptr : bitmap.data(),
+        const size_t bytes = size_t(texture.textureWidth()) * size_t(texture.textureHeight())
+            * (texture.hasAlpha() ? 4u : 3u);
+        composer->renderTexture(texture.textureName(), bitmap.size() >= bytes ? bitmap.data() : nullptr,
             texture.hasAlpha(), data.quartzRenderers, data.quartzAttributes, data.quartzTime,
             QMMaxQuartzRenderers);
         return composer->textureName();

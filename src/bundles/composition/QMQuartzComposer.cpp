@@ -330,6 +330,17 @@ QMCompositionImage QMQuartzComposer::copyBufferToTemporaryTexture()
     return image(m_temporaryTexture);
 }
 
+QMCompositionImage QMQuartzComposer::copyOutputToTemporaryTexture(const QMCompositionRenderer& renderer)
+{
+    if (!m_temporaryTexture)
+        m_temporaryTexture = makeTexture();
+    m_services->functions().glBindFramebuffer(GL_FRAMEBUFFER, renderer.outputFramebuffer());
+    glBindTexture(m_textureTarget, m_temporaryTexture);
+    glCopyTexSubImage2D(m_textureTarget, 0, 0, 0, 0, 0, int(m_width), int(m_height));
+    m_pixelBuffer->bind();
+    return image(m_temporaryTexture);
+}
+
 QMCompositionImage QMQuartzComposer::createImageFromOpenGLPixelBuffer()
 {
     // Through main memory, as pictures travel when textures cannot be handed on directly.
@@ -393,12 +404,7 @@ bool QMQuartzComposer::renderTexture(GLuint name, const uint8_t* bitmap, bool ha
     const int w = int(m_width);
     const int h = int(m_height);
     QMCompositionImage input;
-    if (!isCoreImageAccelerated()) {
-        if (!bitmap) {
-            qmLog("error: can't alloc NSBitmapImageRep used for QMQuartzComposer");
-            restore();
-            return false;
-        }
+    if (!isCoreImageAccelerated() && bitmap) {
         if (!m_inputTexture)
             m_inputTexture = makeTexture();
         glBindTexture(m_textureTarget, m_inputTexture);
@@ -407,8 +413,14 @@ bool QMQuartzComposer::renderTexture(GLuint name, const uint8_t* bitmap, bool ha
         glTexSubImage2D(
             m_textureTarget, 0, 0, 0, w, h, hasAlpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, bitmap);
         input = image(m_inputTexture);
-    } else {
+    } else if (name) {
+        // Pictures without a bitmap in memory (movie frames that live only as textures) are
+        // handed on as textures, or they would never show their compositions.
         input = image(name);
+    } else {
+        qmLog("error: can't alloc NSBitmapImageRep used for QMQuartzComposer");
+        restore();
+        return false;
     }
 
     int count = 0;
@@ -424,11 +436,12 @@ bool QMQuartzComposer::renderTexture(GLuint name, const uint8_t* bitmap, bool ha
     QMCompositionImage previousLayerImage;
     const QSizeF size(m_width, m_height);
     for (const std::vector<int>& layer : m_layers) {
+        // An empty layer leaves nothing behind, so clearing it for nothing is skipped.
+        if (layer.empty())
+            continue;
         m_pixelBuffer->bind();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (layer.empty())
-            continue;
         QMCompositionImage current = input;
         bool firstOfLayer = true;
         for (int i : layer) {
@@ -465,6 +478,9 @@ bool QMQuartzComposer::renderTexture(GLuint name, const uint8_t* bitmap, bool ha
             } else {
                 if (current.isNull())
                     current = copyBufferToTemporaryTexture();
+                else if (current.texture == renderer->outputImage().texture)
+                    // The same composition twice in a row would read what it writes.
+                    current = copyOutputToTemporaryTexture(*renderer);
                 renderer->setImage(imageInput, current);
             }
             m_pixelBuffer->bind();

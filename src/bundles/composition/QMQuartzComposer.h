@@ -46,8 +46,9 @@ public:
     bool initWithSize(QSizeF size);
 
     // Runs the compositions paths[0..] (ending at the first null) with their attributes and
-    // progress over the picture (texture name, or its bitmap rows, top row first) and publishes
-    // the result in textureName(). True when the last composition rendered.
+    // progress over the picture (texture name, or its bitmap rows, top row first, when pictures
+    // pass through memory and it has one) and publishes the result in textureName(). True when
+    // the last composition rendered; false, with the texture as it was, without any picture.
     bool renderTexture(GLuint name, const uint8_t* bitmap, bool hasAlpha, const QString* const* paths,
         const Dictionary* const* attributes, const double* times, int capacity);
 
@@ -72,6 +73,7 @@ private:
     void updateTextureOnTargetContext();
     QMCompositionImage createImageFromOpenGLPixelBuffer();
     QMCompositionImage copyBufferToTemporaryTexture();
+    QMCompositionImage copyOutputToTemporaryTexture(const QMCompositionRenderer& renderer);
     GLuint makeTexture();
     QMCompositionImage image(GLuint texture) const;
 

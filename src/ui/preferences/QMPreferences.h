@@ -8,6 +8,7 @@
 
 class NotificationCenter;
 class Settings;
+struct QMOpenGLExtensions;
 
 class QMPreferences {
 public:
@@ -33,6 +34,7 @@ public:
     struct Card {
         int maxTextureSize = 0;
         int textureMemory = 0; // bytes
+        static Card fromCapabilities(const QMOpenGLExtensions& extensions);
     };
 
     QMPreferences(Settings& settings, NotificationCenter& center, Card card, bool quickTimeSevenInstalled);

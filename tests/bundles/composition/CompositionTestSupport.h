@@ -29,7 +29,7 @@ inline void useSourceResources()
         qputenv("QUILLMERE_RESOURCES", QByteArray(QM_SOURCE_DIR "/resources"));
 }
 
-// The process's graphics as quillmere-cli sets them up, with the module started.
+// The process's graphics as the programs set them up, with the module started.
 inline bool setUpGraphics()
 {
     useSourceResources();

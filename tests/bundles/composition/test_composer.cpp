@@ -4,6 +4,7 @@
 
 #include "bundles/composition/QMCompositionKeys.h"
 #include "foundation/Dictionary.h"
+#include "foundation/NotificationCenter.h"
 
 using namespace comptest;
 using namespace QMCompositionKeys;
@@ -26,7 +27,8 @@ Dictionary inLayer(int layer)
     return { { renderingLayerKey, Dictionary { { dataKey, QString::number(layer) } } } };
 }
 
-class ComposerTest : public ::testing::TestWithParam<bool> {
+// Parameters: pictures passed as textures (else through memory); rectangle textures (else 2-D).
+class ComposerTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {
 protected:
     void SetUp() override
     {
@@ -42,7 +44,10 @@ protected:
             "/*{ }*/\nvoid main() { gl_FragColor = isf_FragNormCoord.x >= 0.5 ? vec4(0, 0, 1, 1) : "
             "vec4(0.0); }\n");
         saved = QMQuartzComposer::isCoreImageAccelerated();
-        QMQuartzComposer::setCoreImageAccelerated(GetParam());
+        savedTarget = qmOpenGLGlobals().QM_TEXTURE_TARGET;
+        QMQuartzComposer::setCoreImageAccelerated(std::get<0>(GetParam()));
+        qmOpenGLGlobals().QM_TEXTURE_TARGET
+            = std::get<1>(GetParam()) ? GLenum(GL_TEXTURE_RECTANGLE) : GLenum(GL_TEXTURE_2D);
     }
 
     void TearDown() override
@@ -50,6 +55,7 @@ protected:
         QMQuartzComposer::setCoreImageAccelerated(saved);
         QMQCRenderer::deallocAllRenderers();
         QMQuartzComposer::deallocAllComposers();
+        qmOpenGLGlobals().QM_TEXTURE_TARGET = savedTarget;
     }
 
     // Runs the compositions over a 64 x 48 picture and returns the composer's texture.
@@ -81,6 +87,7 @@ protected:
     QString leftRed;
     QString rightBlue;
     bool saved = false;
+    GLenum savedTarget = GL_TEXTURE_2D;
 };
 
 } // namespace
@@ -122,6 +129,13 @@ TEST_P(ComposerTest, CompositionsOfOneLayerRunInTheirOrder)
     EXPECT_TRUE(pixelNear(pixels, 64, 60, 5, kRightPlusRed));
 }
 
+TEST_P(ComposerTest, TheSameFilterTwiceInALayerWorksOnItsOwnResult)
+{
+    // Two items of one composition over the same picture.
+    const auto pixels = run({ addRed, addRed }, { Dictionary(), Dictionary() });
+    EXPECT_TRUE(pixelNear(pixels, 64, 5, 5, { 178, 102, 153, 255 }));
+}
+
 TEST_P(ComposerTest, DurationTurnsProgressIntoSeconds)
 {
     const QString timed = writeComposition(dir, "Timed.qtz",
@@ -151,7 +165,8 @@ TEST_P(ComposerTest, ABrokenCompositionIsReportedWithItsLineAndSkipped)
     EXPECT_TRUE(pixelNear(pixels, 64, 5, 5, kLeft));
 }
 
-INSTANTIATE_TEST_SUITE_P(PicturesAsTexturesOrThroughMemory, ComposerTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    TexturesOrMemoryRectangleOr2D, ComposerTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 TEST(ComposerLayers, RenderingLayersAreClampedAndDefaultToOne)
 {
@@ -245,4 +260,57 @@ TEST(ComposerStartUp, TheShippedCompositionsLoadAndTheHardwareCheckAnswers)
     EXPECT_FALSE(QMCompositionModule::compositionsSupported(false, true, 450));
     EXPECT_FALSE(QMCompositionModule::compositionsSupported(true, false, 450));
     EXPECT_FALSE(QMCompositionModule::compositionsSupported(true, true, 110));
+}
+
+TEST(ComposerReset, UpdatingComposersDropsThemBetweenTheTwoNotifications)
+{
+    ASSERT_TRUE(setUpGraphics());
+    ASSERT_NE(QMQuartzComposer::sharedComposerForSize(QSizeF(32, 32)), nullptr);
+    ASSERT_NE(QMQCRenderer::sharedRendererForPath(
+                  QMQuartzComposer::compositionsFolder() + "/Sepia.qtz", QSizeF(32, 32), nullptr),
+        nullptr);
+    NotificationCenter center;
+    std::vector<std::pair<QString, int>> seen;
+    const int application = 0;
+    for (const char* name : { "QMResetAllTracksNotification", "QMDisplayAtPlayheadNotification" })
+        center.addObserver(&seen, name, nullptr, [&](const Notification& n) {
+            EXPECT_EQ(n.object, &application);
+            seen.emplace_back(
+                n.name, QMQuartzComposer::numberOfComposers() + QMQCRenderer::numberOfRenderers());
+        });
+    QMCompositionModule::updateQuartzComposers(center, &application);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, "QMResetAllTracksNotification");
+    EXPECT_GT(seen[0].second, 0) << "the tracks are reset while everything still exists";
+    EXPECT_EQ(seen[1].first, "QMDisplayAtPlayheadNotification");
+    EXPECT_EQ(seen[1].second, 0);
+    EXPECT_EQ(qmOpenGLGlobals().QM_USED_OPENGL_MEMORY.compositionMemory, 0u);
+}
+
+TEST(ComposerInput, PicturesWithoutABitmapPassAsTexturesAndNoPictureIsRefused)
+{
+    ASSERT_TRUE(setUpGraphics());
+    const bool saved = QMQuartzComposer::isCoreImageAccelerated();
+    QMQuartzComposer::setCoreImageAccelerated(false);
+    QTemporaryDir dir;
+    const QString addRed = writeComposition(dir, "AddRed.qtz",
+        kFilterHeader
+            + "void main() { vec4 c = IMG_THIS_PIXEL(); gl_FragColor = vec4(c.r + 0.25, c.gba); }\n");
+    Picture picture(64, 48, kLeft, kRight);
+    QMQuartzComposer* composer = QMQuartzComposer::sharedComposerForSize(QSizeF(64, 48));
+    ASSERT_NE(composer, nullptr);
+    const Dictionary attributes;
+    std::array<const QString*, 30> p { &addRed };
+    std::array<const Dictionary*, 30> a { &attributes };
+    std::array<double, 30> t {};
+    EXPECT_TRUE(composer->renderTexture(picture.texture, nullptr, true, p.data(), a.data(), t.data(), 30));
+    EXPECT_TRUE(pixelNear(texturePixels(composer->textureName(), 64, 48), 64, 5, 5, kLeftPlusRed));
+    ScopedLogCapture log;
+    EXPECT_FALSE(composer->renderTexture(0, nullptr, true, p.data(), a.data(), t.data(), 30));
+    EXPECT_TRUE(log.contains("error: can't alloc NSBitmapImageRep used for QMQuartzComposer"));
+    EXPECT_TRUE(pixelNear(texturePixels(composer->textureName(), 64, 48), 64, 5, 5, kLeftPlusRed))
+        << "the composer's texture keeps its last contents";
+    QMQuartzComposer::setCoreImageAccelerated(saved);
+    QMQCRenderer::deallocAllRenderers();
+    QMQuartzComposer::deallocAllComposers();
 }

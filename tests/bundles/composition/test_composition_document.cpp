@@ -40,6 +40,9 @@ TEST(CompositionDocument, RefusesDamagedFilesWithTheFileName)
           "}*/ x",
             "published twice" },
         { "/*{ }*/  \n ", "no shader" },
+        { "/*{ \"INPUTS\": [ {\"NAME\": \"a; uniform float b\", \"TYPE\": \"float\"} ] }*/ x",
+            "not an identifier" },
+        { "/*{ \"OUTPUTS\": [ {\"NAME\": \"gl_Color\", \"TYPE\": \"float\"} ] }*/ x", "not an identifier" },
     };
     for (const auto& c : cases) {
         QString error;

@@ -177,3 +177,51 @@ TEST_F(CompositionProjectTest, TheProgramLoadsTheModuleAtStartUp)
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
     EXPECT_TRUE(out.contains("\"Sepia\" (QMBehaviorComposition)")) << out.constData();
 }
+
+TEST_F(CompositionProjectTest, TheLibrarysLastGroupListsTheShippedCompositions)
+{
+    QMCliContext context(stdout, stderr);
+    std::unique_ptr<QMSessionDocument> session = context.session.newDocument();
+    ASSERT_NE(session, nullptr);
+    const QMDocument& document = session->document();
+    const QVariantList groups = document.animationsDict().value("Children").toList();
+    ASSERT_FALSE(groups.isEmpty());
+    EXPECT_EQ(groups.last().toMap().value("Title").toString(), "Effects");
+    QStringList titles;
+    for (const QVariant& entry : groups.last().toMap().value("Children").toList()) {
+        const Dictionary d = entry.toMap();
+        if (d.value("Class") == "QMBehaviorComposition") {
+            EXPECT_EQ(d.value("Type").toString(), "Composition");
+            titles << d.value("Title").toString();
+        }
+    }
+    for (const char* shipped : { "Black and White", "Blur", "Colour Tint", "Glow", "Gradient Light",
+             "Old Film", "Pixelate", "Sepia", "Snow", "Sparkles", "Vignette" })
+        EXPECT_TRUE(titles.contains(shipped)) << shipped;
+    EXPECT_FALSE(titles.contains("__QMBillboard")) << "the module's own compositions stay out of the library";
+    // A library entry becomes a behavior through its class and title, as a drop makes it.
+    std::unique_ptr<QMBehavior> behavior = document.newBehaviorOfClassName("QMBehaviorComposition");
+    ASSERT_NE(behavior, nullptr);
+    behavior->setTitle("Snow");
+    EXPECT_EQ(behavior->title(), "Snow");
+    EXPECT_TRUE(behavior->supportsTimingOptions());
+}
+
+TEST_F(CompositionProjectTest, WithoutItsModuleTheProgramSaysSoAndDropsCompositionItems)
+{
+    const QString path = write("unloaded.quillmere", project({ { "Sepia", {} } }));
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QUILLMERE_MODULES", dir.filePath("no-modules-here"));
+    cli.setProcessEnvironment(environment);
+    cli.start(QM_CLI_PATH, { "info", path });
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QByteArray out = cli.readAllStandardOutput();
+    const QByteArray err = cli.readAllStandardError();
+    EXPECT_EQ(cli.exitCode(), 0) << err.constData();
+    EXPECT_TRUE(err.contains("Missing Application Bundle: Can't load Quillmere's QMQuartzCode.bundle."))
+        << err.constData();
+    EXPECT_TRUE(err.contains("QMBehaviorComposition")) << "named among the animations left out";
+    EXPECT_TRUE(out.contains("2 items")) << out.constData();
+}

@@ -1,6 +1,7 @@
 #include "ui/preferences/QMPreferences.h"
 
 #include "foundation/NotificationCenter.h"
+#include "rendering/QMOpenGLFeatures.h"
 #include "support/ScopedTestSettings.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,18 @@ TEST_F(PreferencesTest, PhotoSizeMenuStopsAtTheCardsLargestTexture)
         p.showPreferences(); // showing again trims nothing more
         EXPECT_EQ(p.photoSizeTags(), c.tags) << c.maxTextureSize;
     }
+}
+
+TEST_F(PreferencesTest, CardComesFromTheCapabilityRecord)
+{
+    QMOpenGLExtensions extensions;
+    extensions.maxTextureSize = 1024;
+    extensions.textureMemory = 32 * kMB;
+    preferences = std::make_unique<QMPreferences>(
+        settings.settings(), center, QMPreferences::Card::fromCapabilities(extensions), true);
+    preferences->showPreferences();
+    EXPECT_EQ(preferences->photoSizeTags().back(), 1024);
+    EXPECT_TRUE(preferences->videoCardInfo().contains("(32MB free texture memory)"));
 }
 
 TEST_F(PreferencesTest, SmallCardWithoutAFourthEntrySelectsItsLargest)
