@@ -412,6 +412,7 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     static const bool drawingSubcommandsAdded = [] {
         qmCliAddSubcommand(qmCliFrameSubcommand());
         qmCliAddSubcommand(qmCliRenderSubcommand());
+        qmCliAddSubcommand(qmCliJoinSubcommand());
         return true;
     }();
     (void)drawingSubcommandsAdded;

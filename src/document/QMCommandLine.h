@@ -70,6 +70,7 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 // The subcommands that draw, added by qmCliMain.
 QMCliSubcommand qmCliFrameSubcommand();
 QMCliSubcommand qmCliRenderSubcommand();
+QMCliSubcommand qmCliJoinSubcommand();
 
 // The one wording of a usage error: "quillmere-cli NAME: PROBLEM", the usage line and where help
 // is; returns the usage exit code.

@@ -8,6 +8,7 @@
 #include "timeline/QMTimeLineController.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <csignal>
 
@@ -47,6 +48,9 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
     QMExportSettings settings = parsed.settings;
     if (!settings.size.isValid())
         settings.size = document->document().movieExportSize().toSize();
+    settings.soundtrack = document->document().resolvedSoundtrack();
+    if (!parsed.audio.isEmpty())
+        settings.soundtrack.files = QStringList { QFileInfo(parsed.audio).absoluteFilePath() };
     QMTimeLineController& timeline = document->timeLineController();
     auto [first, last] = QMMovieExport::exportRange(timeline, settings);
     if (parsed.chunks > 0 && last >= first) {
@@ -124,7 +128,7 @@ QMCliSubcommand qmCliRenderSubcommand()
 {
     return { kName,
         QStringLiteral("render PROJECT -o OUT.mov [--size WxH|1080p] [--format 0-5] [--quality Q] [--from F] "
-                       "[--to L] [--camera default|main] [--chunk K/N] [--keep-going]"),
+                       "[--to L] [--camera default|main] [--chunk K/N] [--audio FILE] [--keep-going]"),
         QStringLiteral("export frames off screen into a QuickTime movie"),
         helpText()
             + QStringLiteral("A track whose media could not be loaded fails the run unless --keep-going.\n"),

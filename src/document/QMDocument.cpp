@@ -7,6 +7,7 @@
 #include "foundation/PropertyList.h"
 #include "timeline/QMLeftTimeLineView.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,6 +24,11 @@ const QString kFileFormatVersion = QStringLiteral("FileFormatVersion");
 const QString kWindowFrame = QStringLiteral("WindowFrame");
 const QString kTopHeight = QStringLiteral("TopHeight");
 const QString kMovieExportSize = QStringLiteral("MovieExportSize");
+const QString kSoundtrackFiles = QStringLiteral("SoundtrackFiles");
+const QString kSoundtrackStartFrame = QStringLiteral("SoundtrackStartFrame");
+const QString kSoundtrackVolume = QStringLiteral("SoundtrackVolume");
+const QString kSoundtrackFadeOut = QStringLiteral("SoundtrackFadeOut");
+const QString kSoundtrackLoop = QStringLiteral("SoundtrackLoop");
 const QString kWorkspaceViewTopZoom = QStringLiteral("WorkspaceViewTopZoom");
 const QString kWorkspaceViewLeftZoom = QStringLiteral("WorkspaceViewLeftZoom");
 
@@ -193,10 +199,39 @@ bool QMDocument::loadDataFrom(const std::optional<QByteArray>& data)
             m_movieExportSize = size;
     }
     exportAspectRatioDidChange();
+    readSoundtrack(d);
 
     m_timeLineController->initWithDictionary(d);
     m_dataFromFile.reset();
     return true;
+}
+
+void QMDocument::readSoundtrack(const Dictionary& d)
+{
+    // Values of the wrong kind read as missing; entries that are not names are passed over.
+    QMSoundtrack soundtrack;
+    for (const QVariant& entry : dict::array(d, kSoundtrackFiles).value_or(QVariantList())) {
+        if (entry.typeId() == QMetaType::QString && !entry.toString().isEmpty())
+            soundtrack.files << entry.toString();
+    }
+    if (const auto start = dict::integer(d, kSoundtrackStartFrame);
+        start && *start >= 0 && *start <= std::numeric_limits<int>::max())
+        soundtrack.startFrame = int(*start);
+    if (const auto volume = dict::real(d, kSoundtrackVolume); volume && std::isfinite(*volume))
+        soundtrack.volume = std::clamp(*volume, 0.0, 1.0);
+    if (const auto fade = dict::real(d, kSoundtrackFadeOut); fade && std::isfinite(*fade) && *fade >= 0)
+        soundtrack.fadeOutSeconds = *fade;
+    soundtrack.loop = dict::boolean(d, kSoundtrackLoop).value_or(false);
+    m_soundtrack = soundtrack;
+}
+
+QMSoundtrack QMDocument::resolvedSoundtrack() const
+{
+    QMSoundtrack resolved = m_soundtrack;
+    const QDir folder = m_fileName.isEmpty() ? QDir::current() : QFileInfo(m_fileName).absoluteDir();
+    for (QString& file : resolved.files)
+        file = QDir::cleanPath(folder.absoluteFilePath(file));
+    return resolved;
 }
 
 bool QMDocument::refuseFile(const QString& title, const QString& message)
@@ -246,6 +281,13 @@ Dictionary QMDocument::encodedDictionary() const
     d.insert(kTopHeight, m_window.upperPaneHeight);
     d.insert(kWindowFrame, QMStringFromRect(m_window.frame));
     d.insert(kMovieExportSize, QMStringFromSize(m_movieExportSize));
+    if (!m_soundtrack.isEmpty()) {
+        d.insert(kSoundtrackFiles, QVariant(m_soundtrack.files).toList());
+        d.insert(kSoundtrackStartFrame, qint64(m_soundtrack.startFrame));
+        d.insert(kSoundtrackVolume, m_soundtrack.volume);
+        d.insert(kSoundtrackFadeOut, m_soundtrack.fadeOutSeconds);
+        d.insert(kSoundtrackLoop, m_soundtrack.loop);
+    }
     d.insert(kWorkspaceViewTopZoom, double(m_window.topWorkspaceCamera.z));
     d.insert(kWorkspaceViewLeftZoom, double(m_window.leftWorkspaceCamera.z));
     return d;

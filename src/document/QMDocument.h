@@ -7,6 +7,7 @@
 #include "document/QMHeadlessSceneView.h"
 #include "foundation/Dictionary.h"
 #include "foundation/UndoManager.h"
+#include "media/QMAudioTrack.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <QByteArray>
@@ -89,6 +90,12 @@ public:
     const QMDocumentWindowState& windowState() const { return m_window; }
     QSizeF movieExportSize() const { return m_movieExportSize; }
     void setMovieExportSize(const QSizeF& size);
+    // Music for the show, stored under keys of its own that older readers pass over; none in a
+    // new project. File names may be relative to the project's folder.
+    const QMSoundtrack& soundtrack() const { return m_soundtrack; }
+    void setSoundtrack(const QMSoundtrack& soundtrack) { m_soundtrack = soundtrack; }
+    // The soundtrack with its files as full paths, relative ones taken from the project's folder.
+    QMSoundtrack resolvedSoundtrack() const;
     // Told whenever the main view's export aspect ratio is set.
     void setAspectRatioHandler(std::function<void(float)> handler)
     {
@@ -142,6 +149,7 @@ private:
     void closeWindow();
     bool refuseFile(const QString& title, const QString& message);
     void applyWindowGeometry(const Dictionary& d);
+    void readSoundtrack(const Dictionary& d);
     void exportAspectRatioDidChange();
 
     QMDocumentServices m_services;
@@ -157,6 +165,7 @@ private:
     std::function<void(float)> m_aspectRatioHandler;
     QMDocumentWindowState m_window;
     QSizeF m_movieExportSize { 360, 240 };
+    QMSoundtrack m_soundtrack;
 
     Dictionary m_animationsDict;
     QStringList m_compositionTitles;

@@ -184,14 +184,16 @@ QString qmRenderUsage()
     return QStringLiteral(
         "usage: quillmere-cli render PROJECT -o OUT.mov [--size WxH|720p|1080p|1440p|2160p] [--format 0-5]\n"
         "                            [--quality maximum|high|normal] [--from F] [--to L]\n"
-        "                            [--camera default|main] [--chunk K/N]\n"
+        "                            [--camera default|main] [--chunk K/N] [--audio FILE]\n"
         "Renders frames F to L (both included; by default mark in to mark out - 1, or to the last\n"
         "animated frame) off screen into a QuickTime movie. Formats: 0 mp4v, 1 avc1, 2 dvcp (DV PAL),\n"
         "3 dvc (DV NTSC, 30 fps), 4 raw, 5 MPEG-4 for the web (.mp4, H.264); the default size is the\n"
         "project's export size. The width is rounded down to a multiple of 8; both sides lie within 32\n"
         "to 8000. Quality applies to formats 0, 1 and 5 (maximum by default, high for 5). The file\n"
         "ending follows the format. --chunk K/N renders the K-th of N equal pieces of the range, for\n"
-        "joining with quillmere-cli join. Progress goes to standard error.\n");
+        "joining with quillmere-cli join. The project's soundtrack is added (AAC at 192 kb/s; DV: PCM),\n"
+        "cut to the frames and faded out; --audio FILE plays FILE instead.\n"
+        "Progress goes to standard error.\n");
 }
 
 QList<QCommandLineOption> qmRenderOptions()
@@ -206,7 +208,7 @@ QList<QCommandLineOption> qmRenderOptions()
             QStringLiteral("maximum|high|normal")),
         QCommandLineOption(
             QStringLiteral("chunk"), QStringLiteral("the piece of the range"), QStringLiteral("K/N")),
-
+        QCommandLineOption(QStringLiteral("audio"), QStringLiteral("the soundtrack"), QStringLiteral("FILE")),
         QCommandLineOption(QStringLiteral("from"), QStringLiteral("the first frame"), QStringLiteral("F")),
         QCommandLineOption(QStringLiteral("to"), QStringLiteral("the last frame"), QStringLiteral("L")),
         QCommandLineOption(
@@ -290,6 +292,13 @@ bool qmRenderArgumentsFrom(const QCommandLineParser& parser, const QStringList& 
         }
         parsed.settings.camera = camera == QLatin1String("main") ? QMExportSettings::Camera::Main
                                                                  : QMExportSettings::Camera::Default;
+    }
+    if (parser.isSet(QStringLiteral("audio"))) {
+        parsed.audio = parser.value(QStringLiteral("audio"));
+        if (parsed.audio.isEmpty()) {
+            error = QStringLiteral("--audio wants a sound file");
+            return false;
+        }
     }
     if (parsed.project.isEmpty() || parsed.output.isEmpty()) {
         error = QStringLiteral("a project and -o OUT.mov are needed");

@@ -2,6 +2,8 @@
 // What one movie export renders: size, format, frame range and starting camera, as one value that
 // the export dialogue fills (QMExportDialogue, the dialogue's rules without widgets) or the command
 // line parses. Also the resolution and format tables the dialogue's menus are made from.
+#include "media/QMAudioTrack.h"
+
 #include <QCommandLineOption>
 #include <QList>
 #include <QSize>
@@ -52,6 +54,8 @@ struct QMExportSettings {
     Camera camera = Camera::Default;
     // Absent: Maximum for the original formats, High for the web.
     std::optional<QMExportQuality> quality;
+    // Full paths; none for a silent movie.
+    QMSoundtrack soundtrack;
 
     // 30 for NTSC DV (tag 3), 25 for every other format: each timeline frame is one movie frame.
     static int framesPerSecondForFormatTag(int tag) { return tag == 3 ? 30 : 25; }
@@ -59,6 +63,7 @@ struct QMExportSettings {
     std::uint32_t codecType() const;
     bool formatTagIsValid() const { return formatTag >= 0 && formatTag < int(QMQTFormats.size()); }
     bool isWebFormat() const { return formatTag == QMWebFormatTag; }
+    bool isDV() const { return formatTag == 2 || formatTag == 3; }
     QMExportQuality effectiveQuality() const
     {
         return quality.value_or(isWebFormat() ? QMExportQuality::High : QMExportQuality::Maximum);
@@ -72,7 +77,7 @@ struct QMExportSettings {
 };
 
 // quillmere-cli render PROJECT -o OUT.mov [--size WxH|1080p] [--format 0-5] [--quality Q] [--from F]
-// [--to L] [--camera default|main] [--chunk K/N]. False with a message for bad usage.
+// [--to L] [--camera default|main] [--chunk K/N] [--audio FILE]. False with a message for bad usage.
 struct QMRenderArguments {
     QString project;
     QString output;
@@ -80,6 +85,7 @@ struct QMRenderArguments {
     // The K-th (from 1) of N equal pieces of the range; 0 of 0 for all of it.
     int chunk = 0;
     int chunks = 0;
+    QString audio; // replaces the project's sound files
     bool help = false;
 };
 // Piece k (from 1) of n of the frames first to last: equal pieces, the first ones a frame longer

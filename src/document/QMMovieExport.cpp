@@ -2,7 +2,9 @@
 
 #include "document/QMFrameProducer.h"
 #include "foundation/AlertPresenter.h"
+#include "media/QMAudioTrack.h"
 #include "media/QMImage.h"
+#include "media/QMMovieJoin.h"
 #include "media/QMQuickTimeCoder.h"
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMProgressPanel.h"
@@ -66,11 +68,17 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
         return result;
     }
 
-    std::unique_ptr<QMMovieWriter> writer = m_writerFactory
-        ? m_writerFactory(path)
-        : QMQuickTimeCoder::initForFile(path,
-            settings.isWebFormat() ? QMQuickTimeCoder::Container::WebMpeg4
-                                   : QMQuickTimeCoder::Container::QuickTime);
+    const auto [first, last] = exportRange(m_timeline, settings);
+    std::unique_ptr<QMMovieWriter> writer;
+    if (m_writerFactory) {
+        writer = m_writerFactory(path);
+    } else if (auto coder = QMQuickTimeCoder::initForFile(path,
+                   settings.isWebFormat() ? QMQuickTimeCoder::Container::WebMpeg4
+                                          : QMQuickTimeCoder::Container::QuickTime)) {
+        // Pieces rendered apart say which frames they hold, for joining.
+        coder->setComment(qmPieceFramesComment(first, last));
+        writer = std::move(coder);
+    }
     if (!writer) {
         if (m_alerts)
             m_alerts->showAlert(QStringLiteral("Export To QuickTime Error"),
@@ -86,7 +94,6 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     if (settings.camera == QMExportSettings::Camera::Main)
         producer.setStartCamera(m_mainView.camera());
 
-    const auto [first, last] = exportRange(m_timeline, settings);
     result.firstFrame = first;
     result.lastFrame = last;
     const int count = std::max(0, last - first + 1);
@@ -128,8 +135,35 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     if (!failure.isEmpty())
         return writeFailed(result, path, failure);
 
+    if (!settings.soundtrack.isEmpty() && result.framesWritten > 0)
+        addSoundtrack(path, settings, result);
+
     result.status = result.framesWritten < count ? QMExportStatus::Cancelled : QMExportStatus::Finished;
     return result;
+}
+
+void QMMovieExport::addSoundtrack(
+    const QString& path, const QMExportSettings& settings, QMExportResult& result)
+{
+    const QMAudioMuxResult sound = qmAddSoundtrack(path,
+        { settings.soundtrack, result.firstFrame, result.framesWritten, settings.framesPerSecond(),
+            settings.isDV() });
+    result.soundMissing = sound.missing;
+    result.soundError = sound.error;
+    // One message: the movie is whole either way, silent or without the files listed.
+    if (!m_alerts || (sound.ok && sound.missing.isEmpty()))
+        return;
+    QStringList names;
+    for (const QString& file : sound.missing)
+        names << QLatin1Char('\'') + abbreviatedPath(file) + QLatin1Char('\'');
+    QString message;
+    if (!names.isEmpty())
+        message
+            = QStringLiteral("The sound file %1 could not be read.").arg(names.join(QStringLiteral(", ")));
+    message += QLatin1Char(' ')
+        + (sound.ok ? QStringLiteral("The movie plays the other sound files.")
+                    : QStringLiteral("The movie is silent (%1).").arg(sound.error));
+    m_alerts->showAlert(QStringLiteral("Soundtrack Missing"), message.trimmed(), { QStringLiteral("OK") });
 }
 
 QMExportResult qmExportMovie(const QMExportSettings& settings, const QString& path,

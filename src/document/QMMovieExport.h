@@ -8,6 +8,7 @@
 #include "media/QMMovieWriter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ struct QMExportResult {
     int lastFrame = -1;
     int framesWritten = 0;
     QString error; // the failed writer step and its reason
+    QStringList soundMissing; // sound files that could not be read
+    QString soundError; // why the movie is silent although it has a soundtrack
 };
 
 // Makes the writer of a movie file; none when the file cannot be created.
@@ -59,6 +62,7 @@ public:
     bool cancelExportQuickTime() const { return m_cancelExportQuickTime; }
 
 private:
+    void addSoundtrack(const QString& path, const QMExportSettings& settings, QMExportResult& result);
     QMExportResult writeFailed(QMExportResult result, const QString& path, const QString& error);
 
     QMTimeLineController& m_timeline;

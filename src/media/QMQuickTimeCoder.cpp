@@ -146,6 +146,8 @@ int QMQuickTimeCoder::createVideoTrackWithFrameSize(
     }
 
     m_track->sample_aspect_ratio = m_encoder->sample_aspect_ratio;
+    if (!m_comment.isEmpty())
+        av_dict_set(&m_movie->metadata, "comment", m_comment.toUtf8().constData(), 0);
     qmff::Dictionary options;
     options.set("video_track_timescale", "600");
     if (m_container == Container::WebMpeg4)

@@ -54,6 +54,8 @@ public:
     int closeVideoTrack() override;
     int closeMovie() override;
     QString lastError() const override { return m_lastError; }
+    // The movie's comment tag (which frames a piece holds); set before the track is made.
+    void setComment(const QString& comment) { m_comment = comment; }
 
     const QString& filename() const { return m_filename; }
     const Rect& trackFrame() const { return m_trackFrame; }
@@ -76,6 +78,7 @@ private:
     QString m_filename;
     Container m_container = Container::QuickTime;
     QString m_writePath; // where the movie is written until closing renames it to m_filename
+    QString m_comment;
     Rect m_trackFrame;
     std::int32_t m_timeScale = kMediaTimeScale;
     std::int32_t m_framesPerSecond = 0;
