@@ -21,6 +21,14 @@ Dictionary QMBehaviorLightColor::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorLightColor::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto light = colour(QStringLiteral("Light"), QStringLiteral("Colour"));
+    light.finalChange = true;
+    return { light };
+}
+
 void QMBehaviorLightColor::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

@@ -18,6 +18,12 @@ Dictionary QMBehaviorMoveTo::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorMoveTo::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return vector3(QStringLiteral("Move"), QStringLiteral("Move"), -100, 100);
+}
+
 bool QMBehaviorMoveTo::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
 {
     indicator.enabled = true;
