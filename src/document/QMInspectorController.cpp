@@ -302,6 +302,37 @@ bool QMInspectorController::behaviorOptionDidChange(int index, double shownValue
     return true;
 }
 
+double QMInspectorController::behaviorColourPart(int index, int part) const
+{
+    const QMBehavior* b = behavior();
+    if (!b || index < 0 || index >= m_options.size())
+        return 0;
+    QMBehaviorOptionDescription option = m_options[index];
+    option.component = part;
+    return QMBehaviorOptionValues::shownValue(*b, option);
+}
+
+bool QMInspectorController::behaviorColourDidChange(int index, double red, double green, double blue)
+{
+    QMBehavior* b = behavior();
+    if (m_isUpdating || !b || index < 0 || index >= m_options.size())
+        return false;
+    QMBehaviorOptionDescription option = m_options[index];
+    if (option.kind != QMBehaviorOptionDescription::Kind::Colour)
+        return false;
+    const double parts[3] = { red, green, blue };
+    // All three or none: a colour is never left half changed.
+    if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue))
+        return false;
+    for (int part = 0; part < 3; ++part) {
+        option.component = part;
+        if (!QMBehaviorOptionValues::setShownValue(*b, option, parts[part]))
+            return false;
+    }
+    post(option.finalChange ? optionsDidFinalChangeNotification : optionsDidChangeNotification);
+    return true;
+}
+
 void QMInspectorController::completeEdit()
 {
     if (!m_selectedItem)

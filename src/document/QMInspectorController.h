@@ -112,6 +112,9 @@ public:
     // A control of the behavior's own panel: the shown value of options()[index].
     bool behaviorOptionDidChange(int index, double shownValue, bool didChange = true);
     double behaviorOptionValue(int index) const;
+    // A colour well: the three parts of options()[index] at once, one notification.
+    bool behaviorColourDidChange(int index, double red, double green, double blue);
+    double behaviorColourPart(int index, int part) const;
 
     // --- Notification handlers ---
     void inspectorOptionsDidChange(const Notification& notification);
