@@ -1,6 +1,6 @@
 // Scene drawing throughput on the headless share group: 200 photos of photo size 512 (512 x 384
-// textures) drawn into a 720 x 576 frame, and the cost of uploading the same scene's textures.
-// Run once as it is and once with LP_NUM_THREADS=2 to compare llvmpipe's thread counts.
+// textures) drawn into a 720 x 576 and a 1920 x 1080 frame, and the cost of uploading the same scene's
+// textures. Run once as it is and once with LP_NUM_THREADS=2 to compare llvmpipe's thread counts.
 #include "animation/QMOpenGLObject.h"
 #include "rendering/GLDisplayServices.h"
 #include "rendering/GLOffscreenTarget.h"
@@ -76,14 +76,16 @@ Scene* scene()
 void BM_DrawFrame200Photos(benchmark::State& state)
 {
     Scene* scenePtr = scene();
-    GLOffscreenTarget* target = scenePtr ? scenePtr->view->offscreenTarget(720, 576) : nullptr;
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    GLOffscreenTarget* target = scenePtr ? scenePtr->view->offscreenTarget(width, height) : nullptr;
     if (!target) {
         state.SkipWithError("no headless share group or off-screen target");
         return;
     }
     Scene& s = *scenePtr;
     target->bind();
-    s.view->setBounds(QSizeF(720, 576));
+    s.view->setBounds(QSizeF(width, height));
     s.view->drawRect(); // textures made on first binding, outside the timing
     glFinish();
     for (auto _ : state) {
@@ -93,7 +95,11 @@ void BM_DrawFrame200Photos(benchmark::State& state)
     target->unbind();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawFrame200Photos)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawFrame200Photos)
+    ->Args({ 720, 576 })
+    ->Args({ 1920, 1080 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_UploadTextures200Photos(benchmark::State& state)
 {

@@ -366,6 +366,49 @@ void BM_EngineBuiltInFrameStep(benchmark::State& state)
 }
 BENCHMARK(BM_EngineBuiltInFrameStep)->Unit(benchmark::kMicrosecond);
 
+long residentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096 / (1 << 20);
+}
+
+// A long show played from its start with the real snapshot cache and its default budget: every
+// frame is requested (and stored), so the cache fills up and then drops what is far behind.
+// Reports the resident memory at the end and the allocations of the last 1,000 frames.
+void BM_LongShowPlayback(benchmark::State& state)
+{
+    const int frames = int(state.range(0));
+    long long allocations = 0;
+    long resident = 0;
+    size_t cacheBytes = 0;
+    for (auto _ : state) {
+        QMBasicTrackModel model;
+        Show show(model);
+        for (int t = 0; t < frames - 1000; ++t)
+            show.engine.animateGroups({}, show.items, t);
+        {
+            CountingWindow window;
+            for (int t = frames - 1000; t < frames; ++t)
+                show.engine.animateGroups({}, show.items, t);
+            allocations = window.count();
+        }
+        resident = residentMegabytes();
+        cacheBytes = model.openGLObjectsCache().memoryUsed();
+    }
+    state.counters["frames_per_second"]
+        = benchmark::Counter(double(frames) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["resident_MB"] = double(resident);
+    state.counters["cache_MB"] = double(cacheBytes) / double(1 << 20);
+    state.counters["allocations_last_1000_frames"] = double(allocations);
+}
+BENCHMARK(BM_LongShowPlayback)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -82,9 +82,11 @@ case "$target" in
     vips copy "$work/small.jpg" "$work/small.png"
     vips copy "$work/small.jpg" "$work/small.tif[compression=deflate]"
     vips copy "$work/small.jpg" "$work/small.webp"
-    vips copy "$work/small.jpg" "$work/small.gif" 2>/dev/null || convert "$work/small.jpg" "$work/small.gif"
-    convert "$work/small.jpg" "$work/small.bmp"
-    convert "$work/small.jpg" "$work/small.psd"
+    vips copy "$work/small.jpg" "$work/small.gif"
+    for ending in bmp psd pict; do
+      vips magicksave "$work/small.jpg" "$work/small.$ending" --format "$ending" || true
+    done
+    mv "$work/small.pict" "$work/small.pct" 2>/dev/null || true
     vips copy "$work/small.jpg" "$work/small.heic" 2>/dev/null || true
     i=0
     for ending in jpg png gif tif bmp psd pct webp heic; do

@@ -11,12 +11,9 @@
 
 namespace {
 
-// Layer bit sets hold 30 positions.
-constexpr int kMaxLayerBits = 30;
-
 bool bitIsSet(uint32_t bits, int index)
 {
-    return index >= 0 && index < kMaxLayerBits && ((bits >> index) & 1u);
+    return index >= 0 && index < QMMaxLayers && ((bits >> index) & 1u);
 }
 
 // The first shape layer after `layer` below numLayers, or numLayers.
@@ -90,8 +87,10 @@ void QMAnimationEngine::animateGroups(
         return;
     QMTrackModel& model = *m_trackModel;
     allocBuffersForNumObjects(model.maxNumberOfOpenGLObjectsPerTrack());
+    model.setOpenGLCachePlayhead(time);
 
     const int numTracks = model.numTracks();
+    updateItemIndex(items, numTracks);
     for (int track = 0; track < numTracks; ++track) {
         if (!model.trackIsVisible(track))
             continue;
@@ -108,17 +107,11 @@ void QMAnimationEngine::animateGroups(
             model.loadOpenGLObjectsFromCache(objects, trackData, track, cached);
         }
         if (!objects.empty()) {
+            TrackItems& trackItems = m_itemIndex[static_cast<size_t>(track)];
             for (int f = cached + 1; f <= time; ++f) {
                 for (QMOpenGLObject* object : objects)
                     object->setTextureTime(f);
-                m_activeItems.clear();
-                for (QMAnimationItem* item : items) {
-                    if (item->track() != track)
-                        continue;
-                    const QRectF frame = item->frame();
-                    if (frame.x() <= f && f < frame.x() + frame.width())
-                        m_activeItems.push_back(item);
-                }
+                collectActiveItems(trackItems, f);
                 animateObjects(objects, m_activeItems, track, trackData, f);
                 if (f == time || f % 10 == 0)
                     model.addOpenGLObjectToCache(objects, &m_activeItems, trackData, track, f);
@@ -129,6 +122,65 @@ void QMAnimationEngine::animateGroups(
     for (int track = 0; track < numTracks; ++track)
         for (QMOpenGLObject* object : model.openGLObjectsOfTrack(track))
             object->prepareOpenGLEnvironmentForTime(time);
+}
+
+void QMAnimationEngine::updateItemIndex(const QMAnimationItemList& items, int numTracks)
+{
+    const uint64_t generation = m_trackModel->openGLCacheGeneration();
+    if (m_indexBuilt && m_indexedItems == items.data() && m_indexedCount == items.size()
+        && m_indexedGeneration == generation && m_itemIndex.size() == static_cast<size_t>(numTracks))
+        return;
+    m_itemIndex.resize(static_cast<size_t>(std::max(numTracks, 0)));
+    for (TrackItems& trackItems : m_itemIndex) {
+        trackItems.byStart.clear();
+        trackItems.valid = false;
+    }
+    for (size_t k = 0; k < items.size(); ++k) {
+        QMAnimationItem* item = items[k];
+        const int track = item->track();
+        if (track < 0 || track >= numTracks)
+            continue;
+        const QRectF frame = item->frame();
+        const double end = frame.x() + frame.width();
+        // An item without a usable first frame or end never covers a frame.
+        if (std::isnan(frame.x()) || std::isnan(end))
+            continue;
+        m_itemIndex[static_cast<size_t>(track)].byStart.push_back({ frame.x(), end, k, item });
+    }
+    for (TrackItems& trackItems : m_itemIndex) {
+        std::stable_sort(trackItems.byStart.begin(), trackItems.byStart.end(),
+            [](const IndexedItem& a, const IndexedItem& b) { return a.x < b.x; });
+        trackItems.active.clear();
+        trackItems.active.reserve(trackItems.byStart.size());
+    }
+    m_indexedItems = items.data();
+    m_indexedCount = items.size();
+    m_indexedGeneration = generation;
+    m_indexBuilt = true;
+}
+
+void QMAnimationEngine::collectActiveItems(TrackItems& trackItems, int f)
+{
+    const std::vector<IndexedItem>& byStart = trackItems.byStart;
+    std::vector<size_t>& active = trackItems.active;
+    if (!trackItems.valid || trackItems.lastFrame != f - 1) {
+        active.clear();
+        trackItems.next = 0;
+    }
+    std::erase_if(active, [&](size_t k) { return !(f < byStart[k].end); });
+    for (; trackItems.next < byStart.size() && byStart[trackItems.next].x <= f; ++trackItems.next) {
+        const size_t k = trackItems.next;
+        if (!(f < byStart[k].end))
+            continue;
+        const auto at = std::upper_bound(active.begin(), active.end(), byStart[k].order,
+            [&](size_t order, size_t other) { return order < byStart[other].order; });
+        active.insert(at, k);
+    }
+    trackItems.valid = true;
+    trackItems.lastFrame = f;
+    m_activeItems.clear();
+    for (size_t k : active)
+        m_activeItems.push_back(byStart[k].item);
 }
 
 void QMAnimationEngine::animateObjects(const QMOpenGLObjectList& objects,

@@ -47,10 +47,35 @@ public:
         int layerIndex, QMTrackTimedData& trackData, int time, uint32_t layerActive);
 
 private:
+    // Per track, the items ordered by first frame, and the ones active at the last frame asked
+    // for: stepping on to the next frame only looks at the items that start or end there.
+    struct IndexedItem {
+        double x; // first frame
+        double end; // x + width: the first frame after the item
+        size_t order; // place in the item list
+        QMAnimationItem* item;
+    };
+    struct TrackItems {
+        std::vector<IndexedItem> byStart;
+        std::vector<size_t> active; // places in byStart, in item-list order
+        size_t next = 0; // the first of byStart not yet started
+        bool valid = false; // active holds the items of lastFrame
+        int lastFrame = 0;
+    };
+    // Rebuilt when the item list or the snapshots change (every edit of the items drops some).
+    void updateItemIndex(const QMAnimationItemList& items, int numTracks);
+    // Fills m_activeItems with the track's items that cover frame f, in item-list order.
+    void collectActiveItems(TrackItems& trackItems, int f);
+
     QMTrackModel* m_trackModel = nullptr;
     int m_changesBufferMaxNumObjects = 0;
     std::vector<QMObjectChange> m_layerChanges;
     std::vector<QMObjectChange> m_animationChanges;
     // The items active in the frame being computed; reused from frame to frame.
     QMAnimationItemList m_activeItems;
+    std::vector<TrackItems> m_itemIndex;
+    const QMAnimationItem* const* m_indexedItems = nullptr;
+    size_t m_indexedCount = 0;
+    uint64_t m_indexedGeneration = 0;
+    bool m_indexBuilt = false;
 };

@@ -4,7 +4,7 @@
 
 int QMBasicTrackModel::addTrack()
 {
-    if (numTracks() >= maxTracks)
+    if (numTracks() >= QMMaxTracks)
         return -1;
     m_tracks.emplace_back();
     return numTracks() - 1;

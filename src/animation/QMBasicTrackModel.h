@@ -5,14 +5,13 @@
 #include "animation/QMOpenGLObject.h"
 #include "animation/QMOpenGLObjectCacheList.h"
 #include "animation/QMTrackModel.h"
+#include "animation/QMTrackTimedData.h"
 
 #include <memory>
 #include <vector>
 
 class QMBasicTrackModel : public QMTrackModel {
 public:
-    static constexpr int maxTracks = 32;
-
     // A visible track with layers 0 and 1, layer 1 active; answers its index (-1 when full).
     int addTrack();
     // nullptr (object dropped) for an unknown track.
@@ -23,6 +22,7 @@ public:
     void setLayerActiveForTrack(int track, uint32_t bits);
     const QMTrackTimedData& trackTimedData(int track) const; // all zero for an unknown track
     const QMOpenGLObjectCacheList& openGLObjectsCache() const { return m_cache; }
+    QMOpenGLObjectCacheList& openGLObjectsCache() { return m_cache; }
 
     int numTracks() const override { return static_cast<int>(m_tracks.size()); }
     bool trackIsVisible(int track) const override;
@@ -44,6 +44,8 @@ public:
     int lastOpenGLCacheTimeForTrack(int track, int time) const override;
     void removeAllOpenGLObjectsFromCacheForTrack(int track, int time) override;
     void resetOpenGLObjectsCache() override { m_cache.resetOpenGLObjectsCache(); }
+    void setOpenGLCachePlayhead(int time) override { m_cache.setPlayhead(time); }
+    uint64_t openGLCacheGeneration() const override { return m_cache.generation(); }
 
 private:
     struct Track {

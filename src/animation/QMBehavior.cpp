@@ -117,7 +117,7 @@ void QMBehavior::setDuration(int duration)
 void QMBehavior::animateObjects(const QMOpenGLObjectList& objects, int time)
 {
     const int type = behaviorType();
-    if (type != 2 && type != 4)
+    if (type != QMBehaviorTypeLegacyStepped && type != QMBehaviorTypeFaceCamera)
         return;
     if (m_duration % 2 == 0)
         m_duration -= 1;

@@ -7,6 +7,7 @@
 #include "animation/QMOpenGLObject.h"
 #include "animation/QMOpenGLObjectData.h"
 #include "animation/QMOpenGLObjectList.h"
+#include "animation/QMTypeCodes.h"
 #include "foundation/Dictionary.h"
 #include "geometry/QMCommonMethods.h"
 
@@ -57,7 +58,7 @@ public:
     // The name stored under "Class" and used to find the class when loading.
     virtual QString className() const { return QStringLiteral("QMBehavior"); }
 
-    virtual int behaviorType() const { return 1; }
+    virtual int behaviorType() const { return QMBehaviorTypeBasic; }
     virtual bool supportsSeizePoints() const { return false; }
     virtual bool supportsTimingOptions() const { return true; }
     virtual bool behaviorSupportsFadeinAndFadeOut() const { return false; }

@@ -21,7 +21,9 @@ void QMOpenGLObjectCache::initWithOpenGLObjects(const QMOpenGLObjectList& object
 
     m_animationGroups.clear();
     const size_t numItems = animations ? animations->size() : 0;
-    m_animationGroupsCache.resize(numItems);
+    // Buffers beyond the items in use are kept for the next store into this snapshot.
+    if (m_animationGroupsCache.size() < numItems)
+        m_animationGroupsCache.resize(numItems);
     if (numItems > 0) {
         m_animationGroups = *animations;
         for (size_t k = 0; k < numItems; ++k) {
@@ -51,4 +53,14 @@ bool QMOpenGLObjectCache::loadOpenGLObjectsFromCache(
             behavior->readBehaviorStatusFrom(m_animationGroupsCache[k]);
     trackData = m_trackTimedDataCache;
     return true;
+}
+
+size_t QMOpenGLObjectCache::memorySize() const
+{
+    size_t bytes = sizeof(*this) + m_openGLObjectsCache.capacity()
+        + m_animationGroupsCache.capacity() * sizeof(std::vector<uint8_t>)
+        + m_animationGroups.capacity() * sizeof(QMAnimationItem*);
+    for (const std::vector<uint8_t>& buffer : m_animationGroupsCache)
+        bytes += buffer.capacity();
+    return bytes;
 }

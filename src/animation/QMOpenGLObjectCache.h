@@ -5,6 +5,7 @@
 #include "animation/QMOpenGLObjectList.h"
 #include "animation/QMTrackTimedData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     int time() const { return m_cacheTime; }
     int numObjects() const { return m_numObjects; }
     const QMAnimationItemList& animationGroups() const { return m_animationGroups; }
+    // The bytes this snapshot holds, counting reserved storage.
+    size_t memorySize() const;
 
 private:
     // The object records back to back, each QMOpenGLObject::statusSize() bytes.

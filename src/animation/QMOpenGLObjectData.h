@@ -2,6 +2,7 @@
 // The flat records of a scene object. QMOpenGLObjectDataType is the object's whole animatable
 // state, copied byte for byte into snapshots and back, so everything in it is trivially copyable
 // and every reference in it is a non-owning pointer to something kept alive elsewhere.
+#include "animation/QMTypeCodes.h"
 #include "foundation/Dictionary.h"
 #include "geometry/QMCommonMethods.h"
 
@@ -12,14 +13,6 @@
 
 class QMObjectTexture;
 class QMObjectTexturePool;
-
-// Object types (originalType, type, transitionType).
-inline constexpr int QMObjectTypeNone = 0; // only as transitionType
-inline constexpr int QMObjectTypeSquare = 1;
-inline constexpr int QMObjectTypeSphere = 2;
-inline constexpr int QMObjectTypeCube = 3;
-inline constexpr int QMObjectTypeCamera = 100;
-inline constexpr int QMObjectTypeLight = 200;
 
 // Movie end actions; any other value stops at the end.
 inline constexpr int QMMovieEndActionStop = 0;

@@ -34,4 +34,8 @@ public:
     virtual int lastOpenGLCacheTimeForTrack(int track, int time) const = 0;
     virtual void removeAllOpenGLObjectsFromCacheForTrack(int track, int time) = 0;
     virtual void resetOpenGLObjectsCache() = 0;
+    // The frame being computed: the cache keeps what is near it when memory runs short.
+    virtual void setOpenGLCachePlayhead(int time) = 0;
+    // Changes whenever snapshots are dropped, which every edit of the items does.
+    virtual uint64_t openGLCacheGeneration() const = 0;
 };

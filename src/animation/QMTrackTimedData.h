@@ -7,6 +7,8 @@
 #include <type_traits>
 
 inline constexpr int QMMaxContainerGroups = 8;
+// The timed data keeps one record per track for this many tracks; a project has at most these.
+inline constexpr int QMMaxTracks = 32;
 
 struct QMTrackTimedData {
     QMVector centre[QMMaxContainerGroups];

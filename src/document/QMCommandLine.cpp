@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -178,19 +180,19 @@ int runResave(const QMCliInvocation& invocation, QMCliContext& context)
 QString itemKind(const QMAnimationGroup& item)
 {
     switch (item.animationType()) {
-    case QMAnimationGroup::typeContainer:
+    case QMItemTypeContainer:
         return QStringLiteral("container");
-    case QMAnimationGroup::typeBehavior:
+    case QMItemTypeBehavior:
         return QStringLiteral("animation");
-    case QMAnimationGroup::typeIPhotoAlbum:
+    case QMItemTypeIPhotoAlbum:
         return QStringLiteral("album \"%1\"").arg(item.iPhotoAlbumName());
-    case QMAnimationGroup::typeFiles:
+    case QMItemTypeFiles:
         return QStringLiteral("files (%1)").arg(item.mediaFilenames().size());
-    case QMAnimationGroup::typeDemoPhotos:
+    case QMItemTypeDemoPhotos:
         return QStringLiteral("demo photos (%1)").arg(item.numberOfDemoPhotos());
-    case QMAnimationGroup::typeTransparentDummy:
+    case QMItemTypeTransparentDummy:
         return QStringLiteral("transparent placeholder");
-    case QMAnimationGroup::typeCamera:
+    case QMItemTypeCamera:
         return QStringLiteral("camera");
     default:
         if (item.isLightItem())
@@ -229,7 +231,7 @@ int runInfo(const QMCliInvocation& invocation, QMCliContext& context)
                     .arg(tracks.numLayersOfTrack(t))
                     .arg(tracks.openGLObjectsOfTrack(t).size());
         for (int layer = 1; layer < tracks.numLayersOfTrack(t); ++layer) {
-            const bool active = (layer < 32) && ((tracks.layerActiveForTrack(t) >> layer) & 1u);
+            const bool active = (layer < QMMaxLayers) && ((tracks.layerActiveForTrack(t) >> layer) & 1u);
             text += QStringLiteral("  layer %1 \"%2\": %3%4\n")
                         .arg(layer)
                         .arg(tracks.titleForTrack(t, layer),
@@ -309,8 +311,9 @@ std::vector<QMCliSubcommand>& subcommandTable()
         { QStringLiteral("demo"), QStringLiteral("demo -o OUT.quillmere"),
             QStringLiteral("write the built-in demo project"),
             QStringLiteral(
-                "Writes a demo project of six seconds on the demo photos: two containers with seize\n"
-                "curves, arrangements, motions and rotations, a camera track and a light track.\n"),
+                "Writes a demo project of ten seconds on the demo photos: a container with its seize\n"
+                "curve, arrangements, a motion, rotations, shape changes, a camera track and a light "
+                "track.\n"),
             { outputOption(QStringLiteral("OUT.quillmere")) }, runDemo },
     };
     return table;
@@ -464,6 +467,13 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         const QString folder = parser.value(photoLibraryOption());
         if (folder.isEmpty())
             return qmCliUsageError(context, name, QStringLiteral("--photo-library takes a folder"));
+        if (!QFileInfo(folder).isDir())
+            return qmCliUsageError(
+                context, name, QStringLiteral("the photo library folder '%1' does not exist").arg(folder));
+        if (!QFileInfo(QDir(folder).filePath(QStringLiteral("AlbumData.xml"))).isFile())
+            context.printError(QStringLiteral(
+                "%1: the photo library folder '%2' holds no AlbumData.xml: no albums can be shown")
+                                   .arg(kProgram, folder));
         context.session.usePhotoLibrary(folder);
     }
     // Textures take their sizes from the capability check; without OpenGL only the drawing

@@ -45,7 +45,20 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
     if (!settings.size.isValid())
         settings.size = document->document().movieExportSize().toSize();
     QMTimeLineController& timeline = document->timeLineController();
-    const auto [first, last] = QMMovieExport::exportRange(timeline, settings);
+    auto [first, last] = QMMovieExport::exportRange(timeline, settings);
+    if (parsed.chunks > 0 && last >= first) {
+        const auto [pieceFirst, pieceLast] = qmChunkOfRange(first, last, parsed.chunk, parsed.chunks);
+        if (pieceLast < pieceFirst) {
+            context.printError(QStringLiteral("quillmere-cli render: chunk %1/%2 of frames %3 to %4 is empty")
+                                   .arg(parsed.chunk)
+                                   .arg(parsed.chunks)
+                                   .arg(first)
+                                   .arg(last));
+            return QMCliExitFailure;
+        }
+        settings.firstFrame = first = pieceFirst;
+        settings.lastFrame = last = pieceLast;
+    }
     if (last < first) {
         // A movie without frames would look like a finished export.
         const QString problem
@@ -58,12 +71,16 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
 
     const QSize size = settings.renderedSize();
     mainView.setBounds(QSizeF(size));
+    QString note;
+    const QString output = qmOutputPathForFormat(parsed.output, settings, &note);
+    if (!note.isEmpty())
+        context.printError(QStringLiteral("quillmere-cli render: %1").arg(note));
     const QMExportResult result
-        = qmExportMovie(settings, parsed.output, timeline, mainView, &context.alerts, &context.progress);
+        = qmExportMovie(settings, output, timeline, mainView, &context.alerts, &context.progress);
     switch (result.status) {
     case QMExportStatus::Finished:
         context.print(QStringLiteral("%1: %2 frames (%3 to %4) at %5 x %6\n")
-                          .arg(parsed.output)
+                          .arg(output)
                           .arg(result.framesWritten)
                           .arg(result.firstFrame)
                           .arg(result.lastFrame)
@@ -92,8 +109,8 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
 QMCliSubcommand qmCliRenderSubcommand()
 {
     return { kName,
-        QStringLiteral("render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L] "
-                       "[--camera default|main] [--keep-going]"),
+        QStringLiteral("render PROJECT -o OUT.mov [--size WxH|1080p] [--format 0-5] [--quality Q] [--from F] "
+                       "[--to L] [--camera default|main] [--chunk K/N] [--keep-going]"),
         QStringLiteral("export frames off screen into a QuickTime movie"),
         helpText()
             + QStringLiteral("A track whose media could not be loaded fails the run unless --keep-going.\n"),

@@ -55,7 +55,7 @@ public:
         for (const QMSeizePoint& point : curve.points)
             behavior->insertSeizePoint(point, index++);
         auto item = std::make_shared<QMAnimationGroup>(QRectF(x, 0, width, 31));
-        if (behavior->behaviorType() == 101)
+        if (behavior->behaviorType() == QMBehaviorTypeContainer)
             item->setLayerBehavior(std::move(behavior));
         else
             item->setBehavior(std::move(behavior));
@@ -85,14 +85,14 @@ bool QMDemoProject::build(QMDocument& document)
     if (!timeline.items().empty())
         return false;
 
-    // Photos: container 1 (layer 1) with two animation layers, container 2 (layer 4) with two.
-    const QString animation = QStringLiteral("Animation Layer");
+    // Photos: one container holding every picture, with four animation layers below it.
     timeline.leftTimeLineView()->setTrackInfo(
-        { track(7, (1u << 1) | (1u << 4),
-              { QStringLiteral("Demo Photos"), QStringLiteral("Row"), animation, animation,
-                  QStringLiteral("Ring"), animation, animation }),
-            track(2, 0, { QStringLiteral("Camera"), animation }),
-            track(2, 0, { QStringLiteral("Light 1"), animation }) });
+        { track(6, 1u << 1,
+              { QStringLiteral("Demo Photos"), QStringLiteral("Gallery"), QStringLiteral("Arrangement"),
+                  QStringLiteral("Rotation"), QStringLiteral("Shape"), QStringLiteral("Motion") }),
+            track(2, 0, { QStringLiteral("Camera"), QStringLiteral("Camera Move") }),
+            track(
+                3, 0, { QStringLiteral("Light 1"), QStringLiteral("Colour"), QStringLiteral("Position") }) });
     timeline.updateTimeLineHeight();
 
     Builder b(timeline);
@@ -107,32 +107,50 @@ bool QMDemoProject::build(QMDocument& document)
     b.media(2, light);
 
     const int d = duration;
-    // The row holds half the pictures throughout; the ring takes the rest as they arrive.
-    b.behavior(0, 1, 0, d, QStringLiteral("QMBehaviorLayer"), {}, { { { 0, 0.5f }, { float(d), 0.5f } } });
-    b.behavior(0, 2, 0, 50, QStringLiteral("QMBehaviorLineup"), { { QStringLiteral("Distance"), 2.2 } });
-    b.behavior(0, 2, 60, 90, QStringLiteral("QMBehaviorRotate"),
+    const QString wallDistance = QStringLiteral("{2.3, 1.9}");
+    // The gallery holds every picture throughout.
+    b.behavior(0, 1, 0, d, QStringLiteral("QMBehaviorLayer"), {}, { { { 0, 1 }, { float(d), 1 } } });
+    // Arrangement: the stack opens into a wall, the wall bends into a ring, the ring settles back
+    // into the wall.
+    b.behavior(0, 2, 0, 30, QStringLiteral("QMBehaviorWall"),
+        { { QStringLiteral("Columns"), qint64(5) }, { QStringLiteral("Distance"), wallDistance } });
+    b.behavior(0, 2, 70, 45, QStringLiteral("QMBehaviorCylinder"),
+        { { QStringLiteral("Axis"), qint64(1) }, { QStringLiteral("Radius"), 4.0 },
+            { QStringLiteral("ObjectsPerRing"), qint64(10) }, { QStringLiteral("FaceType"), qint64(2) } });
+    b.behavior(0, 2, 205, 35, QStringLiteral("QMBehaviorWall"),
+        { { QStringLiteral("Columns"), qint64(5) }, { QStringLiteral("Distance"), wallDistance } });
+    // Rotation: the ring turns once round, then every picture turns to face the front again.
+    b.behavior(0, 3, 110, 95, QStringLiteral("QMBehaviorRotate"),
         { { QStringLiteral("Rotate"), vector(0, 360, 0) } });
     b.behavior(
-        0, 3, 20, 60, QStringLiteral("QMBehaviorAngle"), { { QStringLiteral("Angle"), vector(360, 0, 0) } });
-    b.behavior(0, 3, 90, 50, QStringLiteral("QMBehaviorMoveOneByOne"),
-        { { QStringLiteral("Move"), vector(0, 3, -4) } });
-
+        0, 3, 205, 35, QStringLiteral("QMBehaviorFace"), { { QStringLiteral("Face"), vector(0, 0, 1) } });
+    // Shape change: the pictures become cubes while the ring turns, and squares again.
     b.behavior(
-        0, 4, 0, d, QStringLiteral("QMBehaviorLayer"), {}, { { { 0, 0 }, { 60, 1 }, { float(d), 1 } } });
-    b.behavior(0, 5, 0, 70, QStringLiteral("QMBehaviorCylinder"), { { QStringLiteral("Axis"), qint64(1) } });
-    b.behavior(0, 5, 100, 50, QStringLiteral("QMBehaviorExplosion"),
-        { { QStringLiteral("Centre"), vector(0, -2, 0) } });
+        0, 4, 130, 25, QStringLiteral("QMBehaviorSwitchType"), { { QStringLiteral("Type"), qint64(3) } });
     b.behavior(
-        0, 6, 30, 60, QStringLiteral("QMBehaviorMoveTo"), { { QStringLiteral("Move"), vector(0, -3, -2) } });
-    b.behavior(0, 6, 110, 40, QStringLiteral("QMBehaviorTransparency"), { { QStringLiteral("Alpha"), 0.4 } });
+        0, 4, 175, 25, QStringLiteral("QMBehaviorSwitchType"), { { QStringLiteral("Type"), qint64(1) } });
+    // Motion: a wave runs through the wall, each picture stepping forward and back in turn.
+    b.behavior(0, 5, 35, 17, QStringLiteral("QMBehaviorMoveOneByOne"),
+        { { QStringLiteral("Move"), vector(0, 0, 1.5f) } });
+    b.behavior(0, 5, 52, 17, QStringLiteral("QMBehaviorMoveOneByOne"),
+        { { QStringLiteral("Move"), vector(0, 0, -1.5f) } });
 
-    b.behavior(1, 1, 0, d, QStringLiteral("QMBehaviorCameraPosition"),
-        { { QStringLiteral("Position"), vector(1, -1.5f, -7) } });
-    // A light starts black; it warms up first so the photos are lit from the first second.
-    b.behavior(2, 1, 0, 30, QStringLiteral("QMBehaviorLightColor"),
-        { { QStringLiteral("Light"), vector(1, 0.9f, 0.75f) } });
-    b.behavior(2, 1, 30, d - 30, QStringLiteral("QMBehaviorLightPosition"),
-        { { QStringLiteral("Position"), vector(-8, 6, 18) } });
+    // The camera starts close to the pictures, draws back as they open into the wall, swings up over the ring
+    // to look down on it while it turns, and comes back. Its angles turn the scene about the centre.
+    b.behavior(1, 1, 0, 1, QStringLiteral("QMBehaviorCameraPosition"),
+        { { QStringLiteral("Position"), vector(0, 0, -11) } });
+    b.behavior(1, 1, 1, 29, QStringLiteral("QMBehaviorCameraPosition"),
+        { { QStringLiteral("Position"), vector(0, 0, 4) } });
+    b.behavior(1, 1, 70, 50, QStringLiteral("QMBehaviorCameraPosition"),
+        { { QStringLiteral("Position"), vector(0, 0, 2) }, { QStringLiteral("Rotate"), vector(18, 0, 0) } });
+    b.behavior(1, 1, 200, 40, QStringLiteral("QMBehaviorCameraPosition"),
+        { { QStringLiteral("Position"), vector(0, 0, -2) },
+            { QStringLiteral("Rotate"), vector(-18, 0, 0) } });
+    // A light starts dark: it takes its colour in the first frame, then moves across the scene.
+    b.behavior(2, 1, 0, 1, QStringLiteral("QMBehaviorLightColor"),
+        { { QStringLiteral("Light"), vector(1, 0.95f, 0.85f) } });
+    b.behavior(2, 2, 0, d, QStringLiteral("QMBehaviorLightPosition"),
+        { { QStringLiteral("Position"), vector(-6, 5, 14) } });
 
     timeline.setPlayhead(0);
     document.undoManager().removeAllActions();

@@ -1,11 +1,14 @@
 #include "document/QMDocument.h"
 
+#include "animation/QMTrackTimedData.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
+#include "timeline/QMLeftTimeLineView.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -35,6 +38,23 @@ bool usableLength(double value)
 bool fitsFloat(double value)
 {
     return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+// The first thing in a project that the track model cannot hold, as words for the alert;
+// empty when everything fits. Tracks beyond the count are never read, so they do not matter.
+QString firstLimitExceeded(const Dictionary& d)
+{
+    const qint64 numTracks = dict::integer(d, QStringLiteral("NumberOfTracks")).value_or(0);
+    if (numTracks > QMMaxTracks)
+        return QStringLiteral("has %1 tracks").arg(numTracks);
+    for (qint64 t = 0; t < numTracks; ++t) {
+        const Dictionary track
+            = dict::dictionary(d, QStringLiteral("Track %1").arg(t)).value_or(Dictionary());
+        const qint64 layers = dict::integer(track, QMLeftTimeLineView::keyNumberOfLayers).value_or(0);
+        if (layers > QMMaxLayers)
+            return QStringLiteral("has %1 layers in track %2").arg(layers).arg(t + 1);
+    }
+    return {};
 }
 
 } // namespace
@@ -98,9 +118,13 @@ bool QMDocument::readFromFile(const QString& path, const QString& type)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    if (!loadDataRepresentation(file.readAll(), type))
-        return false;
+    // Set first: the alerts of a refused file name it.
+    const QString previous = m_fileName;
     m_fileName = path;
+    if (!loadDataRepresentation(file.readAll(), type)) {
+        m_fileName = previous;
+        return false;
+    }
     return true;
 }
 
@@ -123,32 +147,41 @@ bool QMDocument::loadDataFrom(const std::optional<QByteArray>& data)
     if (!data || !m_timeLineController || !m_windowLoaded)
         return true;
 
-    // A parse error leaves no dictionary: every key then reads as missing.
     const PropertyList::ReadResult read = PropertyList::read(*data);
+    const QString file = m_fileName.isEmpty()
+        ? QStringLiteral("This file")
+        : QStringLiteral("The file \"%1\"").arg(QFileInfo(m_fileName).fileName());
+    // Data that is no property list at all was written by an older version in its own format;
+    // one that starts as a property list and breaks off is damaged, which is worth saying.
+    if (!read.ok() && PropertyList::hasPropertyListHeader(*data)) {
+        return refuseFile(QStringLiteral("This Quillmere file is damaged."),
+            QStringLiteral("%1 could not be read: %2.").arg(file, read.error));
+    }
+    // Otherwise a parse error leaves no dictionary: every key then reads as missing.
     const Dictionary d
         = read.ok() && read.value->typeId() == QMetaType::QVariantMap ? read.value->toMap() : Dictionary();
 
     const qint64 version = dict::integer(d, kFileFormatVersion).value_or(0);
-    AlertPresenter* alerts = m_services.timeline.alertPresenter;
+    const QString& web = m_services.makerWebAddress;
     if (version < fileFormatVersion) {
-        if (alerts)
-            alerts->showAlert(QStringLiteral("This is a Quillmere 2 file."),
-                QStringLiteral("This file was created by an older version of Quillmere, please use "
-                               "Quillmere 2 to open it. You can download Quillmere 2 at ")
-                    + m_services.makerWebAddress + QLatin1Char('.'),
-                { QStringLiteral("Cancel") });
-        closeWindow();
-        return false;
+        QString message = QStringLiteral("This file was created by an older version of Quillmere, please use "
+                                         "Quillmere 2 to open it.");
+        if (!web.isEmpty())
+            message += QStringLiteral(" You can download Quillmere 2 at %1.").arg(web);
+        return refuseFile(QStringLiteral("This is a Quillmere 2 file."), message);
     }
     if (version > fileFormatVersion) {
-        if (alerts)
-            alerts->showAlert(QStringLiteral("This file has an unknown Quillmere format."),
-                QStringLiteral("It seems this file was created by a newer version of Quillmere. Go "
-                               "check out ")
-                    + m_services.makerWebAddress + QStringLiteral(" for updates."),
-                { QStringLiteral("Cancel") });
-        closeWindow();
-        return false;
+        QString message = QStringLiteral("It seems this file was created by a newer version of Quillmere.");
+        if (!web.isEmpty())
+            message += QStringLiteral(" Go check out %1 for updates.").arg(web);
+        return refuseFile(QStringLiteral("This file has an unknown Quillmere format."), message);
+    }
+    if (const QString exceeded = firstLimitExceeded(d); !exceeded.isEmpty()) {
+        return refuseFile(QStringLiteral("This project is too large."),
+            QStringLiteral("%1 %2. Quillmere holds at most %3 tracks of at most %4 layers each.")
+                .arg(file, exceeded)
+                .arg(QMMaxTracks)
+                .arg(QMMaxLayers));
     }
 
     applyWindowGeometry(d);
@@ -164,6 +197,14 @@ bool QMDocument::loadDataFrom(const std::optional<QByteArray>& data)
     m_timeLineController->initWithDictionary(d);
     m_dataFromFile.reset();
     return true;
+}
+
+bool QMDocument::refuseFile(const QString& title, const QString& message)
+{
+    if (AlertPresenter* alerts = m_services.timeline.alertPresenter)
+        alerts->showAlert(title, message, { QStringLiteral("Cancel") });
+    closeWindow();
+    return false;
 }
 
 void QMDocument::applyWindowGeometry(const Dictionary& d)

@@ -140,6 +140,7 @@ public:
 private:
     void addPluginEntries(const QMPluginLoader& loader);
     void closeWindow();
+    bool refuseFile(const QString& title, const QString& message);
     void applyWindowGeometry(const Dictionary& d);
     void exportAspectRatioDidChange();
 

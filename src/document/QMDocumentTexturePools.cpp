@@ -93,3 +93,8 @@ QMTexturePoolRef QMDocumentTexturePools::emptyPool()
 {
     return adapt(QMTexturePool::emptyPool());
 }
+
+QString QMDocumentTexturePools::failuresOfLastLoad() const
+{
+    return QMTexturePool::lastLoadFailures().join(QLatin1Char('\n'));
+}

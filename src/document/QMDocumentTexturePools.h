@@ -52,6 +52,7 @@ public:
     QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int numberOfDemoPhotos, int size) override;
     QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int size) override;
     QMTexturePoolRef emptyPool() override;
+    QString failuresOfLastLoad() const override;
 
 private:
     template <class Load> QMTexturePoolRef withOwnServices(Load load);

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr int kMinimumSide = 32;
@@ -20,6 +21,58 @@ bool parseInteger(const QString& text, int& value)
 }
 } // namespace
 
+QSize qmNamedVideoSize(const QString& name)
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("720p"))
+        return { 1280, 720 };
+    if (n == QLatin1String("1080p"))
+        return { 1920, 1080 };
+    if (n == QLatin1String("1440p"))
+        return { 2560, 1440 };
+    if (n == QLatin1String("2160p") || n == QLatin1String("4k"))
+        return { 3840, 2160 };
+    return {};
+}
+
+QString qmFormatName(int tag)
+{
+    static const char* const names[]
+        = { "MPEG-4", "H.264", "DV PAL", "DV NTSC", "Uncompressed", "MPEG-4 for the web" };
+    return tag >= 0 && tag < int(std::size(names)) ? QString::fromLatin1(names[tag]) : QString();
+}
+
+QString QMExportSettings::fileSuffix() const
+{
+    return isWebFormat() ? QStringLiteral("mp4") : QStringLiteral("mov");
+}
+
+QString qmOutputPathForFormat(const QString& output, const QMExportSettings& settings, QString* note)
+{
+    const QFileInfo info(output);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty() || info.fileName().startsWith(QLatin1Char('.'))
+        || suffix.compare(settings.fileSuffix(), Qt::CaseInsensitive) == 0)
+        return output;
+    const QString corrected = output.left(output.size() - suffix.size()) + settings.fileSuffix();
+    if (note)
+        *note = QStringLiteral("%1 makes .%2 files: writing %3")
+                    .arg(qmFormatName(settings.formatTag), settings.fileSuffix(), corrected);
+    return corrected;
+}
+
+std::pair<int, int> qmChunkOfRange(int first, int last, int k, int n)
+{
+    const int count = last - first + 1;
+    if (count <= 0 || n <= 0 || k < 1 || k > n)
+        return { first, first - 1 };
+    const int base = count / n;
+    const int longer = count % n; // the first ones take one frame more
+    const int start = first + (k - 1) * base + std::min(k - 1, longer);
+    const int length = base + (k <= longer ? 1 : 0);
+    return { start, start + length - 1 };
+}
+
 std::uint32_t QMExportSettings::codecType() const
 {
     return formatTagIsValid() ? QMQTFormats[size_t(formatTag)] : QMQTFormats[0];
@@ -27,6 +80,12 @@ std::uint32_t QMExportSettings::codecType() const
 
 QSize QMExportSettings::renderedSize() const
 {
+    // DV pictures are shown at 4:3 whatever their stored pixels: drawn at that shape with square
+    // pixels, at the stored height, the writer scales them to the stored width.
+    if (formatTag == 2)
+        return { 768, 576 };
+    if (formatTag == 3)
+        return { 640, 480 };
     return QSize(QMExportDialogue::roundedCustomWidth(size.width()),
         std::clamp(size.height(), kMinimumSide, kMaximumSide));
 }
@@ -56,8 +115,9 @@ bool QMExportDialogue::isValidFilename(const QString& path, AlertPresenter* aler
 
 int QMExportDialogue::resolutionTagForSize(const QSizeF& size)
 {
-    for (int tag = 0; tag < QMCustomResolutionTag; ++tag) {
-        if (QMResolutions[size_t(tag)][0] == size.width() && QMResolutions[size_t(tag)][1] == size.height())
+    for (int tag = 0; tag <= QMLastResolutionTag; ++tag) {
+        if (tag != QMCustomResolutionTag && QMResolutions[size_t(tag)][0] == size.width()
+            && QMResolutions[size_t(tag)][1] == size.height())
             return tag;
     }
     return QMCustomResolutionTag;
@@ -77,8 +137,8 @@ int QMExportDialogue::preselectedFormatTag(const Settings& defaults)
 
 void QMExportDialogue::resolutionMenuDidChange(int tag)
 {
-    m_resolutionTag = std::clamp(tag, 0, QMCustomResolutionTag);
-    if (m_resolutionTag < QMCustomResolutionTag) {
+    m_resolutionTag = std::clamp(tag, 0, QMLastResolutionTag);
+    if (m_resolutionTag != QMCustomResolutionTag) {
         m_customWidth = QMResolutions[size_t(m_resolutionTag)][0];
         m_customHeight = QMResolutions[size_t(m_resolutionTag)][1];
     }
@@ -104,7 +164,7 @@ QString QMExportDialogue::photoSizeInfo() const
 
 QMExportSettings QMExportDialogue::exportSettings()
 {
-    if (m_resolutionTag >= 1 && m_resolutionTag <= 14)
+    if (m_resolutionTag >= 1 && m_resolutionTag != QMCustomResolutionTag)
         m_movieExportSize
             = QSizeF(QMResolutions[size_t(m_resolutionTag)][0], QMResolutions[size_t(m_resolutionTag)][1]);
     else
@@ -113,6 +173,7 @@ QMExportSettings QMExportDialogue::exportSettings()
     settings.size = m_movieExportSize.toSize();
     settings.formatTag = m_formatTag;
     settings.camera = m_camera;
+    settings.quality = m_quality;
     return settings;
 }
 
@@ -121,13 +182,16 @@ QMExportSettings QMExportDialogue::exportSettings()
 QString qmRenderUsage()
 {
     return QStringLiteral(
-        "usage: quillmere-cli render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L]\n"
-        "                            [--camera default|main]\n"
+        "usage: quillmere-cli render PROJECT -o OUT.mov [--size WxH|720p|1080p|1440p|2160p] [--format 0-5]\n"
+        "                            [--quality maximum|high|normal] [--from F] [--to L]\n"
+        "                            [--camera default|main] [--chunk K/N]\n"
         "Renders frames F to L (both included; by default mark in to mark out - 1, or to the last\n"
         "animated frame) off screen into a QuickTime movie. Formats: 0 mp4v, 1 avc1, 2 dvcp (DV PAL),\n"
-        "3 dvc (DV NTSC, 30 fps), 4 raw; the default size is the project's export size. The width is\n"
-        "rounded down to a multiple of 8; both sides lie within 32 to 8000. Progress goes to standard "
-        "error.\n");
+        "3 dvc (DV NTSC, 30 fps), 4 raw, 5 MPEG-4 for the web (.mp4, H.264); the default size is the\n"
+        "project's export size. The width is rounded down to a multiple of 8; both sides lie within 32\n"
+        "to 8000. Quality applies to formats 0, 1 and 5 (maximum by default, high for 5). The file\n"
+        "ending follows the format. --chunk K/N renders the K-th of N equal pieces of the range, for\n"
+        "joining with quillmere-cli join. Progress goes to standard error.\n");
 }
 
 QList<QCommandLineOption> qmRenderOptions()
@@ -137,7 +201,12 @@ QList<QCommandLineOption> qmRenderOptions()
             QStringLiteral("the movie file"), QStringLiteral("OUT.mov")),
         QCommandLineOption(QStringLiteral("size"), QStringLiteral("the movie size"), QStringLiteral("WxH")),
         QCommandLineOption(
-            QStringLiteral("format"), QStringLiteral("the movie format"), QStringLiteral("0-4")),
+            QStringLiteral("format"), QStringLiteral("the movie format"), QStringLiteral("0-5")),
+        QCommandLineOption(QStringLiteral("quality"), QStringLiteral("the compression quality"),
+            QStringLiteral("maximum|high|normal")),
+        QCommandLineOption(
+            QStringLiteral("chunk"), QStringLiteral("the piece of the range"), QStringLiteral("K/N")),
+
         QCommandLineOption(QStringLiteral("from"), QStringLiteral("the first frame"), QStringLiteral("F")),
         QCommandLineOption(QStringLiteral("to"), QStringLiteral("the last frame"), QStringLiteral("L")),
         QCommandLineOption(
@@ -157,26 +226,53 @@ bool qmRenderArgumentsFrom(const QCommandLineParser& parser, const QStringList& 
     parsed.output = parser.value(QStringLiteral("output"));
     int number = 0;
     if (parser.isSet(QStringLiteral("size"))) {
-        const QStringList sides = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+        const QString text = parser.value(QStringLiteral("size"));
+        const QStringList sides = text.split(QLatin1Char('x'));
         int width = 0;
         int height = 0;
-        if (sides.size() != 2 || !parseInteger(sides[0], width) || !parseInteger(sides[1], height)
+        if (const QSize named = qmNamedVideoSize(text); named.isValid()) {
+            parsed.settings.size = named;
+        } else if (sides.size() != 2 || !parseInteger(sides[0], width) || !parseInteger(sides[1], height)
             || width <= 0 || height <= 0) {
-            error = QStringLiteral("--size wants WIDTHxHEIGHT, as in 720x576");
+            error = QStringLiteral("--size wants WIDTHxHEIGHT, as in 720x576, or 720p, 1080p, 1440p, 2160p");
             return false;
+        } else {
+            parsed.settings.size = QSize(width, height);
         }
-        parsed.settings.size = QSize(width, height);
     } else {
         parsed.settings.size = QSize(); // the project's export size
     }
     if (parser.isSet(QStringLiteral("format"))) {
         if (!parseInteger(parser.value(QStringLiteral("format")), number) || number < 0
             || number >= int(QMQTFormats.size())) {
-            error = QStringLiteral("--format wants 0 to 4");
+            error = QStringLiteral("--format wants 0 to %1").arg(QMQTFormats.size() - 1);
             return false;
         }
         parsed.settings.formatTag = number;
     }
+    if (parser.isSet(QStringLiteral("quality"))) {
+        const QString quality = parser.value(QStringLiteral("quality")).toLower();
+        if (quality == QLatin1String("maximum"))
+            parsed.settings.quality = QMExportQuality::Maximum;
+        else if (quality == QLatin1String("high"))
+            parsed.settings.quality = QMExportQuality::High;
+        else if (quality == QLatin1String("normal"))
+            parsed.settings.quality = QMExportQuality::Normal;
+        else {
+            error = QStringLiteral("--quality wants maximum, high or normal");
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("chunk"))) {
+        const QStringList parts = parser.value(QStringLiteral("chunk")).split(QLatin1Char('/'));
+        if (parts.size() != 2 || !parseInteger(parts[0], parsed.chunk)
+            || !parseInteger(parts[1], parsed.chunks) || parsed.chunks < 1 || parsed.chunk < 1
+            || parsed.chunk > parsed.chunks) {
+            error = QStringLiteral("--chunk wants K/N with 1 <= K <= N, as in 2/4");
+            return false;
+        }
+    }
+
     for (const QString& name : { QStringLiteral("from"), QStringLiteral("to") }) {
         if (!parser.isSet(name))
             continue;

@@ -12,20 +12,33 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class AlertPresenter;
 class QCommandLineParser;
 class Settings;
 
-// The resolution menu, indexed by its tags; 15 stands for the custom fields, 0 for nothing.
-inline constexpr std::array<std::array<std::int32_t, 2>, 16> QMResolutions = { { { 0, 0 }, { 720, 576 },
+// The resolution menu, indexed by its tags; 15 stands for the custom fields, 0 for nothing. The
+// video sizes 720p to 2160p come after it, so stored tags up to 15 keep their meaning.
+inline constexpr std::array<std::array<std::int32_t, 2>, 20> QMResolutions = { { { 0, 0 }, { 720, 576 },
     { 360, 288 }, { 240, 192 }, { 720, 480 }, { 360, 240 }, { 240, 160 }, { 320, 240 }, { 160, 120 },
-    { 2560, 1600 }, { 1920, 1200 }, { 1680, 1050 }, { 1440, 900 }, { 1024, 768 }, { 800, 600 }, { 0, 0 } } };
+    { 2560, 1600 }, { 1920, 1200 }, { 1680, 1050 }, { 1440, 900 }, { 1024, 768 }, { 800, 600 }, { 0, 0 },
+    { 1280, 720 }, { 1920, 1080 }, { 2560, 1440 }, { 3840, 2160 } } };
 inline constexpr int QMCustomResolutionTag = 15;
+inline constexpr int QMLastResolutionTag = int(QMResolutions.size()) - 1;
+// The video sizes by the names people know them by ("1080p", "4k"); an empty size for others.
+QSize qmNamedVideoSize(const QString& name);
 
-// The format menu's codec types, indexed by its tags: 'mp4v', 'avc1', 'dvcp', 'dvc ', 'raw '.
-inline constexpr std::array<std::uint32_t, 5> QMQTFormats
-    = { 0x6d703476u, 0x61766331u, 0x64766370u, 0x64766320u, 0x72617720u };
+// The format menu's codec types, indexed by its tags: 'mp4v', 'avc1', 'dvcp', 'dvc ', 'raw ', and
+// 'avc1' once more for "MPEG-4 for the web", an .mp4 file rather than a QuickTime movie.
+inline constexpr std::array<std::uint32_t, 6> QMQTFormats
+    = { 0x6d703476u, 0x61766331u, 0x64766370u, 0x64766320u, 0x72617720u, 0x61766331u };
+inline constexpr int QMWebFormatTag = 5;
+QString qmFormatName(int tag);
+
+// How hard the compressed formats compress, as the codec quality the writer takes: QuickTime's
+// codecMaxQuality, codecHighQuality and codecNormalQuality.
+enum class QMExportQuality : std::int32_t { Maximum = 1023, High = 768, Normal = 512 };
 
 struct QMExportSettings {
     enum class Camera { Default, Main };
@@ -37,25 +50,45 @@ struct QMExportSettings {
     std::optional<int> lastFrame;
     // Where the export's camera starts: the export view's default camera or the main view's.
     Camera camera = Camera::Default;
+    // Absent: Maximum for the original formats, High for the web.
+    std::optional<QMExportQuality> quality;
 
     // 30 for NTSC DV (tag 3), 25 for every other format: each timeline frame is one movie frame.
     static int framesPerSecondForFormatTag(int tag) { return tag == 3 ? 30 : 25; }
     int framesPerSecond() const { return framesPerSecondForFormatTag(formatTag); }
     std::uint32_t codecType() const;
     bool formatTagIsValid() const { return formatTag >= 0 && formatTag < int(QMQTFormats.size()); }
+    bool isWebFormat() const { return formatTag == QMWebFormatTag; }
+    QMExportQuality effectiveQuality() const
+    {
+        return quality.value_or(isWebFormat() ? QMExportQuality::High : QMExportQuality::Maximum);
+    }
+    // "mp4" for the web format, "mov" for the others.
+    QString fileSuffix() const;
     // The size the export view draws at: the width a multiple of 8 within 32 to 8000 (the view
-    // draws only whole groups of 8 columns), the height within 32 to 8000.
+    // draws only whole groups of 8 columns), the height within 32 to 8000; for DV its display
+    // shape, 768 × 576 (PAL) or 640 × 480 (NTSC).
     QSize renderedSize() const;
 };
 
-// quillmere-cli render PROJECT -o OUT.mov [--size WxH] [--format 0-4] [--from F] [--to L]
-// [--camera default|main]. False with a message for bad usage.
+// quillmere-cli render PROJECT -o OUT.mov [--size WxH|1080p] [--format 0-5] [--quality Q] [--from F]
+// [--to L] [--camera default|main] [--chunk K/N]. False with a message for bad usage.
 struct QMRenderArguments {
     QString project;
     QString output;
     QMExportSettings settings;
+    // The K-th (from 1) of N equal pieces of the range; 0 of 0 for all of it.
+    int chunk = 0;
+    int chunks = 0;
     bool help = false;
 };
+// Piece k (from 1) of n of the frames first to last: equal pieces, the first ones a frame longer
+// when they do not divide evenly, together every frame once. Empty (last < first) when n exceeds
+// the frame count and k is past it.
+std::pair<int, int> qmChunkOfRange(int first, int last, int k, int n);
+// The output with the format's ending: a different ending is replaced (and a note says so), a
+// name without one is kept as it is (a device, a pipe).
+QString qmOutputPathForFormat(const QString& output, const QMExportSettings& settings, QString* note);
 // The options of render, as the command line's parser takes them.
 QList<QCommandLineOption> qmRenderOptions();
 // The parsed options and the positional arguments after the subcommand's name.
@@ -78,7 +111,7 @@ public:
     // The save panel's check: a name of at most 31 characters, extension included; a longer one
     // shows "Export to QuickTime Error" and is refused.
     static bool isValidFilename(const QString& path, AlertPresenter* alerts);
-    // The first table index 0 to 14 whose size equals the export size, or 15.
+    // The first table index (0 to 14, then the video sizes) whose size equals the export size, or 15.
     static int resolutionTagForSize(const QSizeF& size);
     // Rounded toward zero to a multiple of 8, then clamped to 32 to 8000.
     static int roundedCustomWidth(int width);
@@ -92,6 +125,8 @@ public:
     float applyCustomSize();
     void setFormatTag(int tag) { m_formatTag = tag; }
     void setCamera(QMExportSettings::Camera camera) { m_camera = camera; }
+    // Absent: the format's own default.
+    void setQuality(std::optional<QMExportQuality> quality) { m_quality = quality; }
 
     int formatTag() const { return m_formatTag; }
     int resolutionTag() const { return m_resolutionTag; }
@@ -115,4 +150,5 @@ private:
     int m_customHeight = 0;
     bool m_customWidthSelected = false;
     QMExportSettings::Camera m_camera = QMExportSettings::Camera::Default;
+    std::optional<QMExportQuality> m_quality;
 };

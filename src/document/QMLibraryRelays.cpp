@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "media/QMIPhotoController.h"
 #include "rendering/QMTexturePool.h"
+#include "timeline/QMLeftTimeLineView.h"
 
 QMLibraryRelays::QMLibraryRelays(const void* application, NotificationCenter* center)
     : m_application(application)
@@ -37,9 +38,9 @@ void QMLibraryRelays::post(const char* name)
 template <class Change> void QMLibraryRelays::reloadAllMedia(Change change)
 {
     post(updateIPhotoAlbumsNotification);
-    post(unloadMediaNotification);
+    post(QMLeftTimeLineView::unloadMediaNotification);
     change();
-    post(loadMediaNotification);
+    post(QMLeftTimeLineView::loadMediaNotification);
 }
 
 void QMLibraryRelays::iPhotoAlbumAdded(const Notification&)

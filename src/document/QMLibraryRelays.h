@@ -11,8 +11,6 @@ class QMLibraryRelays {
 public:
     static constexpr const char* updateIPhotoAlbumsNotification
         = "QMMediaControllerUpdateIPhotoAlbumsNotification";
-    static constexpr const char* unloadMediaNotification = "QMUnloadMediaNotification";
-    static constexpr const char* loadMediaNotification = "QMLoadMediaNotification";
 
     // Everything relayed carries `application` as its object and goes through `center` (the
     // process's center when null), the one the documents listen to.

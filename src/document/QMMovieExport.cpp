@@ -66,8 +66,11 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
         return result;
     }
 
-    std::unique_ptr<QMMovieWriter> writer
-        = m_writerFactory ? m_writerFactory(path) : QMQuickTimeCoder::initForFile(path);
+    std::unique_ptr<QMMovieWriter> writer = m_writerFactory
+        ? m_writerFactory(path)
+        : QMQuickTimeCoder::initForFile(path,
+            settings.isWebFormat() ? QMQuickTimeCoder::Container::WebMpeg4
+                                   : QMQuickTimeCoder::Container::QuickTime);
     if (!writer) {
         if (m_alerts)
             m_alerts->showAlert(QStringLiteral("Export To QuickTime Error"),
@@ -90,7 +93,7 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
 
     QString failure;
     if (writer->createVideoTrackWithFrameSize(float(size.width()), float(size.height()),
-            settings.framesPerSecond(), settings.codecType(), QMQuickTimeCoder::kCodecMaxQuality)
+            settings.framesPerSecond(), settings.codecType(), std::int32_t(settings.effectiveQuality()))
         != 0)
         failure = writer->lastError();
 

@@ -83,7 +83,7 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     if (QMOpenGLView* view = m_view) {
         // Set before the window is loaded, which applies the file's values.
         m_document->timeLineController().setPerspectiveAngleHandler(
-            [view](float angle) { view->getPerspectiveAngleFrom(angle); });
+            [view](float angle) { view->setPerspectiveAngle(angle); });
         m_document->setAspectRatioHandler([view](float ratio) { view->setExportMovieAspectRatio(ratio); });
     }
     session.attach(*this);

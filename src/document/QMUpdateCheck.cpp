@@ -49,8 +49,11 @@ QMUpdateCheck::QMUpdateCheck(
 
 QMUpdateCheck::~QMUpdateCheck()
 {
-    if (m_background)
+    // Going away mid-download says nothing.
+    if (m_background) {
+        m_background->disconnect(this);
         m_background->abort();
+    }
 }
 
 double QMUpdateCheck::numberFromText(const QString& text)

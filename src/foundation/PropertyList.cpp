@@ -5,8 +5,10 @@
 #include "foundation/PropertyListChecks.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -66,8 +68,12 @@ public:
             int32_t sec = 0;
             int32_t usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            const qint64 ms = referenceDateMSecs + static_cast<qint64>(sec) * 1000 + usec / 1000;
-            return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+            // A damaged binary date can carry microseconds beyond a second; kept within the
+            // seconds the writer can store, whatever opens can be saved again.
+            qint64 ms = static_cast<qint64>(sec) * 1000 + usec / 1000;
+            ms = std::clamp<qint64>(ms, qint64(std::numeric_limits<int32_t>::min()) * 1000,
+                qint64(std::numeric_limits<int32_t>::max()) * 1000);
+            return QVariant(QDateTime::fromMSecsSinceEpoch(referenceDateMSecs + ms, Qt::UTC));
         }
         case PLIST_ARRAY: {
             if (!enter(depth))
@@ -276,6 +282,20 @@ private:
     }
 };
 
+// What an XML reader says about data that libplist refused (it gives no reason of its own).
+QString xmlError(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd())
+        xml.readNext();
+    if (!xml.hasError())
+        return QStringLiteral("not a property list");
+    return QStringLiteral("%1 (line %2, column %3)")
+        .arg(xml.errorString())
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber());
+}
+
 } // namespace
 
 PropertyList::ReadResult PropertyList::read(const QByteArray& data)
@@ -308,7 +328,7 @@ PropertyList::ReadResult PropertyList::read(const QByteArray& data)
     }
     if (!root) {
         result.error = result.format == Format::Binary ? QStringLiteral("malformed binary property list")
-                                                       : QStringLiteral("not a property list");
+                                                       : xmlError(data);
         return result;
     }
     PlistPtr owner(root);
@@ -317,6 +337,17 @@ PropertyList::ReadResult PropertyList::read(const QByteArray& data)
     if (!result.value)
         result.error = reader.error;
     return result;
+}
+
+bool PropertyList::hasPropertyListHeader(const QByteArray& data)
+{
+    if (data.startsWith("bplist0"))
+        return true;
+    QByteArray head = data.left(1024);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    return head.startsWith("<?xml") && (head.contains("<!DOCTYPE plist") || head.contains("<plist"));
 }
 
 PropertyList::ReadResult PropertyList::readFile(const QString& path)

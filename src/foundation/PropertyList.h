@@ -23,6 +23,10 @@ public:
     };
 
     static ReadResult read(const QByteArray& data);
+    // True when the data begins as a property list does: the binary magic, or an XML
+    // declaration followed by the property-list document type or root element. Such data that
+    // fails to read is a damaged property list rather than some other kind of file.
+    static bool hasPropertyListHeader(const QByteArray& data);
     static ReadResult readFile(const QString& path);
 
     // Fails (nullopt, with error text) for values a property list cannot hold: invalid

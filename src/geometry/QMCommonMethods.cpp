@@ -71,12 +71,12 @@ uint32_t lowMask(int index)
 {
     if (index <= 0)
         return 0;
-    if (index >= 30)
-        return (1u << 30) - 1;
+    if (index >= QMMaxLayers)
+        return (1u << QMMaxLayers) - 1;
     return (1u << index) - 1;
 }
 
-constexpr uint32_t usedBits = (1u << 30) - 1;
+constexpr uint32_t usedBits = (1u << QMMaxLayers) - 1;
 
 } // namespace
 

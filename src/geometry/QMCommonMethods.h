@@ -137,7 +137,10 @@ inline void qmRotateAndOverwritePoint(const float* m, float* p)
     qmRotatePoint(m, p, p);
 }
 
-// Bit k of a set belongs to the item at index k; only bits 0 to 29 are used.
+// A track's layers: its layer bit sets hold this many positions, bits 0 to 29.
+inline constexpr int QMMaxLayers = 30;
+
+// Bit k of a set belongs to the item at index k; only bits 0 to QMMaxLayers - 1 are used.
 uint32_t QMInsertBitInIntAtIndex(uint32_t bits, int index);
 uint32_t QMRemoveBitInIntAtIndex(uint32_t bits, int index);
 

@@ -40,9 +40,9 @@ std::optional<QString> normalizedFolder(const QString& folder)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// Path components the way the platform's path handling counts them: the root of an absolute path
-// is a component of its own, empty components (doubled or trailing separators) are none.
-QStringList pathComponents(const QString& path)
+} // namespace
+
+QStringList QMIPhotoController::pathComponents(const QString& path)
 {
     QStringList components;
     if (path.startsWith(QLatin1Char('/')))
@@ -51,7 +51,6 @@ QStringList pathComponents(const QString& path)
         components.append(part);
     return components;
 }
-} // namespace
 
 QMIPhotoController& QMIPhotoController::sharedIPhotoController()
 {

@@ -28,6 +28,11 @@ public:
     // User default: when set, the poll leaves the library alone; forced reads still happen.
     static constexpr const char* noAutomaticUpdateDefaultsKey = "NoAutomaticiPhotoAlbumUpdate";
 
+    // Path components the way the platform's path handling counts them: the root of an absolute
+    // path is a component of its own, empty components (doubled or trailing separators) are none.
+    // Moved libraries are recognised by this count.
+    static QStringList pathComponents(const QString& path);
+
     // The process's controller, made on first use with the system clock; it lives until exit.
     static QMIPhotoController& sharedIPhotoController();
 

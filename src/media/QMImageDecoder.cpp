@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 // glib uses "signals" as a member name, which Qt defines as a keyword.
 #undef signals
@@ -109,13 +110,59 @@ bool hasSignature(const QString& path, const Kind& kind)
         && std::memcmp(head.constData(), kind.signature, kind.signatureSize) == 0;
 }
 
-// The file's loader, or nullptr when the file is not of the kind its ending names.
-const Kind* loaderFor(const QString& path, const QByteArray& name)
+// Reading a device or FIFO named like a picture would never end.
+bool isRegularFile(const QByteArray& name)
+{
+    struct stat info { };
+    return ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Why a file is not read; the caller's reason, when it wants one.
+void setReason(QString* reason, const QString& why)
+{
+    if (reason)
+        *reason = why;
+}
+
+// The file's loader, or nullptr (with the reason) when the file is not of the kind its ending
+// names.
+const Kind* loaderFor(const QString& path, const QByteArray& name, QString* reason)
 {
     const Kind* kind = kindOf(path);
-    if (!kind || !hasSignature(path, *kind) || !vips_foreign_is_a(kind->loader, name.constData()))
+    if (!kind) {
+        setReason(reason, QStringLiteral("its ending is not one of a picture"));
         return nullptr;
+    }
+    if (!isRegularFile(name)) {
+        setReason(reason,
+            QFile::exists(path) ? QStringLiteral("it is not a regular file")
+                                : QStringLiteral("no such file"));
+        return nullptr;
+    }
+    if (!hasSignature(path, *kind) || !vips_foreign_is_a(kind->loader, name.constData())) {
+        setReason(reason,
+            QStringLiteral("it is not a %1 picture").arg(QString::fromLatin1(kind->ending).toUpper()));
+        return nullptr;
+    }
     return kind;
+}
+
+QString vipsReason()
+{
+    QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
+    vips_error_clear();
+    const qsizetype line = text.indexOf(QLatin1Char('\n'));
+    if (line >= 0)
+        text.truncate(line);
+    return text.isEmpty() ? QStringLiteral("the picture is damaged") : QStringLiteral("damaged: ") + text;
+}
+
+QString limitReason(qint64 width, qint64 height)
+{
+    return QStringLiteral("it declares %1 x %2 pixels, more than the limit of %3")
+        .arg(width)
+        .arg(height)
+        .arg(pixelLimitValue().load());
 }
 
 VImage load(const Kind& kind, const QByteArray& name, vips::VOption* options)
@@ -152,9 +199,9 @@ struct Header {
 };
 
 // Header only: the pixel limit is checked before anything is decoded.
-std::optional<Header> readHeader(const QString& path, const QByteArray& name)
+std::optional<Header> readHeader(const QString& path, const QByteArray& name, QString* reason)
 {
-    const Kind* kind = loaderFor(path, name);
+    const Kind* kind = loaderFor(path, name, reason);
     if (!kind)
         return std::nullopt;
     const VImage image = load(*kind, name, VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
@@ -164,8 +211,10 @@ std::optional<Header> readHeader(const QString& path, const QByteArray& name)
     header.width = image.width();
     header.height = image.height();
     header.orientation = orientationOf(image);
-    if (!withinPixelLimit(header.width, header.height))
+    if (!withinPixelLimit(header.width, header.height)) {
+        setReason(reason, limitReason(header.width, header.height));
         return std::nullopt;
+    }
     return header;
 }
 
@@ -356,7 +405,7 @@ std::optional<QSize> QMImageDecoder::pixelSizeOfFile(const QString& path)
     if (!startVips())
         return std::nullopt;
     try {
-        const std::optional<Header> header = readHeader(path, QFile::encodeName(path));
+        const std::optional<Header> header = readHeader(path, QFile::encodeName(path), nullptr);
         if (!header)
             return std::nullopt;
         if (swapsSides(header->orientation))
@@ -368,35 +417,42 @@ std::optional<QSize> QMImageDecoder::pixelSizeOfFile(const QString& path)
     }
 }
 
-std::optional<QMImage> QMImageDecoder::decodeFile(const QString& path, const TargetSize& targetSize)
+std::optional<QMImage> QMImageDecoder::decodeFile(
+    const QString& path, const TargetSize& targetSize, QString* reason)
 {
-    if (!startVips())
+    if (!startVips()) {
+        setReason(reason, QStringLiteral("the picture decoder cannot start"));
         return std::nullopt;
+    }
     const QByteArray name = QFile::encodeName(path);
     std::optional<AskedSize> asked;
-    const Kind* kind = kindOf(path);
-    if (!kind)
+    if (!loaderFor(path, name, reason))
         return std::nullopt;
+    const Kind* kind = kindOf(path);
     try {
         if (kind->family == Loader::Jpeg) {
             if (std::optional<QMImage> jpeg = decodeScaledJpeg(path, targetSize, asked))
                 return jpeg;
-            if (asked && asked->target.isEmpty())
+            if (asked && asked->target.isEmpty()) {
+                setReason(reason, QStringLiteral("the picture is too small to show"));
                 return std::nullopt;
+            }
         }
     } catch (const vips::VError&) {
         vips_error_clear(); // the general path below tries again
     }
     try {
-        const std::optional<Header> header = readHeader(path, name);
+        const std::optional<Header> header = readHeader(path, name, reason);
         if (!header) {
             vips_error_clear();
             return std::nullopt;
         }
         const QSize upright = storedSize(QSize(header->width, header->height), header->orientation);
         const QSize target = targetFor(targetSize, upright, asked);
-        if (target.width() <= 0 || target.height() <= 0)
+        if (target.width() <= 0 || target.height() <= 0) {
+            setReason(reason, QStringLiteral("the picture is too small to show"));
             return std::nullopt;
+        }
         // Work in the stored orientation and turn the small result at the end.
         const QSize stored = storedSize(target, header->orientation);
         const int storedWidth = stored.width();
@@ -404,11 +460,13 @@ std::optional<QMImage> QMImageDecoder::decodeFile(const QString& path, const Tar
         VImage image = openShrunk(name, *header, storedWidth, storedHeight);
         image = resizeExactly(toRgb8(image), storedWidth, storedHeight);
         QMImage result = applyOrientation(toImage(image), header->orientation);
-        if (!result.isValid())
+        if (!result.isValid()) {
+            setReason(reason, QStringLiteral("the picture is damaged"));
             return std::nullopt;
+        }
         return result;
     } catch (const vips::VError&) {
-        vips_error_clear();
+        setReason(reason, vipsReason());
         return std::nullopt;
     }
 }

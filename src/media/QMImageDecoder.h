@@ -30,7 +30,9 @@ public:
     // ImageMagick reads, only when it starts like one); anything else is refused unread.
 
     // The picture of the file at the chosen size, or none when the file is unreadable or damaged.
-    static std::optional<QMImage> decodeFile(const QString& path, const TargetSize& targetSize);
+    // The reason, when given, says why not in a few words ("it is not a regular file", ...).
+    static std::optional<QMImage> decodeFile(
+        const QString& path, const TargetSize& targetSize, QString* reason = nullptr);
 
     // The upright pixel size of the file's picture (header only), or none.
     static std::optional<QSize> pixelSizeOfFile(const QString& path);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 // Larger pictures than this are taken for damaged headers rather than allocated.
@@ -40,6 +41,10 @@ void QMQTMovie::createQTMovieFromMovieFilePath(const QString& path)
     if (url.contains('\0'))
         throw QMQTMovieError("nil movieFileURL");
 
+    // Reading a device or FIFO named like a movie would never end.
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw QMQTMovieError("nil theNSMovie");
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened)
         throw QMQTMovieError("nil theNSMovie");

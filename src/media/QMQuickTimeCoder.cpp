@@ -56,13 +56,16 @@ QByteArray fileUrl(const QString& path)
 }
 } // namespace
 
-std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& path)
+std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& path, Container container)
 {
     const QByteArray url = fileUrl(path);
     if (path.isEmpty() || url.contains('\0'))
         return nullptr;
     AVFormatContext* context = nullptr;
-    if (avformat_alloc_output_context2(&context, nullptr, "mov", url.constData()) < 0 || !context)
+    if (avformat_alloc_output_context2(
+            &context, nullptr, container == Container::WebMpeg4 ? "mp4" : "mov", url.constData())
+            < 0
+        || !context)
         return nullptr;
     qmff::OutputContextPtr movie(context);
     if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
@@ -70,6 +73,7 @@ std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& p
 
     std::unique_ptr<QMQuickTimeCoder> coder(new QMQuickTimeCoder);
     coder->m_filename = path;
+    coder->m_container = container;
     coder->m_movie = std::move(movie);
     return coder;
 }
@@ -126,8 +130,11 @@ int QMQuickTimeCoder::createVideoTrackWithFrameSize(
         return fail("NewTrackMedia error", AVERROR(EINVAL));
     }
 
+    m_track->sample_aspect_ratio = m_encoder->sample_aspect_ratio;
     qmff::Dictionary options;
     options.set("video_track_timescale", "600");
+    if (m_container == Container::WebMpeg4)
+        options.set("movflags", "+faststart");
     const int header = avformat_write_header(m_movie.get(), options.address());
     if (header < 0) {
         m_encoder.reset();
@@ -182,25 +189,43 @@ bool QMQuickTimeCoder::openEncoder(int width, int height)
     encoder->time_base = sampleDuration;
     encoder->framerate = av_inv_q(sampleDuration);
     encoder->thread_count = 0;
+    if (choice.fixedWidth) {
+        // Stored pixels as wide as 4:3 needs: 16:15 for 720 × 576, 8:9 for 720 × 480.
+        av_reduce(&encoder->sample_aspect_ratio.num, &encoder->sample_aspect_ratio.den,
+            std::int64_t { codedHeight } * 4, std::int64_t { codedWidth } * 3, 1 << 16);
+    }
     if (m_movie->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const bool web = m_container == Container::WebMpeg4;
     if (encoder->pix_fmt != AV_PIX_FMT_RGB24) {
         encoder->colorspace = AVCOL_SPC_SMPTE170M;
         encoder->color_range = AVCOL_RANGE_MPEG;
     }
+    if (web && codedHeight >= 720) {
+        encoder->colorspace = AVCOL_SPC_BT709;
+        encoder->color_primaries = AVCOL_PRI_BT709;
+        encoder->color_trc = AVCOL_TRC_BT709;
+    }
+    if (web && m_codec == qmFourCharCode("avc1"))
+        av_opt_set(encoder->priv_data, "profile", "high", 0);
 
     // Quality 1023 is the best short of lossless: quantiser 1 for MPEG-4, constant rate factor 1
-    // for H.264 (0 there is lossless).
+    // for H.264 (0 there is lossless). High and normal are the usual H.264 choices, CRF 18 and 23,
+    // and quantiser 3 and 5.
     const int quality = std::clamp(m_codecQ, 0, kCodecLosslessQuality);
     if (m_codec == qmFourCharCode("mp4v")) {
-        const int qscale
-            = 1 + (kCodecMaxQuality - std::min(quality, kCodecMaxQuality)) * 30 / kCodecMaxQuality;
+        const int qscale = quality == kCodecHighQuality ? 3
+            : quality == kCodecNormalQuality
+            ? 5
+            : 1 + (kCodecMaxQuality - std::min(quality, kCodecMaxQuality)) * 30 / kCodecMaxQuality;
         encoder->flags |= AV_CODEC_FLAG_QSCALE;
         encoder->global_quality = FF_QP2LAMBDA * qscale;
         encoder->qmin = 1;
     } else if (m_codec == qmFourCharCode("avc1")) {
-        const int crf
-            = quality >= kCodecLosslessQuality ? 0 : 1 + (kCodecMaxQuality - quality) * 50 / kCodecMaxQuality;
+        const int crf = quality >= kCodecLosslessQuality ? 0
+            : quality == kCodecHighQuality               ? 18
+            : quality == kCodecNormalQuality             ? 23
+                                             : 1 + (kCodecMaxQuality - quality) * 50 / kCodecMaxQuality;
         av_opt_set_double(encoder->priv_data, "crf", crf, 0);
     }
     if (avcodec_open2(encoder, codec, nullptr) < 0)
@@ -212,18 +237,20 @@ bool QMQuickTimeCoder::openEncoder(int width, int height)
     m_pictureWidth = width;
     m_pictureHeight = height;
     if (choice.fixedWidth) {
-        // Fit the frame into the standard picture keeping its proportions, centred, in steps the
+        // DV shows its stored pixels at 4:3: the frame is fitted into a 4:3 display picture,
+        // keeping its proportions, centred, and that is scaled to the stored pixels. In steps the
         // chroma planes of 4:1:1 and 4:2:0 can hold.
         m_padEdges = false;
-        if (std::int64_t { width } * codedHeight >= std::int64_t { height } * codedWidth) {
-            m_pictureWidth = codedWidth;
-            m_pictureHeight = static_cast<int>(std::int64_t { height } * codedWidth / width);
-        } else {
-            m_pictureHeight = codedHeight;
-            m_pictureWidth = static_cast<int>(std::int64_t { width } * codedHeight / height);
-        }
-        m_pictureWidth = std::max(4, m_pictureWidth & ~3);
-        m_pictureHeight = std::max(2, m_pictureHeight & ~1);
+        const std::int64_t displayWidth = std::int64_t { codedHeight } * 4 / 3;
+        std::int64_t fittedWidth = displayWidth;
+        std::int64_t fittedHeight = codedHeight;
+        if (std::int64_t { width } * codedHeight >= std::int64_t { height } * displayWidth)
+            fittedHeight = std::int64_t { height } * displayWidth / width;
+        else
+            fittedWidth = std::int64_t { width } * codedHeight / height;
+        m_pictureWidth = std::max(
+            4, static_cast<int>((fittedWidth * codedWidth + displayWidth / 2) / displayWidth) & ~3);
+        m_pictureHeight = std::max(2, static_cast<int>(fittedHeight) & ~1);
         m_pictureX = ((codedWidth - m_pictureWidth) / 2) & ~3;
         m_pictureY = ((codedHeight - m_pictureHeight) / 2) & ~1;
     }
@@ -293,6 +320,8 @@ int QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
     }
 
     picture->pts = m_nextPts;
+    // A fixed quantiser is taken from each frame (0 there would mean the best one).
+    picture->quality = encoder->global_quality;
     if (const int sent = avcodec_send_frame(encoder, picture); sent < 0)
         return fail("CompressImage error", sent);
     ++m_nextPts;

@@ -29,9 +29,16 @@ public:
     static constexpr std::int32_t kMediaTimeScale = 600;
     static constexpr std::int32_t kCodecMaxQuality = 1023;
     static constexpr std::int32_t kCodecLosslessQuality = 1024;
+    static constexpr std::int32_t kCodecHighQuality = 768;
+    static constexpr std::int32_t kCodecNormalQuality = 512;
+
+    // A QuickTime movie, or an .mp4 for browsers and phones: H.264 High profile, yuv420p, BT.709
+    // colour from 720 lines up, the index before the samples so playing starts at once.
+    enum class Container { QuickTime, WebMpeg4 };
 
     // Creates (or replaces) the movie file; none when it cannot be created.
-    static std::unique_ptr<QMQuickTimeCoder> initForFile(const QString& path);
+    static std::unique_ptr<QMQuickTimeCoder> initForFile(
+        const QString& path, Container container = Container::QuickTime);
     ~QMQuickTimeCoder() override;
     QMQuickTimeCoder(const QMQuickTimeCoder&) = delete;
     QMQuickTimeCoder& operator=(const QMQuickTimeCoder&) = delete;
@@ -65,6 +72,7 @@ private:
     int fail(const char* line, int error);
 
     QString m_filename;
+    Container m_container = Container::QuickTime;
     Rect m_trackFrame;
     std::int32_t m_timeScale = kMediaTimeScale;
     std::int32_t m_framesPerSecond = 0;

@@ -124,7 +124,8 @@ void QMObjectDrawing::draw(bool moviePlaybackDisabled, bool quartzCompositionDis
     }
     glActiveTexture(GL_TEXTURE0);
     glDisable(target);
-    glFlush();
+    // No flush here: the frame flushes once when it is done, and a flush per object serialises
+    // software rasterisers.
 }
 
 void QMObjectDrawing::texCoord(float s, float t) const

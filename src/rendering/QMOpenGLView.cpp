@@ -92,7 +92,7 @@ void QMOpenGLView::resetLightAtIndex(int index)
     light.red = light.green = light.blue = 1.0f;
 }
 
-void QMOpenGLView::getPerspectiveAngleFrom(float value)
+void QMOpenGLView::setPerspectiveAngle(float value)
 {
     m_state.perspectiveAngle = value;
     setNeedsDisplay(true);
@@ -161,22 +161,22 @@ void QMOpenGLView::setExportMovieAspectRatio(float ratio)
         m_state.aspectRatio = ratio;
 }
 
-void QMOpenGLView::getDisableMoviePlaybackFrom(bool checkBoxOn)
+void QMOpenGLView::enableMoviePlayback(bool enabled)
 {
-    m_moviePlaybackDisabled = !checkBoxOn;
+    m_moviePlaybackDisabled = !enabled;
     for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
-            view->getDisableMoviePlaybackFrom(checkBoxOn);
+            view->enableMoviePlayback(enabled);
     }
     setNeedsDisplay(true);
 }
 
-void QMOpenGLView::getDisableQuartzCompositionFrom(bool checkBoxOn)
+void QMOpenGLView::enableQuartzComposition(bool enabled)
 {
-    m_quartzCompositionDisabled = !checkBoxOn;
+    m_quartzCompositionDisabled = !enabled;
     for (QMOpenGLView* view : { m_secondOpenGLView, m_thirdOpenGLView }) {
         if (view)
-            view->getDisableQuartzCompositionFrom(checkBoxOn);
+            view->enableQuartzComposition(enabled);
     }
     setNeedsDisplay(true);
 }

@@ -81,7 +81,7 @@ public:
     QMLightType lightAtIndex(int index) const; // outside 1 to 4: light 1
     void resetLightAtIndex(int index) override;
     float perspectiveAngle() const { return m_state.perspectiveAngle; }
-    void getPerspectiveAngleFrom(float value);
+    void setPerspectiveAngle(float value);
     QMSceneState sceneState() const override { return m_state; }
     // Camera, lights, projection and aspect at once; a redraw is due, no delegate is told.
     void setSceneState(const QMSceneState& state) override;
@@ -113,9 +113,9 @@ public:
     bool isMoviePlaybackDisabled() const { return m_moviePlaybackDisabled; }
     void setQuartzCompositionDisabled(bool disabled) { m_quartzCompositionDisabled = disabled; }
     bool isQuartzCompositionDisabled() const { return m_quartzCompositionDisabled; }
-    // The check boxes say "enabled": a box that is off disables.
-    void getDisableMoviePlaybackFrom(bool checkBoxOn);
-    void getDisableQuartzCompositionFrom(bool checkBoxOn);
+    // Also for the secondary views; redraws.
+    void enableMoviePlayback(bool enabled);
+    void enableQuartzComposition(bool enabled);
 
     void setSelectedItemIndicator(const QMSelectedItemIdicatorType& indicator); // always enables
     void clearSelectedItemIndicator();
@@ -132,8 +132,9 @@ public:
     QColor clearColor() const;
 
     // --- Redraws ---
-    // Marks the view; when set, the secondary views are drawn at once.
-    void setNeedsDisplay(bool flag);
+    // Marks the view; when set, the secondary views are drawn at once. A widget schedules its
+    // paint here.
+    virtual void setNeedsDisplay(bool flag);
     bool needsDisplay() const { return m_needsDisplay; }
     void clearNeedsDisplay() { m_needsDisplay = false; }
     // Draws now; a widget shows the frame, off-screen views draw into the bound framebuffer.
@@ -154,9 +155,10 @@ public:
     void drawAspectRatioIndicators();
 
     // --- Camera control ---
-    void getZoomXFrom(float value);
-    void getZoomYFrom(float value);
-    void getZoomZFrom(float value);
+    // The secondary views' zoom sliders move the camera: x as given, y and z negated.
+    void setZoomX(float value);
+    void setZoomY(float value);
+    void setZoomZ(float value);
     void takeCameraZFloatValueFrom(float value);
     void setDraggingDelegate(QMOpenGLViewDelegate* delegate) { m_draggingDelegate = delegate; }
     void setForwardDragsToDelegate(bool forward) { m_forwardDragsToDelegate = forward; }

@@ -10,21 +10,21 @@
 
 // --- Camera control ---
 
-void QMOpenGLView::getZoomXFrom(float value)
+void QMOpenGLView::setZoomX(float value)
 {
     QMCameraType c = m_state.camera;
     c.x = value;
     setCamera(c);
 }
 
-void QMOpenGLView::getZoomYFrom(float value)
+void QMOpenGLView::setZoomY(float value)
 {
     QMCameraType c = m_state.camera;
     c.y = -value;
     setCamera(c);
 }
 
-void QMOpenGLView::getZoomZFrom(float value)
+void QMOpenGLView::setZoomZ(float value)
 {
     QMCameraType c = m_state.camera;
     c.z = -value;

@@ -80,11 +80,12 @@ bool QMTexture::initWithFile(const QString& path, int size)
         return initWithMovieFile(path, size);
     case QMTextureFileKind::Image:
         if (!loadImageFile(path, size)) {
-            reportUnreadableImage(path);
+            reportUnreadableImage(path, m_failureReason);
             return false;
         }
         return true;
     case QMTextureFileKind::None:
+        m_failureReason = QStringLiteral("its ending is not one of a picture or movie");
         break;
     }
     return false;
@@ -95,7 +96,8 @@ bool QMTexture::loadImageFile(const QString& path, int size)
     m_textureSize = size;
     const bool rectangle = m_options.rectangleTextures;
     std::optional<QMImage> image = QMImageDecoder::decodeFile(
-        path, [size, rectangle](int w, int h) { return textureSizeForPixelSize(w, h, size, rectangle); });
+        path, [size, rectangle](int w, int h) { return textureSizeForPixelSize(w, h, size, rectangle); },
+        &m_failureReason);
     if (!image)
         return false;
     m_filename = path;
@@ -107,11 +109,15 @@ bool QMTexture::initWithMovieFile(const QString& path, int size)
 {
     m_textureSize = size;
     m_mediaType = 1;
-    if (!movieOpener())
+    if (!movieOpener()) {
+        m_failureReason = QStringLiteral("movies cannot be read here");
         return false;
+    }
     std::unique_ptr<QMTextureMovieSource> source = movieOpener()(path);
-    if (!source)
+    if (!source) {
+        m_failureReason = QStringLiteral("it is not a movie that can be read");
         return false;
+    }
     m_useCoreVideo = source->deliversTextures();
     if (m_useCoreVideo) {
         // Frames go straight to the reader's textures: no bitmap, only the size.
@@ -148,9 +154,11 @@ bool QMTexture::buildOpenGLTextureForImage(const QMImage& image, int size)
     return true;
 }
 
-void QMTexture::reportUnreadableImage(const QString& path)
+void QMTexture::reportUnreadableImage(const QString& path, const QString& reason)
 {
     qmLog("Can't load image file '%s", path.toUtf8().constData());
+    if (!reason.isEmpty())
+        qmLog("%s: %s", path.toUtf8().constData(), reason.toUtf8().constData());
 }
 
 void QMTexture::setMovieOpener(QMTextureMovieOpener opener)

@@ -50,8 +50,10 @@ public:
     // The image part of initWithFile, without its log line: pools run it on decoding threads
     // and report failures in order themselves.
     bool loadImageFile(const QString& path, int size);
-    // The log line of an image file that could not be decoded.
-    static void reportUnreadableImage(const QString& path);
+    // The log line of an image file that could not be decoded, then a line with the reason.
+    static void reportUnreadableImage(const QString& path, const QString& reason = {});
+    // Why the last initWithFile, initWithMovieFile or loadImageFile failed.
+    const QString& failureReason() const { return m_failureReason; }
 
     // Installed by the movie reader's start-up; with none, movie files do not open.
     static void setMovieOpener(QMTextureMovieOpener opener);
@@ -115,6 +117,7 @@ private:
     QMBorder* m_border = nullptr;
     bool m_readerTextureFlipped = false;
     QString m_filename;
+    QString m_failureReason;
     std::unique_ptr<QMTextureMovieSource> m_movie;
     int m_movieDuration = 0;
     int m_movieStep = 0;

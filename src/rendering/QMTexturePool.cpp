@@ -24,7 +24,9 @@ bool isDotName(const QString& name)
 
 // Walks a folder in name order. Folders and files whose names begin with "." are left out, with
 // all inside them; links to folders are not followed, so a link cannot lead the walk in circles.
-// visit(relativePath, isFile) is called for every entry met; returning false stops the walk.
+// Only regular files count, also at the end of a link: reading a device, FIFO or socket named like
+// a picture would never end. visit(relativePath, isFile) is called for every folder and regular
+// file met; returning false stops the walk.
 bool walkFolder(const QString& folder, const QString& relative,
     const std::function<bool(const QString& relativePath, bool countsAsFile)>& visit)
 {
@@ -39,7 +41,7 @@ bool walkFolder(const QString& folder, const QString& relative,
                 return false;
             if (!isDotName(name) && !entry.isSymLink() && !walkFolder(folder, path, visit))
                 return false;
-        } else if (!visit(path, !isDotName(name))) {
+        } else if (entry.isFile() && !visit(path, !isDotName(name))) {
             return false;
         }
     }
@@ -61,6 +63,12 @@ QMTexturePool::TextureCache& QMTexturePool::loadedImagesDict()
         return created;
     }();
     return *cache;
+}
+
+QStringList& QMTexturePool::lastLoadFailures()
+{
+    static QStringList failures;
+    return failures;
 }
 
 QMProgressPanel*& QMTexturePool::progressPanel()
@@ -164,6 +172,7 @@ bool QMTexturePool::loadFilenames(const QStringList& paths, int textureSize, boo
 {
     m_textureObjects = {};
     m_textureSize = textureSize;
+    lastLoadFailures().clear();
     const QStringList files = collectFiles(paths);
 
     QMProgressPanel* panel = displayDialog ? progressPanel() : nullptr;
@@ -181,6 +190,9 @@ bool QMTexturePool::loadFilenames(const QStringList& paths, int textureSize, boo
         entries, usePrivateTextures, panel, [](int) { return true; }, [](int) {});
     if (panel)
         panel->end();
+    if (m_textureObjects.empty() && lastLoadFailures().isEmpty())
+        lastLoadFailures().append(
+            QStringLiteral("%1: no picture or movie files").arg(paths.join(QStringLiteral(", "))));
     return complete && !m_textureObjects.empty();
 }
 
@@ -226,15 +238,20 @@ bool QMTexturePool::loadPictures(const std::vector<PictureEntry>& entries, bool 
         std::shared_ptr<QMTexture> texture = cachedAtSize(entry.cacheKey);
         if (!texture) {
             std::unique_ptr<QMTexture> made;
+            QString reason;
             if (const int job = jobOfEntry[static_cast<std::size_t>(i)]; job >= 0) {
-                made = queue.take(job);
+                made = queue.take(job, &reason);
                 if (!made)
-                    QMTexture::reportUnreadableImage(entry.path);
+                    QMTexture::reportUnreadableImage(entry.path, reason);
             } else {
                 made = std::make_unique<QMTexture>();
-                if (!made->initWithFile(entry.path, textureSize))
+                if (!made->initWithFile(entry.path, textureSize)) {
+                    reason = made->failureReason();
                     made.reset();
+                }
             }
+            if (!made)
+                lastLoadFailures().append(QStringLiteral("%1: %2").arg(entry.path, reason));
             if (made) {
                 texture = std::move(made);
                 if (!usePrivateTextures)
@@ -350,8 +367,11 @@ bool QMTexturePool::numFilesIsBelowMax(const QStringList& paths, AlertPresenter&
         return true;
     };
     for (const QString& path : paths) {
+        // Loose files count towards the limits as the files of a folder do.
         if (!isFolder(path)) {
             ++count;
+            if (!checkCount())
+                return false;
             continue;
         }
         belowMax = walkFolder(path, QString(), [&](const QString&, bool countsAsFile) {

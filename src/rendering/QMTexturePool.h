@@ -92,6 +92,8 @@ public:
     static void releaseCachedTextures();
     // The cached texture under a key (a file path), if any.
     static std::shared_ptr<QMTexture> cachedTextureForKey(const QString& key);
+    // The files the last loading of file names could not read, each "path: reason". Main thread.
+    static QStringList& lastLoadFailures();
 
 private:
     using TextureCache = QHash<QString, std::shared_ptr<QMTexture>>;

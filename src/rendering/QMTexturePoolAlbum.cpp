@@ -16,7 +16,7 @@ const QString kImagePath = QStringLiteral("ImagePath");
 const QString kThumbPath = QStringLiteral("ThumbPath");
 const QString kThumbs = QStringLiteral("Thumbs");
 constexpr int kLargestThumbnailSize = 256;
-constexpr int kPhotoSizes[] = { 64, 128, 256, 512, 1024, 2048 };
+constexpr int kPhotoSizes[] = { 64, 128, 256, 512, 1024, 2048, 4096 };
 
 using AlbumPools = std::vector<std::shared_ptr<QMTexturePool>>;
 
@@ -43,25 +43,13 @@ QMIPhotoController& iPhotoController()
     return controller ? *controller : QMIPhotoController::sharedIPhotoController();
 }
 
-// Counted the way the library reader counts them: the root of an absolute path is a component
-// of its own, empty components are none.
-QStringList pathComponents(const QString& path)
-{
-    QStringList components;
-    if (path.startsWith(QLatin1Char('/')))
-        components.append(QStringLiteral("/"));
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        components.append(part);
-    return components;
-}
-
 // A path the library stored before it was moved, rebuilt under the current library folder:
 // year, month, day (and the thumbnail folder) above the file name. Short paths are kept.
 QString pathUnderLibrary(const QString& path, const QString& root)
 {
     if (path.startsWith(root))
         return path;
-    const QStringList components = pathComponents(path);
+    const QStringList components = QMIPhotoController::pathComponents(path);
     if (components.size() <= 5)
         return path;
     const qsizetype kept = components[components.size() - 2] == kThumbs ? 5 : 4;

@@ -50,14 +50,14 @@ void QMAnimationGroup::setFrame(const QRectF& frame)
         m_frame.setHeight(mediaRowHeight);
         return;
     }
-    m_frame.setHeight(m_animationType == typeContainer ? containerHeight : behaviorHeight);
+    m_frame.setHeight(m_animationType == QMItemTypeContainer ? containerHeight : behaviorHeight);
     if (m_behavior)
         m_behavior->setDuration(static_cast<int>(m_frame.width()));
 }
 
 void QMAnimationGroup::setLayerBehavior(std::unique_ptr<QMBehavior> behavior)
 {
-    m_animationType = typeContainer;
+    m_animationType = QMItemTypeContainer;
     m_behavior = std::move(behavior);
     if (m_behavior)
         m_behavior->setNotificationCenter(m_notificationCenter);
@@ -72,12 +72,12 @@ void QMAnimationGroup::setNotificationCenter(NotificationCenter* center)
 
 void QMAnimationGroup::setTypeLayer()
 {
-    m_animationType = typeContainer;
+    m_animationType = QMItemTypeContainer;
 }
 
 void QMAnimationGroup::setBehavior(std::unique_ptr<QMBehavior> behavior)
 {
-    m_animationType = typeBehavior;
+    m_animationType = QMItemTypeBehavior;
     m_behavior = std::move(behavior);
     if (m_behavior)
         m_behavior->setNotificationCenter(m_notificationCenter);
@@ -85,39 +85,39 @@ void QMAnimationGroup::setBehavior(std::unique_ptr<QMBehavior> behavior)
 
 void QMAnimationGroup::setIPhotoAlbumName(const QString& name)
 {
-    m_animationType = typeIPhotoAlbum;
+    m_animationType = QMItemTypeIPhotoAlbum;
     m_iPhotoAlbumName = name;
 }
 
 void QMAnimationGroup::setMediaFilenames(const QStringList& filenames)
 {
-    m_animationType = typeFiles;
+    m_animationType = QMItemTypeFiles;
     m_mediaFilenames = filenames;
 }
 
 void QMAnimationGroup::setMediaDemos(int numberOfDemoPhotos)
 {
-    m_animationType = typeDemoPhotos;
+    m_animationType = QMItemTypeDemoPhotos;
     m_numberOfDemoPhotos = numberOfDemoPhotos;
 }
 
 void QMAnimationGroup::setTransparentDummy()
 {
-    m_animationType = typeTransparentDummy;
+    m_animationType = QMItemTypeTransparentDummy;
 }
 
 bool QMAnimationGroup::setLightNumber(int lightNumber)
 {
     if (lightNumber < 1 || lightNumber > 4)
         return false;
-    m_animationType = typeLight1 - 1 + lightNumber;
+    m_animationType = QMItemTypeForLight(lightNumber);
     m_lightNumber = lightNumber;
     return true;
 }
 
 void QMAnimationGroup::setCamera()
 {
-    m_animationType = typeCamera;
+    m_animationType = QMItemTypeCamera;
 }
 
 void QMAnimationGroup::clearConflictRanges()
@@ -140,16 +140,17 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
     const int size = controller.textureSize();
     const QString trackNumber = QString::number(m_track + 1);
 
-    auto refuse = [&](const QString& title, const QString& message) -> QMAnimationGroup* {
+    auto refuse = [&](const QString& title, const QString& message,
+                      const QString& details = {}) -> QMAnimationGroup* {
         if (AlertPresenter* alerts = controller.alertPresenter())
-            alerts->showAlert(title, message, { QStringLiteral("OK") });
+            alerts->showAlert(title, message, { QStringLiteral("OK") }, details);
         m_loadError = true;
         return nullptr;
     };
 
     QMTexturePoolRef pool;
     switch (m_animationType) {
-    case typeIPhotoAlbum:
+    case QMItemTypeIPhotoAlbum:
         pool = pools ? pools->poolForAlbum(m_iPhotoAlbumName, size) : nullptr;
         if (!pool)
             return refuse(QStringLiteral("Error Importing iPhoto Album"),
@@ -157,20 +158,22 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
                                "media for track %2.")
                     .arg(m_iPhotoAlbumName, trackNumber));
         break;
-    case typeFiles:
+    case QMItemTypeFiles:
         pool = pools ? pools->sharedTexturePoolForFilenames(m_mediaFilenames, size) : nullptr;
         if (!pool)
             return refuse(QStringLiteral("Error Importing Files"),
                 QStringLiteral("The selected files could not be imported. There won't be any media for "
                                "track %1.")
-                    .arg(trackNumber));
+                    .arg(trackNumber),
+                // Which files failed and why, below the message.
+                pools ? pools->failuresOfLastLoad() : QString());
         break;
-    case typeDemoPhotos:
+    case QMItemTypeDemoPhotos:
         pool = pools ? pools->sharedTexturePoolWithNumberOfDemoPhotos(m_numberOfDemoPhotos, size) : nullptr;
         if (!pool)
             return nullptr;
         break;
-    case typeTransparentDummy:
+    case QMItemTypeTransparentDummy:
         pool = pools ? pools->sharedTexturePoolWithOneTransparentImageForSize(size) : nullptr;
         if (!pool)
             return nullptr;
@@ -193,7 +196,7 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
 void QMAnimationGroup::itemWillBeRemovedFromTimeline(QMTrackModelController& controller)
 {
     const bool ownsObjects
-        = (isMediaItem() && m_animationType != typeTransparentDummy) || isLightItem() || isCameraItem();
+        = (isMediaItem() && m_animationType != QMItemTypeTransparentDummy) || isLightItem() || isCameraItem();
     QMLeftTimeLineView* tracks = controller.leftTimeLineView();
     if (!ownsObjects || !tracks)
         return;

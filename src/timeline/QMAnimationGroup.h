@@ -4,6 +4,7 @@
 // objects when they join the timeline and remove them when they leave.
 #include "animation/QMAnimationItem.h"
 #include "animation/QMBehavior.h"
+#include "animation/QMTypeCodes.h"
 #include "foundation/Dictionary.h"
 
 #include <QRectF>
@@ -17,17 +18,6 @@ class QMTrackModelController;
 
 class QMAnimationGroup : public QMAnimationItem {
 public:
-    // Item kinds (animationType).
-    static constexpr int typeNone = 0;
-    static constexpr int typeContainer = 101;
-    static constexpr int typeBehavior = 201;
-    static constexpr int typeIPhotoAlbum = 501;
-    static constexpr int typeFiles = 502;
-    static constexpr int typeDemoPhotos = 503;
-    static constexpr int typeTransparentDummy = 504;
-    static constexpr int typeLight1 = 601; // lights 1 to 4 are 601 to 604
-    static constexpr int typeCamera = 701;
-
     // initWithFrame: the rectangle as given, kind, track and layer 0, no behavior, unlocked.
     explicit QMAnimationGroup(const QRectF& frame = QRectF());
     ~QMAnimationGroup() override;
@@ -52,10 +42,13 @@ public:
     int animationType() const { return m_animationType; }
     bool isMediaItem() const
     {
-        return m_animationType >= typeIPhotoAlbum && m_animationType <= typeTransparentDummy;
+        return m_animationType >= QMItemTypeIPhotoAlbum && m_animationType <= QMItemTypeTransparentDummy;
     }
-    bool isLightItem() const { return m_animationType >= typeLight1 && m_animationType < typeLight1 + 4; }
-    bool isCameraItem() const { return m_animationType == typeCamera; }
+    bool isLightItem() const
+    {
+        return m_animationType >= QMItemTypeLight1 && m_animationType <= QMItemTypeLight4;
+    }
+    bool isCameraItem() const { return m_animationType == QMItemTypeCamera; }
 
     void setLayerBehavior(std::unique_ptr<QMBehavior> behavior); // container item
     void setTypeLayer(); // container kind only
@@ -100,7 +93,7 @@ public:
     bool initWithDictionary(const Dictionary& dictionary, bool quartzCompositionsAvailable);
 
 private:
-    int m_animationType = typeNone;
+    int m_animationType = QMItemTypeNone;
     int m_track = 0;
     int m_layer = 0;
     std::unique_ptr<QMBehavior> m_behavior;

@@ -63,7 +63,7 @@ QMAnimationGroup* itemForLight(const QMAnimationGroupList& items, int lightNumbe
 {
     if (lightNumber < 1 || lightNumber > 4)
         return nullptr;
-    const int type = QMAnimationGroup::typeLight1 - 1 + lightNumber;
+    const int type = QMItemTypeForLight(lightNumber);
     return first(items, [&](const QMAnimationGroup& i) { return i.animationType() == type; });
 }
 

@@ -1,7 +1,9 @@
 #include "timeline/QMLeftTimeLineView.h"
 
+#include "animation/QMAnimationEngine.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Settings.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMTrackModelController.h"
 
@@ -24,20 +26,12 @@ const char* const QMLeftTimeLineView::loadMediaNotification = "QMLoadMediaNotifi
 
 namespace {
 
+constexpr char objectStateCacheMegabytesKey[] = "ObjectStateCacheMegabytes";
+
 // Bit k of a layer set, for any k (bits beyond the word are clear).
 bool bitAt(uint32_t bits, int k)
 {
-    return k >= 0 && k < 32 && (bits >> k) & 1u;
-}
-
-void resetTimedData(QMTrackTimedData& data)
-{
-    for (int k = 0; k < QMMaxContainerGroups; ++k) {
-        data.centre[k] = { 0, 0, 0 };
-        data.rotation[k] = { 0, 0, 0 };
-        data.fromObject[k] = -1;
-        data.toObject[k] = -1;
-    }
+    return k >= 0 && k < QMMaxLayers && (bits >> k) & 1u;
 }
 
 } // namespace
@@ -54,7 +48,12 @@ QMLeftTimeLineView::QMLeftTimeLineView(NotificationCenter& center)
     track->layerTitles = { QStringLiteral("Media Track %1").arg(1), QStringLiteral("Animation Layer") };
     m_trackInfo.push_back(std::move(track));
     for (QMTrackTimedData& data : m_trackTimedData)
-        resetTimedData(data);
+        QMAnimationEngine::resetTrackTimedData(data);
+    // The snapshots' memory budget in megabytes; absent or not positive: the cache's default.
+    const qint64 megabytes
+        = Settings::standardSettings().integerForKey(QString::fromLatin1(objectStateCacheMegabytesKey));
+    if (megabytes > 0)
+        m_openGLObjectsCache.setMemoryBudget(static_cast<size_t>(megabytes) << 20);
 
     m_center->addObserver(this, QString::fromLatin1(unloadMediaNotification), nullptr,
         [this](const Notification&) { unloadAllMediaItems(); });
@@ -247,8 +246,7 @@ bool QMLeftTimeLineView::trackIsMediaTrack(int track) const
     if (!item)
         return true;
     const int type = item->animationType();
-    return type == QMAnimationGroup::typeIPhotoAlbum || type == QMAnimationGroup::typeFiles
-        || type == QMAnimationGroup::typeDemoPhotos;
+    return type == QMItemTypeIPhotoAlbum || type == QMItemTypeFiles || type == QMItemTypeDemoPhotos;
 }
 
 bool QMLeftTimeLineView::trackIsLightTrack(int track) const
@@ -261,7 +259,7 @@ int QMLeftTimeLineView::lightIndexForTrack(int track) const
     const QMAnimationGroup* item = validTrack(track) ? layer0Item(track) : nullptr;
     if (!item || !item->isLightItem())
         return -1;
-    return item->animationType() - QMAnimationGroup::typeLight1 + 1;
+    return item->animationType() - QMItemTypeLight1 + 1;
 }
 
 bool QMLeftTimeLineView::trackIsCameraTrack(int track) const
@@ -378,7 +376,7 @@ void QMLeftTimeLineView::setTrackInfo(const QVariantList& trackDictionaries)
         const Dictionary d = value.toMap();
         auto t = std::make_unique<Track>();
         if (const auto n = dict::integer(d, keyNumberOfLayers))
-            t->numberOfLayers = static_cast<int>(std::clamp<qint64>(*n, 0, 32));
+            t->numberOfLayers = static_cast<int>(std::clamp<qint64>(*n, 0, QMMaxLayers));
         if (const auto bits = dict::integer(d, keyLayerTypes))
             t->layerTypes = static_cast<uint32_t>(*bits);
         if (const auto bits = dict::integer(d, keyLayerActive))

@@ -35,9 +35,7 @@ using QMOpenGLObjectOwnedList = std::vector<std::unique_ptr<QMOpenGLObject>>;
 
 class QMLeftTimeLineView : public QMTrackModel {
 public:
-    static constexpr int maxTimedDataTracks = 32;
-    static constexpr int maxLayers = 30; // the layer bit sets keep layers 0 to 29
-    static constexpr int maxShapeLayers = 8;
+    static constexpr int maxShapeLayers = QMMaxContainerGroups;
     static constexpr double trackRowHeight = 24;
     static constexpr double shapeLayerHeight = 24;
     static constexpr double parameterLayerHeight = 32;
@@ -178,6 +176,9 @@ public:
     void removeAllOpenGLObjectsFromCacheForTrack(int track, int time) override;
     void resetOpenGLObjectsCache() override { m_openGLObjectsCache.resetOpenGLObjectsCache(); }
     const QMOpenGLObjectCacheList& openGLObjectsCache() const { return m_openGLObjectsCache; }
+    QMOpenGLObjectCacheList& openGLObjectsCache() { return m_openGLObjectsCache; }
+    void setOpenGLCachePlayhead(int time) override { m_openGLObjectsCache.setPlayhead(time); }
+    uint64_t openGLCacheGeneration() const override { return m_openGLObjectsCache.generation(); }
 
     // --- Dictionary form of the tracks ---
     // The stored keys plus any unknown keys kept from a file; no run-time entries.
@@ -216,7 +217,7 @@ private:
     // Tracks stay at one address, so the object lists handed to the view stay valid while tracks
     // are inserted before them.
     std::vector<std::unique_ptr<Track>> m_trackInfo;
-    std::array<QMTrackTimedData, maxTimedDataTracks> m_trackTimedData {};
+    std::array<QMTrackTimedData, QMMaxTracks> m_trackTimedData {};
     QMOpenGLObjectCacheList m_openGLObjectsCache;
     QMTrackModelController* m_timeLineController = nullptr;
     std::function<void()> m_needsDisplay;

@@ -34,10 +34,10 @@ QStringList titlesValue(const Dictionary& d, const QString& key)
 bool QMLeftTimeLineView::addTrackAboveTrack(int track, int withNumberOfLayers, uint32_t layerTypes,
     uint32_t layerActive, const QStringList& layerTitles)
 {
-    if (track < 0 || track > numTracks())
+    if (track < 0 || track > numTracks() || numTracks() >= QMMaxTracks)
         return false;
     auto t = std::make_unique<Track>();
-    t->numberOfLayers = std::clamp(withNumberOfLayers, 0, 32);
+    t->numberOfLayers = std::clamp(withNumberOfLayers, 0, QMMaxLayers);
     t->layerTypes = layerTypes;
     t->layerActive = layerActive;
     t->layerTitles = layerTitles;
@@ -72,7 +72,7 @@ bool QMLeftTimeLineView::addLayerAbove(int layer, bool isShapeLayer, int forTrac
     Track* t = trackAt(forTrack);
     // The bit sets hold layers 0 to 29 and the timed data 8 container groups; a layer beyond
     // either would silently lose its bits or write past the group table.
-    if (!t || t->numberOfLayers >= maxLayers || layer < 1 || layer > t->numberOfLayers)
+    if (!t || t->numberOfLayers >= QMMaxLayers || layer < 1 || layer > t->numberOfLayers)
         return false;
     if (isShapeLayer && numberOfShapeLayersInTrack(forTrack) >= maxShapeLayers)
         return false;

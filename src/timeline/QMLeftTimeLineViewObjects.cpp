@@ -7,14 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int pictureType = 1;
-constexpr int cameraType = 100;
-constexpr int lightType = 200;
-
-} // namespace
-
 void QMLeftTimeLineView::handOpenGLObjectsToView() const
 {
     if (QMSceneView* view = m_timeLineController ? m_timeLineController->openGLView() : nullptr)
@@ -46,7 +38,7 @@ QMOpenGLObjectOwnedList QMLeftTimeLineView::createNewOpenGLObjectsArrayForTextur
     const int count = pool->count();
     objects.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
-        auto object = std::make_unique<QMOpenGLObject>(pictureType, size, view);
+        auto object = std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, size, view);
         object->setOriginalTexture(pool->textureAtIndex(i), pool.get());
         const float position[3] = { static_cast<float>(i), 1, 1 };
         const float faceto[3] = { 0, 0, 1 };
@@ -82,7 +74,7 @@ void QMLeftTimeLineView::createLight(int lightNumber, int forTrack)
     const float size = m_timeLineController ? static_cast<float>(m_timeLineController->textureSize()) : 0.0f;
     QMObjectView* view = m_timeLineController ? m_timeLineController->openGLView() : nullptr;
     QMOpenGLObjectOwnedList objects;
-    objects.push_back(std::make_unique<QMOpenGLObject>(lightType, size, view));
+    objects.push_back(std::make_unique<QMOpenGLObject>(QMObjectTypeLight, size, view));
     objects.front()->initWithLightNumber(lightNumber);
     objects.front()->setHidden(!trackIsVisible(forTrack));
     setObjects(*t, std::move(objects));
@@ -96,7 +88,7 @@ void QMLeftTimeLineView::createCameraForTrack(int track)
     const float size = m_timeLineController ? static_cast<float>(m_timeLineController->textureSize()) : 0.0f;
     QMObjectView* view = m_timeLineController ? m_timeLineController->openGLView() : nullptr;
     QMOpenGLObjectOwnedList objects;
-    objects.push_back(std::make_unique<QMOpenGLObject>(cameraType, size, view));
+    objects.push_back(std::make_unique<QMOpenGLObject>(QMObjectTypeCamera, size, view));
     objects.front()->setHidden(!trackIsVisible(track));
     setObjects(*t, std::move(objects));
 }
@@ -161,7 +153,7 @@ QMContainerBoundingBox QMLeftTimeLineView::boundingBoxForTrack(int track, int la
             box.maximum.data()[axis] = std::max(box.maximum.data()[axis], p[axis]);
         }
     }
-    if (track < maxTimedDataTracks && layerAtIndexJ >= 0 && layerAtIndexJ < QMMaxContainerGroups) {
+    if (track < QMMaxTracks && layerAtIndexJ >= 0 && layerAtIndexJ < QMMaxContainerGroups) {
         box.centre = m_trackTimedData[size_t(track)].centre[layerAtIndexJ];
         box.rotation = m_trackTimedData[size_t(track)].rotation[layerAtIndexJ];
     }
@@ -198,7 +190,7 @@ QMContainerBoundingBox QMLeftTimeLineView::boundingBoxAtIndex(int index, bool& i
 
 bool QMLeftTimeLineView::setTrackTimedData(const QMTrackTimedData& trackData, int forTrack)
 {
-    if (forTrack < 0 || forTrack >= maxTimedDataTracks)
+    if (forTrack < 0 || forTrack >= QMMaxTracks)
         return false;
     m_trackTimedData[size_t(forTrack)] = trackData;
     return true;
@@ -206,7 +198,7 @@ bool QMLeftTimeLineView::setTrackTimedData(const QMTrackTimedData& trackData, in
 
 bool QMLeftTimeLineView::getTrackTimedData(QMTrackTimedData& trackData, int forTrack) const
 {
-    if (forTrack < 0 || forTrack >= maxTimedDataTracks)
+    if (forTrack < 0 || forTrack >= QMMaxTracks)
         return false;
     trackData = m_trackTimedData[size_t(forTrack)];
     return true;

@@ -15,4 +15,6 @@ public:
     virtual QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int size) = 0;
     // A pool without pictures; never none.
     virtual QMTexturePoolRef emptyPool() = 0;
+    // The files the last answer could not read and why, one per line; empty when unknown.
+    virtual QString failuresOfLastLoad() const { return {}; }
 };

@@ -14,11 +14,6 @@ const char* const QMTimeLineController::documentWillGoFullScreenNotification = "
 
 namespace {
 
-NotificationCenter& centerOf(const QMTimeLineServices& services)
-{
-    return services.notificationCenter ? *services.notificationCenter : NotificationCenter::defaultCenter();
-}
-
 QString behaviorTitle(const QMAnimationGroup& item)
 {
     return item.behavior() ? item.behavior()->title() : QString();
@@ -28,17 +23,17 @@ QString behaviorTitle(const QMAnimationGroup& item)
 QString itemActionName(const QString& verb, const QMAnimationGroup& item)
 {
     switch (item.animationType()) {
-    case QMAnimationGroup::typeBehavior:
+    case QMItemTypeBehavior:
         return QStringLiteral("%1 Animation %2").arg(verb, behaviorTitle(item));
-    case QMAnimationGroup::typeIPhotoAlbum:
+    case QMItemTypeIPhotoAlbum:
         return QStringLiteral("%1 Album %2").arg(verb, item.iPhotoAlbumName());
-    case QMAnimationGroup::typeFiles:
+    case QMItemTypeFiles:
         return QStringLiteral("%1 Files").arg(verb);
-    case QMAnimationGroup::typeDemoPhotos:
+    case QMItemTypeDemoPhotos:
         return QStringLiteral("%1 Demos").arg(verb);
-    case QMAnimationGroup::typeCamera:
+    case QMItemTypeCamera:
         return QStringLiteral("%1 Camera").arg(verb);
-    case QMAnimationGroup::typeContainer:
+    case QMItemTypeContainer:
         return QStringLiteral("%1 Container").arg(verb);
     default:
         if (item.isLightItem())
@@ -56,20 +51,18 @@ QMTimeLineController::QMTimeLineController(const QMTimeLineServices& services)
     , m_animationEngine(m_leftTimeLineView.get())
 {
     m_scaleView.setTimeLineController(this);
-    centerOf(m_services)
-        .addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
-            [this](const Notification& n) { documentWillGoFullScreen(n); });
+    m_services.center().addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
+        [this](const Notification& n) { documentWillGoFullScreen(n); });
     // The behaviors of this timeline's items post to this center only.
-    centerOf(m_services)
-        .addObserver(this, QStringLiteral("QMBehaviorOptionsDidChange"), nullptr,
-            [this](const Notification& n) { behaviorOptionsDidChange(n); });
+    m_services.center().addObserver(this, QStringLiteral("QMBehaviorOptionsDidChange"), nullptr,
+        [this](const Notification& n) { behaviorOptionsDidChange(n); });
 }
 
 QMTimeLineController::~QMTimeLineController()
 {
     if (isPlaying() && m_services.clock)
         m_services.clock->cancel(m_playTimer);
-    centerOf(m_services).removeObserver(this);
+    m_services.center().removeObserver(this);
 }
 
 // --- Renumbering ---
@@ -152,8 +145,7 @@ QMAnimationGroup* QMTimeLineController::addAnimation(std::shared_ptr<QMAnimation
     double height = 0;
     rowOf(item->track(), item->layer(), y, height);
     const int type = item->animationType();
-    const bool spansTimeLine
-        = type != QMAnimationGroup::typeBehavior && type != QMAnimationGroup::typeContainer;
+    const bool spansTimeLine = type != QMItemTypeBehavior && type != QMItemTypeContainer;
     item->setFrame(QRectF(
         item->frame().x(), y, spansTimeLine ? timeLineWidth() : item->frame().width(), addedItemHeight));
 
@@ -322,7 +314,7 @@ void QMTimeLineController::updateSelectedItemIndicator()
 
 // --- Display options ---
 
-void QMTimeLineController::getDisableBoxDisplayFrom(bool on)
+void QMTimeLineController::setDisplayBoxBounds(bool on)
 {
     m_displayBoxBounds = on;
     setPlayhead(m_playhead, false, true);

@@ -128,7 +128,8 @@ public:
     // Rebuilds the tracks and items from a project dictionary; values of the wrong kind read as
     // missing. Items whose behavior class cannot be made are dropped and listed in one alert.
     void initWithDictionary(const Dictionary& dictionary);
-    // The tags of the texture-size menu: 64, 128, 256, 512, 1024 and 2048.
+    // The tags of the texture-size menu: 64, 128, 256, 512, 1024, 2048 and 4096 (for 4K movies; the
+    // menus offer only the sizes the graphics card takes).
     static bool isTextureSizeTag(int size);
     // The perspective slider: the main view takes its projection angle from it.
     float perspectiveAngle() const { return m_perspectiveAngle; }
@@ -140,7 +141,7 @@ public:
 
     // --- Container boxes in the scene view ---
     bool displayBoxBounds() const { return m_displayBoxBounds; }
-    void getDisableBoxDisplayFrom(bool on);
+    void setDisplayBoxBounds(bool on);
     int boundingBoxesCount() const;
 
 private:

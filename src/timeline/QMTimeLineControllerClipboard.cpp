@@ -12,14 +12,10 @@ const QString illegalLayerTitle = QStringLiteral("Illegal Layer for Animation");
 const QString illegalTrackTitle = QStringLiteral("Illegal Track Type for Animation");
 const QString noSpaceTitle = QStringLiteral("No space for new Animation");
 
-constexpr int lightBehaviorType = 9;
-constexpr int cameraBehaviorType = 8;
-
 bool isCopyableKind(int animationType)
 {
-    return animationType == QMAnimationGroup::typeBehavior
-        || animationType == QMAnimationGroup::typeIPhotoAlbum || animationType == QMAnimationGroup::typeFiles
-        || animationType == QMAnimationGroup::typeDemoPhotos;
+    return animationType == QMItemTypeBehavior || animationType == QMItemTypeIPhotoAlbum
+        || animationType == QMItemTypeFiles || animationType == QMItemTypeDemoPhotos;
 }
 
 // Brackets the steps of one paste into a single undo step.
@@ -101,12 +97,12 @@ void QMTimeLineController::paste()
     }
 
     switch (item->animationType()) {
-    case QMAnimationGroup::typeBehavior:
+    case QMItemTypeBehavior:
         pasteBehaviorItem(std::move(item), track, layer);
         return;
-    case QMAnimationGroup::typeIPhotoAlbum:
-    case QMAnimationGroup::typeFiles:
-    case QMAnimationGroup::typeDemoPhotos: {
+    case QMItemTypeIPhotoAlbum:
+    case QMItemTypeFiles:
+    case QMItemTypeDemoPhotos: {
         // Replacing the track's media is one step: its deletion and the addition undo together.
         UndoGroup group(m_services.undoManager);
         if (QMAnimationGroup* old = itemForTrackMedia(track))
@@ -145,21 +141,21 @@ QMAnimationGroup* QMTimeLineController::pasteBehaviorItem(
         return nullptr;
     }
     switch (item->behavior()->behaviorType()) {
-    case lightBehaviorType:
+    case QMBehaviorTypeLight:
         if (!tracks.trackIsLightTrack(track)) {
             refusePaste(illegalTrackTitle,
                 QStringLiteral("The animation on the clipboard can only be pasted into a light track."));
             return nullptr;
         }
         break;
-    case cameraBehaviorType:
+    case QMBehaviorTypeCamera:
         if (!tracks.trackIsCameraTrack(track)) {
             refusePaste(illegalTrackTitle,
                 QStringLiteral("The animation on the clipboard can only be pasted into a camera track."));
             return nullptr;
         }
         break;
-    case QMAnimationGroup::typeBehavior:
+    case QMBehaviorTypeAnimation:
         if (tracks.trackIsLightTrack(track) || tracks.trackIsCameraTrack(track)) {
             refusePaste(illegalTrackTitle,
                 QStringLiteral("The animation on the clipboard can't be pasted into a "

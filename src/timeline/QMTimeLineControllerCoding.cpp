@@ -29,10 +29,9 @@ const QString kFrame = QStringLiteral("Frame");
 const QString kBehavior = QStringLiteral("Behavior");
 const QString kClass = QStringLiteral("Class");
 
-// A damaged file must not make the timeline unbounded: more tracks than anyone can use would
-// exhaust memory, and frame numbers near the integer limit overflow the playhead arithmetic
-// and make the engine step for hours. Real projects stay far below both.
-constexpr qint64 maxTracks = 256;
+// A damaged file must not make the timeline unbounded: frame numbers near the integer limit
+// overflow the playhead arithmetic and make the engine step for hours. Real projects stay far
+// below. (The document refuses files with more tracks or layers than the model holds.)
 constexpr double maxFrame = 1000000;
 
 // Reals beyond float range would turn into infinities that no file can hold.
@@ -84,7 +83,8 @@ Dictionary boundedItemDictionary(const Dictionary& item)
 
 bool QMTimeLineController::isTextureSizeTag(int size)
 {
-    return size == 64 || size == 128 || size == 256 || size == 512 || size == 1024 || size == 2048;
+    return size == 64 || size == 128 || size == 256 || size == 512 || size == 1024 || size == 2048
+        || size == 4096;
 }
 
 void QMTimeLineController::setPerspectiveAngle(float angle)
@@ -132,7 +132,7 @@ void QMTimeLineController::initWithDictionary(const Dictionary& d)
     // 1. Tracks: every entry up to the count is taken over whole, so unknown keys survive.
     qint64 numTracks = m_leftTimeLineView->numTracks();
     if (const auto n = dict::integer(d, kNumberOfTracks))
-        numTracks = std::clamp<qint64>(*n, 0, maxTracks);
+        numTracks = std::clamp<qint64>(*n, 0, QMMaxTracks);
     QVariantList tracks;
     tracks.reserve(static_cast<qsizetype>(numTracks));
     for (int t = 0; t < numTracks; ++t)

@@ -10,12 +10,12 @@
 const char* const QMTimeLineView::framesPerSecondDidChangeNotification
     = "QMFramesPerSecondPreferencesDidChange";
 
-namespace {
-
-NotificationCenter& centerOf(const QMTimeLineServices& services)
+NotificationCenter& QMTimeLineServices::center() const
 {
-    return services.notificationCenter ? *services.notificationCenter : NotificationCenter::defaultCenter();
+    return notificationCenter ? *notificationCenter : NotificationCenter::defaultCenter();
 }
+
+namespace {
 
 int sanitisedFramesPerSecond(int framesPerSecond)
 {
@@ -31,16 +31,15 @@ QString behaviorTitle(const QMAnimationGroup& item)
 
 QMTimeLineView::QMTimeLineView(const QMTimeLineServices& services)
     : m_services(services)
-    , m_leftTimeLineView(std::make_unique<QMLeftTimeLineView>(centerOf(services)))
+    , m_leftTimeLineView(std::make_unique<QMLeftTimeLineView>(services.center()))
 {
     m_leftTimeLineView->setTimeLineController(this);
     m_framesPerSecond = readFramesPerSecond();
     m_scaleView.setFramesPerSecond(m_framesPerSecond);
     m_scaleView.setNeedsDisplayHandler([this] { rulerNeedsDisplay(); });
 
-    centerOf(m_services)
-        .addObserver(this, QString::fromLatin1(framesPerSecondDidChangeNotification), nullptr,
-            [this](const Notification&) { setFramesPerSecond(readFramesPerSecond()); });
+    m_services.center().addObserver(this, QString::fromLatin1(framesPerSecondDidChangeNotification), nullptr,
+        [this](const Notification&) { setFramesPerSecond(readFramesPerSecond()); });
 
     updateTimeLineWidth();
     updateTimeLineHeight();
@@ -48,7 +47,7 @@ QMTimeLineView::QMTimeLineView(const QMTimeLineServices& services)
 
 QMTimeLineView::~QMTimeLineView()
 {
-    centerOf(m_services).removeObserver(this);
+    m_services.center().removeObserver(this);
     // Undo steps refer to this timeline and its track model; they cannot outlive them.
     if (m_services.undoManager) {
         m_services.undoManager->removeAllActionsWithTarget(this);
@@ -121,7 +120,7 @@ bool QMTimeLineView::rowOf(int track, int layer, double& y, double& height) cons
 
 void QMTimeLineView::appendItem(std::shared_ptr<QMAnimationGroup> item)
 {
-    item->setNotificationCenter(&centerOf(m_services));
+    item->setNotificationCenter(&m_services.center());
     m_engineItems.push_back(item.get());
     m_items.push_back(std::move(item));
 }
@@ -279,7 +278,11 @@ void QMTimeLineView::updateTimeLineWidth()
     double farthestEnd = 1;
     for (const auto& item : m_items) {
         const int type = item->animationType();
-        if (type != QMAnimationGroup::typeBehavior && type != QMAnimationGroup::typeContainer)
+        if (type != QMItemTypeBehavior && type != QMItemTypeContainer)
+            continue;
+        // A behavior that a file put on a media row is stretched to this width below: counted,
+        // it would widen the timeline on every opening.
+        if (item->layer() == 0)
             continue;
         farthestEnd = std::max(farthestEnd, std::trunc(item->frame().x() + item->frame().width()));
     }
@@ -489,7 +492,7 @@ void QMTimeLineView::flagsChanged(bool optionKey)
     cursorRectsNeedReset();
 }
 
-void QMTimeLineView::getDisableSeizeInfoAtPlayheadDisplayFrom(bool on)
+void QMTimeLineView::setDisplaySeizeInfoAtPlayhead(bool on)
 {
     m_displaySeizeInfoAtPlayhead = on;
     setPlayhead(m_playhead, false, true);

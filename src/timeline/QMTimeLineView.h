@@ -41,6 +41,8 @@ struct QMTimeLineServices {
     // The application's frame rate, re-read when the preference changes; 25 when absent.
     std::function<int()> framesPerSecond;
     bool quartzCompositionsAvailable = false;
+
+    NotificationCenter& center() const; // the given center, else the process's
 };
 
 // Menu commands whose enabling the timeline decides.
@@ -195,7 +197,7 @@ public:
 
     // --- Display options ---
     bool displaySeizeInfoAtPlayhead() const { return m_displaySeizeInfoAtPlayhead; }
-    void getDisableSeizeInfoAtPlayheadDisplayFrom(bool on);
+    void setDisplaySeizeInfoAtPlayhead(bool on);
 
 protected:
     // Row rectangle of a track's layer: its y and height; false when there is no such row.

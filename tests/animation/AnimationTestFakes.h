@@ -23,6 +23,8 @@ public:
     int layer() const override { return m_layer; }
     QRectF frame() const override { return m_frame; }
     QMBehavior* behavior() const override { return m_behavior; }
+    // As a timeline edit does; the caller drops the track's snapshots.
+    void moveTo(int x) { m_frame.moveLeft(x); }
 
 private:
     int m_track;
@@ -39,7 +41,7 @@ public:
         : m_target(target)
     {
     }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override

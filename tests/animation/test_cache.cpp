@@ -150,3 +150,70 @@ TEST(CacheSnapshot, WrongSizeIsLoggedAndChangesNothing)
     EXPECT_FLOAT_EQ(three.list[0]->objectData().localPosition.x, 1);
     EXPECT_FLOAT_EQ(data.centre[0].x, -1);
 }
+
+TEST(CacheBudget, DropsRequestedFramesFarthestFromPlayheadThenTenthFrames)
+{
+    CacheModel m;
+    QMOpenGLObjectCacheList& cache = m.model.openGLObjectsCache();
+    m.store(0, 10);
+    const size_t one = cache.memoryUsed();
+    ASSERT_GT(one, 2 * QMOpenGLObject::statusSize());
+    cache.setMemoryBudget(4 * one);
+    cache.setPlayhead(50);
+    m.store(0, 80);
+    m.store(0, 43);
+    m.store(0, 61);
+    ASSERT_EQ(cache.count(), 4);
+
+    struct Step {
+        int track;
+        int time;
+        int droppedTrack;
+        int droppedTime;
+    };
+    const std::vector<Step> steps {
+        { 1, 55, 0, 61 }, // requested 61 is farther from 50 than 43
+        { 0, 40, 0, 43 }, // then 43 (the new 55 is nearer)
+        { 0, 30, 1, 55 }, // the last requested one goes before any tenth frame
+        { 2, 50, 0, 10 }, // only tenth frames left: the farthest
+        { 2, 60, 0, 80 },
+    };
+    QMTrackTimedData data {};
+    for (const Step& s : steps) {
+        m.store(s.track, s.time);
+        EXPECT_EQ(cache.count(), 4) << s.time;
+        EXPECT_LE(cache.memoryUsed(), cache.memoryBudget()) << s.time;
+        EXPECT_TRUE(m.model.loadTrackDataFromCache(data, s.track, s.time)) << s.time;
+        EXPECT_FALSE(m.model.loadTrackDataFromCache(data, s.droppedTrack, s.droppedTime)) << s.time;
+    }
+    EXPECT_EQ(m.model.lastOpenGLCacheTimeForTrack(0, 100), 40);
+    EXPECT_EQ(m.model.lastOpenGLCacheTimeForTrack(2, 100), 60);
+}
+
+TEST(CacheBudget, DroppedSnapshotsLendTheirStorage)
+{
+    CacheModel m;
+    QMOpenGLObjectCacheList& cache = m.model.openGLObjectsCache();
+    for (int time = 10; time <= 50; time += 10)
+        m.store(1, time);
+    const size_t used = cache.memoryUsed();
+    m.model.removeAllOpenGLObjectsFromCacheForTrack(1, 30);
+    EXPECT_EQ(cache.count(), 2);
+    EXPECT_EQ(cache.memoryUsed(), used); // kept for the frames that come back
+    for (int time = 30; time <= 50; time += 10)
+        m.store(1, time, float(time));
+    EXPECT_EQ(cache.count(), 5);
+    EXPECT_EQ(cache.memoryUsed(), used);
+    QMTrackTimedData data {};
+    ASSERT_TRUE(m.model.loadTrackDataFromCache(data, 1, 40));
+    EXPECT_FLOAT_EQ(data.centre[0].x, 40);
+
+    // A smaller budget gives back the spare storage first, and never the snapshot just stored.
+    cache.setMemoryBudget(1);
+    EXPECT_EQ(cache.count(), 0);
+    m.store(0, 7);
+    EXPECT_EQ(cache.count(), 1);
+    ASSERT_TRUE(m.model.loadTrackDataFromCache(data, 0, 7));
+    m.model.resetOpenGLObjectsCache();
+    EXPECT_EQ(cache.memoryUsed(), 0u);
+}

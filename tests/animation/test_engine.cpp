@@ -326,3 +326,77 @@ TEST(EngineBuffers, ChangeArraysGrowOnly)
     EXPECT_EQ(changes[0].spareChange.z, 0);
     EXPECT_NE(changes[1].positionChangeCount, 0);
 }
+
+TEST(EngineSnapshots, TightMemoryBudgetGivesTheSameFrames)
+{
+    // Room for about three snapshots: playback drops most of them and has to recompute.
+    Scene tight(4, 3, 0, 0b111);
+    MoveToTargetBehavior move({ 3, 1, -2 });
+    ShapeChangeBehavior shape({ 0.1f, 0, 0 }, { 0, 1, 0 }, false);
+    tight.addItem(1, 2, 70, &move);
+    tight.addItem(2, 0, 90, &shape);
+    tight.animate(0);
+    QMOpenGLObjectCacheList& cache = tight.model.openGLObjectsCache();
+    cache.setMemoryBudget(3 * cache.memoryUsed());
+    for (int time = 1; time <= 120; ++time)
+        tight.animate(time);
+    EXPECT_LE(cache.memoryUsed(), cache.memoryBudget());
+    EXPECT_LE(cache.count(), 3);
+
+    for (int time : { 120, 37, 91, 5, 64 }) {
+        tight.animate(time);
+        Scene straight(4, 3, 0, 0b111);
+        MoveToTargetBehavior straightMove({ 3, 1, -2 });
+        ShapeChangeBehavior straightShape({ 0.1f, 0, 0 }, { 0, 1, 0 }, false);
+        straight.addItem(1, 2, 70, &straightMove);
+        straight.addItem(2, 0, 90, &straightShape);
+        straight.animate(time);
+        SCOPED_TRACE(time);
+        expectSameState(tight, straight);
+    }
+}
+
+TEST(EngineItems, FramesStepOrJumpWithTheSameActiveItems)
+{
+    // Overlapping items on one layer (the first in list order counts), items that start and end
+    // during the run, and one on another track.
+    struct Show {
+        Show()
+            : scene(3, 3, 0, 0b111)
+        {
+            scene.model.addTrack();
+            scene.model.addObjectToTrack(
+                1, std::make_unique<QMOpenGLObject>(QMObjectTypeSquare, 256.0f, nullptr));
+            scene.addItem(1, 30, 40, &late);
+            scene.addItem(1, 5, 50, &early);
+            scene.addItem(2, 12, 8, &brief);
+            scene.addItem(1, 0, 100, &otherTrack, 1);
+        }
+        Scene scene;
+        MoveToTargetBehavior late { { -3, 0, 0 } };
+        MoveToTargetBehavior early { { 3, 2, 0 } };
+        MoveToTargetBehavior brief { { 0, 0, 4 } };
+        MoveToTargetBehavior otherTrack { { 1, 1, 1 } };
+    };
+    Show stepped;
+    for (int time = 0; time <= 90; ++time)
+        stepped.scene.animate(time);
+    EXPECT_EQ(stepped.early.calls.front(), 0);
+    EXPECT_EQ(stepped.late.calls.size(), 40u); // first in the list: all of its frames 30 to 69
+    EXPECT_EQ(stepped.early.calls.size(), 25u); // frames 5 to 29 only
+
+    for (int time : { 90, 17, 31, 54, 55, 69, 70 }) {
+        stepped.scene.animate(time);
+        Show straight;
+        straight.scene.animate(time);
+        SCOPED_TRACE(time);
+        expectSameState(stepped.scene, straight.scene);
+    }
+
+    // A moved item is seen once the edit has dropped the track's snapshots.
+    stepped.scene.ownedItems[2]->moveTo(40);
+    stepped.scene.model.removeAllOpenGLObjectsFromCacheForTrack(0, 12);
+    stepped.brief.calls.clear();
+    stepped.scene.animate(50);
+    EXPECT_EQ(stepped.brief.calls, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+}

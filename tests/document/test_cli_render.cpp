@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Pieces, CliRenderPieceTest,
     ::testing::Values(PieceCase { "mp4v", { "--from", "10", "--to", "19", "--size", "160x120" }, "mp4v", 10,
                           24, { 160, 120 } },
         // The last frames by default: mark out is not set, so the range ends at the
-        // last animated frame, 149.
+        // last animated frame, 249.
         PieceCase {
-            "avc1", { "--from", "145", "--format", "1", "--size", "96x64" }, "avc1", 5, 24, { 96, 64 } },
+            "avc1", { "--from", "245", "--format", "1", "--size", "96x64" }, "avc1", 5, 24, { 96, 64 } },
         // DV takes its own frame size only; NTSC runs at 30 frames per second.
         PieceCase { "dvc", { "--from", "0", "--to", "2", "--format", "3" }, "dvc ", 3, 20, { 720, 480 } }),
     movietest::CaseName());
@@ -111,7 +111,7 @@ TEST_F(CliRenderTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)
     } cases[] = {
         { { "render" }, 2 },
         { { "render", demo }, 2 },
-        { { "render", demo, "-o", out, "--format", "5" }, 2 },
+        { { "render", demo, "-o", out, "--format", "6" }, 2 },
         { { "render", demo, "-o", out, "--size", "0x10" }, 2 },
         { { "render", demo, "-o", out, "--from", "5", "--to", "2" }, 2 },
         { { "render", demo, "-o", out, "--from", "-1" }, 2 },

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QVector3D>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -116,13 +117,11 @@ TEST_F(CommandLineTest, DemoThenStatePrintsEveryTracksObjectsAndResaveKeepsTheBy
             EXPECT_EQ(object.toObject().value("corners").toArray().size(), 4);
         }
     }
-    // Both containers hold their share of the photos at frame 100.
+    // The gallery holds every photo at frame 100.
     const QJsonArray groups = tracks[0].toObject().value("groups").toArray();
-    ASSERT_EQ(groups.size(), 2);
+    ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].toObject().value("fromObject").toInt(), 0);
-    EXPECT_EQ(groups[0].toObject().value("toObject").toInt(), 4);
-    EXPECT_EQ(groups[1].toObject().value("fromObject").toInt(), 5);
-    EXPECT_EQ(groups[1].toObject().value("toObject").toInt(), 9);
+    EXPECT_EQ(groups[0].toObject().value("toObject").toInt(), 9);
     EXPECT_EQ(tracks[0].toObject().value("title").toString(), QStringLiteral("Demo Photos"));
     // The camera track moved the camera away from its default place.
     EXPECT_NE(vec(root.value("camera").toObject().value("position")), QVector3D(0, 0, 20));
@@ -135,9 +134,47 @@ TEST_F(CommandLineTest, DemoThenStatePrintsEveryTracksObjectsAndResaveKeepsTheBy
 
     const CliRun info = cli({ "info", path("demo.quillmere") });
     EXPECT_EQ(info.status, 0);
-    EXPECT_TRUE(
-        info.out.contains("track 0 layer 2: animation, frames 0 to 49, \"Lineup\" (QMBehaviorLineup)"))
+    EXPECT_TRUE(info.out.contains("track 0 layer 2: animation, frames 0 to 29, \"Wall\" (QMBehaviorWall)"))
         << info.out.toStdString();
+}
+
+// What a new user sees first and last: a lit scene with every photo inside the picture, large
+// enough to look at, around the middle of the view.
+TEST_F(CommandLineTest, DemoIsLitFromItsFirstFrameAndKeepsItsPhotosInTheMiddleOfTheView)
+{
+    ASSERT_EQ(cli({ "demo", "-o", path("demo.quillmere") }).status, 0);
+    // Frames where the camera looks straight ahead, so the view is a plain frustum.
+    for (int frame : { 0, 30, 60, 249 }) {
+        const CliRun state
+            = cli({ "state", path("demo.quillmere"), "--frame", QString::number(frame), "--fps", "25" });
+        ASSERT_EQ(state.status, 0) << state.err.toStdString();
+        const QJsonObject root = QJsonDocument::fromJson(state.out).object();
+        const QJsonObject light = root.value("lights").toArray()[0].toObject();
+        EXPECT_TRUE(light.value("enabled").toBool()) << frame;
+        EXPECT_GT(vec(light.value("color")).length(), 1.0f) << frame;
+
+        const QJsonObject camera = root.value("camera").toObject();
+        ASSERT_LT(vec(camera.value("angle")).length(), 0.01f) << frame;
+        const QVector3D eye = vec(camera.value("position"));
+        const float slope = std::tan(float(camera.value("fovy").toDouble()) / 2 * 3.14159265f / 180);
+        const QJsonArray objects = root.value("tracks").toArray()[0].toObject().value("objects").toArray();
+        ASSERT_EQ(objects.size(), 10);
+        QVector3D centre;
+        for (const QJsonValue& object : objects) {
+            const QVector3D p = vec(object.toObject().value("position"));
+            centre += p / 10;
+            const float depth = eye.z() - p.z();
+            ASSERT_GT(depth, 2.0f) << frame;
+            // Inside the picture with a margin for the photo's own size, for 4:3 and wider frames.
+            EXPECT_LT(std::abs(p.y() - eye.y()) + 1.0f, depth * slope) << frame;
+            EXPECT_LT(std::abs(p.x() - eye.x()) + 1.0f, depth * slope * 4 / 3) << frame;
+        }
+        const float depth = eye.z() - centre.z();
+        EXPECT_LT(std::abs(centre.x() - eye.x()), 0.1f * depth * slope) << frame;
+        EXPECT_LT(std::abs(centre.y() - eye.y()), 0.1f * depth * slope) << frame;
+        // A photo (two units across) fills at least a tenth of the picture's height.
+        EXPECT_GT(2.0f / (2 * depth * slope), 0.1f) << frame;
+    }
 }
 
 TEST_F(CommandLineTest, ALineupOverFiveDemoPhotosEndsInARowAtItsLastFrame)

@@ -121,6 +121,11 @@ TEST(ExportSettings, FormatTagsGiveCodecAndRate)
     QMExportSettings odd;
     odd.size = QSize(701, 10);
     EXPECT_EQ(odd.renderedSize(), QSize(696, 32)) << "the view draws whole groups of 8 columns";
+    // DV is drawn at the 4:3 shape it is shown at, whatever size was asked for.
+    odd.formatTag = 2;
+    EXPECT_EQ(odd.renderedSize(), QSize(768, 576));
+    odd.formatTag = 3;
+    EXPECT_EQ(odd.renderedSize(), QSize(640, 480));
 }
 
 TEST(RenderArguments, ParsesEveryOptionAndRefusesBadUsage)
@@ -151,7 +156,12 @@ TEST(RenderArguments, ParsesEveryOptionAndRefusesBadUsage)
         { "show.quillmere", "-o" },
         { "show.quillmere", "-o", "out.mov", "--size", "720" },
         { "show.quillmere", "-o", "out.mov", "--size", "0x576" },
-        { "show.quillmere", "-o", "out.mov", "--format", "5" },
+        { "show.quillmere", "-o", "out.mov", "--format", "6" },
+        { "show.quillmere", "-o", "out.mov", "--quality", "best" },
+        { "show.quillmere", "-o", "out.mov", "--size", "1080i" },
+        { "show.quillmere", "-o", "out.mov", "--chunk", "0/4" },
+        { "show.quillmere", "-o", "out.mov", "--chunk", "5/4" },
+        { "show.quillmere", "-o", "out.mov", "--chunk", "2" },
         { "show.quillmere", "-o", "out.mov", "--from", "-1" },
         { "show.quillmere", "-o", "out.mov", "--from", "20", "--to", "10" },
         { "show.quillmere", "-o", "out.mov", "--camera", "top" },

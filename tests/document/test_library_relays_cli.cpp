@@ -3,6 +3,7 @@
 #include "rendering/test_album_pool_library.h"
 #include "test_cli_support.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +35,18 @@ TEST_F(CliPhotoLibraryTest, AlbumTracksShowTheNamedLibrarysAlbum)
     const clitest::Run missing = cli({ "state", projectPath, "--photo-library" });
     EXPECT_EQ(missing.status, QMCliExitUsage);
     EXPECT_TRUE(missing.err.contains("Missing value after '--photo-library'")) << missing.err.toStdString();
+
+    // A folder that is not there is bad usage; one without a description runs, but says so.
+    const clitest::Run nowhere = cli({ "state", projectPath, "--photo-library", m_dir.filePath("nowhere") });
+    EXPECT_EQ(nowhere.status, QMCliExitUsage);
+    EXPECT_TRUE(nowhere.err.contains(
+        ("the photo library folder '" + m_dir.filePath("nowhere") + "' does not exist").toUtf8()))
+        << nowhere.err.toStdString();
+    QDir(m_dir.path()).mkdir("empty");
+    const clitest::Run empty = cli({ "state", projectPath, "--photo-library", m_dir.filePath("empty") });
+    EXPECT_EQ(empty.status, QMCliExitSuccess) << empty.err.toStdString();
+    EXPECT_TRUE(empty.err.contains(("'" + m_dir.filePath("empty") + "' holds no AlbumData.xml").toUtf8()))
+        << empty.err.toStdString();
 
     const clitest::Run state = cli({ "state", "--photo-library", libraryFolder(), projectPath });
     ASSERT_EQ(state.status, QMCliExitSuccess) << state.err.toStdString();

@@ -266,3 +266,51 @@ TEST(PropertyList, FileWritesAreAtomic)
     EXPECT_FALSE(PropertyList::writeFile(dir.filePath("missing/x.plist"), Dictionary {}));
     EXPECT_FALSE(PropertyList::readFile(dir.filePath("missing.plist")).ok());
 }
+
+// libplist aborts on a binary string or key holding U+0000; such lists are refused before.
+TEST(PropertyList, BinaryTextsWithNulAreRefused)
+{
+    // A dictionary { key: true } in bplist00 form, the key given as raw string-object bytes.
+    auto withKey = [](const QByteArray& keyObject) {
+        QByteArray out = "bplist00";
+        const char offsets[] = { 8, 11, char(11 + keyObject.size()) };
+        out += QByteArray("\xD1\x01\x02", 3) + keyObject + QByteArray("\x09", 1);
+        const auto table = static_cast<char>(out.size());
+        out += QByteArray(offsets, 3);
+        QByteArray trailer(32, '\0');
+        trailer[6] = 1;
+        trailer[7] = 1;
+        trailer[15] = 3;
+        trailer[31] = table;
+        return out + trailer;
+    };
+    const QByteArray utf16Nul = withKey(QByteArray("\x62\x00\x61\x00\x00", 5)); // "a" U+0000
+    const QByteArray asciiNul = withKey(QByteArray("\x52\x61\x00", 3)); // "a" NUL
+    const QByteArray fine = withKey(QByteArray("\x52\x61\x62", 3)); // "ab"
+    EXPECT_EQ(utf16Nul.size(), 52);
+    for (const QByteArray& bad : { utf16Nul, asciiNul }) {
+        const auto result = PropertyList::read(bad);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.error, QStringLiteral("malformed binary property list"));
+    }
+    const auto good = PropertyList::read(fine);
+    ASSERT_TRUE(good.ok()) << good.error.toStdString();
+    EXPECT_EQ(good.value->toMap(), (Dictionary { { "ab", true } }));
+}
+
+// A NUL inside an XML text cannot be written back: what reads holds none, so it saves and
+// reopens equal.
+TEST(PropertyList, XmlTextsWithNulReadWithoutIt)
+{
+    const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Title</key>"
+                                      "<string>Ro")
+        + QByteArray(1, '\0') + QByteArray("me</string></dict></plist>");
+    const auto result = PropertyList::read(xml);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    const Dictionary read = result.value->toMap();
+    EXPECT_FALSE(read.value("Title").toString().contains(QChar(u'\0')));
+    EXPECT_TRUE(read.value("Title").toString().startsWith(QStringLiteral("Ro")));
+    const auto written = PropertyList::toXml(read);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(PropertyList::read(*written).value->toMap(), read);
+}

@@ -227,8 +227,27 @@ const OpenFailure kOpenFailures[] = {
         },
         "nil theNSMovie" },
     { "no_tracks",
-        [](const QTemporaryDir& d) { return writeBytes(d, "meta.txt", ";FFMETADATA1\ntitle=none\n"); },
+        [](const QTemporaryDir& d) {
+            // A QuickTime file whose movie header has no tracks.
+            return writeBytes(d, "trackless.mov",
+                QByteArray::fromHex(
+                    "0000001466747970717420200000020071742020000000746d6f6f760000006c6d76686400"
+                    "000000000000000000000000000258000000000001000001000000000000000000000000"
+                    "010000000000000000000000000000000100000000000000000000000000004000000000"
+                    "000000000000000000000000000000000000000000000000000000000001"));
+        },
         "null qtmovie" },
+    // A container that is no movie kind (here FFmpeg's metadata text) is not even opened.
+    { "not_a_movie_container",
+        [](const QTemporaryDir& d) { return writeBytes(d, "meta.mov", ";FFMETADATA1\ntitle=none\n"); },
+        "nil theNSMovie" },
+    // A playlist would make the reader open the files or addresses it names.
+    { "playlist",
+        [](const QTemporaryDir& d) {
+            return writeBytes(
+                d, "list.mov", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile:///etc/passwd\n");
+        },
+        "nil theNSMovie" },
 };
 INSTANTIATE_TEST_SUITE_P(Files, MovieOpenFailureTest, ::testing::ValuesIn(kOpenFailures), CaseName());
 

@@ -7,6 +7,7 @@
 #include "media/QMQuickTimeCoder.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -139,6 +140,15 @@ struct Probe {
     int height = 0;
     int packets = 0;
     std::vector<std::int64_t> timestamps; // decode order
+    int profile = 0;
+    int pixelFormat = -1;
+    AVColorSpace colorSpace = AVCOL_SPC_UNSPECIFIED;
+    AVRational sampleAspect { 0, 1 };
+    double seconds = 0; // the file's duration
+    // The first audio stream, when there is one.
+    AVCodecID audioCodec = AV_CODEC_ID_NONE;
+    std::int64_t audioBitRate = 0;
+    double audioSeconds = 0; // from the last audio packet's end
 };
 
 inline Probe probeMovie(const QString& path)
@@ -161,11 +171,25 @@ inline Probe probeMovie(const QString& path)
     probe.timeBase = stream->time_base;
     probe.width = stream->codecpar->width;
     probe.height = stream->codecpar->height;
+    probe.profile = stream->codecpar->profile;
+    probe.pixelFormat = stream->codecpar->format;
+    probe.colorSpace = stream->codecpar->color_space;
+    probe.sampleAspect = stream->codecpar->sample_aspect_ratio;
+    probe.seconds = raw->duration > 0 ? double(raw->duration) / AV_TIME_BASE : 0;
+    const int audio = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audio >= 0) {
+        probe.audioCodec = raw->streams[audio]->codecpar->codec_id;
+        probe.audioBitRate = raw->streams[audio]->codecpar->bit_rate;
+    }
     qmff::PacketPtr packet(av_packet_alloc());
     while (av_read_frame(raw, packet.get()) >= 0) {
         if (packet->stream_index == index) {
             ++probe.packets;
             probe.timestamps.push_back(packet->dts);
+        } else if (packet->stream_index == audio) {
+            const AVRational base = raw->streams[audio]->time_base;
+            probe.audioSeconds
+                = std::max(probe.audioSeconds, double(packet->pts + packet->duration) * base.num / base.den);
         }
         av_packet_unref(packet.get());
     }

@@ -45,8 +45,10 @@ struct FormatCase {
 const FormatCase kFormats[] = {
     { "mp4v", "mp4v", 25, 64, 48, 64, 48, 24, -1, -1 },
     { "avc1_odd_size_padded", "avc1", 25, 65, 49, 66, 50, 24, -1, -1 },
-    { "dvcp_letterboxed", "dvcp", 25, 64, 48, 720, 576, 24, 360, 5 },
-    { "dvc_pillarboxed", "dvc ", 30, 64, 48, 720, 480, 20, 5, 240 },
+    // DV shows 4:3: a 4:3 frame fills the picture, others get bars in the 4:3 display picture.
+    { "dvcp_filled", "dvcp", 25, 64, 48, 720, 576, 24, -1, -1 },
+    { "dvcp_letterboxed", "dvcp", 25, 64, 36, 720, 576, 24, 360, 5 },
+    { "dvc_pillarboxed", "dvc ", 30, 48, 48, 720, 480, 20, 5, 240 },
     { "raw", "raw ", 25, 64, 48, 64, 48, 24, -1, -1 },
 };
 

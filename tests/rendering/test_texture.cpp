@@ -135,9 +135,14 @@ TEST_F(TextureFileTest, UnreadableAndUnknownFilesGiveNoTexture)
     QMTexture fromMissing;
     EXPECT_FALSE(fromMissing.initWithFile(path("missing.png"), 256));
 
-    ASSERT_EQ(m_log.lines.size(), 2u);
+    // Each failure names the file, then the file and the reason.
+    ASSERT_EQ(m_log.lines.size(), 4u);
     EXPECT_EQ(m_log.lines[0], "Can't load image file '" + damaged.toStdString());
-    EXPECT_EQ(m_log.lines[1], "Can't load image file '" + path("missing.png").toStdString());
+    EXPECT_EQ(m_log.lines[1].rfind(damaged.toStdString() + ": ", 0), 0u) << m_log.lines[1];
+    EXPECT_GT(m_log.lines[1].size(), damaged.size() + 2);
+    EXPECT_EQ(fromDamaged.failureReason().toStdString(), m_log.lines[1].substr(damaged.size() + 2));
+    EXPECT_EQ(m_log.lines[2], "Can't load image file '" + path("missing.png").toStdString());
+    EXPECT_EQ(m_log.lines[3], path("missing.png").toStdString() + ": no such file");
 }
 
 TEST_F(TextureFileTest, MoviesOpenThroughTheInstalledOpener)

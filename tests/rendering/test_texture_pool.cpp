@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -222,8 +223,11 @@ TEST_F(TexturePoolTest, DecodingAheadKeepsTheOrderAndTheLogLines)
         const int source = i < 17 ? i : i + 1;
         EXPECT_NEAR(pool->objectAtIndex(i)->bitmap()[1], source * 6, 2) << i;
     }
-    const std::vector<std::string> lines = { "Can't load image file '" + path("many/p17.png").toStdString() };
+    const std::vector<std::string> lines = { "Can't load image file '" + path("many/p17.png").toStdString(),
+        path("many/p17.png").toStdString() + ": it is not a PNG picture" };
     EXPECT_EQ(m_log.lines, lines);
+    EXPECT_EQ(QMTexturePool::lastLoadFailures(),
+        QStringList { path("many/p17.png") + ": it is not a PNG picture" });
     EXPECT_EQ(m_panel.steps.size(), 40u);
 }
 
@@ -275,6 +279,39 @@ TEST_F(TexturePoolTest, ImportLimitAsksOnceAndRefusesFarTooMany)
     }
 }
 
+TEST_F(TexturePoolTest, LooseFilesCountTowardsTheImportLimitLikeTheFilesOfAFolder)
+{
+    // One media item's files, given one by one rather than as a folder.
+    QStringList loose;
+    for (int i = 0; i < 1200; ++i)
+        loose << path(QStringLiteral("loose/p%1.jpg").arg(i));
+    RecordingAlertPresenter alerts;
+    alerts.scriptAnswers({ 1 }); // continue past the question
+    EXPECT_FALSE(QMTexturePool::numFilesIsBelowMax(loose, alerts));
+    ASSERT_EQ(alerts.alerts().size(), 2u);
+    EXPECT_EQ(alerts.alerts()[0].message,
+        QStringLiteral("You're trying to import more than 250 media files. Do you really wish to continue?"));
+    EXPECT_EQ(alerts.alerts()[1].title, QStringLiteral("Import Media"));
+    EXPECT_EQ(alerts.alerts()[1].message,
+        QStringLiteral(
+            "You're trying to import more than 1000 media files. This is not supported by Quillmere."));
+
+    // Loose files and a folder's files add up; declining the question stops at once.
+    const QString folder = path(QStringLiteral("some"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 60; ++i)
+        writeBytes(folder + QStringLiteral("/f%1.jpg").arg(i), {});
+    RecordingAlertPresenter declined;
+    declined.scriptAnswers({ 0 });
+    EXPECT_FALSE(QMTexturePool::numFilesIsBelowMax(loose.mid(0, 200) << folder, declined));
+    ASSERT_EQ(declined.alerts().size(), 1u);
+    EXPECT_TRUE(declined.alerts()[0].message.contains(QStringLiteral("more than 250")));
+
+    RecordingAlertPresenter quiet;
+    EXPECT_TRUE(QMTexturePool::numFilesIsBelowMax(loose.mid(0, 250), quiet));
+    EXPECT_TRUE(quiet.alerts().empty());
+}
+
 TEST_F(TexturePoolTest, NextAndRandomMoviesSkipStillsAndWrap)
 {
     ScopedMovieOpener opener;
@@ -312,3 +349,22 @@ TEST_F(TexturePoolTest, NextAndRandomMoviesSkipStillsAndWrap)
 }
 
 } // namespace
+
+// A media folder may hold anything: only regular files (also behind links) are read, so a link
+// to /dev/zero or a FIFO named like a picture neither hangs nor counts.
+TEST_F(TexturePoolTest, OnlyRegularFilesOfAFolderAreRead)
+{
+    const QString folder = path(QStringLiteral("odd"));
+    const QString real = writePicture(folder + "/b.png", 16, 16, Qt::green);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + "/a.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/c.png").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(real, folder + "/d.png"));
+    EXPECT_EQ(
+        QMTexturePool::collectFiles({ folder }), (QStringList { folder + "/b.png", folder + "/d.png" }));
+    auto pool = QMTexturePool::sharedTexturePoolForFilenames({ folder }, 32);
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(filenames(*pool), (QStringList { folder + "/b.png", folder + "/d.png" }));
+    // Named one by one they are refused as unreadable, without hanging.
+    EXPECT_EQ(
+        QMTexturePool::sharedTexturePoolForFilenames({ folder + "/a.jpg", folder + "/c.png" }, 32), nullptr);
+}

@@ -271,9 +271,9 @@ TEST_F(SceneTest, SecondaryViewsMirrorTheSceneAndRedrawWithTheMainView)
 
     view->setDrawDisabled(true);
     EXPECT_TRUE(top.isDrawDisabled() && side.isDrawDisabled());
-    view->getDisableMoviePlaybackFrom(false);
+    view->enableMoviePlayback(false);
     EXPECT_TRUE(view->isMoviePlaybackDisabled() && top.isMoviePlaybackDisabled());
-    view->getDisableQuartzCompositionFrom(true);
+    view->enableQuartzComposition(true);
     EXPECT_FALSE(side.isQuartzCompositionDisabled());
 
     // In full screen new scenes and camera changes stay with this view.
@@ -323,8 +323,8 @@ TEST_F(SceneTest, MouseDragsMoveTurnAndZoomTheCamera)
 
     view->mouseDown({ 0, 0 }, 2);
     EXPECT_EQ(view->camera().z, 20.0f) << "a double click resets";
-    view->getZoomZFrom(7);
-    view->getZoomYFrom(2);
+    view->setZoomZ(7);
+    view->setZoomY(2);
     EXPECT_EQ(view->camera().z, -7.0f);
     EXPECT_EQ(view->camera().y, -2.0f);
     view->mouseDragged({ 10, 10 }, 2, false, false);

@@ -13,7 +13,7 @@ namespace {
 class NamedTestBehavior : public QMBehavior {
 public:
     QString className() const override { return QStringLiteral("QMTestBehaviorForGroups"); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
 };
 
 void registerTestBehavior()

@@ -221,7 +221,7 @@ TEST_F(TracksTest, TrackDictionariesKeepUnknownKeysAndDropRunTimeOnes)
     EXPECT_TRUE(tracks.trackIsVisible(0));
 
     tracks.setTrackInfo({ trackDictionary(900, 0, 1, titles({ "T" })) });
-    EXPECT_EQ(tracks.numLayersOfTrack(0), 32);
+    EXPECT_EQ(tracks.numLayersOfTrack(0), QMMaxLayers);
     tracks.setTrackInfo({});
     EXPECT_EQ(tracks.numTracks(), 1);
     EXPECT_EQ(tracks.titleForTrack(0, 0), "Media Track 1");

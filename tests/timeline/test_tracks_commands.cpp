@@ -123,6 +123,26 @@ TEST_F(TrackCommandsTest, RefusedLayerChangesLeaveEverythingAlone)
     EXPECT_FALSE(controller.undo.canUndo());
 }
 
+TEST_F(TrackCommandsTest, TrackAndLayerCountsStayWithinWhatTheModelHolds)
+{
+    // A track asked for more layers than the bit sets hold gets as many as they do.
+    EXPECT_TRUE(tracks.addTrackAboveTrack(1, QMMaxLayers + 2, 0, 1, {}));
+    EXPECT_EQ(tracks.numLayersOfTrack(1), QMMaxLayers);
+    tracks.setTrackInfo({ Dictionary { { "NumberOfLayers", QMMaxLayers + 5 } } });
+    EXPECT_EQ(tracks.numLayersOfTrack(0), QMMaxLayers);
+
+    // The timed data holds QMMaxTracks tracks: the next one is refused, through the command too.
+    while (tracks.numTracks() < QMMaxTracks)
+        ASSERT_TRUE(tracks.addTrackAboveTrack(tracks.numTracks(), 2, 0, 3, {}));
+    const QVariantList full = state();
+    controller.undo.removeAllActions();
+    EXPECT_FALSE(tracks.addTrackAboveTrack(0, 2, 0, 3, {}));
+    tracks.addTrack({ { "Track", 0 }, { "NumberOfLayers", 2 } });
+    EXPECT_EQ(tracks.numTracks(), QMMaxTracks);
+    EXPECT_EQ(state(), full);
+    EXPECT_FALSE(controller.undo.canUndo());
+}
+
 TEST_F(TrackCommandsTest, TrackChangesRenumberItemsAndClearTheWholeCache)
 {
     const auto first = itemAt(0, 1);

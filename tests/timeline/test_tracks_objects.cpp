@@ -3,6 +3,7 @@
 #include "TrackTestFakes.h"
 
 #include "foundation/NotificationCenter.h"
+#include "support/ScopedTestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,7 @@ TEST_F(TrackObjectsTest, LoadedHiddenTracksHideTheirObjects)
 // Writes the camera record of every object it holds: the camera backs away one unit a frame.
 class DollyBehavior : public QMBehavior {
 public:
-    int behaviorType() const override { return 8; }
+    int behaviorType() const override { return QMBehaviorTypeCamera; }
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {
@@ -251,7 +252,7 @@ public:
 // Brightens the light's red a tenth per frame.
 class DawnBehavior : public QMBehavior {
 public:
-    int behaviorType() const override { return 9; }
+    int behaviorType() const override { return QMBehaviorTypeLight; }
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
     {
@@ -307,3 +308,20 @@ TEST_F(TrackObjectsTest, EngineAnimatesCameraAndLightTracksIntoTheView)
 }
 
 } // namespace
+
+TEST(TrackSnapshotBudget, ComesFromTheSettingOrIsTheDefault)
+{
+    ScopedTestSettings settings;
+    struct Case {
+        qint64 megabytes; // 0: absent
+        size_t expected;
+    };
+    for (const Case& c : { Case { 0, QMOpenGLObjectCacheList::kDefaultMemoryBudget },
+             Case { 64, size_t(64) << 20 }, Case { -3, QMOpenGLObjectCacheList::kDefaultMemoryBudget } }) {
+        if (c.megabytes != 0)
+            settings.settings().setInteger(c.megabytes, QStringLiteral("ObjectStateCacheMegabytes"));
+        NotificationCenter center;
+        QMLeftTimeLineView tracks(center);
+        EXPECT_EQ(tracks.openGLObjectsCache().memoryBudget(), c.expected) << c.megabytes;
+    }
+}

@@ -42,7 +42,7 @@ protected:
         TimelinePaneTest::SetUp();
         openDemo(&clock);
         showPane(1100, 700);
-        timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(false);
+        timeline().setDisplaySeizeInfoAtPlayhead(false);
         timeline().setPlayhead(timeline().lastAnimatedFrame() + 30);
     }
 
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(TimelineDetailsTest, LockedItemShowsTheLockAtItsRightEnd)
 {
-    QMAnimationGroup* item = firstOfType(QMAnimationGroup::typeBehavior, 60);
+    QMAnimationGroup* item = firstOfType(QMItemTypeBehavior, 60);
     ASSERT_NE(item, nullptr);
     const QRect f = item->frame().toRect();
     const QRect lockArea(f.right() - 16, f.top(), 16, f.height());
@@ -73,7 +73,7 @@ TEST_F(TimelineDetailsTest, LockedItemShowsTheLockAtItsRightEnd)
 
 TEST_F(TimelineDetailsTest, SeizeKnobsSitOnTheContainersCurve)
 {
-    QMAnimationGroup* container = firstOfType(QMAnimationGroup::typeContainer);
+    QMAnimationGroup* container = firstOfType(QMItemTypeContainer);
     ASSERT_NE(container, nullptr);
     QMBehavior* behavior = container->behavior();
     ASSERT_TRUE(behavior && behavior->supportsSeizePoints());
@@ -94,7 +94,7 @@ TEST_F(TimelineDetailsTest, SeizeKnobsSitOnTheContainersCurve)
 
 TEST_F(TimelineDetailsTest, DragTextsShowStartAndLengthOnAPaleBox)
 {
-    QMAnimationGroup* item = firstOfType(QMAnimationGroup::typeBehavior, 60);
+    QMAnimationGroup* item = firstOfType(QMItemTypeBehavior, 60);
     ASSERT_NE(item, nullptr);
     const QRect f = item->frame().toRect();
     const QImage before = paintTimeline();
@@ -154,7 +154,7 @@ TEST_F(TimelineDetailsTest, MarksDarkenTheRulerOutsideThem)
 
 TEST_F(TimelineDetailsTest, ResizeCursorAtItemEnds)
 {
-    QMAnimationGroup* item = firstOfType(QMAnimationGroup::typeBehavior, 60);
+    QMAnimationGroup* item = firstOfType(QMItemTypeBehavior, 60);
     ASSERT_NE(item, nullptr);
     QMTimeLineViewWidget& view = *pane->timeLineView();
     const QRectF f = item->frame();
@@ -217,7 +217,7 @@ TEST_F(TimelineDetailsTest, EveryPartOfThePaneHasAnAccessibleName)
 
 TEST_F(TimelineDetailsTest, ContextMenuLocksAndUnlocksTheItemUnderTheMouse)
 {
-    QMAnimationGroup* item = firstOfType(QMAnimationGroup::typeBehavior, 60);
+    QMAnimationGroup* item = firstOfType(QMItemTypeBehavior, 60);
     ASSERT_NE(item, nullptr);
     QMTimeLineViewWidget& view = *pane->timeLineView();
     const QPoint at = item->frame().center().toPoint();
@@ -262,9 +262,9 @@ TEST_F(TimelineDetailsTest, ContextMenuLocksAndUnlocksTheItemUnderTheMouse)
 TEST_F(TimelineDetailsTest, RepaintingAStripGivesThePixelsOfAWholeRepaint)
 {
     // A playhead change repaints 200-pixel strips only; they must match what a full paint shows.
-    timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
+    timeline().setDisplaySeizeInfoAtPlayhead(true);
     timeline().setPlayhead(60);
-    timeline().lockAnimationGroup(firstOfType(QMAnimationGroup::typeBehavior, 60));
+    timeline().lockAnimationGroup(firstOfType(QMItemTypeBehavior, 60));
     QMTimeLineViewWidget& view = *pane->timeLineView();
     const QImage whole = paintTimeline();
     for (int left : { 0, 37, 140, 260 }) {

@@ -38,7 +38,7 @@ protected:
         openDemo(&clock);
         showPane(1100, 700);
         // Seize boxes at the playhead would cover bars; they have a test of their own.
-        timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(false);
+        timeline().setDisplaySeizeInfoAtPlayhead(false);
         timeline().setPlayhead(0);
     }
 
@@ -85,7 +85,8 @@ TEST_F(TimelinePaintingTest, ItemBarsAppearWhereTheItemsAre)
     int media = 0;
     for (const auto& item : timeline().items()) {
         const QRectF f = item->frame();
-        if (f.x() + 3 >= image.width())
+        // A one-frame bar (the demo's instant camera and light settings) is too narrow to probe.
+        if (f.x() + 3 >= image.width() || f.width() < 4)
             continue;
         if (item->layer() == 0) {
             // The media bar's gradient: a light blue at its top.
@@ -95,11 +96,13 @@ TEST_F(TimelinePaintingTest, ItemBarsAppearWhereTheItemsAre)
             ++media;
             continue;
         }
-        const bool container = item->animationType() == QMAnimationGroup::typeContainer;
+        const bool container = item->animationType() == QMItemTypeContainer;
         const QMBarGradient table = container ? QMBarGradient::TLLN : QMBarGradient::TLSN;
         // Container bars are outside any shading; behavior bars outside a container are darkened,
         // so the probe compares hue only: red above blue for both rose and brown.
-        const QPoint p = probeOf(*item, 2);
+        // A container's first seize knob sits in its top left corner when it starts full; its
+        // colour is probed past the knob.
+        const QPoint p = probeOf(*item, 2) + QPoint(container ? 12 : 0, 0);
         const QColor c = image.pixelColor(p);
         const QColor expected = QMTimeLineArtwork::gradient(table)[2];
         EXPECT_GT(c.red(), c.blue()) << (container ? "container" : "behavior") << " at " << p.x() << ","
@@ -125,7 +128,7 @@ TEST_F(TimelinePaintingTest, SelectedItemUsesTheSelectedGradientAndItsTitleTurns
 {
     QMAnimationGroup* behavior = nullptr;
     for (const auto& item : timeline().items())
-        if (item->animationType() == QMAnimationGroup::typeBehavior && item->frame().width() > 60) {
+        if (item->animationType() == QMItemTypeBehavior && item->frame().width() > 60) {
             behavior = item.get();
             break;
         }
@@ -198,7 +201,7 @@ TEST_F(TimelinePaintingTest, PlayheadLineAndHiddenTrackShading)
 
 TEST_F(TimelinePaintingTest, SeizeInformationBoxesAtThePlayhead)
 {
-    timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
+    timeline().setDisplaySeizeInfoAtPlayhead(true);
     const int frame = 50;
     timeline().setPlayhead(frame);
     const QMLeftTimeLineView& tracks = *timeline().leftTimeLineView();
@@ -270,12 +273,12 @@ TEST_F(TimelinePaintingTest, ScreenshotOnRequest)
     if (!size.isEmpty())
         pane->resize(
             size.section(QLatin1Char('x'), 0, 0).toInt(), size.section(QLatin1Char('x'), 1, 1).toInt());
-    timeline().getDisableSeizeInfoAtPlayheadDisplayFrom(true);
+    timeline().setDisplaySeizeInfoAtPlayhead(true);
     timeline().setPlayhead(62);
     timeline().scaleView().setRepeatLoopStart(100);
     timeline().scaleView().setRepeatLoopEnd(130);
     for (const auto& item : timeline().items())
-        if (item->animationType() == QMAnimationGroup::typeBehavior) {
+        if (item->animationType() == QMItemTypeBehavior) {
             timeline().selectItem(item.get());
             timeline().setSelectedSeizeKnob(0);
             break;

@@ -10,7 +10,7 @@ using namespace QMArrangementMotion;
 void QMBehaviorAttraction::initWithDictionary(const Dictionary& d)
 {
     QMBehavior::initWithDictionary(d);
-    readVector(d, QStringLiteral("Centre"), m_centre);
+    readVector(d, QStringLiteral("Centre"), m_point);
     readFloat(d, QStringLiteral("Attraction"), m_attraction);
     readFloat(d, QStringLiteral("Stick"), m_stick);
 }
@@ -18,7 +18,7 @@ void QMBehaviorAttraction::initWithDictionary(const Dictionary& d)
 Dictionary QMBehaviorAttraction::encodedDictionary() const
 {
     Dictionary d = QMBehavior::encodedDictionary();
-    d.insert(QStringLiteral("Centre"), vectorText(m_centre));
+    d.insert(QStringLiteral("Centre"), vectorText(m_point));
     d.insert(QStringLiteral("Attraction"), static_cast<double>(m_attraction));
     d.insert(QStringLiteral("Stick"), static_cast<double>(m_stick));
     return d;
@@ -32,21 +32,6 @@ QMBehaviorOptionDescriptions QMBehaviorAttraction::optionDescriptions() const
         number(QStringLiteral("Attraction"), QStringLiteral("Attraction"), 0, 100, QStringLiteral("0.0")));
     list.append(number(QStringLiteral("Stick"), QStringLiteral("Stick"), 0, 100, QStringLiteral("0.0")));
     return list;
-}
-
-bool QMBehaviorAttraction::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
-{
-    indicator.enabled = true;
-    indicator.x = m_centre.x;
-    indicator.y = m_centre.y;
-    indicator.z = m_centre.z;
-    return true;
-}
-
-void QMBehaviorAttraction::selector3DDidChange(const QMVector& point)
-{
-    m_centre = point;
-    postBehaviorOptionsDidChange();
 }
 
 namespace {
@@ -70,12 +55,12 @@ void QMBehaviorAttraction::buildArrayOfChanges(std::span<QMObjectChange> changes
             QMVector v { 0, 0, 0 };
             if (continued)
                 getBuffer(velocitySlot, i, v);
-            QMVector d { m_centre.x - pos.x, m_centre.y - pos.y, m_centre.z - pos.z };
+            QMVector d { m_point.x - pos.x, m_point.y - pos.y, m_point.z - pos.z };
             const float length = qmVectorLength(d.data());
             const float k = length == 0 ? 0.0f : m_attraction / 1000.0f / length;
             QMVector delta { k * d.x + v.x, k * d.y + v.y, k * d.z + v.z };
-            if (passes(pos.x, delta.x, m_centre.x) && passes(pos.y, delta.y, m_centre.y)
-                && passes(pos.z, delta.z, m_centre.z)) {
+            if (passes(pos.x, delta.x, m_point.x) && passes(pos.y, delta.y, m_point.y)
+                && passes(pos.z, delta.z, m_point.z)) {
                 const float kept = (100 - m_stick) / 100;
                 delta = { delta.x * kept, delta.y * kept, delta.z * kept };
             }

@@ -12,7 +12,7 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorBox"); }
     QString title() const override { return QStringLiteral("Box"); }
-    int behaviorType() const override { return 3; }
+    int behaviorType() const override { return QMBehaviorTypeBox; }
     bool supportsSeizePoints() const override { return false; }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,

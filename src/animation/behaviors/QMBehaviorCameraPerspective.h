@@ -12,7 +12,7 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorCameraPerspective"); }
     QString title() const override { return QStringLiteral("Camera Focal Length"); }
-    int behaviorType() const override { return 8; }
+    int behaviorType() const override { return QMBehaviorTypeCamera; }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;

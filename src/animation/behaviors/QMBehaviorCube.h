@@ -1,9 +1,9 @@
 #pragma once
 // Stacks the held pictures into a block: layers of columns × rows pictures going towards
 // negative z, the block centred on the group's centre.
-#include "animation/QMBehavior.h"
+#include "animation/behaviors/QMArrangementBehavior.h"
 
-class QMBehaviorCube : public QMBehavior {
+class QMBehaviorCube : public QMArrangementBehavior {
 public:
     QMBehaviorCube() = default;
 
@@ -12,15 +12,10 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorCube"); }
     QString title() const override { return QStringLiteral("Cube"); }
-    int behaviorType() const override { return 201; }
-    bool supportsSeizePoints() const override { return true; }
-
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // The place of object index among count objects, relative to the group's centre. Counts
     // below one arrange as one.
-    QMVector targetForObject(int index, int count) const;
+    QMVector targetForObject(int index, int count) const override;
 
     int columns() const { return m_columns; }
     void setColumns(int columns) { m_columns = columns; }

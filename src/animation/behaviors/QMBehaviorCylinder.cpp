@@ -59,39 +59,28 @@ QMVector QMBehaviorCylinder::targetForObject(int index, int count) const
     }
 }
 
-void QMBehaviorCylinder::buildArrayOfChanges(std::span<QMObjectChange> changes,
-    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
+void QMBehaviorCylinder::didPlaceObject(
+    int index, const QMOpenGLObjectList& objects, const QMVector& position, QMObjectChange& change)
 {
-    QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
-    const int count = static_cast<int>(objects.size());
-    forEachHeldObject(
-        *this, changes, objects, fromObject, toObject, time, [&](int i, QMObjectChange& change) {
-            const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
-            QMVector target = targetForObject(i, count);
-            QMVector position {};
-            QMVector delta {};
-            convertObjectAtIndex(i, objects, target, position, delta, p, false);
-            setPositionChange(change, delta);
-            if (m_faceType == 0)
-                return;
-            // Face along the ring plane: the way from the axis to the picture's place so far.
-            QMVector face = position;
-            switch (m_axis) {
-            case 0:
-                face.x = 0;
-                break;
-            case 1:
-                face.y = 0;
-                break;
-            default:
-                face.z = 0;
-                break;
-            }
-            if (m_faceType != 2)
-                face = { -face.x, -face.y, -face.z };
-            QMVector faceChange {};
-            convertFace(face, faceChange, 1, objects, i);
-            change.facetoChange = faceChange;
-            change.facetoChangeCount = 1;
-        });
+    if (m_faceType == 0)
+        return;
+    // Face along the ring plane: the way from the axis to the picture's place so far.
+    QMVector face = position;
+    switch (m_axis) {
+    case 0:
+        face.x = 0;
+        break;
+    case 1:
+        face.y = 0;
+        break;
+    default:
+        face.z = 0;
+        break;
+    }
+    if (m_faceType != 2)
+        face = { -face.x, -face.y, -face.z };
+    QMVector faceChange {};
+    convertFace(face, faceChange, 1, objects, index);
+    change.facetoChange = faceChange;
+    change.facetoChangeCount = 1;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Arranges the held pictures in rings around one axis through the group's centre, ring after
 // ring along the axis, optionally turning them to face inwards or outwards.
-#include "animation/QMBehavior.h"
+#include "animation/behaviors/QMArrangementBehavior.h"
 
-class QMBehaviorCylinder : public QMBehavior {
+class QMBehaviorCylinder : public QMArrangementBehavior {
 public:
     QMBehaviorCylinder() = default;
 
@@ -12,8 +12,6 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorCylinder"); }
     QString title() const override { return QStringLiteral("Cylinder"); }
-    int behaviorType() const override { return 201; }
-    bool supportsSeizePoints() const override { return true; }
     bool behaviorSupportsFadeinAndFadeOut() const override { return true; }
     // faceType 1 is inwards, 2 outwards, 0 leaves the facing alone.
     QStringList faceTypeOptions() const override
@@ -21,12 +19,9 @@ public:
         return { QStringLiteral("Inwards"), QStringLiteral("Outwards") };
     }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
-
     // The place of object index among count objects, relative to the group's centre. Fewer than
     // one object per ring arranges as one.
-    QMVector targetForObject(int index, int count) const;
+    QMVector targetForObject(int index, int count) const override;
 
     int axis() const { return m_axis; } // 0 x, 1 y, 2 z
     void setAxis(int axis) { m_axis = axis; }
@@ -38,6 +33,11 @@ public:
     void setDistance(float distance) { m_distance = distance; }
     QMVector actualCentre() const { return m_actualCentre; }
     void setActualCentre(const QMVector& centre) { m_actualCentre = centre; }
+
+protected:
+    // Turns the picture along the ring plane when a face type is chosen.
+    void didPlaceObject(int index, const QMOpenGLObjectList& objects, const QMVector& position,
+        QMObjectChange& change) override;
 
 private:
     int m_axis = 2;

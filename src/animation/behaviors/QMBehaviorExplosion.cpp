@@ -8,14 +8,14 @@ using namespace QMArrangementMotion;
 void QMBehaviorExplosion::initWithDictionary(const Dictionary& d)
 {
     QMBehavior::initWithDictionary(d);
-    readVector(d, QStringLiteral("Centre"), m_centre);
+    readVector(d, QStringLiteral("Centre"), m_point);
     readFloat(d, QStringLiteral("Intensity"), m_intensity);
 }
 
 Dictionary QMBehaviorExplosion::encodedDictionary() const
 {
     Dictionary d = QMBehavior::encodedDictionary();
-    d.insert(QStringLiteral("Centre"), vectorText(m_centre));
+    d.insert(QStringLiteral("Centre"), vectorText(m_point));
     d.insert(QStringLiteral("Intensity"), static_cast<double>(m_intensity));
     return d;
 }
@@ -29,21 +29,6 @@ QMBehaviorOptionDescriptions QMBehaviorExplosion::optionDescriptions() const
     return list;
 }
 
-bool QMBehaviorExplosion::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
-{
-    indicator.enabled = true;
-    indicator.x = m_centre.x;
-    indicator.y = m_centre.y;
-    indicator.z = m_centre.z;
-    return true;
-}
-
-void QMBehaviorExplosion::selector3DDidChange(const QMVector& point)
-{
-    m_centre = point;
-    postBehaviorOptionsDidChange();
-}
-
 void QMBehaviorExplosion::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
@@ -51,7 +36,7 @@ void QMBehaviorExplosion::buildArrayOfChanges(std::span<QMObjectChange> changes,
     forEachHeldPhysicalObject(
         *this, changes, objects, fromObject, toObject, time, [&](int i, QMObjectChange& change, bool) {
             const QMVector pos = objects[static_cast<size_t>(i)]->objectData().localPosition;
-            QMVector d { m_centre.x - pos.x, m_centre.y - pos.y, m_centre.z - pos.z };
+            QMVector d { m_point.x - pos.x, m_point.y - pos.y, m_point.z - pos.z };
             const float length = qmVectorLength(d.data());
             // A picture right at the centre has no way to go and stays.
             const float k = length == 0 ? 0.0f : -(m_intensity / 100.0f / length);

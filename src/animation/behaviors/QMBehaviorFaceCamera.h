@@ -12,7 +12,7 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorFaceCamera"); }
     QString title() const override { return QStringLiteral("Face Camera"); }
-    int behaviorType() const override { return 4; }
+    int behaviorType() const override { return QMBehaviorTypeFaceCamera; }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;

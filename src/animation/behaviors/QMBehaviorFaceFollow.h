@@ -11,7 +11,7 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorFaceFollow"); }
     QString title() const override { return QStringLiteral("Face Direction"); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
     bool supportsTimingOptions() const override { return false; }
 

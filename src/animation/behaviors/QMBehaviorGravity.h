@@ -12,7 +12,7 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorGravity"); }
     QString title() const override { return QStringLiteral("Gravity"); }
-    int behaviorType() const override { return 1; }
+    int behaviorType() const override { return QMBehaviorTypeBasic; }
     bool supportsSeizePoints() const override { return true; }
     // Marks the floor: (0, ground, 0).
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override;

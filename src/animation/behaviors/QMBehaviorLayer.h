@@ -9,6 +9,6 @@ public:
 
     QString className() const override;
     QString title() const override;
-    int behaviorType() const override { return 101; }
+    int behaviorType() const override { return QMBehaviorTypeContainer; }
     bool supportsSeizePoints() const override { return true; }
 };

@@ -1,8 +1,10 @@
 #pragma once
 // Changes a light track's light colour in even steps to a target colour over the item.
-#include "animation/QMBehavior.h"
+#include "animation/behaviors/QMColourOption.h"
+#include "animation/behaviors/QMLightStepBehavior.h"
 
-class QMBehaviorLightColor : public QMBehavior {
+// The colour option is the target colour.
+class QMBehaviorLightColor : public QMLightStepBehavior, public QMColourOption {
 public:
     QMBehaviorLightColor() = default;
 
@@ -11,21 +13,17 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorLightColor"); }
     QString title() const override { return QStringLiteral("Light Color"); }
-    int behaviorType() const override { return 9; }
 
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
-
-    // Target colour, 0 to 1 each.
-    float red() const { return m_red; }
-    void setRed(float red) { m_red = red; }
-    float green() const { return m_green; }
-    void setGreen(float green) { m_green = green; }
-    float blue() const { return m_blue; }
-    void setBlue(float blue) { m_blue = blue; }
-
-private:
-    float m_red = 1;
-    float m_green = 1;
-    float m_blue = 1;
+protected:
+    QMVector lightTarget() const override { return { m_red, m_green, m_blue }; }
+    QMVector lightFields(const QMLightType& light) const override
+    {
+        return { light.red, light.green, light.blue };
+    }
+    void setLightFields(QMLightType& light, const QMVector& value) const override
+    {
+        light.red = value.x;
+        light.green = value.y;
+        light.blue = value.z;
+    }
 };

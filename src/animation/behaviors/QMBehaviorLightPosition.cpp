@@ -44,28 +44,3 @@ void QMBehaviorLightPosition::selector3DDidChange(const QMVector& position)
     m_position = position;
     postOptionsDidChange(this);
 }
-
-void QMBehaviorLightPosition::buildArrayOfChanges(std::span<QMObjectChange> changes,
-    const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
-{
-    QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
-    // The light track's objects, whatever the group.
-    const int last = std::min(static_cast<int>(objects.size()), internalBufferSize()) - 1;
-    const float d = durationDivisor(*this);
-    for (int i = 0; i <= last; ++i) {
-        QMOpenGLObject& object = objectAt(objects, i);
-        QMLightType light = object.light();
-        if (time == 0)
-            setBuffer(slot15, i,
-                { (m_position.x - light.x) / d, (m_position.y - light.y) / d, (m_position.z - light.z) / d });
-        if (!hasBuffer(slot15, i))
-            continue;
-        QMVector step {};
-        getBuffer(slot15, i, step);
-        light.enabled = true;
-        light.x += step.x;
-        light.y += step.y;
-        light.z += step.z;
-        object.setLight(light);
-    }
-}

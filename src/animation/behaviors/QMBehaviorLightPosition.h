@@ -1,8 +1,8 @@
 #pragma once
 // Moves a light track's light in even steps to a target position over the item.
-#include "animation/QMBehavior.h"
+#include "animation/behaviors/QMLightStepBehavior.h"
 
-class QMBehaviorLightPosition : public QMBehavior {
+class QMBehaviorLightPosition : public QMLightStepBehavior {
 public:
     QMBehaviorLightPosition() = default;
 
@@ -11,11 +11,7 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorLightPosition"); }
     QString title() const override { return QStringLiteral("Light Position"); }
-    int behaviorType() const override { return 9; }
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override;
-
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // The position chosen in the panel's 3-D selector; posts "QMBehaviorOptionsDidChange".
     void selector3DDidChange(const QMVector& position);
@@ -27,6 +23,16 @@ public:
     void setRotateX(float degrees) { m_rotateX = degrees; }
     float rotateY() const { return m_rotateY; }
     void setRotateY(float degrees) { m_rotateY = degrees; }
+
+protected:
+    QMVector lightTarget() const override { return m_position; }
+    QMVector lightFields(const QMLightType& light) const override { return { light.x, light.y, light.z }; }
+    void setLightFields(QMLightType& light, const QMVector& value) const override
+    {
+        light.x = value.x;
+        light.y = value.y;
+        light.z = value.z;
+    }
 
 private:
     QMVector m_position { 1, 0, 20 };

@@ -1,8 +1,8 @@
 #pragma once
 // Lines the held pictures up along one axis, evenly spaced around the group's centre.
-#include "animation/QMBehavior.h"
+#include "animation/behaviors/QMArrangementBehavior.h"
 
-class QMBehaviorLineup : public QMBehavior {
+class QMBehaviorLineup : public QMArrangementBehavior {
 public:
     QMBehaviorLineup() = default;
 
@@ -11,14 +11,9 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorLineup"); }
     QString title() const override { return QStringLiteral("Lineup"); }
-    int behaviorType() const override { return 201; }
-    bool supportsSeizePoints() const override { return true; }
-
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // The place of object index among count objects, relative to the group's centre.
-    QMVector targetForObject(int index, int count) const;
+    QMVector targetForObject(int index, int count) const override;
 
     float distance() const { return m_distance; }
     void setDistance(float distance) { m_distance = distance; }

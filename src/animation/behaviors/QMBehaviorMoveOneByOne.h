@@ -11,7 +11,7 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorMoveOneByOne"); }
     QString title() const override { return QStringLiteral("Move By Distance"); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,

@@ -8,13 +8,13 @@ using namespace QMArrangementMotion;
 void QMBehaviorMoveTo::initWithDictionary(const Dictionary& d)
 {
     QMBehavior::initWithDictionary(d);
-    readVector(d, QStringLiteral("Move"), m_moveTo);
+    readVector(d, QStringLiteral("Move"), m_point);
 }
 
 Dictionary QMBehaviorMoveTo::encodedDictionary() const
 {
     Dictionary d = QMBehavior::encodedDictionary();
-    d.insert(QStringLiteral("Move"), vectorText(m_moveTo));
+    d.insert(QStringLiteral("Move"), vectorText(m_point));
     return d;
 }
 
@@ -24,21 +24,6 @@ QMBehaviorOptionDescriptions QMBehaviorMoveTo::optionDescriptions() const
     return vector3(QStringLiteral("Move"), QStringLiteral("Move"), -100, 100);
 }
 
-bool QMBehaviorMoveTo::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
-{
-    indicator.enabled = true;
-    indicator.x = m_moveTo.x;
-    indicator.y = m_moveTo.y;
-    indicator.z = m_moveTo.z;
-    return true;
-}
-
-void QMBehaviorMoveTo::selector3DDidChange(const QMVector& point)
-{
-    m_moveTo = point;
-    postBehaviorOptionsDidChange();
-}
-
 void QMBehaviorMoveTo::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
@@ -46,7 +31,7 @@ void QMBehaviorMoveTo::buildArrayOfChanges(std::span<QMObjectChange> changes,
     forEachHeldObject(
         *this, changes, objects, fromObject, toObject, time, [&](int i, QMObjectChange& change) {
             const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
-            QMVector target { m_moveTo.x, m_moveTo.y, static_cast<float>(m_moveTo.z - 0.001 * i) };
+            QMVector target { m_point.x, m_point.y, static_cast<float>(m_point.z - 0.001 * i) };
             QMVector position {};
             QMVector delta {};
             convertObjectAtIndex(i, objects, target, position, delta, p, true);

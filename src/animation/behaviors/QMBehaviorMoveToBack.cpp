@@ -8,14 +8,14 @@ using namespace QMArrangementMotion;
 void QMBehaviorMoveToBack::initWithDictionary(const Dictionary& d)
 {
     QMBehavior::initWithDictionary(d);
-    readVector(d, QStringLiteral("Move"), m_moveTo);
+    readVector(d, QStringLiteral("Move"), m_point);
     readFloat(d, QStringLiteral("Pause"), m_pause);
 }
 
 Dictionary QMBehaviorMoveToBack::encodedDictionary() const
 {
     Dictionary d = QMBehavior::encodedDictionary();
-    d.insert(QStringLiteral("Move"), vectorText(m_moveTo));
+    d.insert(QStringLiteral("Move"), vectorText(m_point));
     d.insert(QStringLiteral("Pause"), static_cast<double>(m_pause));
     return d;
 }
@@ -28,21 +28,6 @@ QMBehaviorOptionDescriptions QMBehaviorMoveToBack::optionDescriptions() const
     pause.conversion = QMBehaviorOptionDescription::Conversion::Percent;
     list.append(pause);
     return list;
-}
-
-bool QMBehaviorMoveToBack::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
-{
-    indicator.enabled = true;
-    indicator.x = m_moveTo.x;
-    indicator.y = m_moveTo.y;
-    indicator.z = m_moveTo.z;
-    return true;
-}
-
-void QMBehaviorMoveToBack::selector3DDidChange(const QMVector& point)
-{
-    m_moveTo = point;
-    postBehaviorOptionsDidChange();
 }
 
 void QMBehaviorMoveToBack::buildArrayOfChanges(std::span<QMObjectChange> changes,
@@ -67,7 +52,7 @@ void QMBehaviorMoveToBack::buildArrayOfChanges(std::span<QMObjectChange> changes
             } else {
                 return;
             }
-            QMVector target = m_moveTo;
+            QMVector target = m_point;
             QMVector position {};
             QMVector delta {};
             convertObjectAtIndex(i, objects, target, position, delta, p, true);

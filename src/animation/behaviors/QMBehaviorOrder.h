@@ -8,7 +8,7 @@ public:
 
     QString className() const override { return QStringLiteral("QMBehaviorOrder"); }
     QString title() const override { return QStringLiteral("Texture Order"); }
-    int behaviorType() const override { return 6; }
+    int behaviorType() const override { return QMBehaviorTypeOrder; }
 
     // Changes nothing in any frame.
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,

@@ -47,7 +47,7 @@ Dictionary QMBehaviorPlugin::encodedDictionary() const
 
 int QMBehaviorPlugin::behaviorType() const
 {
-    return m_pluginObject ? m_pluginObject->behaviorType() : 0;
+    return m_pluginObject ? m_pluginObject->behaviorType() : QMBehaviorTypeNone;
 }
 
 QString QMBehaviorPlugin::title() const

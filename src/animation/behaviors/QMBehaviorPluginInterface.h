@@ -18,6 +18,8 @@
 // versions only append functions and raise the minor version; the destructor and
 // pluginInterfaceVersion() stay first for ever, so the program can ask any plug-in for its
 // version safely. A plug-in built against an older major version is refused.
+#include "animation/QMTypeCodes.h" // constants only: a plug-in still links nothing of the program
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>

@@ -37,19 +37,3 @@ QMVector QMBehaviorWall::targetForObject(int index, int count) const
     const float y = static_cast<float>(static_cast<float>(index / columns) * dy - 0.5 * dy * lastRow);
     return { x, y, static_cast<float>(-0.001 * index) };
 }
-
-void QMBehaviorWall::buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-    int fromObject, int toObject, QMTrackChange& trackChanges, int time)
-{
-    QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
-    const int count = static_cast<int>(objects.size());
-    forEachHeldObject(
-        *this, changes, objects, fromObject, toObject, time, [&](int i, QMObjectChange& change) {
-            const float p = squaredSmoothedTime(relativeTimeOfObject(i, time), m_smooth);
-            QMVector target = targetForObject(i, count);
-            QMVector position {};
-            QMVector delta {};
-            convertObjectAtIndex(i, objects, target, position, delta, p, false);
-            setPositionChange(change, delta);
-        });
-}

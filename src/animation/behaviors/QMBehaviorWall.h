@@ -1,9 +1,9 @@
 #pragma once
 // Builds the held pictures into a wall of rows and columns around the group's centre; row 0 is
 // at the bottom.
-#include "animation/QMBehavior.h"
+#include "animation/behaviors/QMArrangementBehavior.h"
 
-class QMBehaviorWall : public QMBehavior {
+class QMBehaviorWall : public QMArrangementBehavior {
 public:
     QMBehaviorWall() = default;
 
@@ -12,15 +12,10 @@ public:
     QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorWall"); }
     QString title() const override { return QStringLiteral("Wall"); }
-    int behaviorType() const override { return 201; }
-    bool supportsSeizePoints() const override { return true; }
-
-    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
-        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
 
     // The place of object index among count objects, relative to the group's centre. Fewer than
     // one column arranges as one.
-    QMVector targetForObject(int index, int count) const;
+    QMVector targetForObject(int index, int count) const override;
 
     int columns() const { return m_columns; }
     void setColumns(int columns) { m_columns = columns; }

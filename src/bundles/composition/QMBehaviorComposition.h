@@ -36,7 +36,7 @@ public:
     QString className() const override { return QStringLiteral("QMBehaviorComposition"); }
     QString title() const override;
     void setTitle(const QString& title) override { setQuartzComposition(title); }
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
     bool supportsTimingOptions() const override { return !m_compositionFile.isEmpty(); }
 

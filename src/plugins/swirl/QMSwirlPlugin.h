@@ -18,7 +18,7 @@ public:
     void setPluginController(QMBehaviorPluginController* controller) override { m_controller = controller; }
     void initWithDictionary(const QVariantMap& dictionary) override; // "Radius", "Turns"
     QVariantMap encodedDictionary() const override;
-    int behaviorType() const override { return 201; }
+    int behaviorType() const override { return QMBehaviorTypeAnimation; }
     QString title() const override { return QStringLiteral("Swirl"); }
     QObject* optionsView() override;
     void showBehaviorOptions() override;

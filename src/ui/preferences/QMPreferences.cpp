@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
+#include "rendering/QMOpenGLFeatures.h"
 
 #include <algorithm>
 
@@ -14,6 +15,11 @@ const QString kFramesPerSecond = QStringLiteral("FramesPerSecond");
 const QString kWarningTextureSize = QStringLiteral("WarningTextureSize");
 const QString kNoCoreVideo = QStringLiteral("NoCoreVideo");
 } // namespace
+
+QMPreferences::Card QMPreferences::Card::fromCapabilities(const QMOpenGLExtensions& extensions)
+{
+    return { extensions.maxTextureSize, extensions.textureMemory };
+}
 
 QMPreferences::QMPreferences(
     Settings& settings, NotificationCenter& center, Card card, bool quickTimeSevenInstalled)

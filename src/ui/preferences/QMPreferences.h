@@ -8,6 +8,7 @@
 
 class NotificationCenter;
 class Settings;
+struct QMOpenGLExtensions;
 
 class QMPreferences {
 public:
@@ -33,6 +34,7 @@ public:
     struct Card {
         int maxTextureSize = 0;
         int textureMemory = 0; // bytes
+        static Card fromCapabilities(const QMOpenGLExtensions& extensions);
     };
 
     QMPreferences(Settings& settings, NotificationCenter& center, Card card, bool quickTimeSevenInstalled);
@@ -82,7 +84,7 @@ private:
     std::array<bool, kSwitchCount> m_switches {};
     Color m_clearColor;
     int m_fpsIndex = 0;
-    std::vector<int> m_photoSizeTags { 64, 128, 256, 512, 1024, 2048 };
+    std::vector<int> m_photoSizeTags { 64, 128, 256, 512, 1024, 2048, 4096 };
     int m_photoSizeIndex = 3;
     QString m_vramInfo;
 };

@@ -109,7 +109,7 @@ void QMAnimationGroupPainter::drawRect(QPainter& p, const QMAnimationGroup& item
     const QRectF bar = item.frame();
     if (bar.width() <= 0 || bar.height() <= 0)
         return;
-    const bool container = item.animationType() == QMAnimationGroup::typeContainer;
+    const bool container = item.animationType() == QMItemTypeContainer;
     const QMBehavior* behavior = item.behavior();
 
     // 1. Background.
@@ -224,11 +224,11 @@ QString QMAnimationGroupPainter::mediaLabel(const QMAnimationGroup& item, int po
 {
     const QString count = QStringLiteral(" (%1)").arg(poolCount);
     switch (item.animationType()) {
-    case QMAnimationGroup::typeIPhotoAlbum:
+    case QMItemTypeIPhotoAlbum:
         if (item.iPhotoAlbumName().isEmpty())
             return QStringLiteral("(None)");
         return item.iPhotoAlbumName() + (item.loadError() ? QStringLiteral(" (unknown album)") : count);
-    case QMAnimationGroup::typeFiles: {
+    case QMItemTypeFiles: {
         const QStringList files = item.mediaFilenames();
         if (files.isEmpty())
             return QStringLiteral("(None)");
@@ -247,11 +247,11 @@ QString QMAnimationGroupPainter::mediaLabel(const QMAnimationGroup& item, int po
         }
         return text + (item.loadError() ? QStringLiteral(" (unknown files)") : count);
     }
-    case QMAnimationGroup::typeDemoPhotos:
+    case QMItemTypeDemoPhotos:
         return QStringLiteral("Demo Photos (%1)").arg(poolCount);
-    case QMAnimationGroup::typeTransparentDummy:
+    case QMItemTypeTransparentDummy:
         return QStringLiteral("Transparent");
-    case QMAnimationGroup::typeCamera:
+    case QMItemTypeCamera:
         return QStringLiteral("Camera");
     default:
         if (item.isLightItem())
@@ -270,16 +270,16 @@ void QMAnimationGroupPainter::drawMediaTrackRect(QPainter& p, const QMAnimationG
 
     QMTimeLineIcon badge = QMTimeLineIcon::MediaFiles;
     switch (item.animationType()) {
-    case QMAnimationGroup::typeIPhotoAlbum:
+    case QMItemTypeIPhotoAlbum:
         badge = QMTimeLineIcon::MediaAlbum;
         break;
-    case QMAnimationGroup::typeDemoPhotos:
+    case QMItemTypeDemoPhotos:
         badge = QMTimeLineIcon::MediaDemoPhotos;
         break;
-    case QMAnimationGroup::typeTransparentDummy:
+    case QMItemTypeTransparentDummy:
         badge = QMTimeLineIcon::MediaTransparent;
         break;
-    case QMAnimationGroup::typeCamera:
+    case QMItemTypeCamera:
         badge = QMTimeLineIcon::MediaCamera;
         break;
     default:

@@ -9,7 +9,7 @@ public:
     void setPluginController(QMBehaviorPluginController*) override { }
     void initWithDictionary(const QVariantMap&) override { }
     QVariantMap encodedDictionary() const override { return {}; }
-    int behaviorType() const override { return 9; }
+    int behaviorType() const override { return QMBehaviorTypeLight; }
     QString title() const override { return QStringLiteral("Aurora"); }
     QObject* optionsView() override { return nullptr; }
     void showBehaviorOptions() override { }

@@ -1,6 +1,7 @@
 #include "ui/preferences/QMPreferences.h"
 
 #include "foundation/NotificationCenter.h"
+#include "rendering/QMOpenGLFeatures.h"
 #include "support/ScopedTestSettings.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ TEST_F(PreferencesTest, PhotoSizeMenuStopsAtTheCardsLargestTexture)
         int maxTextureSize;
         std::vector<int> tags;
     };
-    for (const Case& c : std::vector<Case> { { 16384, { 64, 128, 256, 512, 1024, 2048 } },
+    for (const Case& c : std::vector<Case> { { 16384, { 64, 128, 256, 512, 1024, 2048, 4096 } },
+             { 4096, { 64, 128, 256, 512, 1024, 2048, 4096 } }, { 4095, { 64, 128, 256, 512, 1024, 2048 } },
              { 2048, { 64, 128, 256, 512, 1024, 2048 } }, { 1024, { 64, 128, 256, 512, 1024 } },
              { 1500, { 64, 128, 256, 512, 1024 } }, { 512, { 64, 128, 256, 512 } } }) {
         QMPreferences& p = make(c.maxTextureSize);
@@ -92,6 +94,18 @@ TEST_F(PreferencesTest, PhotoSizeMenuStopsAtTheCardsLargestTexture)
         p.showPreferences(); // showing again trims nothing more
         EXPECT_EQ(p.photoSizeTags(), c.tags) << c.maxTextureSize;
     }
+}
+
+TEST_F(PreferencesTest, CardComesFromTheCapabilityRecord)
+{
+    QMOpenGLExtensions extensions;
+    extensions.maxTextureSize = 1024;
+    extensions.textureMemory = 32 * kMB;
+    preferences = std::make_unique<QMPreferences>(
+        settings.settings(), center, QMPreferences::Card::fromCapabilities(extensions), true);
+    preferences->showPreferences();
+    EXPECT_EQ(preferences->photoSizeTags().back(), 1024);
+    EXPECT_TRUE(preferences->videoCardInfo().contains("(32MB free texture memory)"));
 }
 
 TEST_F(PreferencesTest, SmallCardWithoutAFourthEntrySelectsItsLargest)

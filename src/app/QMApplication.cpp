@@ -1,0 +1,233 @@
+#include "app/QMApplication.h"
+
+#include "app/QMStartupChecks.h"
+#include "document/QMSystemLimitations.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Settings.h"
+#include "foundation/SupportPaths.h"
+#include "rendering/GLServices.h"
+#include "rendering/GLServicesQt.h"
+#include "rendering/QMOpenGLFeatures.h"
+#include "timeline/QMTimeLineView.h"
+#include "ui/window/QMDocumentHandle.h"
+#include "ui/window/QMDocumentWindow.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kRecentDocuments = QStringLiteral("RecentDocuments");
+constexpr int kRecentLimit = 10;
+
+// A window's document: the session's, which keeps the document's pools and notifications.
+class SessionDocumentHandle : public QMDocumentHandle {
+public:
+    explicit SessionDocumentHandle(std::unique_ptr<QMSessionDocument> document)
+        : m_document(std::move(document))
+    {
+    }
+    QMDocument& document() override { return m_document->document(); }
+
+private:
+    std::unique_ptr<QMSessionDocument> m_document;
+};
+
+} // namespace
+
+void QMApplication::prepare()
+{
+    GLServicesQt::prepareApplication();
+}
+
+QMApplication::QMApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , m_session(m_alerts, &m_progress)
+    , m_shell(m_alerts, m_workspace)
+{
+    setOrganizationName(QStringLiteral("Quillmere"));
+    setApplicationName(QStringLiteral("Quillmere"));
+    setApplicationVersion(QString::fromLatin1(version));
+    setApplicationDisplayName(QStringLiteral("Quillmere"));
+    setDesktopFileName(QStringLiteral("quillmere"));
+    setQuitOnLastWindowClosed(true);
+    m_pasteboard = std::make_unique<QMClipboardPasteboard>();
+}
+
+QMApplication::~QMApplication()
+{
+    for (const QPointer<QMDocumentWindow>& window : m_windows)
+        delete window.data();
+    m_windows.clear();
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+bool QMApplication::finishLaunching()
+{
+    // 1. The system check: this program needs a compatibility context with multitexturing.
+    // The share group, the capability check, the movie opener and the texture options.
+    const bool graphics = m_session.setUpGraphics();
+    QMOpenGLVersion glVersion;
+    if (graphics && qmOpenGLGlobals().glServices && qmOpenGLGlobals().glServices->ensureCurrent())
+        glVersion = qmCurrentOpenGLVersion();
+    if (!graphics || !qmMeetsMinimumOpenGL(glVersion)) {
+        m_alerts.showAlert(QStringLiteral("Quillmere does not support your Mac OS Version"),
+            QStringLiteral("Quillmere requires at least Mac OS 10.3 Panther."), { QStringLiteral("Quit") },
+            {}, Alert::Style::Critical);
+        return false;
+    }
+    // 2 and 3. The capability check and, where compositions can run, the composition module (whose
+    // answer is the record's coreImageAccelerated) came with the graphics.
+    QMOpenGLGlobals& globals = qmOpenGLGlobals();
+    // 4. The limitations alert.
+    QMSystemLimitations::displayAtStartup(
+        m_alerts, Settings::standardSettings(), qmOpenGLGlobals().QM_OPENGL_EXTENSIONS, {});
+    // 5. Graphics memory taken by the screen.
+    const QSize screen = primaryScreen() ? primaryScreen()->size() : QSize();
+    globals.QM_USED_OPENGL_MEMORY.finderMemory = qmFinderMemoryForScreen(screen.width(), screen.height());
+    globals.QM_USED_OPENGL_MEMORY.frameTextureMemory = 0;
+    globals.QM_USED_OPENGL_MEMORY.compositionMemory = 0;
+    globals.QM_USED_OPENGL_MEMORY.compositionBlendMemory = 0;
+    // 6. Support folders (failures are ignored).
+    SupportPaths::createSupportFolders();
+    // 7. The frame rate.
+    framesPerSecondPreferencesDidChange();
+    // 8. Subscriptions.
+    NotificationCenter::defaultCenter().addObserver(this,
+        QString::fromLatin1(QMTimeLineView::framesPerSecondDidChangeNotification), nullptr,
+        [this](const Notification&) { framesPerSecondPreferencesDidChange(); });
+    m_relays = std::make_unique<QMLibraryRelays>(this);
+    m_relays->observeIPhotoNotifications();
+    // 9. The background update check.
+    m_shell.startBackgroundUpdateCheck();
+    return true;
+}
+
+void QMApplication::framesPerSecondPreferencesDidChange()
+{
+    m_framesPerSecond = qmFramesPerSecondFromPreference(
+        Settings::standardSettings().integerForKey(QStringLiteral("FramesPerSecond")));
+}
+
+QMDocumentWindow* QMApplication::makeWindow(const QString& path)
+{
+    forgetClosedWindows();
+    QMWindowHooks hooks;
+    hooks.newDocument = [this] { newDocument(); };
+    hooks.openDocument = [this] { openDocument(); };
+    hooks.openFile = [this](const QString& file) { openFile(file); };
+    hooks.recentFiles = [this] { return recentFiles(); };
+    hooks.clearRecentFiles = [this] { clearRecentFiles(); };
+    hooks.noteRecentFile = [this](const QString& file) { noteRecentFile(file); };
+    hooks.quit = [this] {
+        if (closeAllWindows())
+            quit();
+    };
+    hooks.showPreferences = [this] { m_shell.showPreferences(activeWindow()); };
+    hooks.fillHelpMenu = [this](QMenu& menu) { m_shell.fillHelpMenu(menu); };
+    auto* window = new QMDocumentWindow(m_alerts, m_progress, hooks);
+
+    QMSessionDocument::Options options;
+    options.view = &window->openGLView();
+    options.clock = &m_clock;
+    options.pasteboard = m_pasteboard.get();
+    options.framesPerSecond = m_framesPerSecond;
+    QString error;
+    m_alerts.setParent(window);
+    m_progress.setParent(window);
+    std::unique_ptr<QMSessionDocument> document
+        = path.isEmpty() ? m_session.newDocument(options) : m_session.openDocument(path, options, error);
+    m_alerts.setParent(nullptr);
+    m_progress.setParent(nullptr);
+    if (!document) {
+        delete window;
+        // A refused project has shown its own alert; an unreadable file has not.
+        if (!QFileInfo(path).isReadable())
+            m_alerts.showAlert(QStringLiteral("The document could not be opened."),
+                QStringLiteral("“%1” could not be read.").arg(QFileInfo(path).fileName()),
+                { QStringLiteral("OK") });
+        return nullptr;
+    }
+    window->setDocument(std::make_unique<SessionDocumentHandle>(std::move(document)),
+        path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
+    // Windows cascade.
+    if (m_windows.size() > 0 && path.isEmpty())
+        window->move(window->pos() + QPoint(24, 24) * int(m_windows.size()));
+    m_windows.emplace_back(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (!path.isEmpty())
+        noteRecentFile(QFileInfo(path).absoluteFilePath());
+    return window;
+}
+
+QMDocumentWindow* QMApplication::newDocument()
+{
+    return makeWindow(QString());
+}
+
+QMDocumentWindow* QMApplication::openFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    forgetClosedWindows();
+    for (const QPointer<QMDocumentWindow>& window : m_windows) {
+        // A window that just closed (a revert) is hidden until it goes.
+        if (window && window->isVisible() && window->filePath() == absolute) {
+            window->raise();
+            window->activateWindow();
+            return window;
+        }
+    }
+    return makeWindow(absolute);
+}
+
+void QMApplication::openDocument()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Open"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QStringLiteral("Quillmere Projects (*.quillmere)"));
+    for (const QString& file : files)
+        openFile(file);
+}
+
+QStringList QMApplication::recentFiles() const
+{
+    QStringList result;
+    for (const QVariant& v : Settings::standardSettings().arrayForKey(kRecentDocuments))
+        if (QFileInfo::exists(v.toString()))
+            result << v.toString();
+    return result;
+}
+
+void QMApplication::noteRecentFile(const QString& path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentLimit)
+        files.removeLast();
+    Settings::standardSettings().setObject(QVariant(files), kRecentDocuments);
+}
+
+void QMApplication::clearRecentFiles()
+{
+    Settings::standardSettings().removeObjectForKey(kRecentDocuments);
+}
+
+bool QMApplication::closeAllWindows()
+{
+    forgetClosedWindows();
+    const std::vector<QPointer<QMDocumentWindow>> windows = m_windows;
+    for (const QPointer<QMDocumentWindow>& window : windows)
+        if (window && !window->close())
+            return false;
+    return true;
+}
+
+void QMApplication::forgetClosedWindows()
+{
+    std::erase_if(m_windows, [](const QPointer<QMDocumentWindow>& w) { return w.isNull(); });
+}

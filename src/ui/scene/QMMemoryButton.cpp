@@ -1,0 +1,23 @@
+#include "ui/scene/QMMemoryButton.h"
+
+QMMemoryButton::QMMemoryButton(QWidget* parent)
+    : QToolButton(parent)
+{
+    setAccessibleName(QStringLiteral("Graphics memory"));
+    setToolTip(QStringLiteral("Graphics memory in use; click for details"));
+    setAutoRaise(true);
+    QFont small = font();
+    small.setPointSizeF(9);
+    setFont(small);
+    setMinimumWidth(64);
+}
+
+void QMMemoryButton::setMemoryTitle(const QString& title, const QColor& colour)
+{
+    if (title == text() && colour == m_colour)
+        return;
+    m_colour = colour;
+    setText(title);
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(colour.name()));
+    repaint();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// A document as the window holds it: the project and whatever keeps it running (its texture
+// pools, its place in the program's session). The program decides how documents are made.
+class QMDocument;
+
+class QMDocumentHandle {
+public:
+    virtual ~QMDocumentHandle() = default;
+    virtual QMDocument& document() = 0;
+};

@@ -1,0 +1,177 @@
+#pragma once
+// One project's window: the scene above (the 3-D view with its controls, the tab view with the
+// media, library and inspector panes, and the workspace drawer with the top and left views) and
+// the timeline below, split within fixed limits; the floating camera panel; the File menu with
+// its enabling rules, printing, export, full-screen playback and the keys of the timeline.
+#include "rendering/QMOpenGLView.h"
+#include "ui/window/QMCameraPanelModel.h"
+#include "ui/window/QMTimeLinePaneChoice.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class AlertPresenter;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPropertyAnimation;
+class QPushButton;
+class QSlider;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QMCameraPanel;
+class QMDocument;
+class QMDocumentHandle;
+class QMMemoryButton;
+class QMOpenGLViewWidget;
+class QMProgressPanel;
+class QMTimeLineController;
+
+// What the program does for all windows: new documents, opening files, the recent list, and the
+// hooks of the application menu and Help.
+struct QMWindowHooks {
+    std::function<void()> newDocument;
+    std::function<void()> openDocument;
+    std::function<void(const QString&)> openFile;
+    std::function<QStringList()> recentFiles;
+    std::function<void()> clearRecentFiles;
+    std::function<void(const QString&)> noteRecentFile;
+    std::function<void()> showPreferences;
+    std::function<void(QMenu&)> fillHelpMenu;
+    std::function<void()> quit;
+};
+
+class QMDocumentWindow : public QMainWindow, public QMOpenGLViewDelegate {
+    Q_OBJECT
+public:
+    // The view exists first, so the document made for this window can draw into it.
+    QMDocumentWindow(
+        AlertPresenter& alerts, QMProgressPanel& progress, QMWindowHooks hooks, QWidget* parent = nullptr);
+    ~QMDocumentWindow() override;
+
+    QMOpenGLView& openGLView();
+    QMOpenGLViewWidget* openGLViewWidget() const { return m_openGLView; }
+    // The window's set-up once its document exists (windowControllerDidLoadNib), then the
+    // stored geometry. filePath: where it was read from, or empty for a new document.
+    void setDocument(std::unique_ptr<QMDocumentHandle> handle, const QString& filePath);
+    QMDocument* document() const;
+    QMTimeLineController* timeLineController() const;
+    const QString& filePath() const { return m_filePath; }
+
+    // --- File commands (Part of the File menu) ---
+    bool saveDocument();
+    bool saveDocumentAs(const QString& path = {}); // asks for a path when none is given
+    void revertDocumentToSaved();
+    void exportMovie();
+    void printDocument();
+    // Menu enabling: Save and Revert with a file, Save As with at least one item.
+    void validateMenuItems();
+    QAction* saveAction() const { return m_saveAction; }
+    QAction* saveAsAction() const { return m_saveAsAction; }
+    QAction* revertAction() const { return m_revertAction; }
+    QAction* exportAction() const { return m_exportAction; }
+
+    // --- Playback ---
+    void play();
+    bool isPlaying() const;
+    void playFullScreen();
+
+    // --- Camera panel ---
+    void showCamera(bool on);
+    void takeCameraValueFromPanel(int tag, float value);
+    void selector3DDidChange(float x, float y, float z);
+    QMCameraPanel* cameraPanel() const { return m_cameraPanel; }
+
+    // --- Drawer ---
+    void toggleWorkspaceDrawer();
+    void setDrawerOpen(bool open, bool animated = true);
+    bool isDrawerOpen() const { return m_drawerOpen; }
+    QMOpenGLViewWidget* topOpenGLView() const { return m_topOpenGLView; }
+    QMOpenGLViewWidget* leftOpenGLView() const { return m_leftOpenGLView; }
+
+    QSplitter* splitView() const { return m_splitView; }
+    QTabWidget* tabView() const { return m_tabView; }
+    void showMediaTab() { showTab(0); }
+    void showAnimationTab() { showTab(1); }
+    void showInspectorTab() { showTab(2); }
+
+    // Export and full screen are driven by tests and tools through these.
+    void setExportDialogueHook(std::function<void(class QMExportFileDialog&)> hook)
+    {
+        m_exportHook = std::move(hook);
+    }
+
+    // QMOpenGLViewDelegate
+    void takeCameraValueFrom(QMOpenGLView& view) override;
+    void beginDragging(QMOpenGLView& view) override;
+
+signals:
+    void playbackStateChanged(bool playing);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenus();
+    QWidget* buildScenePane();
+    QWidget* buildDrawer();
+    QWidget* buildTabView();
+    void showTab(int index);
+    void updateTitle();
+    void applyWindowState();
+    void storeWindowState();
+    void refreshCameraControls();
+    bool askToSaveChanges();
+    void splitterMoved(int position);
+    AlertPresenter& alerts() { return m_alerts; }
+
+    AlertPresenter& m_alerts;
+    QMProgressPanel& m_progress;
+    QMWindowHooks m_hooks;
+    std::unique_ptr<QMDocumentHandle> m_handle;
+    std::unique_ptr<QMBoundingBoxSource> m_boxes;
+    QString m_filePath;
+    int m_undoListener = 0;
+
+    QSplitter* m_splitView = nullptr;
+    QSplitter* m_upperSplit = nullptr;
+    QTabWidget* m_tabView = nullptr;
+    QMOpenGLViewWidget* m_openGLView = nullptr;
+    QMMemoryButton* m_memoryButton = nullptr;
+    QSlider* m_perspectiveAngleSlider = nullptr;
+    QSlider* m_zoomSlider = nullptr;
+    QToolButton* m_playButton = nullptr;
+    QToolButton* m_fullScreenButton = nullptr;
+    QToolButton* m_showCameraButton = nullptr;
+    QToolButton* m_drawerToggleButton = nullptr;
+    QWidget* m_drawer = nullptr;
+    QPropertyAnimation* m_drawerAnimation = nullptr;
+    bool m_drawerOpen = false;
+    QMOpenGLViewWidget* m_topOpenGLView = nullptr;
+    QMOpenGLViewWidget* m_leftOpenGLView = nullptr;
+    QSlider* m_topZoomSlider = nullptr;
+    QSlider* m_leftZoomSlider = nullptr;
+    QWidget* m_timeLinePlaceholder = nullptr; // until the document comes
+    QMTimeLinePaneWidget* m_timeLinePane = nullptr;
+
+    QMCameraPanel* m_cameraPanel = nullptr;
+    QMCameraPanelModel m_cameraPanelModel;
+
+    QAction* m_saveAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_revertAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_playAction = nullptr;
+    QAction* m_drawerAction = nullptr;
+    QAction* m_cameraAction = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    bool m_closing = false;
+    bool m_updatingControls = false;
+    std::function<void(class QMExportFileDialog&)> m_exportHook;
+};

@@ -1,0 +1,399 @@
+// The document window's menus and the commands they run: files, printing, export, full screen.
+#include "ui/window/QMDocumentWindow.h"
+
+#include "document/QMDocument.h"
+#include "foundation/AlertPresenter.h"
+#include "foundation/Settings.h"
+#include "timeline/QMTimeLineController.h"
+#include "ui/export/QMExportController.h"
+#include "ui/fullscreen/QMFullScreenWindow.h"
+#include "ui/scene/QMOpenGLViewWidget.h"
+#include "ui/window/QMCameraPanel.h"
+#include "ui/window/QMDocumentHandle.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* menuAction(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
+{
+    QAction* action = menu->addAction(text);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+const QString kPrintBackground = QStringLiteral("PrintBackground");
+
+} // namespace
+
+void QMDocumentWindow::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setAccessibleName(QStringLiteral("Menu bar"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setAccessibleName(QStringLiteral("File"));
+    connect(menuAction(file, QStringLiteral("&New"), QKeySequence::New), &QAction::triggered, this, [this] {
+        if (m_hooks.newDocument)
+            m_hooks.newDocument();
+    });
+    connect(
+        menuAction(file, QStringLiteral("&Open…"), QKeySequence::Open), &QAction::triggered, this, [this] {
+            if (m_hooks.openDocument)
+                m_hooks.openDocument();
+        });
+    m_recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
+    m_recentMenu->setAccessibleName(QStringLiteral("Open Recent"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, [this] {
+        m_recentMenu->clear();
+        const QStringList files = m_hooks.recentFiles ? m_hooks.recentFiles() : QStringList();
+        for (const QString& path : files) {
+            QAction* a = m_recentMenu->addAction(QFileInfo(path).fileName());
+            a->setToolTip(path);
+            connect(a, &QAction::triggered, this, [this, path] {
+                if (m_hooks.openFile)
+                    m_hooks.openFile(path);
+            });
+        }
+        m_recentMenu->addSeparator();
+        QAction* clear = m_recentMenu->addAction(QStringLiteral("Clear Menu"));
+        clear->setEnabled(!files.isEmpty());
+        connect(clear, &QAction::triggered, this, [this] {
+            if (m_hooks.clearRecentFiles)
+                m_hooks.clearRecentFiles();
+        });
+    });
+    file->addSeparator();
+    connect(menuAction(file, QStringLiteral("&Close"), QKeySequence::Close), &QAction::triggered, this,
+        &QWidget::close);
+    m_saveAction = menuAction(file, QStringLiteral("&Save"), QKeySequence::Save);
+    connect(m_saveAction, &QAction::triggered, this, [this] { saveDocument(); });
+    m_saveAsAction = menuAction(file, QStringLiteral("Save &As…"), QKeySequence::SaveAs);
+    connect(m_saveAsAction, &QAction::triggered, this, [this] { saveDocumentAs(); });
+    m_revertAction = menuAction(file, QStringLiteral("Re&vert to Saved"));
+    connect(m_revertAction, &QAction::triggered, this, &QMDocumentWindow::revertDocumentToSaved);
+    file->addSeparator();
+    m_exportAction = menuAction(file, QStringLiteral("&Export Movie…"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(m_exportAction, &QAction::triggered, this, &QMDocumentWindow::exportMovie);
+    file->addSeparator();
+    connect(menuAction(file, QStringLiteral("&Print…"), QKeySequence::Print), &QAction::triggered, this,
+        &QMDocumentWindow::printDocument);
+    file->addSeparator();
+    connect(menuAction(file, QStringLiteral("&Quit"), QKeySequence::Quit), &QAction::triggered, this, [this] {
+        if (m_hooks.quit)
+            m_hooks.quit();
+    });
+    connect(file, &QMenu::aboutToShow, this, &QMDocumentWindow::validateMenuItems);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->setAccessibleName(QStringLiteral("Edit"));
+    QAction* undo = menuAction(edit, QStringLiteral("&Undo"), QKeySequence::Undo);
+    QAction* redo = menuAction(edit, QStringLiteral("&Redo"), QKeySequence::Redo);
+    connect(undo, &QAction::triggered, this, [this] {
+        if (QMDocument* d = document(); d && d->undoManager().canUndo())
+            d->undoManager().undo();
+    });
+    connect(redo, &QAction::triggered, this, [this] {
+        if (QMDocument* d = document(); d && d->undoManager().canRedo())
+            d->undoManager().redo();
+    });
+    edit->addSeparator();
+    QAction* cut = menuAction(edit, QStringLiteral("Cu&t"), QKeySequence::Cut);
+    QAction* copy = menuAction(edit, QStringLiteral("&Copy"), QKeySequence::Copy);
+    QAction* paste = menuAction(edit, QStringLiteral("&Paste"), QKeySequence::Paste);
+    connect(cut, &QAction::triggered, this, [this] {
+        if (QMTimeLineController* t = timeLineController())
+            t->cut();
+    });
+    connect(copy, &QAction::triggered, this, [this] {
+        if (QMTimeLineController* t = timeLineController())
+            t->copy();
+    });
+    connect(paste, &QAction::triggered, this, [this] {
+        if (QMTimeLineController* t = timeLineController())
+            t->paste();
+    });
+    connect(edit, &QMenu::aboutToShow, this, [this, undo, redo, cut, copy, paste] {
+        QMDocument* d = document();
+        QMTimeLineController* t = timeLineController();
+        undo->setEnabled(d && d->undoManager().canUndo());
+        redo->setEnabled(d && d->undoManager().canRedo());
+        if (d) {
+            undo->setText(d->undoManager().undoMenuItemTitle());
+            redo->setText(d->undoManager().redoMenuItemTitle());
+        }
+        cut->setEnabled(t && t->validateMenuItem(QMTimeLineAction::Cut));
+        copy->setEnabled(t && t->validateMenuItem(QMTimeLineAction::Copy));
+        paste->setEnabled(t && t->validateMenuItem(QMTimeLineAction::Paste));
+    });
+    edit->addSeparator();
+    QAction* preferences = menuAction(edit, QStringLiteral("Pr&eferences…"), QKeySequence::Preferences);
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, [this] {
+        if (m_hooks.showPreferences)
+            m_hooks.showPreferences();
+    });
+
+    QMenu* control = bar->addMenu(QStringLiteral("&Control"));
+    control->setAccessibleName(QStringLiteral("Control"));
+    // Space, the arrows and Page Up/Down reach the timeline as keys; the menu names them.
+    m_playAction = menuAction(control, QStringLiteral("Play"));
+    m_playAction->setToolTip(QStringLiteral("Space"));
+    connect(m_playAction, &QAction::triggered, this, &QMDocumentWindow::play);
+    connect(menuAction(control, QStringLiteral("Play Full Screen"), QKeySequence(Qt::CTRL | Qt::Key_F)),
+        &QAction::triggered, this, &QMDocumentWindow::playFullScreen);
+    control->addSeparator();
+    auto timelineAction = [this, control](const QString& text, void (QMTimeLineController::*command)(),
+                              const QKeySequence& shortcut = {}) {
+        connect(menuAction(control, text, shortcut), &QAction::triggered, this, [this, command] {
+            if (QMTimeLineController* t = timeLineController())
+                (t->*command)();
+        });
+    };
+    timelineAction(QStringLiteral("Go to First Animation"), &QMTimeLineController::gotoFirstAnimation,
+        QKeySequence(Qt::Key_Home));
+    timelineAction(QStringLiteral("Go to Last Animation"), &QMTimeLineController::gotoLastAnimation,
+        QKeySequence(Qt::Key_End));
+    control->addSeparator();
+    timelineAction(QStringLiteral("Set Mark In at Playhead"), &QMTimeLineController::setMarkInAtPlayhead,
+        QKeySequence(Qt::Key_I));
+    timelineAction(QStringLiteral("Set Mark Out at Playhead"), &QMTimeLineController::setMarkOutAtPlayhead,
+        QKeySequence(Qt::Key_O));
+    timelineAction(QStringLiteral("Clear Mark In and Out"), &QMTimeLineController::clearMarkInMarkOut);
+    control->addSeparator();
+    timelineAction(QStringLiteral("Set Repeat Loop Start at Playhead"),
+        &QMTimeLineController::setRepeatLoopStartAtPlayhead);
+    timelineAction(
+        QStringLiteral("Set Repeat Loop End at Playhead"), &QMTimeLineController::setRepeatLoopEndAtPlayhead);
+    timelineAction(QStringLiteral("Clear Repeat Loop"), &QMTimeLineController::clearRepeatLoop);
+
+    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+    window->setAccessibleName(QStringLiteral("Window"));
+    m_cameraAction
+        = menuAction(window, QStringLiteral("Camera Panel"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_cameraAction->setCheckable(true);
+    connect(m_cameraAction, &QAction::triggered, this, [this](bool on) { showCamera(on); });
+    m_drawerAction = menuAction(
+        window, QStringLiteral("Workspace Drawer"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    m_drawerAction->setCheckable(true);
+    connect(m_drawerAction, &QAction::triggered, this, [this](bool on) { setDrawerOpen(on); });
+    window->addSeparator();
+    connect(menuAction(window, QStringLiteral("Media"), QKeySequence(Qt::CTRL | Qt::Key_1)),
+        &QAction::triggered, this, &QMDocumentWindow::showMediaTab);
+    connect(menuAction(window, QStringLiteral("Library"), QKeySequence(Qt::CTRL | Qt::Key_2)),
+        &QAction::triggered, this, &QMDocumentWindow::showAnimationTab);
+    connect(menuAction(window, QStringLiteral("Inspector"), QKeySequence(Qt::CTRL | Qt::Key_3)),
+        &QAction::triggered, this, &QMDocumentWindow::showInspectorTab);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setAccessibleName(QStringLiteral("Help"));
+    connect(help, &QMenu::aboutToShow, this, [this, help] {
+        help->clear();
+        if (m_hooks.fillHelpMenu)
+            m_hooks.fillHelpMenu(*help);
+        if (help->isEmpty())
+            help->addAction(QStringLiteral("No help installed"))->setEnabled(false);
+    });
+
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                action->setStatusTip(action->text().remove(QLatin1Char('&')));
+}
+
+void QMDocumentWindow::validateMenuItems()
+{
+    QMDocument* d = document();
+    const bool hasFile = d && !m_filePath.isEmpty();
+    m_saveAction->setEnabled(hasFile);
+    m_revertAction->setEnabled(hasFile);
+    m_saveAsAction->setEnabled(d && !d->timeLineController().items().empty());
+    m_exportAction->setEnabled(d != nullptr);
+}
+
+void QMDocumentWindow::updateTitle()
+{
+    QMDocument* d = document();
+    const QString name = m_filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_filePath).fileName();
+    setWindowTitle(name + QStringLiteral("[*] — Quillmere"));
+    setWindowModified(d && d->undoManager().isDocumentEdited());
+    setWindowFilePath(m_filePath);
+}
+
+bool QMDocumentWindow::saveDocument()
+{
+    QMDocument* d = document();
+    if (!d)
+        return false;
+    if (m_filePath.isEmpty())
+        return saveDocumentAs();
+    storeWindowState();
+    if (!d->writeToFile(m_filePath, QMDocument::documentTypeName)) {
+        m_alerts.showAlert(QStringLiteral("The document could not be saved."),
+            QStringLiteral(
+                "Quillmere could not write “%1”. Check that the folder exists and can be written to.")
+                .arg(QDir::toNativeSeparators(m_filePath)),
+            { QStringLiteral("OK") });
+        return false;
+    }
+    if (m_hooks.noteRecentFile)
+        m_hooks.noteRecentFile(m_filePath);
+    updateTitle();
+    validateMenuItems();
+    return true;
+}
+
+bool QMDocumentWindow::saveDocumentAs(const QString& givenPath)
+{
+    QMDocument* d = document();
+    if (!d || d->timeLineController().items().empty())
+        return false;
+    QString path = givenPath;
+    if (path.isEmpty()) {
+        const QString start = m_filePath.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                + QStringLiteral("/Untitled.quillmere")
+            : m_filePath;
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), start,
+            QStringLiteral("Quillmere Projects (*.quillmere)"), nullptr);
+        if (path.isEmpty())
+            return false;
+    }
+    if (!path.endsWith(QStringLiteral(".quillmere")))
+        path += QStringLiteral(".quillmere");
+    const QString previous = m_filePath;
+    m_filePath = path;
+    if (!saveDocument()) {
+        m_filePath = previous;
+        updateTitle();
+        validateMenuItems();
+        return false;
+    }
+    return true;
+}
+
+void QMDocumentWindow::revertDocumentToSaved()
+{
+    QMDocument* d = document();
+    if (!d || m_filePath.isEmpty())
+        return;
+    const int answer = m_alerts.showAlert(
+        QStringLiteral("Do you want to revert to the most recently saved version of the document “%1”?")
+            .arg(QFileInfo(m_filePath).fileName()),
+        QStringLiteral("Your current changes will be lost."),
+        { QStringLiteral("Revert"), QStringLiteral("Cancel") });
+    if (answer != 0)
+        return;
+    if (isPlaying())
+        play();
+    const QString path = m_filePath;
+    // The saved file opens in a new window (with the geometry it stores); this one goes without
+    // asking.
+    d->undoManager().markSaved();
+    m_closing = true;
+    close();
+    if (m_hooks.openFile)
+        m_hooks.openFile(path);
+}
+
+bool QMDocumentWindow::askToSaveChanges()
+{
+    QMDocument* d = document();
+    if (!d || !d->undoManager().isDocumentEdited())
+        return true;
+    const QString name = m_filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_filePath).fileName();
+    const int answer = m_alerts.showAlert(
+        QStringLiteral("Do you want to save the changes you made in the document “%1”?").arg(name),
+        QStringLiteral("Your changes will be lost if you don't save them."),
+        { QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save") });
+    if (answer == 1)
+        return false;
+    if (answer == 2)
+        return true;
+    return m_filePath.isEmpty() ? saveDocumentAs() : saveDocument();
+}
+
+void QMDocumentWindow::closeEvent(QCloseEvent* event)
+{
+    // Playback stops before the document is asked.
+    if (isPlaying())
+        play();
+    if (!m_closing && !askToSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_cameraPanel->close();
+    event->accept();
+}
+
+void QMDocumentWindow::exportMovie()
+{
+    QMDocument* d = document();
+    if (!d)
+        return;
+    if (isPlaying())
+        play();
+    QMExportController exporter(*d, openGLView(), m_alerts, m_progress);
+    if (m_exportHook)
+        exporter.setDialogueHook(m_exportHook);
+    exporter.exportQuickTimeMovie(this);
+    openGLView().setNeedsDisplay(true);
+}
+
+void QMDocumentWindow::printDocument()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    auto* options = new QWidget;
+    options->setWindowTitle(QStringLiteral("Quillmere"));
+    options->setAccessibleName(QStringLiteral("Print options"));
+    auto* layout = new QVBoxLayout(options);
+    auto* background = new QCheckBox(QStringLiteral("Print background"), options);
+    background->setAccessibleName(QStringLiteral("Print background"));
+    background->setChecked(Settings::standardSettings().boolForKey(kPrintBackground));
+    connect(background, &QCheckBox::toggled, this,
+        [](bool on) { Settings::standardSettings().setBool(on, kPrintBackground); });
+    layout->addWidget(background);
+    layout->addStretch();
+    dialog.setOptionTabs({ options });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The view draws once more into its own buffer, which the capture reads.
+    m_openGLView->makeCurrent();
+    openGLView().drawRect();
+    const QImage image = openGLView().printOpenGLView();
+    m_openGLView->doneCurrent();
+    if (image.isNull())
+        return;
+    QPainter painter(&printer);
+    const QRect page = painter.viewport();
+    QSize size = image.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(image.rect());
+    painter.drawImage(0, 0, image);
+}
+
+void QMDocumentWindow::playFullScreen()
+{
+    QMTimeLineController* timeline = timeLineController();
+    if (!timeline)
+        return;
+    QMFullScreenWindow fullScreen(openGLView(), *timeline, screen());
+    fullScreen.runFullScreen();
+    activateWindow();
+    setFocus();
+}

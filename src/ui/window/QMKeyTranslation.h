@@ -1,0 +1,5 @@
+#pragma once
+// The keys the timeline reacts to, from Qt's key codes.
+#include "timeline/QMTimeLineController.h"
+
+QMKey qmTimeLineKey(int qtKey);

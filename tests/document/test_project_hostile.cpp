@@ -1,0 +1,160 @@
+// Project files a user can be handed, and saves that fail: whatever opens saves and reopens
+// equal, and a failed save loses nothing.
+#include "DocumentTestSupport.h"
+
+#include "document/QMDemoProject.h"
+#include "foundation/Log.h"
+#include "support/FullDisk.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+const QString kType = QStringLiteral("quillmere");
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class HostileProjectTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        qmSetLogSink([this](const std::string& line) { logged.push_back(line); });
+    }
+    void TearDown() override { qmSetLogSink(nullptr); }
+
+    // Opens the bytes, saves, reopens the saved file and saves again: both saves are equal.
+    void expectSavesAndReopensEqual(const QByteArray& bytes, const std::string& what)
+    {
+        bool loaded = false;
+        const auto document = open(bytes, &loaded);
+        if (!loaded)
+            return;
+        const std::optional<QByteArray> saved = document->dataRepresentationOfType(kType);
+        ASSERT_TRUE(saved) << what;
+        bool reloaded = false;
+        const auto reopened = open(*saved, &reloaded);
+        ASSERT_TRUE(reloaded) << what;
+        EXPECT_EQ(reopened->dataRepresentationOfType(kType), saved) << what;
+    }
+
+    std::vector<std::string> logged;
+};
+} // namespace
+
+// A NUL inside a text (here a layer title) cannot be written back: the project opens without it
+// and saves.
+TEST_F(HostileProjectTest, ATextWithNulOpensSavesAndReopensEqual)
+{
+    QByteArray bytes = xml(project({ demoItem(2) }));
+    const qsizetype at = bytes.indexOf("Animation Layer");
+    ASSERT_GT(at, 0);
+    bytes.insert(at + 9, '\0');
+    bool loaded = false;
+    const auto document = open(bytes, &loaded);
+    ASSERT_TRUE(loaded);
+    const std::optional<QByteArray> saved = document->dataRepresentationOfType(kType);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->contains('\0'));
+    expectSavesAndReopensEqual(bytes, "NUL in a title");
+}
+
+// A behavior that a file puts on a media row is stretched to the timeline's width; it widened
+// the timeline by 64 frames at every opening (found by fuzzing).
+TEST_F(HostileProjectTest, ABehaviorOnAMediaRowDoesNotGrowTheTimelineAtEachOpening)
+{
+    const Dictionary onMediaRow = behaviorItem(QStringLiteral("QMBehaviorLineup"), 0, 150, 0);
+    expectSavesAndReopensEqual(xml(project({ demoItem(2), onMediaRow })), "behavior on layer 0");
+}
+
+// Inputs the fuzz targets found; each once crashed, aborted or changed on a round trip.
+TEST_F(HostileProjectTest, FuzzFindingsOpenAndRoundTrip)
+{
+    int inputs = 0;
+    QDirIterator it(QStringLiteral(QM_TEST_DATA_DIR "/fuzz/project"), QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        expectSavesAndReopensEqual(contents(path), path.toStdString());
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
+}
+
+// A save onto a full disk keeps the old file byte for byte, the undo history, and says why.
+TEST_F(HostileProjectTest, ASaveOntoAFullDiskKeepsTheOldFileAndTheUndoHistory)
+{
+    FullDisk disk(1024);
+    const QString path = disk.filePath(QStringLiteral("show.quillmere"));
+    auto document = newDocument();
+    ASSERT_TRUE(document->writeToFile(path, kType));
+    const QByteArray before = contents(path);
+    // A larger project, still below the 16 KB a save buffers before its first write.
+    ASSERT_TRUE(
+        document->timeLineController().leftTimeLineView()->setTitle(QString(6000, QLatin1Char('x')), 0, 0));
+    const std::optional<QByteArray> after = document->dataRepresentationOfType(kType);
+    ASSERT_TRUE(after);
+    ASSERT_LT(after->size(), 16 * 1024);
+    ASSERT_GT(after->size(), before.size() + 4096);
+    document->undoManager().registerUndo(this, [] {});
+
+    disk.full();
+    QString error;
+    const bool written = document->writeToFile(path, kType, &error);
+    disk.empty();
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(
+        disk.isTmpfs() ? QStringLiteral("No space left on device") : QStringLiteral("File too large")))
+        << error.toStdString();
+    EXPECT_TRUE(document->undoManager().canUndo());
+    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(
+        QDir(disk.filePath({})).entryList(QDir::Files), QStringList { QStringLiteral("show.quillmere") });
+
+    EXPECT_TRUE(document->writeToFile(path, kType, &error)) << error.toStdString();
+    EXPECT_EQ(contents(path), *after);
+    EXPECT_FALSE(document->undoManager().canUndo());
+}
+
+// "Error Importing Files" says which files failed and why.
+TEST_F(HostileProjectTest, FilesThatCannotBeImportedAreNamedWithTheReason)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString damaged = dir.filePath(QStringLiteral("damaged.jpg"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const Dictionary files { { QStringLiteral("Type"), qint64(502) }, { QStringLiteral("Track"), qint64(0) },
+        { QStringLiteral("Layer"), qint64(0) },
+        { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
+        { QStringLiteral("Locked"), false },
+        { QStringLiteral("MediaFilenames"), QVariantList { fifo, damaged } } };
+    bool loaded = false;
+    open(xml(project({ files })), &loaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].title, QStringLiteral("Error Importing Files"));
+    EXPECT_EQ(alerts.alerts()[0].message,
+        QStringLiteral("The selected files could not be imported. There won't be any media for track 1."));
+    EXPECT_EQ(alerts.alerts()[0].informativeText,
+        damaged + QStringLiteral(": it is not a JPG picture\n") + fifo
+            + QStringLiteral(": it is not a regular file"));
+}
+
+TEST_F(HostileProjectTest, SavingOntoADeviceOrFifoIsRefused)
+{
+    auto document = newDocument();
+    QString error;
+    EXPECT_FALSE(document->writeToFile(QStringLiteral("/dev/null"), kType, &error));
+    EXPECT_EQ(error, QStringLiteral("it is not a regular file"));
+}

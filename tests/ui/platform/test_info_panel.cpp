@@ -1,0 +1,23 @@
+#include "ui/platform/QMDesktopWorkspace.h"
+#include "ui/platform/QMInfoPanel.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+TEST(InfoPanel, ShowsTheVersionWithTwoDecimalsAndNamesEveryLabel)
+{
+    QMInfoPanel panel;
+    panel.showInfoPanel(3.1);
+    EXPECT_EQ(panel.versionText(), "Version 3.10");
+    EXPECT_TRUE(panel.isVisible());
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        EXPECT_FALSE(label->accessibleName().isEmpty());
+}
+
+TEST(DesktopWorkspace, RefusesAnEmptyAddress)
+{
+    QMDesktopWorkspace workspace;
+    EXPECT_FALSE(workspace.openUrl(QUrl()));
+}
+} // namespace
