@@ -2,6 +2,7 @@
 // Base class of every animation an item carries: shared options (timing, smoothing, seize points),
 // the per-object working buffer, and the helpers that turn a frame into per-object progress and a
 // target into per-frame changes. Subclasses override the virtual operations.
+#include "animation/QMBehaviorOptionDescription.h"
 #include "animation/QMObjectChange.h"
 #include "animation/QMOpenGLObject.h"
 #include "animation/QMOpenGLObjectData.h"
@@ -51,6 +52,9 @@ public:
     // Dictionary form. Absent or wrong-typed keys leave their fields as they are.
     virtual void initWithDictionary(const Dictionary& dictionary);
     virtual Dictionary encodedDictionary() const;
+    // The controls of the option panel over the class's own keys; none for a class whose panel
+    // is empty or is built elsewhere (plug-ins, compositions).
+    virtual QMBehaviorOptionDescriptions optionDescriptions() const { return {}; }
     // The name stored under "Class" and used to find the class when loading.
     virtual QString className() const { return QStringLiteral("QMBehavior"); }
 

@@ -19,6 +19,14 @@ Dictionary QMBehaviorAngle::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorAngle::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list = vector3(QStringLiteral("Angle"), QStringLiteral("Angle"), -3600, 3600, QStringLiteral("0"));
+    list.append(check(QStringLiteral("AbsoluteValues"), QStringLiteral("Absolute values")));
+    return list;
+}
+
 void QMBehaviorAngle::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

@@ -24,6 +24,16 @@ Dictionary QMBehaviorAttraction::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorAttraction::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list = vector3(QStringLiteral("Centre"), QStringLiteral("Centre"), -100, 100);
+    list.append(
+        number(QStringLiteral("Attraction"), QStringLiteral("Attraction"), 0, 100, QStringLiteral("0.0")));
+    list.append(number(QStringLiteral("Stick"), QStringLiteral("Stick"), 0, 100, QStringLiteral("0.0")));
+    return list;
+}
+
 namespace {
 
 // The step from a to a + delta crosses c strictly: a on one side, a + delta on the other.

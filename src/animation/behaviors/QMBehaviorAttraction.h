@@ -9,6 +9,7 @@ public:
 
     void initWithDictionary(const Dictionary& dictionary) override;
     Dictionary encodedDictionary() const override;
+    QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorAttraction"); }
     QString title() const override { return QStringLiteral("Attraction"); }
     int behaviorType() const override { return QMBehaviorTypeAnimation; }

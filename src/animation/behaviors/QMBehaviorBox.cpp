@@ -28,6 +28,16 @@ Dictionary QMBehaviorBox::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorBox::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return { number(QStringLiteral("StartSize"), QStringLiteral("Start size"), 0, 100, QStringLiteral("0.0")),
+        number(QStringLiteral("FinalSize"), QStringLiteral("Final size"), 0, 100, QStringLiteral("0.0")),
+        number(QStringLiteral("CentreX"), QStringLiteral("Centre X"), -100, 100),
+        number(QStringLiteral("CentreY"), QStringLiteral("Centre Y"), -100, 100),
+        number(QStringLiteral("CentreZ"), QStringLiteral("Centre Z"), -100, 100) };
+}
+
 float QMBehaviorBox::sizeAtTime(int time) const
 {
     if (m_duration <= 1)

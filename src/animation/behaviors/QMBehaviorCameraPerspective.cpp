@@ -17,6 +17,14 @@ Dictionary QMBehaviorCameraPerspective::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorCameraPerspective::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto focal = number(QStringLiteral("Fovy"), QStringLiteral("Focal length"), 20, 200, QStringLiteral("0"));
+    focal.conversion = QMBehaviorOptionDescription::Conversion::FocalLength;
+    return { focal };
+}
+
 void QMBehaviorCameraPerspective::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

@@ -25,6 +25,15 @@ Dictionary QMBehaviorCameraPosition::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorCameraPosition::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list = vector3(QStringLiteral("Position"), QStringLiteral("Position"), -100, 100);
+    list.append(
+        vector3(QStringLiteral("Rotate"), QStringLiteral("Rotation"), -360, 360, QStringLiteral("0")));
+    return list;
+}
+
 void QMBehaviorCameraPosition::selector3DDidChange(const QMVector& displacement)
 {
     m_move = displacement;

@@ -21,6 +21,16 @@ Dictionary QMBehaviorCube::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorCube::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list
+        = QMBehaviorOptionDescriptions { integer(QStringLiteral("Columns"), QStringLiteral("Columns"), 1, 50),
+              integer(QStringLiteral("Rows"), QStringLiteral("Rows"), 1, 50) };
+    list.append(vector3(QStringLiteral("Distance"), QStringLiteral("Distance"), 0, 20));
+    return list;
+}
+
 QMVector QMBehaviorCube::targetForObject(int index, int count) const
 {
     const int columns = divisorCount(m_columns);

@@ -26,6 +26,16 @@ Dictionary QMBehaviorCylinder::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorCylinder::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return { menu(QStringLiteral("Axis"), QStringLiteral("Axis"),
+                 { { QStringLiteral("X"), 0 }, { QStringLiteral("Y"), 1 }, { QStringLiteral("Z"), 2 } }),
+        integer(QStringLiteral("ObjectsPerRing"), QStringLiteral("Objects per ring"), 1, 100),
+        number(QStringLiteral("Radius"), QStringLiteral("Radius"), 0, 50),
+        number(QStringLiteral("Distance"), QStringLiteral("Distance"), 0, 20) };
+}
+
 QMVector QMBehaviorCylinder::targetForObject(int index, int count) const
 {
     const int perRing = divisorCount(m_objectsPerRing);

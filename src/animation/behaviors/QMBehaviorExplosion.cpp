@@ -20,6 +20,15 @@ Dictionary QMBehaviorExplosion::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorExplosion::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list = vector3(QStringLiteral("Centre"), QStringLiteral("Centre"), -100, 100);
+    list.append(
+        number(QStringLiteral("Intensity"), QStringLiteral("Intensity"), 0, 100, QStringLiteral("0.0")));
+    return list;
+}
+
 void QMBehaviorExplosion::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

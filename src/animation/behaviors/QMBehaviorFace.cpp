@@ -17,6 +17,12 @@ Dictionary QMBehaviorFace::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorFace::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return vector3(QStringLiteral("Face"), QStringLiteral("Direction"), -100, 100);
+}
+
 void QMBehaviorFace::selector3DDidChange(const QMVector& direction)
 {
     m_face = direction;

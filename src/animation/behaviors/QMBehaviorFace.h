@@ -8,6 +8,7 @@ public:
 
     void initWithDictionary(const Dictionary& dictionary) override;
     Dictionary encodedDictionary() const override;
+    QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorFace"); }
     QString title() const override { return QStringLiteral("Face"); }
     int behaviorType() const override { return QMBehaviorTypeAnimation; }

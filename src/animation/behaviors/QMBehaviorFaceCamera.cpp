@@ -17,6 +17,12 @@ Dictionary QMBehaviorFaceCamera::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorFaceCamera::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return { number(QStringLiteral("Speed"), QStringLiteral("Follow"), 0, 100, QStringLiteral("0")) };
+}
+
 void QMBehaviorFaceCamera::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

@@ -9,6 +9,7 @@ public:
 
     void initWithDictionary(const Dictionary& dictionary) override;
     Dictionary encodedDictionary() const override;
+    QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorFaceCamera"); }
     QString title() const override { return QStringLiteral("Face Camera"); }
     int behaviorType() const override { return QMBehaviorTypeFaceCamera; }

@@ -22,6 +22,14 @@ Dictionary QMBehaviorFaceFollow::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorFaceFollow::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto follow = number(QStringLiteral("Speed"), QStringLiteral("Follow"), 0, 100, QStringLiteral("0"));
+    follow.conversion = QMBehaviorOptionDescription::Conversion::Percent;
+    return { follow };
+}
+
 void QMBehaviorFaceFollow::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

@@ -21,6 +21,15 @@ Dictionary QMBehaviorGravity::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorGravity::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto bounce = number(QStringLiteral("Bounce"), QStringLiteral("Bounce"), 0, 100, QStringLiteral("0"));
+    bounce.conversion = QMBehaviorOptionDescription::Conversion::Percent;
+    return { number(QStringLiteral("Gravity"), QStringLiteral("Gravity"), 0, 100, QStringLiteral("0.0")),
+        number(QStringLiteral("Ground"), QStringLiteral("Ground"), -100, 100), bounce };
+}
+
 bool QMBehaviorGravity::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
 {
     indicator.enabled = true;

@@ -25,6 +25,12 @@ Dictionary QMBehaviorGrowTo::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorGrowTo::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return vector3(QStringLiteral("GrowTo"), QStringLiteral("Size"), 0, 20);
+}
+
 void QMBehaviorGrowTo::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

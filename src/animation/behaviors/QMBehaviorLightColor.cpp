@@ -20,3 +20,10 @@ Dictionary QMBehaviorLightColor::encodedDictionary() const
     d.insert(QStringLiteral("Light"), QMStringFrom3Float(m_red, m_green, m_blue));
     return d;
 }
+QMBehaviorOptionDescriptions QMBehaviorLightColor::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto light = colour(QStringLiteral("Light"), QStringLiteral("Colour"));
+    light.finalChange = true;
+    return { light };
+}

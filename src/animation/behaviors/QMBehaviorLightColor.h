@@ -10,6 +10,7 @@ public:
 
     void initWithDictionary(const Dictionary& dictionary) override;
     Dictionary encodedDictionary() const override;
+    QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorLightColor"); }
     QString title() const override { return QStringLiteral("Light Color"); }
 

@@ -19,6 +19,17 @@ Dictionary QMBehaviorLightPosition::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorLightPosition::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list = vector3(QStringLiteral("Position"), QStringLiteral("Position"), -100, 100);
+    list.append(
+        part(QStringLiteral("Rotate"), 0, 2, QStringLiteral("Rotation X"), -360, 360, QStringLiteral("0")));
+    list.append(
+        part(QStringLiteral("Rotate"), 1, 2, QStringLiteral("Rotation Y"), -360, 360, QStringLiteral("0")));
+    return list;
+}
+
 bool QMBehaviorLightPosition::selectedItemIndicator(QMSelectedItemIdicatorType& indicator)
 {
     indicator.enabled = true;

@@ -8,6 +8,7 @@ public:
 
     void initWithDictionary(const Dictionary& dictionary) override;
     Dictionary encodedDictionary() const override;
+    QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorLightPosition"); }
     QString title() const override { return QStringLiteral("Light Position"); }
     bool selectedItemIndicator(QMSelectedItemIdicatorType& indicator) override;

@@ -19,6 +19,14 @@ Dictionary QMBehaviorLineup::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorLineup::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return { number(QStringLiteral("Distance"), QStringLiteral("Distance"), 0, 20),
+        menu(QStringLiteral("Axis"), QStringLiteral("Axis"),
+            { { QStringLiteral("X"), 0 }, { QStringLiteral("Y"), 1 }, { QStringLiteral("Z"), 2 } }) };
+}
+
 QMVector QMBehaviorLineup::targetForObject(int index, int count) const
 {
     const float d = m_distance;

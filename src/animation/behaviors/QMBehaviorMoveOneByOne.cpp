@@ -22,6 +22,12 @@ Dictionary QMBehaviorMoveOneByOne::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorMoveOneByOne::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return vector3(QStringLiteral("Move"), QStringLiteral("Move"), -100, 100);
+}
+
 void QMBehaviorMoveOneByOne::selector3DDidChange(const QMVector& displacement)
 {
     m_moveTo = displacement;

@@ -18,6 +18,12 @@ Dictionary QMBehaviorMoveTo::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorMoveTo::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return vector3(QStringLiteral("Move"), QStringLiteral("Move"), -100, 100);
+}
+
 void QMBehaviorMoveTo::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

@@ -20,6 +20,16 @@ Dictionary QMBehaviorMoveToBack::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorMoveToBack::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list = vector3(QStringLiteral("Move"), QStringLiteral("Move"), -100, 100);
+    auto pause = number(QStringLiteral("Pause"), QStringLiteral("Pause"), 0, 100, QStringLiteral("0"));
+    pause.conversion = QMBehaviorOptionDescription::Conversion::Percent;
+    list.append(pause);
+    return list;
+}
+
 void QMBehaviorMoveToBack::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

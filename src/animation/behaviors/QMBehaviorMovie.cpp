@@ -19,6 +19,18 @@ Dictionary QMBehaviorMovie::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorMovie::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return { integer(QStringLiteral("MovieTime"), QStringLiteral("Movie time"), 0, 36000),
+        menu(QStringLiteral("MovieEndAction"), QStringLiteral("At the end"),
+            { { QStringLiteral("Stop"), QMMovieEndActionStop },
+                { QStringLiteral("Loop"), QMMovieEndActionLoop },
+                { QStringLiteral("Bounce"), QMMovieEndActionBounce },
+                { QStringLiteral("Next Movie"), QMMovieEndActionNextMovie },
+                { QStringLiteral("Random Movie"), QMMovieEndActionRandomMovie } }) };
+}
+
 void QMBehaviorMovie::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

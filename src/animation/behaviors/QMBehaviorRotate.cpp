@@ -21,6 +21,16 @@ Dictionary QMBehaviorRotate::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorRotate::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list
+        = vector3(QStringLiteral("Rotate"), QStringLiteral("Rotation"), -3600, 3600, QStringLiteral("0"));
+    list.append(check(QStringLiteral("FixCentre"), QStringLiteral("Fix centre")));
+    list.append(check(QStringLiteral("ConstantFace"), QStringLiteral("Constant face")));
+    return list;
+}
+
 float QMBehaviorRotate::rotationProgress(int time) const
 {
     return squaredSmoothedTime(static_cast<float>(time + 1) / durationDivisor(*this), m_smooth);

@@ -21,6 +21,17 @@ Dictionary QMBehaviorRotateStep::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorRotateStep::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto pause = number(QStringLiteral("Pause"), QStringLiteral("Pause"), 0, 100, QStringLiteral("0"));
+    pause.conversion = QMBehaviorOptionDescription::Conversion::Percent;
+    QMBehaviorOptionDescriptions list = QMBehaviorRotate::optionDescriptions();
+    list.append(integer(QStringLiteral("Steps"), QStringLiteral("Steps"), 2, 100));
+    list.append(pause);
+    return list;
+}
+
 float QMBehaviorRotateStep::steppedProgress(float x) const
 {
     // The rests share the pause fraction, so a single step has none; a pause outside 0 ... 1

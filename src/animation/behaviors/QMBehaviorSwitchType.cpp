@@ -40,6 +40,22 @@ Dictionary QMBehaviorSwitchType::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorSwitchType::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto list = QMBehaviorOptionDescriptions { menu(QStringLiteral("Type"), QStringLiteral("Type"),
+                                                   { { QStringLiteral("Square"), 1 },
+                                                       { QStringLiteral("Sphere"), 2 },
+                                                       { QStringLiteral("Cube"), 3 } }),
+        menu(QStringLiteral("Transformation"), QStringLiteral("Transformation"),
+            { { QStringLiteral("Switch"), 0 }, { QStringLiteral("Shrink and Grow"), 1 },
+                { QStringLiteral("Blend"), 2 } }),
+        check(QStringLiteral("SizeAdjustment"), QStringLiteral("Adjust size"), true) };
+    for (auto& option : list)
+        option.finalChange = true;
+    return list;
+}
+
 void QMBehaviorSwitchType::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

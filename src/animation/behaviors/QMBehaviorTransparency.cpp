@@ -17,6 +17,15 @@ Dictionary QMBehaviorTransparency::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorTransparency::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    auto transparency
+        = number(QStringLiteral("Alpha"), QStringLiteral("Transparency"), 0, 100, QStringLiteral("0"));
+    transparency.conversion = QMBehaviorOptionDescription::Conversion::InversePercent;
+    return { transparency };
+}
+
 void QMBehaviorTransparency::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {

@@ -8,6 +8,7 @@ public:
 
     void initWithDictionary(const Dictionary& dictionary) override;
     Dictionary encodedDictionary() const override;
+    QMBehaviorOptionDescriptions optionDescriptions() const override;
     QString className() const override { return QStringLiteral("QMBehaviorTransparency"); }
     QString title() const override { return QStringLiteral("Transparency"); }
     int behaviorType() const override { return QMBehaviorTypeAnimation; }

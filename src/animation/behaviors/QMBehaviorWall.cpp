@@ -19,6 +19,14 @@ Dictionary QMBehaviorWall::encodedDictionary() const
     return d;
 }
 
+QMBehaviorOptionDescriptions QMBehaviorWall::optionDescriptions() const
+{
+    using namespace QMBehaviorOptionValues;
+    return { integer(QStringLiteral("Columns"), QStringLiteral("Columns"), 1, 50),
+        part(QStringLiteral("Distance"), 0, 2, QStringLiteral("Distance X"), 0, 20),
+        part(QStringLiteral("Distance"), 1, 2, QStringLiteral("Distance Y"), 0, 20) };
+}
+
 QMVector QMBehaviorWall::targetForObject(int index, int count) const
 {
     const int columns = divisorCount(m_columns);

@@ -1,0 +1,377 @@
+#include "document/QMInspectorController.h"
+
+#include "animation/QMBehavior.h"
+#include "foundation/NotificationCenter.h"
+#include "timeline/QMAnimationGroup.h"
+#include "timeline/QMLeftTimeLineView.h"
+#include "timeline/QMTimeLineController.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+const char* const QMInspectorController::optionsDidChangeNotification = "QMBehaviorOptionsDidChange";
+const char* const QMInspectorController::optionsDidFinalChangeNotification
+    = "QMBehaviorOptionsDidFinalChange";
+
+namespace {
+
+constexpr double panelInset = 4;
+
+bool hasTimingPanel(const QMBehavior& behavior)
+{
+    const int type = behavior.behaviorType();
+    return (type == 201 || type == 8) && behavior.supportsTimingOptions();
+}
+
+} // namespace
+
+const QList<QMBehaviorMenuItem>& QMInspectorController::smoothMenuItems()
+{
+    static const QList<QMBehaviorMenuItem> items { { QStringLiteral("Linear"), 0 },
+        { QStringLiteral("Ease In"), 1 }, { QStringLiteral("Ease Out"), 2 },
+        { QStringLiteral("Ease In and Out"), 3 } };
+    return items;
+}
+
+QString QMInspectorController::faceMenuFirstTitle()
+{
+    return QStringLiteral("Unchanged");
+}
+
+QString QMInspectorController::noBorderTitle()
+{
+    return QStringLiteral("None");
+}
+
+QMInspectorController::QMInspectorController(
+    QMTimeLineController& timeline, NotificationCenter& center, QStringList borderFolders)
+    : m_timeline(timeline)
+    , m_center(center)
+    , m_borderFolders(std::move(borderFolders))
+{
+    m_center.addObserver(this, QString::fromLatin1(optionsDidChangeNotification), nullptr,
+        [this](const Notification& n) { inspectorOptionsDidChange(n); });
+    m_center.addObserver(this, QString::fromLatin1(optionsDidFinalChangeNotification), nullptr,
+        [this](const Notification& n) { inspectorOptionsDidFinalChange(n); });
+}
+
+QMInspectorController::~QMInspectorController()
+{
+    m_center.removeObserver(this);
+}
+
+QMBehavior* QMInspectorController::behavior() const
+{
+    return m_selectedItem && !m_selectedItem->isMediaItem() ? m_selectedItem->behavior() : nullptr;
+}
+
+void QMInspectorController::update()
+{
+    m_isUpdating = true;
+    m_selectedItem = m_timeline.selectedItem();
+    m_options.clear();
+    m_showsTiming = false;
+    m_showsFace = false;
+    m_timing = {};
+    m_face = {};
+    m_trackInfo.clear();
+    if (!m_selectedItem) {
+        const int track = m_timeline.selectedTrack();
+        if (track < 0) {
+            m_panel = QMInspectorPanel::Empty;
+            m_title.clear();
+        } else {
+            m_panel = QMInspectorPanel::Track;
+            m_title = QStringLiteral("Track & Layer");
+            const QMLeftTimeLineView* tracks = m_timeline.leftTimeLineView();
+            const int layer = m_timeline.selectedLayer();
+            const QString trackTitle = tracks ? tracks->titleForTrack(track, 0) : QString();
+            const QString layerTitle = tracks ? tracks->titleForTrack(track, layer) : QString();
+            m_trackInfo = QStringLiteral("Track '%1' at Index %2\nLayer '%3' at Index %4")
+                              .arg(trackTitle)
+                              .arg(track + 1)
+                              .arg(layerTitle)
+                              .arg(layer + 1);
+        }
+    } else if (m_selectedItem->isMediaItem()) {
+        m_panel = QMInspectorPanel::Media;
+        m_title = QStringLiteral("Media");
+        if (!m_borderTitles)
+            m_borderTitles = scanBorderTitles(m_borderFolders);
+        m_timeline.animationDidStartEditing(m_selectedItem);
+        const QString border = m_selectedItem->borderTitle();
+        const int at = border.isNull() ? -1 : static_cast<int>(m_borderTitles->indexOf(border));
+        m_selectedBorderIndex = at < 0 ? 0 : at + 1;
+    } else {
+        m_timeline.animationDidStartEditing(m_selectedItem);
+        QMBehavior* b = m_selectedItem->behavior();
+        m_panel = b ? QMInspectorPanel::Behavior : QMInspectorPanel::None;
+        m_title = b ? b->title() : QString();
+        if (b) {
+            b->showBehaviorOptions();
+            m_options = b->optionDescriptions();
+            m_showsTiming = hasTimingPanel(*b);
+            m_showsFace = !b->faceTypeOptions().isEmpty();
+            readBehavior();
+        }
+    }
+    m_isUpdating = false;
+    if (m_changeHandler)
+        m_changeHandler();
+}
+
+void QMInspectorController::readBehavior()
+{
+    const QMBehavior* b = behavior();
+    if (!b)
+        return;
+    m_timing.fadein = b->fadein();
+    m_timing.fadeout = b->fadeout();
+    const int type = b->behaviorType();
+    if (type == 201 || type == 8) {
+        m_timing.smoothType = b->smoothType();
+        const bool seize = b->supportsSeizePoints();
+        m_timing.speedEnabled = seize;
+        m_timing.equalSpeedEnabled = seize;
+        m_timing.speed = seize ? static_cast<double>(b->shapeSpeed()) * 100 : 100;
+        m_timing.equalSpeed = seize && b->individualDurations();
+    }
+    const QStringList faces = b->faceTypeOptions();
+    if (!faces.isEmpty()) {
+        m_face.menuTitles = QStringList { faceMenuFirstTitle() } + faces;
+        m_face.selectedIndex = std::clamp(b->faceType(), 0, static_cast<int>(faces.size()));
+        m_face.fadein = static_cast<double>(b->faceFadein()) * 100;
+    }
+}
+
+QStringList QMInspectorController::borderMenuTitles() const
+{
+    return QStringList { noBorderTitle() } + m_borderTitles.value_or(QStringList());
+}
+
+QMInspectorPlacement QMInspectorController::positionSubviewsAndResizeToFit(
+    double width, const QSizeF& panelSize, const QSizeF& timingSize, const QSizeF& faceSize) const
+{
+    QMInspectorPlacement placement;
+    switch (m_panel) {
+    case QMInspectorPanel::None:
+        return placement;
+    case QMInspectorPanel::Empty:
+    case QMInspectorPanel::Track:
+    case QMInspectorPanel::Media:
+        placement.panel = QRectF(QPointF(width / 2 - panelSize.width() / 2, 0), panelSize);
+        placement.height = panelSize.height();
+        return placement;
+    case QMInspectorPanel::Behavior:
+        break;
+    }
+    placement.panel = QRectF(QPointF(panelInset, 0), panelSize);
+    double y = panelSize.height();
+    if (m_showsTiming) {
+        placement.timing = QRectF(QPointF(panelInset, y), timingSize);
+        y += timingSize.height();
+    }
+    if (m_showsFace) {
+        placement.face = QRectF(QPointF(panelInset, y), faceSize);
+        y += faceSize.height();
+    }
+    placement.height = y;
+    return placement;
+}
+
+void QMInspectorController::post(const char* name) const
+{
+    // Media items have no behavior: their changes carry no object.
+    m_center.post(QString::fromLatin1(name), behavior());
+}
+
+void QMInspectorController::inspectorSeizeReleaseSmoothDidChange(bool didChange)
+{
+    if (!didChange)
+        return;
+    post(optionsDidChangeNotification);
+}
+
+void QMInspectorController::inspectorShapeOptionDidChange(int tag, double value, bool didChange)
+{
+    if (!didChange || m_isUpdating)
+        return;
+    QMBehavior* b = behavior();
+    if (!b)
+        return;
+    switch (tag) {
+    case SmoothMenuTag:
+        b->setSmoothType(static_cast<int>(value));
+        m_timing.smoothType = b->smoothType();
+        post(optionsDidFinalChangeNotification);
+        return;
+    case SpeedSliderTag:
+    case SpeedFieldTag:
+        // Without seize points the speed stays as it is (its controls are disabled).
+        if (!m_timing.speedEnabled)
+            return;
+        m_timing.speed = value;
+        b->setShapeSpeed(static_cast<float>(value / 100));
+        break;
+    case EqualSpeedSwitchTag:
+        if (!m_timing.equalSpeedEnabled)
+            return;
+        m_timing.equalSpeed = value != 0;
+        b->setIndividualDurations(value != 0);
+        break;
+    default:
+        break;
+    }
+    post(optionsDidChangeNotification);
+}
+
+void QMInspectorController::inspectorFaceOptionDidChange(int tag, double value, bool didChange)
+{
+    if (!didChange || m_isUpdating)
+        return;
+    QMBehavior* b = behavior();
+    if (!b)
+        return;
+    switch (tag) {
+    case FaceMenuTag: {
+        const int index = static_cast<int>(value);
+        if (index < 0 || index >= m_face.menuTitles.size())
+            return;
+        m_face.selectedIndex = index;
+        b->setFaceType(index);
+        post(optionsDidFinalChangeNotification);
+        return;
+    }
+    case FaceFadeinSliderTag:
+    case FaceFadeinFieldTag:
+        m_face.fadein = value;
+        b->setFaceFadein(static_cast<float>(value / 100));
+        break;
+    default:
+        break;
+    }
+    post(optionsDidChangeNotification);
+}
+
+void QMInspectorController::inspectorMediaOptionDidChange(int tag, int selectedIndex)
+{
+    if (m_isUpdating || !m_selectedItem || !m_selectedItem->isMediaItem())
+        return;
+    if (tag != BorderMenuTag) {
+        post(optionsDidChangeNotification);
+        return;
+    }
+    const QStringList titles = m_borderTitles.value_or(QStringList());
+    if (selectedIndex < 0 || selectedIndex > titles.size())
+        return;
+    m_selectedBorderIndex = selectedIndex;
+    // A media item has no behavior for the timeline to find by the notification, so the edit is
+    // recorded here: one undo step from the dictionary remembered when editing started.
+    const Dictionary before = m_timeline.editedAnimationsDictionary();
+    m_selectedItem->setBorderTitle(selectedIndex == 0 ? QString() : titles[selectedIndex - 1]);
+    const std::shared_ptr<QMAnimationGroup> shared = m_timeline.sharedItem(m_selectedItem);
+    if (shared) {
+        const Dictionary after = shared->encodedDictionary();
+        if (after != before)
+            m_timeline.setAnimationOptionsToDict({ shared, before, after });
+    }
+    post(optionsDidFinalChangeNotification);
+    m_timeline.animationDidStartEditing(m_selectedItem);
+}
+
+double QMInspectorController::behaviorOptionValue(int index) const
+{
+    const QMBehavior* b = behavior();
+    if (!b || index < 0 || index >= m_options.size())
+        return 0;
+    return QMBehaviorOptionValues::shownValue(*b, m_options[index]);
+}
+
+bool QMInspectorController::behaviorOptionDidChange(int index, double shownValue, bool didChange)
+{
+    QMBehavior* b = behavior();
+    if (!didChange || m_isUpdating || !b || index < 0 || index >= m_options.size())
+        return false;
+    const QMBehaviorOptionDescription& option = m_options[index];
+    if (!QMBehaviorOptionValues::setShownValue(*b, option, shownValue))
+        return false;
+    post(option.finalChange ? optionsDidFinalChangeNotification : optionsDidChangeNotification);
+    return true;
+}
+
+double QMInspectorController::behaviorColourPart(int index, int part) const
+{
+    const QMBehavior* b = behavior();
+    if (!b || index < 0 || index >= m_options.size())
+        return 0;
+    QMBehaviorOptionDescription option = m_options[index];
+    option.component = part;
+    return QMBehaviorOptionValues::shownValue(*b, option);
+}
+
+bool QMInspectorController::behaviorColourDidChange(int index, double red, double green, double blue)
+{
+    QMBehavior* b = behavior();
+    if (m_isUpdating || !b || index < 0 || index >= m_options.size())
+        return false;
+    QMBehaviorOptionDescription option = m_options[index];
+    if (option.kind != QMBehaviorOptionDescription::Kind::Colour)
+        return false;
+    const double parts[3] = { red, green, blue };
+    // All three or none: a colour is never left half changed.
+    if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue))
+        return false;
+    for (int part = 0; part < 3; ++part) {
+        option.component = part;
+        if (!QMBehaviorOptionValues::setShownValue(*b, option, parts[part]))
+            return false;
+    }
+    post(option.finalChange ? optionsDidFinalChangeNotification : optionsDidChangeNotification);
+    return true;
+}
+
+void QMInspectorController::completeEdit()
+{
+    if (!m_selectedItem)
+        return;
+    m_timeline.animationDidEndEditing(m_selectedItem);
+    m_timeline.animationDidStartEditing(m_selectedItem);
+}
+
+void QMInspectorController::inspectorOptionsDidChange(const Notification& notification)
+{
+    // The timeline hears the same notification and recomputes the scene itself.
+    if (!m_selectedItem || !notification.object || notification.object != m_selectedItem->behavior())
+        return;
+    if (m_editCompletes && m_editCompletes())
+        completeEdit();
+}
+
+void QMInspectorController::inspectorOptionsDidFinalChange(const Notification& notification)
+{
+    if (!m_selectedItem || !notification.object || notification.object != m_selectedItem->behavior())
+        return;
+    m_timeline.behaviorOptionsDidChange(notification);
+    completeEdit();
+}
+
+QStringList QMInspectorController::scanBorderTitles(const QStringList& folders)
+{
+    QStringList titles;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo& file : files) {
+            const QString name = file.fileName();
+            if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tif")))
+                continue;
+            titles.append(name.chopped(4));
+        }
+    }
+    std::stable_sort(titles.begin(), titles.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return titles;
+}

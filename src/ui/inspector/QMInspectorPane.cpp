@@ -1,0 +1,510 @@
+#include "ui/inspector/QMInspectorPane.h"
+
+#include "animation/QMBehavior.h"
+#include "document/QMSession.h"
+#include "rendering/QMBorder.h"
+#include "timeline/QMTimeLineController.h"
+#include "ui/inspector/QMDisclosureBox.h"
+#include "ui/inspector/QMValueTextField.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int panelWidth = 288;
+constexpr int fieldWidth = 60;
+
+// Slider positions per unit of an option: as fine as the field's format steps.
+double sliderScale(const QString& format)
+{
+    return 1.0 / QMValueTextField::stepForFormat(format, !format.isEmpty());
+}
+
+QSlider* makeSlider(double minimum, double maximum, double scale, const QString& name)
+{
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setRange(
+        static_cast<int>(std::lround(minimum * scale)), static_cast<int>(std::lround(maximum * scale)));
+    slider->setAccessibleName(name);
+    slider->setMinimumWidth(120);
+    return slider;
+}
+
+QMValueTextField* makeField(double minimum, double maximum, const QString& format, const QString& name)
+{
+    auto* field = new QMValueTextField;
+    field->setRange(minimum, maximum);
+    field->setFormat(format);
+    field->setAccessibleName(name);
+    field->setFixedWidth(fieldWidth);
+    return field;
+}
+
+QLabel* makeHeader(const QString& text)
+{
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setContentsMargins(22, 2, 0, 2);
+    return label;
+}
+
+void setSliderQuietly(QSlider* slider, double value, double scale)
+{
+    const QSignalBlocker block(slider);
+    slider->setValue(static_cast<int>(std::lround(value * scale)));
+}
+
+void setFieldQuietly(QMValueTextField* field, double value)
+{
+    const QSignalBlocker block(field);
+    field->setValue(value);
+}
+
+} // namespace
+
+QMInspectorPane::QMInspectorPane(QMSessionDocument& document, QWidget* parent)
+    : QMInspectorPane(
+        document.timeLineController(), document.notificationCenter(), QMBorder::borderFolders(), parent)
+{
+}
+
+QMInspectorPane::QMInspectorPane(QMTimeLineController& timeline, NotificationCenter& center,
+    const QStringList& borderFolders, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(std::make_unique<QMInspectorController>(timeline, center, borderFolders))
+{
+    setAccessibleName(QStringLiteral("Inspector"));
+    m_controller->setEditCompletionTest([this] { return m_completing; });
+    m_controller->setChangeHandler([this] { showState(); });
+    build();
+    updateInspector();
+}
+
+QMInspectorPane::~QMInspectorPane() = default;
+
+template <class Action> void QMInspectorPane::completing(bool completes, Action action)
+{
+    if (m_showing)
+        return;
+    const bool was = m_completing;
+    m_completing = completes;
+    action();
+    m_completing = was;
+}
+
+void QMInspectorPane::build()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+    m_title = new QLabel;
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setAccessibleName(QStringLiteral("Inspector title"));
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    layout->addWidget(m_title);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setAccessibleName(QStringLiteral("Inspector panels"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_document = new QWidget;
+    m_scroll->setWidget(m_document);
+    m_scroll->setWidgetResizable(false);
+    layout->addWidget(m_scroll, 1);
+
+    m_emptyPanel = new QWidget(m_document);
+    m_emptyPanel->setFixedSize(panelWidth, 40);
+
+    m_trackPanel = new QWidget(m_document);
+    auto* trackLayout = new QVBoxLayout(m_trackPanel);
+    m_trackInfo = new QLabel;
+    m_trackInfo->setAccessibleName(QStringLiteral("Track and layer"));
+    m_trackInfo->setAlignment(Qt::AlignCenter);
+    trackLayout->addWidget(m_trackInfo);
+
+    m_mediaPanel = new QWidget(m_document);
+    auto* mediaLayout = new QFormLayout(m_mediaPanel);
+    m_borderPopup = new QComboBox;
+    m_borderPopup->setAccessibleName(QStringLiteral("Picture frame"));
+    mediaLayout->addRow(QStringLiteral("Frame:"), m_borderPopup);
+    m_mediaInfo = new QLabel;
+    m_mediaInfo->setAccessibleName(QStringLiteral("Media information"));
+    mediaLayout->addRow(m_mediaInfo);
+    connect(m_borderPopup, &QComboBox::activated, this, [this](int index) {
+        completing(true, [&] {
+            m_controller->inspectorMediaOptionDidChange(QMInspectorController::BorderMenuTag, index);
+        });
+    });
+
+    m_timingBox = new QMDisclosureBox(makeHeader(QStringLiteral("Timing")), buildTimingPanel(), m_document);
+    m_timingBox->setDelegate([this](QMDisclosureBox*) { layoutPanels(); });
+    m_faceBox = new QMDisclosureBox(makeHeader(QStringLiteral("Facing")), buildFacePanel(), m_document);
+    m_faceBox->setDelegate([this](QMDisclosureBox*) { layoutPanels(); });
+}
+
+QWidget* QMInspectorPane::buildTimingPanel()
+{
+    auto* panel = new QWidget;
+    auto* grid = new QGridLayout(panel);
+    m_smoothPopup = new QComboBox;
+    m_smoothPopup->setAccessibleName(QStringLiteral("Smoothing"));
+    for (const QMBehaviorMenuItem& item : QMInspectorController::smoothMenuItems())
+        m_smoothPopup->addItem(item.title, item.tag);
+    grid->addWidget(new QLabel(QStringLiteral("Smooth:")), 0, 0);
+    grid->addWidget(m_smoothPopup, 0, 1, 1, 2);
+    connect(m_smoothPopup, &QComboBox::activated, this, [this](int index) {
+        completing(true, [&] {
+            m_controller->inspectorShapeOptionDidChange(
+                QMInspectorController::SmoothMenuTag, m_smoothPopup->itemData(index).toInt());
+        });
+    });
+
+    m_speedSlider = makeSlider(1, 100, 1, QStringLiteral("Speed"));
+    m_speedField = makeField(1, 100, QStringLiteral("0"), QStringLiteral("Speed value"));
+    grid->addWidget(new QLabel(QStringLiteral("Speed:")), 1, 0);
+    grid->addWidget(m_speedSlider, 1, 1);
+    grid->addWidget(m_speedField, 1, 2);
+    connect(m_speedSlider, &QSlider::valueChanged, this, [this](int value) {
+        setFieldQuietly(m_speedField, value);
+        completing(!m_speedSlider->isSliderDown(), [&] {
+            m_controller->inspectorShapeOptionDidChange(QMInspectorController::SpeedSliderTag, value);
+        });
+    });
+    connect(m_speedSlider, &QSlider::sliderReleased, this, [this] {
+        completing(true, [&] {
+            m_controller->inspectorShapeOptionDidChange(
+                QMInspectorController::SpeedSliderTag, m_speedSlider->value());
+        });
+    });
+    connect(
+        m_speedField, &QMValueTextField::valueAction, this, [this](QMValueTextField* field, bool completes) {
+            setSliderQuietly(m_speedSlider, field->value(), 1);
+            completing(completes, [&] {
+                m_controller->inspectorShapeOptionDidChange(
+                    QMInspectorController::SpeedFieldTag, field->value());
+            });
+        });
+
+    m_equalSpeedSwitch = new QCheckBox(QStringLiteral("Individual durations"));
+    m_equalSpeedSwitch->setAccessibleName(QStringLiteral("Individual durations"));
+    grid->addWidget(m_equalSpeedSwitch, 2, 1, 1, 2);
+    connect(m_equalSpeedSwitch, &QCheckBox::clicked, this, [this](bool on) {
+        completing(true, [&] {
+            m_controller->inspectorShapeOptionDidChange(
+                QMInspectorController::EqualSpeedSwitchTag, on ? 1 : 0);
+        });
+    });
+
+    // Fades are shown; they are edited on the timeline.
+    m_fadeinField = makeField(0, 1e6, QStringLiteral("0"), QStringLiteral("Fade in"));
+    m_fadeoutField = makeField(0, 1e6, QStringLiteral("0"), QStringLiteral("Fade out"));
+    m_fadeinField->setReadOnly(true);
+    m_fadeoutField->setReadOnly(true);
+    grid->addWidget(new QLabel(QStringLiteral("Fade in / out:")), 3, 0);
+    auto* fades = new QHBoxLayout;
+    fades->addWidget(m_fadeinField);
+    fades->addWidget(m_fadeoutField);
+    fades->addStretch();
+    grid->addLayout(fades, 3, 1, 1, 2);
+    panel->setFixedWidth(panelWidth);
+    return panel;
+}
+
+QWidget* QMInspectorPane::buildFacePanel()
+{
+    auto* panel = new QWidget;
+    auto* grid = new QGridLayout(panel);
+    m_facePopup = new QComboBox;
+    m_facePopup->setAccessibleName(QStringLiteral("Facing"));
+    grid->addWidget(new QLabel(QStringLiteral("Face:")), 0, 0);
+    grid->addWidget(m_facePopup, 0, 1, 1, 2);
+    connect(m_facePopup, &QComboBox::activated, this, [this](int index) {
+        completing(true,
+            [&] { m_controller->inspectorFaceOptionDidChange(QMInspectorController::FaceMenuTag, index); });
+    });
+    m_faceFadeinSlider = makeSlider(0, 100, 1, QStringLiteral("Facing fade-in"));
+    m_faceFadeinField = makeField(0, 100, QStringLiteral("0"), QStringLiteral("Facing fade-in value"));
+    grid->addWidget(new QLabel(QStringLiteral("Fade in:")), 1, 0);
+    grid->addWidget(m_faceFadeinSlider, 1, 1);
+    grid->addWidget(m_faceFadeinField, 1, 2);
+    connect(m_faceFadeinSlider, &QSlider::valueChanged, this, [this](int value) {
+        setFieldQuietly(m_faceFadeinField, value);
+        completing(!m_faceFadeinSlider->isSliderDown(), [&] {
+            m_controller->inspectorFaceOptionDidChange(QMInspectorController::FaceFadeinSliderTag, value);
+        });
+    });
+    connect(m_faceFadeinSlider, &QSlider::sliderReleased, this, [this] {
+        completing(true, [&] {
+            m_controller->inspectorFaceOptionDidChange(
+                QMInspectorController::FaceFadeinSliderTag, m_faceFadeinSlider->value());
+        });
+    });
+    connect(m_faceFadeinField, &QMValueTextField::valueAction, this,
+        [this](QMValueTextField* field, bool completes) {
+            setSliderQuietly(m_faceFadeinSlider, field->value(), 1);
+            completing(completes, [&] {
+                m_controller->inspectorFaceOptionDidChange(
+                    QMInspectorController::FaceFadeinFieldTag, field->value());
+            });
+        });
+    panel->setFixedWidth(panelWidth);
+    return panel;
+}
+
+void QMInspectorPane::buildBehaviorPanel()
+{
+    delete m_behaviorPanel;
+    m_behaviorPanel = nullptr;
+    m_optionWidgets.clear();
+    if (m_controller->panel() != QMInspectorPanel::Behavior)
+        return;
+    m_behaviorPanel = new QWidget(m_document);
+    m_behaviorPanel->setAccessibleName(m_controller->title() + QStringLiteral(" options"));
+    auto* grid = new QGridLayout(m_behaviorPanel);
+    const QMBehaviorOptionDescriptions& options = m_controller->options();
+    using Kind = QMBehaviorOptionDescription::Kind;
+    for (int i = 0; i < options.size(); ++i) {
+        const QMBehaviorOptionDescription& option = options[i];
+        OptionWidgets widgets;
+        if (option.kind != Kind::Check)
+            grid->addWidget(new QLabel(option.label + QLatin1Char(':')), i, 0);
+        switch (option.kind) {
+        case Kind::Number: {
+            const double scale = sliderScale(option.format);
+            QSlider* slider = makeSlider(option.minimum, option.maximum, scale, option.label);
+            QMValueTextField* field = makeField(
+                option.minimum, option.maximum, option.format, option.label + QStringLiteral(" value"));
+            grid->addWidget(slider, i, 1);
+            grid->addWidget(field, i, 2);
+            connect(slider, &QSlider::valueChanged, this, [this, i, slider, field, scale](int position) {
+                const double value = position / scale;
+                setFieldQuietly(field, value);
+                completing(!slider->isSliderDown(), [&] { m_controller->behaviorOptionDidChange(i, value); });
+            });
+            connect(slider, &QSlider::sliderReleased, this, [this, i, slider, scale] {
+                completing(true, [&] { m_controller->behaviorOptionDidChange(i, slider->value() / scale); });
+            });
+            connect(field, &QMValueTextField::valueAction, this,
+                [this, i, slider, scale](QMValueTextField* f, bool completes) {
+                    setSliderQuietly(slider, f->value(), scale);
+                    completing(completes, [&] { m_controller->behaviorOptionDidChange(i, f->value()); });
+                });
+            widgets = { slider, field };
+            break;
+        }
+        case Kind::Check: {
+            auto* box = new QCheckBox(option.label);
+            box->setAccessibleName(option.label);
+            grid->addWidget(box, i, 1, 1, 2);
+            connect(box, &QCheckBox::clicked, this, [this, i](bool on) {
+                completing(true, [&] { m_controller->behaviorOptionDidChange(i, on ? 1 : 0); });
+            });
+            widgets = { box, nullptr };
+            break;
+        }
+        case Kind::Menu: {
+            auto* popup = new QComboBox;
+            popup->setAccessibleName(option.label);
+            for (const QMBehaviorMenuItem& item : option.menuItems)
+                popup->addItem(item.title, item.tag);
+            grid->addWidget(popup, i, 1, 1, 2);
+            connect(popup, &QComboBox::activated, this, [this, i, popup](int index) {
+                completing(
+                    true, [&] { m_controller->behaviorOptionDidChange(i, popup->itemData(index).toInt()); });
+            });
+            widgets = { popup, nullptr };
+            break;
+        }
+        case Kind::Colour: {
+            auto* well = new QPushButton;
+            well->setAccessibleName(option.label);
+            well->setFixedSize(48, 22);
+            grid->addWidget(well, i, 1, 1, 2, Qt::AlignLeft);
+            connect(well, &QPushButton::clicked, this, [this, i] {
+                const QColor current
+                    = QColor::fromRgbF(static_cast<float>(m_controller->behaviorColourPart(i, 0)),
+                        static_cast<float>(m_controller->behaviorColourPart(i, 1)),
+                        static_cast<float>(m_controller->behaviorColourPart(i, 2)));
+                const QColor chosen = QColorDialog::getColor(current, this, QStringLiteral("Light Colour"));
+                if (!chosen.isValid())
+                    return;
+                completing(true, [&] {
+                    m_controller->behaviorColourDidChange(i, chosen.redF(), chosen.greenF(), chosen.blueF());
+                });
+                showState();
+            });
+            widgets = { well, nullptr };
+            break;
+        }
+        }
+        m_optionWidgets.push_back(widgets);
+    }
+    if (options.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No options"));
+        none->setEnabled(false);
+        grid->addWidget(none, 0, 0);
+    }
+    m_behaviorPanel->setFixedWidth(panelWidth);
+}
+
+QWidget* QMInspectorPane::optionControl(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_optionWidgets.size())
+        ? m_optionWidgets[size_t(index)].control
+        : nullptr;
+}
+
+QMValueTextField* QMInspectorPane::optionField(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_optionWidgets.size())
+        ? m_optionWidgets[size_t(index)].field
+        : nullptr;
+}
+
+void QMInspectorPane::updateInspector()
+{
+    m_controller->update();
+}
+
+void QMInspectorPane::showState()
+{
+    m_showing = true;
+    const QMInspectorController& c = *m_controller;
+    m_title->setText(c.title());
+    m_trackInfo->setText(c.trackInfo());
+    if (c.panel() == QMInspectorPanel::Media) {
+        const QSignalBlocker block(m_borderPopup);
+        const QStringList titles = c.borderMenuTitles();
+        if (m_borderPopup->count() != titles.size()) {
+            m_borderPopup->clear();
+            m_borderPopup->addItems(titles);
+        }
+        m_borderPopup->setCurrentIndex(c.selectedBorderIndex());
+        m_mediaInfo->clear();
+    }
+    // A new selection rebuilds the behavior's panel; a changed value only refreshes it.
+    if (!m_behaviorPanel || m_behaviorPanel->property("item").value<void*>() != c.selectedItem()
+        || c.panel() != QMInspectorPanel::Behavior) {
+        buildBehaviorPanel();
+        if (m_behaviorPanel)
+            m_behaviorPanel->setProperty("item", QVariant::fromValue<void*>(c.selectedItem()));
+    }
+    using Kind = QMBehaviorOptionDescription::Kind;
+    for (int i = 0; i < static_cast<int>(m_optionWidgets.size()); ++i) {
+        const QMBehaviorOptionDescription& option = c.options()[i];
+        const OptionWidgets& w = m_optionWidgets[size_t(i)];
+        const QSignalBlocker block(w.control);
+        switch (option.kind) {
+        case Kind::Number:
+            setSliderQuietly(
+                static_cast<QSlider*>(w.control), c.behaviorOptionValue(i), sliderScale(option.format));
+            setFieldQuietly(w.field, c.behaviorOptionValue(i));
+            break;
+        case Kind::Check:
+            static_cast<QCheckBox*>(w.control)->setChecked(c.behaviorOptionValue(i) != 0);
+            break;
+        case Kind::Menu: {
+            auto* popup = static_cast<QComboBox*>(w.control);
+            popup->setCurrentIndex(popup->findData(static_cast<int>(c.behaviorOptionValue(i))));
+            break;
+        }
+        case Kind::Colour: {
+            const QColor colour = QColor::fromRgbF(static_cast<float>(c.behaviorColourPart(i, 0)),
+                static_cast<float>(c.behaviorColourPart(i, 1)),
+                static_cast<float>(c.behaviorColourPart(i, 2)));
+            w.control->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+            break;
+        }
+        }
+    }
+    const QMInspectorTiming& t = c.timing();
+    {
+        const QSignalBlocker b1(m_smoothPopup);
+        m_smoothPopup->setCurrentIndex(m_smoothPopup->findData(t.smoothType));
+        setSliderQuietly(m_speedSlider, t.speed, 1);
+        setFieldQuietly(m_speedField, t.speed);
+        m_speedSlider->setEnabled(t.speedEnabled);
+        m_speedField->setEnabled(t.speedEnabled);
+        const QSignalBlocker b2(m_equalSpeedSwitch);
+        m_equalSpeedSwitch->setChecked(t.equalSpeed);
+        m_equalSpeedSwitch->setEnabled(t.equalSpeedEnabled);
+        setFieldQuietly(m_fadeinField, t.fadein);
+        setFieldQuietly(m_fadeoutField, t.fadeout);
+    }
+    const QMInspectorFace& f = c.face();
+    {
+        const QSignalBlocker block(m_facePopup);
+        if (m_facePopup->count() != f.menuTitles.size()) {
+            m_facePopup->clear();
+            m_facePopup->addItems(f.menuTitles);
+        }
+        m_facePopup->setCurrentIndex(f.selectedIndex);
+        setSliderQuietly(m_faceFadeinSlider, f.fadein, 1);
+        setFieldQuietly(m_faceFadeinField, f.fadein);
+    }
+    layoutPanels();
+    m_showing = false;
+}
+
+void QMInspectorPane::layoutPanels()
+{
+    const QMInspectorController& c = *m_controller;
+    QWidget* panel = nullptr;
+    switch (c.panel()) {
+    case QMInspectorPanel::Empty:
+        panel = m_emptyPanel;
+        break;
+    case QMInspectorPanel::Track:
+        panel = m_trackPanel;
+        break;
+    case QMInspectorPanel::Media:
+        panel = m_mediaPanel;
+        break;
+    case QMInspectorPanel::Behavior:
+        panel = m_behaviorPanel;
+        break;
+    case QMInspectorPanel::None:
+        break;
+    }
+    for (QWidget* w : { m_emptyPanel, m_trackPanel, m_mediaPanel, static_cast<QWidget*>(m_timingBox),
+             static_cast<QWidget*>(m_faceBox) })
+        w->setVisible(false);
+    if (m_behaviorPanel)
+        m_behaviorPanel->setVisible(panel == m_behaviorPanel);
+    const int width = std::max(m_scroll->viewport()->width(), panelWidth + 8);
+    if (!panel) {
+        m_document->resize(width, 0);
+        return;
+    }
+    panel->adjustSize();
+    for (QMDisclosureBox* box : { m_timingBox, m_faceBox })
+        box->resize(panelWidth, box->sizeHint().height());
+    const QMInspectorPlacement placement = c.positionSubviewsAndResizeToFit(
+        width, panel->sizeHint().expandedTo(panel->size()), m_timingBox->size(), m_faceBox->size());
+    panel->setGeometry(placement.panel.toRect());
+    panel->setVisible(true);
+    if (placement.timing) {
+        m_timingBox->setGeometry(placement.timing->toRect());
+        m_timingBox->setVisible(true);
+    }
+    if (placement.face) {
+        m_faceBox->setGeometry(placement.face->toRect());
+        m_faceBox->setVisible(true);
+    }
+    m_document->resize(width, static_cast<int>(placement.height));
+}
