@@ -30,6 +30,7 @@ public:
     {
     }
     QMDocument& document() override { return m_document->document(); }
+    QMSessionDocument* sessionDocument() override { return m_document.get(); }
 
 private:
     std::unique_ptr<QMSessionDocument> m_document;

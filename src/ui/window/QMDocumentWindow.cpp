@@ -1,8 +1,13 @@
 #include "ui/window/QMDocumentWindow.h"
 
+#include "document/QMBehaviorPreview.h"
 #include "document/QMDocument.h"
+#include "document/QMSession.h"
 #include "foundation/Settings.h"
+#include "foundation/SystemClock.h"
 #include "timeline/QMTimeLineController.h"
+#include "ui/inspector/QMInspectorPane.h"
+#include "ui/library/QMBehaviorLibraryPane.h"
 #include "ui/scene/QMMemoryButton.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/window/QMCameraPanel.h"
@@ -156,9 +161,15 @@ QMDocumentWindow::~QMDocumentWindow()
     view.setDraggingDelegate(nullptr);
     view.setOpenGLMemoryInfoButton(nullptr);
     view.setAdditionalDisplaySource(nullptr);
-    // The timeline pane goes before the document it shows.
+    // The panes go before the document they show.
     delete m_timeLinePane;
     m_timeLinePane = nullptr;
+    for (int index = m_tabView->count() - 1; index >= 1; --index) {
+        QWidget* pane = m_tabView->widget(index);
+        m_tabView->removeTab(index);
+        delete pane;
+    }
+    m_behaviorPreview.reset();
     m_handle.reset();
 }
 
@@ -331,6 +342,41 @@ void QMDocumentWindow::showTab(int index)
     m_tabView->setCurrentIndex(index);
 }
 
+void QMDocumentWindow::replaceTab(int index, QWidget* pane, const QString& title)
+{
+    QWidget* old = m_tabView->widget(index);
+    const bool current = m_tabView->currentIndex() == index;
+    m_tabView->removeTab(index);
+    delete old;
+    m_tabView->insertTab(index, pane, title);
+    if (current)
+        m_tabView->setCurrentIndex(index);
+}
+
+void QMDocumentWindow::installDocumentPanes()
+{
+    QMSessionDocument* sessionDocument = m_handle->sessionDocument();
+    if (!sessionDocument)
+        return;
+    QMDocument& doc = sessionDocument->document();
+    QMTimeLineController& timeline = doc.timeLineController();
+
+    m_previewClock = std::make_unique<SystemClock>();
+    m_behaviorPreview = std::make_unique<QMBehaviorPreview>(*timeline.leftTimeLineView(),
+        sessionDocument->texturePools(), *m_previewClock,
+        [&doc](const QString& className) { return doc.newBehaviorOfClassName(className); });
+    auto* library = new QMBehaviorLibraryPane(doc.animationsDict(), m_behaviorPreview.get(), m_tabView);
+    library->setAccessibleName(QStringLiteral("Library"));
+    replaceTab(1, library, QStringLiteral("Library"));
+
+    auto* inspector = new QMInspectorPane(*sessionDocument, m_tabView);
+    inspector->setAccessibleName(QStringLiteral("Inspector"));
+    replaceTab(2, inspector, QStringLiteral("Inspector"));
+    connect(m_timeLinePane, &QMTimeLinePaneWidget::inspectorUpdateRequested, inspector,
+        &QMInspectorPane::updateInspector);
+    inspector->updateInspector();
+}
+
 void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, const QString& filePath)
 {
     m_handle = std::move(handle);
@@ -351,6 +397,8 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
         m_playAction->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
         emit playbackStateChanged(playing);
     });
+
+    installDocumentPanes();
 
     m_boxes = std::make_unique<TimeLineBoxes>(timeline);
     openGLView().setAdditionalDisplaySource(m_boxes.get());

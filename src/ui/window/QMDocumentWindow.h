@@ -25,7 +25,9 @@ class QTabWidget;
 class QToolButton;
 class QMCameraPanel;
 class QMDocument;
+class QMBehaviorPreview;
 class QMDocumentHandle;
+class SystemClock;
 class QMMemoryButton;
 class QMOpenGLViewWidget;
 class QMProgressPanel;
@@ -118,6 +120,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The library and inspector tabs of a session's document.
+    void installDocumentPanes();
+    void replaceTab(int index, QWidget* pane, const QString& title);
     void buildMenus();
     QWidget* buildScenePane();
     QWidget* buildDrawer();
@@ -136,6 +141,8 @@ private:
     QMWindowHooks m_hooks;
     std::unique_ptr<QMDocumentHandle> m_handle;
     std::unique_ptr<QMBoundingBoxSource> m_boxes;
+    std::unique_ptr<SystemClock> m_previewClock;
+    std::unique_ptr<QMBehaviorPreview> m_behaviorPreview;
     QString m_filePath;
     int m_undoListener = 0;
 
