@@ -8,15 +8,18 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 build_dir="${QM_BUILD_DIR:-build}"
 
-desktop="$build_dir/src/app/quillmere"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$desktop" ]; then
-  exec "$desktop" "$@"
-fi
-
 cli="$build_dir/src/cli/quillmere-cli"
 demo_dir="$build_dir/demo"
 mkdir -p "$demo_dir"
 "$cli" demo -o "$demo_dir/demo.quillmere"
+
+# With a display the desktop program opens the demo (or the files named on the command line).
+desktop="$build_dir/src/app/quillmere"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$desktop" ]; then
+  if [ $# -gt 0 ]; then exec "$desktop" "$@"; fi
+  exec "$desktop" "$demo_dir/demo.quillmere"
+fi
+
 "$cli" frame "$demo_dir/demo.quillmere" --frame 130 --size 720x576 -o "$demo_dir/demo-frame-130.png"
 "$cli" render "$demo_dir/demo.quillmere" -o "$demo_dir/demo.mov" --size 720x576 --format 0
 echo "Demo project: $demo_dir/demo.quillmere"
