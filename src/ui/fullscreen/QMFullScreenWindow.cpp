@@ -2,7 +2,7 @@
 
 #include "rendering/QMOpenGLView.h"
 #include "timeline/QMTimeLineController.h"
-#include "ui/window/QMKeyTranslation.h"
+#include "ui/timeline/QMKeyTranslation.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

@@ -2,6 +2,7 @@
 
 #include "timeline/QMTimeLineController.h"
 #include "ui/timeline/QMAnimationGroupPainter.h"
+#include "ui/timeline/QMKeyTranslation.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 
 #include <QApplication>
@@ -22,32 +23,6 @@ void darken(QPainter& p, const QRectF& rect, double grey)
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     p.fillRect(rect, QMTimeLineArtwork::grey(grey));
-}
-
-QMKey keyOf(int key)
-{
-    switch (key) {
-    case Qt::Key_Backspace:
-        return QMKey::Delete;
-    case Qt::Key_Delete:
-        return QMKey::ForwardDelete;
-    case Qt::Key_Space:
-        return QMKey::Space;
-    case Qt::Key_Left:
-        return QMKey::LeftArrow;
-    case Qt::Key_Right:
-        return QMKey::RightArrow;
-    case Qt::Key_Up:
-        return QMKey::UpArrow;
-    case Qt::Key_Down:
-        return QMKey::DownArrow;
-    case Qt::Key_PageUp:
-        return QMKey::PageUp;
-    case Qt::Key_PageDown:
-        return QMKey::PageDown;
-    default:
-        return QMKey::Other;
-    }
 }
 
 } // namespace
@@ -392,7 +367,7 @@ void QMTimeLineViewWidget::keyPressEvent(QKeyEvent* event)
         m_controller.flagsChanged(true);
         return;
     }
-    const QMKey key = keyOf(event->key());
+    const QMKey key = qmTimeLineKey(event->key());
     if (key == QMKey::Other) {
         QWidget::keyPressEvent(event);
         return;

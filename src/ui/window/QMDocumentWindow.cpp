@@ -12,7 +12,7 @@
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
-#include "ui/window/QMKeyTranslation.h"
+#include "ui/timeline/QMKeyTranslation.h"
 #include "ui/window/QMSplitLimits.h"
 
 #include <QCloseEvent>

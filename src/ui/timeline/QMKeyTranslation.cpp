@@ -1,4 +1,4 @@
-#include "ui/window/QMKeyTranslation.h"
+#include "ui/timeline/QMKeyTranslation.h"
 
 #include <Qt>
 
