@@ -10,9 +10,9 @@
 #include "ui/library/QMBehaviorLibraryPane.h"
 #include "ui/scene/QMMemoryButton.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
+#include "ui/timeline/QMKeyTranslation.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
-#include "ui/timeline/QMKeyTranslation.h"
 #include "ui/window/QMSplitLimits.h"
 
 #include <QCloseEvent>
