@@ -45,6 +45,16 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using ScaleContextPtr = std::unique_ptr<SwsContext, ScaleContextDeleter>;
 
+// A QuickTime (or, for the web, MPEG-4) muxer writing to the file URL; none when FFmpeg has no
+// such muxer. The file itself is opened by the caller, once its streams are known.
+inline OutputContextPtr allocMovieOutput(const char* url, bool mpeg4)
+{
+    AVFormatContext* context = nullptr;
+    if (avformat_alloc_output_context2(&context, nullptr, mpeg4 ? "mp4" : "mov", url) < 0)
+        return nullptr;
+    return OutputContextPtr(context);
+}
+
 // An option dictionary that lives for one call.
 class Dictionary {
 public:

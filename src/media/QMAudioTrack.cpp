@@ -207,13 +207,12 @@ QMAudioMuxResult qmAddSoundtrack(const QString& moviePath, const QMSoundtrackMux
     const bool mpeg4 = QFileInfo(moviePath).suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0;
     const QString partial = moviePath + QStringLiteral(".sound");
     const QByteArray url = "file:" + QFile::encodeName(partial);
-    AVFormatContext* rawOutput = nullptr;
-    if (avformat_alloc_output_context2(&rawOutput, nullptr, mpeg4 ? "mp4" : "mov", url.constData()) < 0
-        || !rawOutput) {
+    qmff::OutputContextPtr output = qmff::allocMovieOutput(url.constData(), mpeg4);
+    if (!output) {
         result.error = QStringLiteral("cannot make a movie");
         return result;
     }
-    qmff::OutputContextPtr output(rawOutput);
+    AVFormatContext* rawOutput = output.get();
     const auto fail = [&](const QString& error) {
         result.error = error;
         output.reset();

@@ -142,13 +142,12 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
     const bool mpeg4 = suffix == QLatin1String("mp4");
     const QString partial = output + QStringLiteral(".joining");
     const QByteArray url = "file:" + QFile::encodeName(partial);
-    AVFormatContext* rawOutput = nullptr;
-    if (avformat_alloc_output_context2(&rawOutput, nullptr, mpeg4 ? "mp4" : "mov", url.constData()) < 0
-        || !rawOutput) {
+    qmff::OutputContextPtr movie = qmff::allocMovieOutput(url.constData(), mpeg4);
+    if (!movie) {
         result.error = QStringLiteral("cannot make a movie");
         return result;
     }
-    qmff::OutputContextPtr movie(rawOutput);
+    AVFormatContext* rawOutput = movie.get();
     for (unsigned s = 0; s < first->nb_streams; ++s) {
         AVStream* stream = avformat_new_stream(rawOutput, nullptr);
         if (!stream || avcodec_parameters_copy(stream->codecpar, first->streams[s]->codecpar) < 0) {

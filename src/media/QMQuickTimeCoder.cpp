@@ -75,13 +75,10 @@ std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& p
     const QByteArray url = fileUrl(writePath);
     if (url.contains('\0'))
         return nullptr;
-    AVFormatContext* context = nullptr;
-    if (avformat_alloc_output_context2(
-            &context, nullptr, container == Container::WebMpeg4 ? "mp4" : "mov", url.constData())
-            < 0
-        || !context)
+    qmff::OutputContextPtr movie = qmff::allocMovieOutput(url.constData(), container == Container::WebMpeg4);
+    if (!movie)
         return nullptr;
-    qmff::OutputContextPtr movie(context);
+    AVFormatContext* context = movie.get();
     if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
         return nullptr;
 
