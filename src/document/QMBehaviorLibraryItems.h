@@ -2,6 +2,7 @@
 // The library outline's items: groups ("Title", "Children") and entries ("Title", "Class",
 // "Type"), and the payload of an entry dragged out onto the timeline.
 #include "foundation/Dictionary.h"
+#include "foundation/PasteboardTypes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,7 +12,7 @@
 
 namespace QMBehaviorLibraryItems {
 
-inline const QString behaviorPboardType = QStringLiteral("ComQuillmereBehaviorPboardType");
+inline const QString& behaviorPboardType = PasteboardTypes::behavior;
 
 bool isGroup(const Dictionary& item);
 QList<Dictionary> children(const Dictionary& item);

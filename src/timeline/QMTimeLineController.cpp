@@ -2,6 +2,7 @@
 
 #include "foundation/AlertPresenter.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/PasteboardTypes.h"
 #include "foundation/UndoManager.h"
 #include "timeline/QMTimeLineDisplay.h"
 
@@ -9,7 +10,7 @@
 #include <cmath>
 #include <map>
 
-const QString QMTimeLineController::animationPboardType = QStringLiteral("ComQuillmereAnimationPboardType");
+const QString QMTimeLineController::animationPboardType = PasteboardTypes::animation;
 const char* const QMTimeLineController::documentWillGoFullScreenNotification = "QMDocumentWillGoFullScreen";
 
 namespace {

@@ -31,7 +31,7 @@ void addChildren(QTreeWidgetItem* parent, const Dictionary& group)
 
 QStringList QMBehaviorOutlineView::mimeTypes() const
 {
-    return { QMBehaviorLibraryItems::behaviorPboardType };
+    return { PasteboardTypes::mimeType(QMBehaviorLibraryItems::behaviorPboardType) };
 }
 
 QMimeData* QMBehaviorOutlineView::mimeData(const QList<QTreeWidgetItem*>& items) const
@@ -43,7 +43,7 @@ QMimeData* QMBehaviorOutlineView::mimeData(const QList<QTreeWidgetItem*>& items)
     if (!payload)
         return nullptr;
     auto* data = new QMimeData;
-    data->setData(QMBehaviorLibraryItems::behaviorPboardType, *payload);
+    data->setData(PasteboardTypes::mimeType(QMBehaviorLibraryItems::behaviorPboardType), *payload);
     return data;
 }
 

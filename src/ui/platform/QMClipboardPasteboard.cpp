@@ -1,12 +1,10 @@
 #include "ui/platform/QMClipboardPasteboard.h"
 
+#include "foundation/PasteboardTypes.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-
-namespace {
-const QString kPrefix = QStringLiteral("application/x-");
-}
 
 QMClipboardPasteboard::QMClipboardPasteboard(QClipboard* clipboard)
     : m_clipboard(clipboard ? clipboard : QGuiApplication::clipboard())
@@ -15,12 +13,12 @@ QMClipboardPasteboard::QMClipboardPasteboard(QClipboard* clipboard)
 
 QString QMClipboardPasteboard::formatForType(const QString& type)
 {
-    return type.contains(QLatin1Char('/')) ? type : kPrefix + type;
+    return PasteboardTypes::mimeType(type);
 }
 
 QString QMClipboardPasteboard::typeForFormat(const QString& format)
 {
-    return format.startsWith(kPrefix) ? format.mid(kPrefix.size()) : format;
+    return PasteboardTypes::typeForMimeType(format);
 }
 
 void QMClipboardPasteboard::clear()
