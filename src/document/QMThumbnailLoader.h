@@ -1,0 +1,54 @@
+#pragma once
+// Thumbnails for the media browser's photo grid: pictures are decoded on a pool of threads,
+// fitted into a square, and handed to the thread that owns the loader through a queued signal;
+// a cache bounded in bytes keeps them. The owning thread never waits for a decode.
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+class QMThumbnailLoader : public QObject {
+    Q_OBJECT
+public:
+    enum class State { notLoaded, loading, ready, failed };
+
+    // side: the square (in pixels) a thumbnail is fitted into; threads 0: a few, by the cores.
+    explicit QMThumbnailLoader(
+        int side, int threads = 0, qsizetype cacheBytes = 64 << 20, QObject* parent = nullptr);
+    ~QMThumbnailLoader() override; // drops what has not started and waits for decodes in progress
+
+    // The thumbnail when it is in the cache; otherwise a null image, and its decode starts
+    // unless it runs already or the file could not be read before. Decodes asked for last start
+    // first, so the cells on screen come before those scrolled past.
+    QImage thumbnail(const QString& path);
+    // Starts the decode of a picture wanted soon, after every one asked for by thumbnail().
+    void prefetch(const QString& path);
+    State stateOf(const QString& path) const;
+    // Decodes not started yet are dropped (another album is shown).
+    void cancelPending();
+    // Forgets every thumbnail and failure (the library changed, files may have new pictures).
+    void clear();
+    int side() const { return m_side; }
+    int pendingCount() const { return static_cast<int>(m_pending.size()); }
+
+    // The picture of the file fitted into side x side keeping its proportions (never enlarged),
+    // or a null image when it cannot be read. Safe on any thread.
+    static QImage decodeThumbnail(const QString& path, int side);
+
+signals:
+    // The decode of path finished; failed when the file could not be read.
+    void thumbnailReady(const QString& path, bool failed);
+
+private:
+    bool start(const QString& path, int priority);
+    void finished(const QString& path, const QImage& image);
+
+    int m_side;
+    QCache<QString, QImage> m_cache;
+    QSet<QString> m_pending;
+    QSet<QString> m_failed;
+    int m_nextPriority = 0;
+    QThreadPool m_pool;
+};
