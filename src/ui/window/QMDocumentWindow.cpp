@@ -5,7 +5,9 @@
 #include "document/QMSession.h"
 #include "foundation/Settings.h"
 #include "foundation/SystemClock.h"
+#include "media/QMIPhotoController.h"
 #include "timeline/QMTimeLineController.h"
+#include "ui/browser/QMMediaBrowserPane.h"
 #include "ui/inspector/QMInspectorPane.h"
 #include "ui/library/QMBehaviorLibraryPane.h"
 #include "ui/scene/QMMemoryButton.h"
@@ -194,9 +196,8 @@ QWidget* QMDocumentWindow::buildTabView()
     m_tabView->setAccessibleName(QStringLiteral("Tab view"));
     m_tabView->setFocusPolicy(Qt::NoFocus);
     m_tabView->tabBar()->setFocusPolicy(Qt::NoFocus);
-    m_tabView->addTab(
-        emptyStatePane(QStringLiteral("Media"),
-            QStringLiteral("Pictures, movies and photo albums will be listed here."), m_tabView),
+    // The photo library is the one album tracks load from.
+    m_tabView->addTab(new QMMediaBrowserPane(&QMIPhotoController::sharedIPhotoController(), m_tabView),
         QStringLiteral("Media"));
     m_tabView->addTab(
         emptyStatePane(QStringLiteral("Library"),
