@@ -1,0 +1,386 @@
+// The Media tab on a photo library written to disk: the album list and its drags, the thumbnail
+// grid filling from decodes off the interface thread, the folder tree, the lights and camera,
+// the source menu, and the grid following a changed library.
+#include "document/FileSystemItem.h"
+#include "document/QMLibraryRelays.h"
+#include "foundation/PasteboardTypes.h"
+#include "media/test_iphoto_support.h"
+#include "ui/browser/QMFolderOutlineModel.h"
+#include "ui/browser/QMMediaBrowserPane.h"
+#include "ui/browser/QMMediaIcons.h"
+#include "ui/browser/QMMediaListModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+// Runs the event loop until the condition holds; false when it never did (a generous bound, so
+// a slow machine only waits longer).
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+bool near(QColor a, QColor b, int tolerance = 16)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QColor colourOfPhoto(int n)
+{
+    return QColor::fromHsv((n * 47) % 360, 200, 220);
+}
+
+class BrowserPaneTest : public IPhotoTest {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_home.isValid());
+    }
+    void TearDown() override
+    {
+        m_pane.reset();
+        m_relays.reset();
+        m_controller.reset();
+        IPhotoTest::TearDown();
+    }
+
+    QString thumbPath(int n) const
+    {
+        return libraryFolder() + QStringLiteral("/2005/03/12/Thumbs/%1.jpg").arg(n);
+    }
+    // A landscape thumbnail of one colour.
+    void writeThumb(int n, QColor colour)
+    {
+        QDir().mkpath(QFileInfo(thumbPath(n)).absolutePath());
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(thumbPath(n), "JPG", 95));
+    }
+
+    // Rome holds photos 1 to 7, each with its thumbnail on disk; Trips/Paris holds 8 and 9.
+    TestLibrary library()
+    {
+        TestLibrary lib;
+        QStringList rome;
+        for (int n = 1; n <= 9; ++n) {
+            lib.photos[QString::number(n)] = TestPhoto {};
+            writeThumb(n, colourOfPhoto(n));
+            if (n <= 7)
+                rome << QString::number(n);
+        }
+        lib.albums = { { "Rome", "Regular", 1, std::nullopt, rome },
+            { "Trips", "Folder", 2, std::nullopt, {} }, { "Paris", "Smart", 3, 2, { "8", "9" } } };
+        return lib;
+    }
+
+    QMMediaBrowserPane& open(const TestLibrary& lib)
+    {
+        write(lib);
+        QMIPhotoController::setLibraryFolderForThisRun(libraryFolder());
+        m_controller = std::make_unique<QMIPhotoController>(m_clock, &m_center);
+        m_relays = std::make_unique<QMLibraryRelays>(this, &m_center);
+        m_relays->observeIPhotoNotifications();
+        m_pane = std::make_unique<QMMediaBrowserPane>(m_controller.get(), nullptr, &m_center, &m_root);
+        m_pane->resize(270, 640);
+        m_pane->show();
+        return *m_pane;
+    }
+
+    void selectAlbum(int row) { m_pane->albumTableView()->setCurrentIndex(m_pane->albumModel()->index(row)); }
+
+    // Paints the grid (which asks for the cells on screen) until every thumbnail of the album
+    // is in, and answers the last picture.
+    QImage gridWhenFilled(int photos)
+    {
+        QMMediaTable* grid = m_pane->photoTableView();
+        QMThumbnailLoader& loader = m_pane->thumbnails();
+        const bool filled = waitUntil([&] {
+            grid->viewport()->grab();
+            for (int i = 0; i < photos; ++i)
+                if (loader.stateOf(*m_pane->controller().thumbnailPathOfPhotoAtIndex(i))
+                    != QMThumbnailLoader::State::ready)
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(filled);
+        return grid->viewport()->grab().toImage();
+    }
+
+    QColor cellCentre(const QImage& grid, int index) const
+    {
+        const QPoint centre = m_pane->photoTableView()->cellRect(index).center();
+        return grid.pixelColor(centre * grid.devicePixelRatio());
+    }
+
+    QTemporaryDir m_home;
+    FileSystemItem m_root { m_home.path() };
+    std::unique_ptr<QMLibraryRelays> m_relays;
+    std::unique_ptr<QMMediaBrowserPane> m_pane;
+};
+
+TEST_F(BrowserPaneTest, AlbumsAreListedWithTitlesAndIcons)
+{
+    QMMediaBrowserPane& pane = open(library());
+    QMMediaListModel& albums = *pane.albumModel();
+    ASSERT_EQ(albums.rowCount(), 3);
+    const QStringList expected { "Rome (7)", "Trips (0)", "Trips/Paris (2)" };
+    const QStringList icons { "MediaAlbum", "MediaFolder", "MediaSmartAlbum" };
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(albums.data(albums.index(row), Qt::DisplayRole).toString(), expected[row]);
+        const QIcon icon = albums.data(albums.index(row), Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(icon.isNull()) << row;
+        EXPECT_EQ(icon.pixmap(32).toImage(), qmMediaIcon(icons[row]).pixmap(32).toImage()) << row;
+    }
+    EXPECT_FALSE(pane.findChild<QLabel*>()->isVisible());
+}
+
+// Selecting an album shows its photos three to a row; the pictures arrive later from the
+// decoding threads, each fitted into its cell on white.
+TEST_F(BrowserPaneTest, TheGridFillsAsThumbnailsAreDecoded)
+{
+    QMMediaBrowserPane& pane = open(library());
+    QMMediaTable* grid = pane.photoTableView();
+    QSignalSpy ready(&pane.thumbnails(), &QMThumbnailLoader::thumbnailReady);
+    selectAlbum(0);
+    EXPECT_EQ(pane.controller().selectedAlbumName(), "Rome");
+    ASSERT_EQ(grid->numberOfItems(), 7);
+    EXPECT_EQ(grid->numberOfRows(), 3);
+
+    // The first paint asks for the pictures and draws none yet: they are not decoded here.
+    const QImage first = grid->viewport()->grab().toImage();
+    EXPECT_TRUE(near(cellCentre(first, 0), Qt::white, 2));
+    EXPECT_GE(pane.thumbnails().pendingCount() + ready.count(), 7);
+
+    const QImage filled = gridWhenFilled(7);
+    EXPECT_GE(ready.count(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(near(cellCentre(filled, i), colourOfPhoto(i + 1))) << i;
+    // A 120 x 80 thumbnail fills its cell's width and leaves white above and below.
+    const QRect cell = grid->cellRect(0);
+    EXPECT_TRUE(near(filled.pixelColor(cell.center().x(), cell.top() + 3), Qt::white, 2));
+    EXPECT_TRUE(near(filled.pixelColor(cell.left() + 2, cell.center().y()), colourOfPhoto(1)));
+    // The row of 7 has one picture; its other two places stay white.
+    EXPECT_TRUE(near(filled.pixelColor(grid->cellRect(6).center() + QPoint(73, 0)), Qt::white, 2));
+}
+
+TEST_F(BrowserPaneTest, TheSelectedCellIsFilledWithTheSelectionColour)
+{
+    QMMediaBrowserPane& pane = open(library());
+    selectAlbum(0);
+    gridWhenFilled(7);
+    QMMediaTable* grid = pane.photoTableView();
+    grid->setSelectedIndex(4);
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->cellRect(4);
+    // The picture is wider than tall: the band above it shows the cell's fill.
+    EXPECT_TRUE(near(
+        image.pixelColor(cell.center().x(), cell.top() + 3), grid->palette().color(QPalette::Highlight), 2));
+    EXPECT_EQ(grid->indexAt(cell.center()), 4);
+    EXPECT_EQ(grid->indexAt(cell.topRight() + QPoint(2, 0)), -1);
+}
+
+// A photo file that cannot be read leaves its cell empty and is not tried again.
+TEST_F(BrowserPaneTest, AnUnreadableThumbnailFailsOnce)
+{
+    QMMediaBrowserPane& pane = open(library());
+    QFile::remove(thumbPath(2));
+    QFile damaged(thumbPath(3));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("\xff\xd8\xff\xe0 not a picture");
+    damaged.close();
+    QSignalSpy ready(&pane.thumbnails(), &QMThumbnailLoader::thumbnailReady);
+    selectAlbum(0);
+    QMThumbnailLoader& loader = pane.thumbnails();
+    ASSERT_TRUE(waitUntil([&] {
+        pane.photoTableView()->viewport()->grab();
+        return loader.pendingCount() == 0 && loader.stateOf(thumbPath(2)) == QMThumbnailLoader::State::failed
+            && loader.stateOf(thumbPath(3)) == QMThumbnailLoader::State::failed
+            && loader.stateOf(thumbPath(1)) == QMThumbnailLoader::State::ready;
+    }));
+    const int before = ready.count();
+    EXPECT_TRUE(loader.thumbnail(thumbPath(2)).isNull());
+    EXPECT_EQ(loader.pendingCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), before);
+    int failures = 0;
+    for (const QList<QVariant>& signal : ready)
+        failures += signal.at(1).toBool() ? 1 : 0;
+    EXPECT_EQ(failures, 2);
+}
+
+// A thumbnail edited in the photo program shows its new picture once the library is read again.
+TEST_F(BrowserPaneTest, TheGridFollowsAChangedLibrary)
+{
+    TestLibrary lib = library();
+    QMMediaBrowserPane& pane = open(lib);
+    selectAlbum(0);
+    EXPECT_TRUE(near(cellCentre(gridWhenFilled(7), 0), colourOfPhoto(1)));
+
+    writeThumb(1, Qt::black);
+    lib.photos["1"].modified = 200.0;
+    lib.album("Rome").keys.append("8");
+    lib.albums.push_back({ "Venice", "Regular", 4, std::nullopt, { "9" } });
+    write(lib);
+    m_clock.advance(1.0);
+
+    EXPECT_EQ(pane.albumModel()->rowCount(), 4);
+    EXPECT_EQ(pane.albumModel()->data(pane.albumModel()->index(0), Qt::DisplayRole).toString(), "Rome (8)");
+    EXPECT_EQ(pane.albumTableView()->currentIndex().row(), 0);
+    ASSERT_EQ(pane.photoTableView()->numberOfItems(), 8);
+    const QImage image = gridWhenFilled(8);
+    EXPECT_TRUE(near(cellCentre(image, 0), Qt::black));
+    EXPECT_TRUE(near(cellCentre(image, 7), colourOfPhoto(8)));
+}
+
+// What a drag out of each list carries, as MIME data the timeline reads back.
+TEST_F(BrowserPaneTest, DragsCarryTheirPayloadsAsMimeData)
+{
+    QMMediaBrowserPane& pane = open(library());
+    struct Case {
+        QAbstractItemModel* model;
+        int row;
+        QString type;
+        QString text;
+    };
+    const Case cases[] = {
+        { pane.albumModel(), 2, PasteboardTypes::iPhotoAlbum, "Paris" },
+        { pane.lightCameraModel(), 0, PasteboardTypes::light, "1" },
+        { pane.lightCameraModel(), 3, PasteboardTypes::light, "4" },
+        { pane.lightCameraModel(), 4, PasteboardTypes::camera, "Dummy" },
+        { pane.lightCameraModel(), 5, PasteboardTypes::demo, "32" },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMimeData> data(c.model->mimeData({ c.model->index(c.row, 0) }));
+        ASSERT_TRUE(data) << c.text.toStdString();
+        const QString format = "application/x-" + c.type;
+        EXPECT_EQ(data->formats(), QStringList({ format }));
+        EXPECT_TRUE(c.model->mimeTypes().contains(format));
+        EXPECT_EQ(PasteboardTypes::decodeText(data->data(format)), c.text);
+        EXPECT_TRUE(c.model->flags(c.model->index(c.row, 0)) & Qt::ItemIsDragEnabled);
+    }
+    QMMediaListModel& lights = *pane.lightCameraModel();
+    ASSERT_EQ(lights.rowCount(), 6);
+    EXPECT_EQ(lights.data(lights.index(5), Qt::DisplayRole).toString(), "Demo Photos (32)");
+}
+
+TEST_F(BrowserPaneTest, TheFolderTreeLeavesOutHiddenEntriesAndPackagesAndDragsFiles)
+{
+    const QDir home(m_home.path());
+    for (const char* folder : { "Pictures/Empty", ".local", "Viewer.app", "Stuff.bundle" })
+        ASSERT_TRUE(home.mkpath(folder));
+    for (const char* file : { "Pictures/a b.jpg", ".bashrc", "todo.txt" }) {
+        QFile f(home.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QMMediaBrowserPane& pane = open(library());
+    QMFolderOutlineModel& folders = *pane.folderModel();
+    ASSERT_EQ(folders.rowCount(), 1);
+    const QModelIndex root = folders.index(0, 0);
+    EXPECT_EQ(folders.data(root, Qt::DisplayRole).toString(), m_home.path());
+    EXPECT_TRUE(pane.fileSystemOutlineView()->isExpanded(root));
+    QStringList names;
+    for (int row = 0; row < folders.rowCount(root); ++row)
+        names << folders.data(folders.index(row, 0, root), Qt::DisplayRole).toString();
+    EXPECT_EQ(names, QStringList({ "Pictures", "todo.txt" }));
+
+    const QModelIndex pictures = folders.index(0, 0, root);
+    EXPECT_TRUE(folders.hasChildren(pictures));
+    EXPECT_FALSE(folders.hasChildren(folders.index(1, 0, root)));
+    const QModelIndex empty = folders.index(1, 0, pictures);
+    EXPECT_EQ(folders.data(empty, Qt::DisplayRole).toString(), "Empty");
+    EXPECT_TRUE(folders.hasChildren(empty));
+    EXPECT_EQ(folders.rowCount(empty), 0);
+    EXPECT_EQ(folders.parent(empty), pictures);
+    EXPECT_EQ(folders.parent(pictures), root);
+
+    std::unique_ptr<QMimeData> data(
+        folders.mimeData({ folders.index(0, 0, pictures), folders.index(1, 0, root) }));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->formats(), QStringList({ "text/uri-list" }));
+    EXPECT_EQ(data->urls(),
+        QList<QUrl>({ QUrl::fromLocalFile(home.filePath("Pictures/a b.jpg")),
+            QUrl::fromLocalFile(home.filePath("todo.txt")) }));
+}
+
+TEST_F(BrowserPaneTest, TheSourceMenuShowsEachPane)
+{
+    QMMediaBrowserPane& pane = open(library());
+    QComboBox* source = pane.sourcePopUpButton();
+    ASSERT_EQ(source->count(), 3);
+    const QList<QWidget*> panes { pane.albumTableView()->parentWidget()->parentWidget(),
+        pane.fileSystemOutlineView(), pane.lightCameraTableView() };
+    for (int entry : { 1, 2, 0 }) {
+        source->setCurrentIndex(entry);
+        EXPECT_EQ(pane.mediaTabView()->currentWidget(), panes[entry]) << entry;
+    }
+    pane.showMediaTabAtIndex(QMMediaController::lightCameraSource);
+    EXPECT_EQ(source->currentIndex(), 2);
+    EXPECT_EQ(pane.mediaTabView()->currentWidget(), pane.lightCameraTableView());
+    pane.showMediaTabAtIndex(7);
+    EXPECT_EQ(source->currentIndex(), 2);
+}
+
+TEST_F(BrowserPaneTest, EveryControlHasAnAccessibleName)
+{
+    QMMediaBrowserPane& pane = open(TestLibrary());
+    EXPECT_TRUE(pane.findChild<QLabel*>()->isVisible()); // no albums: said so
+    int controls = 0;
+    for (QWidget* widget : pane.findChildren<QWidget*>()) {
+        // The folder tree's header is hidden: nothing to name.
+        if (qobject_cast<QHeaderView*>(widget))
+            continue;
+        if (!qobject_cast<QComboBox*>(widget) && !qobject_cast<QAbstractItemView*>(widget)
+            && !qobject_cast<QMMediaTable*>(widget) && !qobject_cast<QStackedWidget*>(widget))
+            continue;
+        ++controls;
+        EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
+    }
+    EXPECT_EQ(controls, 6);
+    EXPECT_EQ(pane.accessibleName(), "Media");
+}
+
+TEST(ThumbnailLoader, FitsPicturesIntoItsSquareWithoutEnlarging)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QSize picture;
+        QSize thumbnail;
+    };
+    const Case cases[] = { { { 200, 100 }, { 70, 35 } }, { { 100, 300 }, { 23, 70 } },
+        { { 50, 40 }, { 50, 40 } }, { { 70, 70 }, { 70, 70 } } };
+    for (const Case& c : cases) {
+        QImage image(c.picture, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path
+            = dir.filePath(QStringLiteral("%1x%2.png").arg(c.picture.width()).arg(c.picture.height()));
+        ASSERT_TRUE(image.save(path));
+        EXPECT_EQ(QMThumbnailLoader::decodeThumbnail(path, 70).size(), c.thumbnail) << path.toStdString();
+    }
+    EXPECT_TRUE(QMThumbnailLoader::decodeThumbnail(dir.filePath("missing.jpg"), 70).isNull());
+}
+
+} // namespace
