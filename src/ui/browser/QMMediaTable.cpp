@@ -137,8 +137,13 @@ void QMMediaTable::paintEvent(QPaintEvent* event)
         if (index == m_selected)
             painter.fillRect(cell, selection);
         const QImage image = m_delegate->mediaTableImageAtIndex(*this, index);
-        if (image.isNull())
+        if (image.isNull()) {
+            // A faint outline where a picture is still coming (or could not be read).
+            painter.setPen(QColor(224, 224, 224));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
             continue;
+        }
         const QSize fitted = image.size().scaled(cell.size(), Qt::KeepAspectRatio);
         const QRect target(cell.x() + (cell.width() - fitted.width()) / 2,
             cell.y() + (cell.height() - fitted.height()) / 2, fitted.width(), fitted.height());
