@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -381,6 +382,55 @@ TEST(ThumbnailLoader, FitsPicturesIntoItsSquareWithoutEnlarging)
         EXPECT_EQ(QMThumbnailLoader::decodeThumbnail(path, 70).size(), c.thumbnail) << path.toStdString();
     }
     EXPECT_TRUE(QMThumbnailLoader::decodeThumbnail(dir.filePath("missing.jpg"), 70).isNull());
+}
+
+} // namespace
+
+namespace {
+
+class CountingDelegate : public QMMediaTableDelegate {
+public:
+    int count = 7;
+    int numberOfItemsInMediaTable(QMMediaTable&) override { return count; }
+    QImage mediaTableImageAtIndex(QMMediaTable&, int) override { return {}; }
+};
+
+// Cells of 70 x 70, 3 apart across and 2 down; the arrows move the selection within the items.
+TEST(MediaTable, LaysOutThreeCellsARowAndMovesTheSelectionWithTheArrows)
+{
+    CountingDelegate delegate;
+    QMMediaTable table;
+    table.setDelegate(&delegate);
+    table.resize(table.sizeHint().width(), 400);
+    table.show();
+    EXPECT_EQ(table.numberOfRows(), 3);
+    EXPECT_EQ(table.contentHeight(), 3 * 72 - 2);
+    const QRect first = table.cellRect(0);
+    EXPECT_EQ(first.size(), QSize(70, 70));
+    EXPECT_EQ(table.cellRect(1).topLeft(), first.topLeft() + QPoint(73, 0));
+    EXPECT_EQ(table.cellRect(5).topLeft(), first.topLeft() + QPoint(146, 72));
+    EXPECT_EQ(table.indexAt(first.topLeft() + QPoint(71, 10)), -1); // between two cells
+    EXPECT_EQ(table.indexAt(table.cellRect(6).center() + QPoint(73, 0)), -1); // past the last item
+
+    struct Step {
+        Qt::Key key;
+        int selected;
+    };
+    const Step steps[] = { { Qt::Key_Down, 0 }, { Qt::Key_Right, 1 }, { Qt::Key_Down, 4 },
+        { Qt::Key_Down, 4 }, { Qt::Key_Left, 3 }, { Qt::Key_Down, 6 }, { Qt::Key_Right, 6 },
+        { Qt::Key_Up, 3 }, { Qt::Key_Home, 0 }, { Qt::Key_Up, 0 }, { Qt::Key_End, 6 } };
+    for (const Step& step : steps) {
+        QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+        QApplication::sendEvent(&table, &press);
+        EXPECT_EQ(table.selectedIndex(), step.selected) << step.key;
+    }
+    // Fewer items drop a selection past their end.
+    QSignalSpy changed(&table, &QMMediaTable::selectionChanged);
+    delegate.count = 5;
+    table.reloadData();
+    EXPECT_EQ(table.selectedIndex(), -1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(table.numberOfRows(), 2);
 }
 
 } // namespace
