@@ -16,7 +16,7 @@ const QSet<QString>& packageSuffixes()
         QStringLiteral("wdgt"), QStringLiteral("rtfd"), QStringLiteral("xcodeproj"),
         QStringLiteral("photoslibrary"), QStringLiteral("photolibrary"), QStringLiteral("fcpbundle"),
         QStringLiteral("band"), QStringLiteral("logicx"), QStringLiteral("key"), QStringLiteral("pages"),
-        QStringLiteral("numbers"), QStringLiteral("quillmerebundle") };
+        QStringLiteral("numbers") };
     return suffixes;
 }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QThread>
@@ -240,6 +241,12 @@ TEST_F(BrowserPaneTest, TheGridFollowsAChangedLibrary)
     QMMediaBrowserPane& pane = open(lib);
     selectAlbum(0);
     EXPECT_TRUE(near(cellCentre(gridWhenFilled(7), 0), colourOfPhoto(1)));
+    // Scrolled down a little, the grid stays there when its album is read again.
+    QScrollBar* bar = pane.photoTableView()->verticalScrollBar();
+    pane.resize(270, 300);
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 10);
+    bar->setValue(10);
 
     writeThumb(1, Qt::black);
     lib.photos["1"].modified = 200.0;
@@ -252,6 +259,10 @@ TEST_F(BrowserPaneTest, TheGridFollowsAChangedLibrary)
     EXPECT_EQ(pane.albumModel()->data(pane.albumModel()->index(0), Qt::DisplayRole).toString(), "Rome (8)");
     EXPECT_EQ(pane.albumTableView()->currentIndex().row(), 0);
     ASSERT_EQ(pane.photoTableView()->numberOfItems(), 8);
+    EXPECT_EQ(bar->value(), 10);
+    pane.resize(270, 640);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
     const QImage image = gridWhenFilled(8);
     EXPECT_TRUE(near(cellCentre(image, 0), Qt::black));
     EXPECT_TRUE(near(cellCentre(image, 7), colourOfPhoto(8)));

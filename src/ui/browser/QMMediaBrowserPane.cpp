@@ -172,7 +172,11 @@ void QMMediaBrowserPane::reloadLists(QMMediaController::Reload reason)
     m_thumbnailPaths.assign(count, QString());
     m_thumbnailPathKnown.assign(count, 0);
     m_photoTableView->reloadData();
-    m_photoTableView->verticalScrollBar()->setValue(0);
+    // Another album starts at its top; the same album read again stays where it was scrolled.
+    if (m_controller.selectedAlbumName() != m_shownAlbumName) {
+        m_shownAlbumName = m_controller.selectedAlbumName();
+        m_photoTableView->verticalScrollBar()->setValue(0);
+    }
     m_photoTableView->setAccessibleDescription(m_controller.selectedAlbumName().isNull()
             ? QStringLiteral("No album selected")
             : QStringLiteral("%1: %2 photos").arg(m_controller.selectedAlbumName()).arg(count));

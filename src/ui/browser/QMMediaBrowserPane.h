@@ -72,5 +72,6 @@ private:
     QMFolderOutlineModel* m_folderModel = nullptr;
     std::vector<QString> m_thumbnailPaths; // per photo; empty: none
     std::vector<char> m_thumbnailPathKnown;
+    QString m_shownAlbumName;
     bool m_reloading = false;
 };
