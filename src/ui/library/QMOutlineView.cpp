@@ -70,7 +70,8 @@ void QMOutlineView::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton))
         return QTreeWidget::mouseMoveEvent(event);
     if (!m_mayDrag
-        || (event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        || (event->position().toPoint() - m_pressPosition).manhattanLength()
+            < QApplication::startDragDistance())
         return;
     m_mayDrag = false;
     beginDragging();

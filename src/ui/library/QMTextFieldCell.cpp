@@ -19,7 +19,8 @@ QFont QMTextFieldCell::font()
     return font;
 }
 
-void QMTextFieldCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void QMTextFieldCell::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
@@ -45,8 +46,8 @@ void QMTextFieldCell::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QFont f = font();
     f.setBold(index.data(Qt::FontRole).value<QFont>().bold());
     painter->setFont(f);
-    painter->drawText(QRect(x, frame.y(), frame.right() - x, frame.height()), Qt::AlignVCenter | Qt::AlignLeft,
-        parts.title);
+    painter->drawText(QRect(x, frame.y(), frame.right() - x, frame.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, parts.title);
     painter->restore();
 }
 
