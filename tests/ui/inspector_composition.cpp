@@ -1,9 +1,8 @@
 // The inspector's generated panel for a composition animation, with the real composition module:
 // one row per input with its kind of control, values that reach the behavior at once, one undo
 // step per completed edit, values shown again after an undo, and the debug information alert.
+#include "composition_support.h"
 #include "document/QMCompositionModule.h"
-#include "document/QMSession.h"
-#include "foundation/StderrAlertPresenter.h"
 #include "foundation/SupportPaths.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/test_editing_fixture.h"
@@ -42,25 +41,11 @@ const char* const kProbe
       "    {\"NAME\": \"styleIndexTitles\", \"TYPE\": \"text\", \"VALUE\": \"Soft,Hard,Wild\"} ] }*/\n"
       "void main() { gl_FragColor = IMG_THIS_PIXEL() * c * n; }\n";
 
-// The process's graphics with the composition module loaded, once.
-bool compositionsReady()
-{
-    static const bool ready = [] {
-        if (!qEnvironmentVariableIsSet("QUILLMERE_RESOURCES"))
-            qputenv("QUILLMERE_RESOURCES", QByteArray(QM_SOURCE_DIR "/resources"));
-        // Left for the process: the share group and the module stay until the end of the run.
-        static StderrAlertPresenter* alerts = new StderrAlertPresenter(stderr);
-        static QMSession* session = new QMSession(*alerts);
-        return session->setUpGraphics() && QMCompositionModule::isLoaded();
-    }();
-    return ready;
-}
-
 class CompositionInspectorTest : public TimeLineTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(compositionsReady()) << "the composition module could not be loaded";
+        ASSERT_TRUE(qmTestCompositionsReady()) << "the composition module could not be loaded";
         TimeLineTest::SetUp();
         ASSERT_TRUE(home.isValid());
         savedHome = qgetenv("XDG_DATA_HOME");
