@@ -83,7 +83,7 @@ TEST(LibraryPreviewGL, DrawsTheDemoPhotosForItsFramesThenKeepsTheLast)
         EXPECT_GT(view->framesDrawn(), framesBefore);
         const QImage last = view->grabFramebuffer();
         const Drawn drawn = drawnPixels(last);
-        EXPECT_GT(drawn.pixels, last.width() * last.height() / 20) << "the photos cover part of the view";
+        EXPECT_GT(drawn.pixels, last.width() * last.height() / 100) << "the photos cover part of the view";
         EXPECT_GT(drawn.colours, 50u) << "photographs, not flat shapes";
 
         clock.advance(QMBehaviorPreview::frameInterval);

@@ -54,6 +54,7 @@ QMCompositionPanel::QMCompositionPanel(QMCompositionControls& controls, EditRunn
     QFont titleFont = labelFont;
     titleFont.setBold(true);
     m_title->setFont(titleFont);
+    m_title->setWordWrap(true);
     int row = 0;
     grid->addWidget(m_title, row++, 0, 1, 3);
 
@@ -62,6 +63,9 @@ QMCompositionPanel::QMCompositionPanel(QMCompositionControls& controls, EditRunn
         grid->addWidget(separator(), row++, 0, 1, 3);
         auto* label = new QLabel(c.label + QLatin1Char(':'));
         label->setFont(labelFont);
+        // Long input names take two lines rather than pushing the controls out of the pane.
+        label->setWordWrap(true);
+        label->setMaximumWidth(84);
         grid->addWidget(label, row, 0, Qt::AlignVCenter);
         const int tag = c.tag;
         Row widgets;
@@ -84,12 +88,12 @@ QMCompositionPanel::QMCompositionPanel(QMCompositionControls& controls, EditRunn
             const double high = std::max(c.minimum, c.maximum);
             slider->setRange(sliderPosition(low), sliderPosition(high));
             slider->setValue(sliderPosition(c.value.toDouble()));
-            slider->setMinimumWidth(110);
+            slider->setMinimumWidth(70);
             auto* field = new QMValueTextField;
             field->setFormat(QString::fromLatin1(QMCompositionControl::valueFormat));
             field->setRange(low, high);
             field->setValue(c.value.toDouble());
-            field->setFixedWidth(64);
+            field->setFixedWidth(58);
             field->setAccessibleName(c.label + QStringLiteral(" value"));
             connect(slider, &QSlider::valueChanged, this, [this, tag, slider, field](int position) {
                 const double value = position / sliderScale;

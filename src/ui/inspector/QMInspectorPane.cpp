@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int panelWidth = 288;
+constexpr int panelWidth = 244; // the tab view is 270 wide, with room for a scroll bar
 constexpr int fieldWidth = 60;
 
 // Slider positions per unit of an option: as fine as the field's format steps.

@@ -74,7 +74,6 @@ QMBehaviorLibraryPane::QMBehaviorLibraryPane(
         QMOpenGLView& gl = m_previewView->view();
         gl.setDrawCoordSystem(false);
         gl.setDrawAspectRatioIndicators(false);
-        gl.setCamera(previewCamera);
         gl.setForwardDragsToDelegate(true);
         gl.setDraggingDelegate(this);
         split->addWidget(m_previewView);

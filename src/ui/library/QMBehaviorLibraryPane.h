@@ -16,9 +16,6 @@ class QMOutlineView;
 class QMBehaviorLibraryPane : public QWidget, public QMOpenGLViewDelegate {
     Q_OBJECT
 public:
-    // The preview view's camera: close enough that the row of eight pictures fills the view.
-    static constexpr QMCameraType previewCamera { 0, 0.5f, 6.5f, 0, 0, 0, 45 };
-
     enum class PreviewView { OpenGL, TextOnly };
     // animationsDict: the document's outline (QMDocument::animationsDict); preview: the document's
     // preview, or none. TextOnly leaves out the OpenGL view (where no OpenGL can be had).
