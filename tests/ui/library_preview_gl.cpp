@@ -64,7 +64,7 @@ TEST(LibraryPreviewGL, DrawsTheDemoPhotosForItsFramesThenKeepsTheLast)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
         QMOpenGLViewWidget* view = pane.previewView();
         ASSERT_NE(view, nullptr);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         EXPECT_EQ(drawnPixels(view->grabFramebuffer()).pixels, 0) << "no entry, no pictures";
 
         const QList<QTreeWidgetItem*> found
