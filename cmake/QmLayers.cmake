@@ -43,7 +43,8 @@ function(qm_add_layer_tests name)
   target_compile_definitions(qm_tests_${name} PRIVATE QM_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                              QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(qm_tests_${name} PROPERTIES AUTOMOC ON)
-  if(name STREQUAL "document")
+  # The document and widget suites load the composition module and plug-ins.
+  if(name STREQUAL "document" OR name STREQUAL "ui")
     qm_link_for_modules(qm_tests_${name})
   endif()
   gtest_discover_tests(qm_tests_${name} DISCOVERY_TIMEOUT 60

@@ -93,6 +93,9 @@ bool QMApplication::finishLaunching()
     globals.QM_USED_OPENGL_MEMORY.compositionBlendMemory = 0;
     // 6. Support folders (failures are ignored).
     SupportPaths::createSupportFolders();
+    // Behavior plug-ins, before any document: the library lists them and projects find their
+    // classes (unless the preferences keep them for later).
+    m_session.loadPluginsAtStartup();
     // 7. The frame rate.
     framesPerSecondPreferencesDidChange();
     // 8. Subscriptions.

@@ -1,6 +1,7 @@
 #include "document/QMBehaviorPreview.h"
 
 #include "animation/QMBehavior.h"
+#include "animation/QMOpenGLObject.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMTexturePoolProvider.h"
 
@@ -54,6 +55,25 @@ void QMBehaviorPreview::setSelectedBehavior(const QString& className, const QStr
     m_animation->setLayer(0);
     m_animations = { m_animation.get() };
     m_playhead = -1;
+    // Every preview starts from the same row of pictures, whatever the last one left.
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        QMOpenGLObject& object = *m_objects[i];
+        object.resetOpenGLObjectToTimeZero();
+        const float position[3] = { float(i) - 3.5f, 0.5f, -0.001f * float(i) };
+        const float faceto[3] = { 0, 0, 1 };
+        const float up[3] = { 0, 1, 0 };
+        const float angle[3] = { 0, 0, 0 };
+        const float speed[3] = { 0.1f, 0.1f, 0.1f };
+        const float size[3] = { 1, 1, 1 };
+        object.setPosition(position);
+        object.setFaceto(faceto);
+        object.setUp(up);
+        object.setAngle(angle);
+        object.setSpeed(speed);
+        object.setTextureType(1);
+        object.setTextureSize(size);
+        object.updatePositionFaceUp();
+    }
     m_engine.allocBuffersForNumObjects(numberOfDemoPhotos);
     QMAnimationEngine::resetTrackTimedData(m_trackData);
     m_timer = m_clock.schedule([this] { playOneFrameInBehaviorPreview(); }, frameInterval, true);

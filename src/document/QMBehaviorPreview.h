@@ -38,6 +38,8 @@ public:
 
     bool isRunning() const { return m_timer != 0; }
     int behaviorPreviewPlayhead() const { return m_playhead; }
+    // 25 frames, one for a composition.
+    int frameLimit() const { return m_frameLimit; }
     QMAnimationGroup* previewAnimation() const { return m_animation.get(); }
     // The preview view's object arrays (one array of eight objects once a preview ran).
     const std::vector<const QMOpenGLObjectList*>& previewOpenGLObjectsArray() const { return m_objectArrays; }

@@ -112,6 +112,9 @@ void QMInspectorController::update()
         m_title = b ? b->title() : QString();
         if (b) {
             b->showBehaviorOptions();
+            // Preparing a panel may add options (a composition's current inputs); the undo step
+            // of the first edit starts from the dictionary with them.
+            m_timeline.animationDidStartEditing(m_selectedItem);
             m_options = b->optionDescriptions();
             m_showsTiming = hasTimingPanel(*b);
             m_showsFace = !b->faceTypeOptions().isEmpty();

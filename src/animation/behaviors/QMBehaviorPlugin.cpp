@@ -20,6 +20,13 @@ void QMBehaviorPlugin::initWithDictionary(const Dictionary& d)
     if (!name)
         return;
     const Dictionary options = dict::dictionary(d, pluginKey).value_or(Dictionary {});
+    // The same plug-in takes the options itself (an undo, say): its panel may be on screen,
+    // and in the middle of handling the very edit being recorded.
+    if (m_pluginObject && m_pluginClass == *name) {
+        m_pluginObject->initWithDictionary(options);
+        m_pluginObject->showBehaviorOptions();
+        return;
+    }
     std::unique_ptr<QMBehaviorPluginInterface> plugin = QMBehaviorPluginRegistry().create(*name);
     if (!plugin) {
         if (!m_pluginObject) {

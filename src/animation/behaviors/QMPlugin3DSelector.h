@@ -4,7 +4,12 @@
 // front of the program's point selector, which the panel widget supplies as a QM3DSelection;
 // without one it keeps the point itself. The selector reports the user's changes to
 // selector3DDidChange, which is passed on to the delegate; the delegate then reads the point.
+//
+// In a panel: make an empty QWidget of the size wanted (about 260 × 200) where the picker goes
+// and call placeIn(widget). When the program shows the panel it fills each such widget with its
+// point selector and hands it to the picker; the point set before is kept.
 #include <QObject>
+#include <QVariant>
 
 class QMPlugin3DSelector;
 
@@ -37,6 +42,22 @@ public:
     {
     }
 
+    // The dynamic property that marks a panel's placeholder widget; its value is the picker.
+    static constexpr const char* placeholderProperty = "QMPlugin3DSelector";
+    void placeIn(QObject* placeholder)
+    {
+        placeholder->setProperty(placeholderProperty, QVariant::fromValue(static_cast<void*>(this)));
+    }
+    // The program's selector takes over, starting from the point kept so far.
+    void setSelector(QM3DSelection* selector)
+    {
+        m_selector = selector;
+        if (m_selector) {
+            m_selector->setDelegate(this);
+            m_selector->set3DSelection(m_point);
+        }
+    }
+
     QMPlugin3DSelectorDelegate* delegate() const { return m_delegate; }
     void setDelegate(QMPlugin3DSelectorDelegate* delegate) { m_delegate = delegate; }
     QM3DSelection* selector() const { return m_selector; }
@@ -44,13 +65,12 @@ public:
     // Makes this the selector's delegate, then shows the point.
     void set3DSelection(const float* point)
     {
+        for (int i = 0; i < 3; ++i)
+            m_point[i] = point[i];
         if (m_selector) {
             m_selector->setDelegate(this);
             m_selector->set3DSelection(point);
-            return;
         }
-        for (int i = 0; i < 3; ++i)
-            m_point[i] = point[i];
     }
     void get3DSelection(float* point) const
     {
@@ -69,6 +89,8 @@ public:
     // From the selector: the user changed the point.
     void selector3DDidChange(QObject* sender)
     {
+        if (m_selector)
+            m_selector->get3DSelection(m_point);
         if (m_delegate)
             m_delegate->selector3DDidChange(this);
     }

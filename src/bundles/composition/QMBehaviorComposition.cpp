@@ -310,7 +310,7 @@ bool QMBehaviorComposition::updateInspectorView()
     return true;
 }
 
-QString QMBehaviorComposition::setControlValue(int tag, const QVariant& value)
+QString QMBehaviorComposition::setControlValue(int tag, const QVariant& value, bool finalChange)
 {
     if (tag < 0 || tag >= m_attributeTags.size())
         return {};
@@ -344,7 +344,9 @@ QString QMBehaviorComposition::setControlValue(int tag, const QVariant& value)
     }
     entry.insert(dataKey, text);
     m_attributes.insert(key, entry);
-    notificationCenter().post(QStringLiteral("QMBehaviorOptionsDidFinalChange"), this);
+    notificationCenter().post(finalChange ? QStringLiteral("QMBehaviorOptionsDidFinalChange")
+                                          : QStringLiteral("QMBehaviorOptionsDidChange"),
+        this);
     return text;
 }
 

@@ -3,6 +3,7 @@
 // picture lists the composition with its input values and the item's progress, and the
 // composer renders it over the picture. Its options are the composition's own published inputs.
 #include "animation/QMBehavior.h"
+#include "animation/QMCompositionControls.h"
 #include "foundation/Dictionary.h"
 
 #include <QList>
@@ -14,22 +15,7 @@
 
 class QMCompositionRenderer;
 
-// One generated control of the option panel; the inspector builds the widget from it.
-struct QMCompositionControl {
-    enum class Kind { ColorWell, Slider, CheckBox, PopUp, TextField };
-    QString key; // attribute key; the control's tag is its index in attributeTags
-    int tag = 0;
-    QString label;
-    Kind kind = Kind::TextField;
-    double minimum = 0; // sliders and pop-ups
-    double maximum = 1;
-    QStringList items; // pop-ups: titles, with itemTags their tags
-    QList<int> itemTags;
-    QVariant value; // colour: QList<float> of four; number: double; check box: bool; pop-up: tag; text
-    static constexpr const char* valueFormat = "#,##0.00;0.00;-#,##0.00"; // the slider's value field
-};
-
-class QMBehaviorComposition : public QMBehavior {
+class QMBehaviorComposition : public QMBehavior, public QMCompositionControls {
 public:
     QMBehaviorComposition() = default; // init
 
@@ -61,17 +47,18 @@ public:
     // --- Option panel, as logic ---
     // "%@ (Quartz Composition)" with the title, or "Composition" without one; then updateInspectorView.
     void showBehaviorOptions() override;
-    QString optionsTitle() const { return m_optionsTitle; }
+    QString optionsTitle() const override { return m_optionsTitle; }
     // Merges the composition's current ports and rebuilds attributeTags and the controls; false
     // when there is no inspector (no file, or no renderer).
     bool updateInspectorView();
-    const std::vector<QMCompositionControl>& controls() const { return m_controls; }
+    const std::vector<QMCompositionControl>& controls() const override { return m_controls; }
     // A control changed: its value becomes the entry's "__QMData" ("QMBehaviorOptionsDidFinalChange"
-    // is posted). Numbers are limited to the control's range; the stored text is returned.
-    QString setControlValue(int tag, const QVariant& value);
+    // is posted, or "QMBehaviorOptionsDidChange" while a slider is dragged). Numbers are limited
+    // to the control's range; the stored text is returned.
+    QString setControlValue(int tag, const QVariant& value, bool finalChange = true) override;
     // The text of the debug information alert, and the alert itself.
     QString rendererDebugInfo() const;
-    void showRendererDebugInfo();
+    void showRendererDebugInfo() override;
     void showDict(const Dictionary& dictionary) const;
 
     const QString& compositionTitle() const { return m_compositionTitle; }

@@ -4,6 +4,9 @@
 #include "document/QMSession.h"
 #include "rendering/QMBorder.h"
 #include "timeline/QMTimeLineController.h"
+#include "ui/controls/QMFlippedView.h"
+#include "ui/controls/QMPlugin3DSelectorView.h"
+#include "ui/inspector/QMCompositionPanel.h"
 #include "ui/inspector/QMDisclosureBox.h"
 #include "ui/inspector/QMValueTextField.h"
 
@@ -14,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -23,7 +27,7 @@
 
 namespace {
 
-constexpr int panelWidth = 288;
+constexpr int panelWidth = 244; // the tab view is 270 wide, with room for a scroll bar
 constexpr int fieldWidth = 60;
 
 // Slider positions per unit of an option: as fine as the field's format steps.
@@ -94,7 +98,10 @@ QMInspectorPane::QMInspectorPane(QMTimeLineController& timeline, NotificationCen
     updateInspector();
 }
 
-QMInspectorPane::~QMInspectorPane() = default;
+QMInspectorPane::~QMInspectorPane()
+{
+    releasePluginPanel();
+}
 
 template <class Action> void QMInspectorPane::completing(bool completes, Action action)
 {
@@ -122,7 +129,7 @@ void QMInspectorPane::build()
     m_scroll->setAccessibleName(QStringLiteral("Inspector panels"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_document = new QWidget;
+    m_document = new QMFlippedView;
     m_scroll->setWidget(m_document);
     m_scroll->setWidgetResizable(false);
     layout->addWidget(m_scroll, 1);
@@ -268,11 +275,36 @@ QWidget* QMInspectorPane::buildFacePanel()
 
 void QMInspectorPane::buildBehaviorPanel()
 {
+    releasePluginPanel();
     delete m_behaviorPanel;
     m_behaviorPanel = nullptr;
+    m_compositionPanel = nullptr;
     m_optionWidgets.clear();
     if (m_controller->panel() != QMInspectorPanel::Behavior)
         return;
+    // A plug-in's own panel, which the plug-in keeps.
+    if (auto* panel = qobject_cast<QWidget*>(m_controller->behavior()->optionsView())) {
+        m_pluginPanel = panel;
+        panel->setParent(m_document);
+        QMPlugin3DSelectorView::attachToPanel(panel);
+        // The plug-in reports its edits itself; a release or a key press completes them.
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            w->installEventFilter(this);
+        panel->adjustSize();
+        m_behaviorPanel = panel;
+        return;
+    }
+    if (auto* generated = dynamic_cast<QMCompositionControls*>(m_controller->behavior())) {
+        m_compositionPanel = new QMCompositionPanel(
+            *generated,
+            [this](
+                bool finalChange, const std::function<void()>& change) { completing(finalChange, change); },
+            m_document);
+        m_behaviorPanel = m_compositionPanel;
+        m_behaviorPanel->setAccessibleName(m_controller->title() + QStringLiteral(" options"));
+        m_behaviorPanel->setFixedWidth(panelWidth);
+        return;
+    }
     m_behaviorPanel = new QWidget(m_document);
     m_behaviorPanel->setAccessibleName(m_controller->title() + QStringLiteral(" options"));
     auto* grid = new QGridLayout(m_behaviorPanel);
@@ -362,6 +394,34 @@ void QMInspectorPane::buildBehaviorPanel()
     m_behaviorPanel->setFixedWidth(panelWidth);
 }
 
+bool QMInspectorPane::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool completes = (event->type() == QEvent::MouseButtonRelease
+                               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        || event->type() == QEvent::KeyPress;
+    if (!completes || m_completing || !m_pluginPanel || !watched->isWidgetType()
+        || !m_pluginPanel->isAncestorOf(static_cast<QWidget*>(watched)))
+        return QWidget::eventFilter(watched, event);
+    // Handled here, so the change the plug-in posts meanwhile counts as complete.
+    m_completing = true;
+    watched->event(event);
+    m_completing = false;
+    return true;
+}
+
+void QMInspectorPane::releasePluginPanel()
+{
+    if (!m_pluginPanel)
+        return;
+    for (QWidget* w : m_pluginPanel->findChildren<QWidget*>())
+        w->removeEventFilter(this);
+    m_pluginPanel->hide();
+    m_pluginPanel->setParent(nullptr);
+    if (m_behaviorPanel == m_pluginPanel)
+        m_behaviorPanel = nullptr;
+    m_pluginPanel = nullptr;
+}
+
 QWidget* QMInspectorPane::optionControl(int index) const
 {
     return index >= 0 && index < static_cast<int>(m_optionWidgets.size())
@@ -404,6 +464,8 @@ void QMInspectorPane::showState()
         if (m_behaviorPanel)
             m_behaviorPanel->setProperty("item", QVariant::fromValue<void*>(c.selectedItem()));
     }
+    if (m_compositionPanel)
+        m_compositionPanel->showValues();
     using Kind = QMBehaviorOptionDescription::Kind;
     for (int i = 0; i < static_cast<int>(m_optionWidgets.size()); ++i) {
         const QMBehaviorOptionDescription& option = c.options()[i];

@@ -5,6 +5,7 @@
 // inspector model's; this widget mirrors its state and hands it every control change.
 #include "document/QMInspectorController.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -16,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QScrollArea;
 class QSlider;
+class QMCompositionPanel;
 class QMDisclosureBox;
 class QMSessionDocument;
 class QMTimeLineController;
@@ -44,10 +46,15 @@ public:
     QComboBox* facePopup() const { return m_facePopup; }
     QSlider* faceFadeinSlider() const { return m_faceFadeinSlider; }
     QWidget* behaviorPanel() const { return m_behaviorPanel; }
+    // The generated panel of a composition animation, or none.
+    QMCompositionPanel* compositionPanel() const { return m_compositionPanel; }
     // The control of the behavior's option at index (slider, check box, pop-up or colour button)
     // and its value field for numbers.
     QWidget* optionControl(int index) const;
     QMValueTextField* optionField(int index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -56,6 +63,8 @@ private:
     void buildBehaviorPanel();
     void showState();
     void layoutPanels();
+    // Hands a plug-in's panel back to its plug-in (hidden, without parent).
+    void releasePluginPanel();
     // Runs an action as a completed edit (a release, a key press, a menu choice).
     template <class Action> void completing(bool completes, Action action);
 
@@ -72,7 +81,9 @@ private:
     QWidget* m_mediaPanel = nullptr;
     QLabel* m_mediaInfo = nullptr;
     QComboBox* m_borderPopup = nullptr;
-    QWidget* m_behaviorPanel = nullptr;
+    QPointer<QWidget> m_behaviorPanel;
+    QPointer<QWidget> m_pluginPanel; // a plug-in's panel while shown here
+    QMCompositionPanel* m_compositionPanel = nullptr;
     QMDisclosureBox* m_timingBox = nullptr;
     QComboBox* m_smoothPopup = nullptr;
     QSlider* m_speedSlider = nullptr;

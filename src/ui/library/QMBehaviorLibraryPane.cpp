@@ -2,23 +2,23 @@
 
 #include "document/QMBehaviorLibraryItems.h"
 #include "document/QMBehaviorPreview.h"
+#include "ui/library/QMOutlineView.h"
+#include "ui/library/QMTextFieldCell.h"
+#include "ui/scene/QMOpenGLViewWidget.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int dictionaryRole = Qt::UserRole + 1;
 
 void addChildren(QTreeWidgetItem* parent, const Dictionary& group)
 {
     for (const Dictionary& child : QMBehaviorLibraryItems::children(group)) {
         auto* item = new QTreeWidgetItem(parent, { child.value(QStringLiteral("Title")).toString() });
-        item->setData(0, dictionaryRole, child);
+        item->setData(0, QMOutlineView::itemRole, child);
         if (QMBehaviorLibraryItems::isGroup(child)) {
-            item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
             QFont font = item->font(0);
             font.setBold(true);
             item->setFont(0, font);
@@ -27,18 +27,11 @@ void addChildren(QTreeWidgetItem* parent, const Dictionary& group)
     }
 }
 
-} // namespace
-
-QStringList QMBehaviorOutlineView::mimeTypes() const
-{
-    return { PasteboardTypes::mimeType(QMBehaviorLibraryItems::behaviorPboardType) };
-}
-
-QMimeData* QMBehaviorOutlineView::mimeData(const QList<QTreeWidgetItem*>& items) const
+QMimeData* writeItems(const QList<QTreeWidgetItem*>& items)
 {
     QList<Dictionary> dictionaries;
     for (const QTreeWidgetItem* item : items)
-        dictionaries.append(QMBehaviorLibraryPane::itemDictionary(item));
+        dictionaries.append(QMOutlineView::itemDictionary(item));
     const std::optional<QByteArray> payload = QMBehaviorLibraryItems::writeItems(dictionaries);
     if (!payload)
         return nullptr;
@@ -47,36 +40,61 @@ QMimeData* QMBehaviorOutlineView::mimeData(const QList<QTreeWidgetItem*>& items)
     return data;
 }
 
+} // namespace
+
 Dictionary QMBehaviorLibraryPane::itemDictionary(const QTreeWidgetItem* item)
 {
-    return item ? item->data(0, dictionaryRole).toMap() : Dictionary();
+    return QMOutlineView::itemDictionary(item);
 }
 
 QMBehaviorLibraryPane::QMBehaviorLibraryPane(
-    const Dictionary& animationsDict, QMBehaviorPreview* preview, QWidget* parent)
+    const Dictionary& animationsDict, QMBehaviorPreview* preview, QWidget* parent, PreviewView view)
     : QWidget(parent)
-    , m_outline(new QMBehaviorOutlineView)
+    , m_outline(new QMOutlineView)
     , m_status(new QLabel)
     , m_preview(preview)
 {
     setAccessibleName(QStringLiteral("Library"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     m_outline->setAccessibleName(QStringLiteral("Animations"));
-    m_outline->setHeaderHidden(true);
-    m_outline->setColumnCount(1);
-    m_outline->setDragEnabled(true);
-    m_outline->setDragDropMode(QAbstractItemView::DragOnly);
-    m_outline->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_outline->setItemDelegateForColumn(0, new QMTextFieldCell(m_outline));
+    m_outline->setWriteItems(writeItems);
     addChildren(m_outline->invisibleRootItem(), animationsDict);
     m_outline->expandAll();
-    layout->addWidget(m_outline, 1);
+
+    auto* split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_outline);
+    if (view == PreviewView::OpenGL) {
+        m_previewView = new QMOpenGLViewWidget;
+        m_previewView->setAccessibleName(QStringLiteral("Animation preview"));
+        m_previewView->setMinimumSize(160, 90);
+        QMOpenGLView& gl = m_previewView->view();
+        gl.setDrawCoordSystem(false);
+        gl.setDrawAspectRatioIndicators(false);
+        gl.setForwardDragsToDelegate(true);
+        gl.setDraggingDelegate(this);
+        split->addWidget(m_previewView);
+        split->setStretchFactor(0, 3);
+        split->setStretchFactor(1, 1);
+    }
+    layout->addWidget(split, 1);
     m_status->setAccessibleName(QStringLiteral("Preview"));
     m_status->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_status);
-    connect(m_outline, &QTreeWidget::itemSelectionChanged, this, &QMBehaviorLibraryPane::selectionDidChange);
+    connect(m_outline, &QMOutlineView::selectionDidChange, this, &QMBehaviorLibraryPane::selectionDidChange);
     if (m_preview)
         m_preview->setFrameHandler([this] { showPreviewFrame(); });
+}
+
+QMBehaviorLibraryPane::~QMBehaviorLibraryPane()
+{
+    if (m_preview) {
+        m_preview->stop();
+        m_preview->setFrameHandler(nullptr);
+    }
 }
 
 void QMBehaviorLibraryPane::selectionDidChange()
@@ -88,10 +106,16 @@ void QMBehaviorLibraryPane::selectionDidChange()
     // A group leaves the running preview alone.
     if (QMBehaviorLibraryItems::isGroup(entry))
         return;
-    m_preview->setSelectedBehavior(
-        entry.value(QStringLiteral("Class")).toString(), entry.value(QStringLiteral("Title")).toString());
     m_entryTitle = entry.value(QStringLiteral("Title")).toString();
+    m_preview->setSelectedBehavior(entry.value(QStringLiteral("Class")).toString(), m_entryTitle);
     m_status->setText(m_entryTitle);
+    if (m_previewView)
+        m_previewView->view().setOpenGLObjectsArrays(m_preview->previewOpenGLObjectsArray());
+}
+
+void QMBehaviorLibraryPane::restartPreview()
+{
+    selectionDidChange();
 }
 
 void QMBehaviorLibraryPane::showPreviewFrame()
@@ -101,5 +125,12 @@ void QMBehaviorLibraryPane::showPreviewFrame()
     m_status->setText(QStringLiteral("%1 — frame %2 of %3")
                           .arg(m_entryTitle)
                           .arg(m_preview->behaviorPreviewPlayhead() + 1)
-                          .arg(QMBehaviorPreview::previewFrames));
+                          .arg(m_preview->frameLimit()));
+    if (m_previewView)
+        m_previewView->view().setNeedsDisplay(true);
+}
+
+void QMBehaviorLibraryPane::beginDragging(QMOpenGLView&)
+{
+    m_outline->beginDragging();
 }

@@ -1,42 +1,47 @@
 #pragma once
-// The Library tab: the catalogue's outline, fully expanded; selecting an entry starts its live
-// preview, dragging an entry out carries it to the timeline.
+// The Library tab: the catalogue's outline, fully expanded, over the live preview; selecting an
+// entry starts its preview on the demo photos, dragging an entry out (from the outline or from
+// the preview) carries it to the timeline.
 #include "foundation/Dictionary.h"
+#include "rendering/QMOpenGLView.h"
 
-#include <QTreeWidget>
 #include <QWidget>
 
 class QLabel;
+class QTreeWidgetItem;
 class QMBehaviorPreview;
+class QMOpenGLViewWidget;
+class QMOutlineView;
 
-class QMBehaviorOutlineView : public QTreeWidget {
+class QMBehaviorLibraryPane : public QWidget, public QMOpenGLViewDelegate {
     Q_OBJECT
 public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
-    QStringList mimeTypes() const override;
-};
-
-class QMBehaviorLibraryPane : public QWidget {
-    Q_OBJECT
-public:
+    enum class PreviewView { OpenGL, TextOnly };
     // animationsDict: the document's outline (QMDocument::animationsDict); preview: the document's
-    // preview, or none.
-    QMBehaviorLibraryPane(
-        const Dictionary& animationsDict, QMBehaviorPreview* preview, QWidget* parent = nullptr);
+    // preview, or none. TextOnly leaves out the OpenGL view (where no OpenGL can be had).
+    QMBehaviorLibraryPane(const Dictionary& animationsDict, QMBehaviorPreview* preview,
+        QWidget* parent = nullptr, PreviewView view = PreviewView::OpenGL);
+    ~QMBehaviorLibraryPane() override;
 
-    QTreeWidget* outline() const { return m_outline; }
+    QMOutlineView* outline() const { return m_outline; }
     QLabel* previewStatus() const { return m_status; }
+    QMOpenGLViewWidget* previewView() const { return m_previewView; }
     // The entry's dictionary held by an outline item.
     static Dictionary itemDictionary(const QTreeWidgetItem* item);
+    // Shows the preview's current frame.
     void showPreviewFrame();
+    // The selected entry's preview from frame 0 again (the document displays at the playhead).
+    void restartPreview();
+
+    // QMOpenGLViewDelegate: a drag in the preview drags the selected entry.
+    void takeCameraValueFrom(QMOpenGLView&) override { }
+    void beginDragging(QMOpenGLView& view) override;
 
 private:
     void selectionDidChange();
 
-    QMBehaviorOutlineView* m_outline;
+    QMOutlineView* m_outline;
+    QMOpenGLViewWidget* m_previewView = nullptr;
     QLabel* m_status;
     QMBehaviorPreview* m_preview;
     QString m_entryTitle;

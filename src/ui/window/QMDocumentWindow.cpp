@@ -8,6 +8,7 @@
 #include "media/QMIPhotoController.h"
 #include "timeline/QMTimeLineController.h"
 #include "ui/browser/QMMediaBrowserPane.h"
+#include "ui/controls/QMTabViewController.h"
 #include "ui/inspector/QMInspectorPane.h"
 #include "ui/library/QMBehaviorLibraryPane.h"
 #include "ui/scene/QMMemoryButton.h"
@@ -207,10 +208,20 @@ QWidget* QMDocumentWindow::buildTabView()
         emptyStatePane(QStringLiteral("Inspector"),
             QStringLiteral("Select an item on the timeline to see its options here."), m_tabView),
         QStringLiteral("Inspector"));
-    // Room for all three tabs, so none hides behind scroll arrows when the drawer opens.
-    m_tabView->setMinimumWidth(m_tabView->tabBar()->sizeHint().width() + 16);
-    m_tabView->resize(kTabViewWidth, m_tabView->height());
-    return m_tabView;
+    // The tabs are drawn by a bar of their own above the tab view.
+    auto* pane = new QWidget(this);
+    pane->setAccessibleName(QStringLiteral("Tabs and panes"));
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(2);
+    auto* bar = new QMTabViewController(pane);
+    bar->setTabView(m_tabView);
+    layout->addWidget(bar, 0, Qt::AlignHCenter);
+    layout->addWidget(m_tabView, 1);
+    // Room for all three tabs.
+    pane->setMinimumWidth(bar->sizeHint().width() + 16);
+    pane->resize(kTabViewWidth, pane->height());
+    return pane;
 }
 
 QWidget* QMDocumentWindow::buildScenePane()
