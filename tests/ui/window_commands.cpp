@@ -16,6 +16,7 @@
 #include "timeline/QMLeftTimeLineView.h"
 #include "timeline/QMTimeLineController.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
+#include "ui/timeline/QMLeftTimeLineViewWidget.h"
 #include "ui/timeline/QMTimeLineEditActions.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMDocumentWindow.h"
@@ -159,6 +160,24 @@ TEST_F(WindowGLCommands, TheEditMenuIsTheTimelinesAndNamesTheStepUndoTakes)
     openEditMenu();
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Delete Animation %1").arg(title));
     EXPECT_FALSE(editAction(QStringLiteral("cut"))->isEnabled()) << "nothing selected";
+}
+
+TEST_F(WindowGLCommands, TheTrackMenuOffersTheAlbumsOfThePhotoLibrary)
+{
+    double y = 0, height = 0;
+    ASSERT_TRUE(timeline().leftTimeLineView()->convertTrack(0, 0, y, height));
+    std::unique_ptr<QMenu> menu(
+        window->timeLinePane()->leftTimeLineView()->buildContextMenu(QPointF(10, y + height / 2)));
+    ASSERT_NE(menu, nullptr);
+    QMenu* albums = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == QStringLiteral("Set Media to Album"))
+            albums = action->menu();
+    ASSERT_NE(albums, nullptr);
+    QStringList names;
+    for (QAction* action : albums->actions())
+        names << action->text();
+    EXPECT_EQ(names, QStringList { QStringLiteral("Summer") });
 }
 
 TEST_F(WindowGLCommands, CopyingThe3DViewPutsItsPictureOnTheClipboard)

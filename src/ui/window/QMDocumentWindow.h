@@ -153,6 +153,8 @@ private:
     void installEditMenu();
     void observeCompositionResets();
     QImage sceneImage(bool withBackground);
+    // The main view's frame at the playhead into its own buffer (current), for a capture.
+    void drawCurrentFrame();
     QWidget* buildScenePane();
     QWidget* buildDrawer();
     QWidget* buildTabView();

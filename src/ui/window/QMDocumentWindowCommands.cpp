@@ -2,6 +2,7 @@
 #include "ui/window/QMDocumentWindow.h"
 
 #include "document/QMDocument.h"
+#include "document/QMFrameProducer.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/Settings.h"
 #include "timeline/QMTimeLineController.h"
@@ -221,10 +222,18 @@ QImage QMDocumentWindow::sceneImage(bool withBackground)
 {
     // The view draws once more into its own buffer, which the capture reads.
     m_openGLView->makeCurrent();
-    openGLView().drawRect();
+    drawCurrentFrame();
     QImage image = openGLView().getFlippedBitmapImageWithBackground(withBackground);
     m_openGLView->doneCurrent();
     return image;
+}
+
+void QMDocumentWindow::drawCurrentFrame()
+{
+    if (m_frameProducer)
+        m_frameProducer->drawFrame(m_frameProducer->timeline().playhead());
+    else
+        openGLView().drawRect();
 }
 
 void QMDocumentWindow::sendProjectToDemoWebPage()
@@ -396,7 +405,7 @@ void QMDocumentWindow::printDocument()
         return;
     // The view draws once more into its own buffer, which the capture reads.
     m_openGLView->makeCurrent();
-    openGLView().drawRect();
+    drawCurrentFrame();
     const QImage image = openGLView().printOpenGLView();
     m_openGLView->doneCurrent();
     if (image.isNull())
