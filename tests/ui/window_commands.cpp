@@ -162,6 +162,28 @@ TEST_F(WindowGLCommands, TheEditMenuIsTheTimelinesAndNamesTheStepUndoTakes)
     EXPECT_FALSE(editAction(QStringLiteral("cut"))->isEnabled()) << "nothing selected";
 }
 
+TEST_F(WindowGLCommands, TheTimelinesKeysWorkAnywhereInTheWindow)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int playhead; // after the key, from 100
+    };
+    const Case cases[] = { { Qt::Key_Right, Qt::NoModifier, 101 }, { Qt::Key_Left, Qt::NoModifier, 99 },
+        { Qt::Key_Right, Qt::AltModifier, 125 }, { Qt::Key_Left, Qt::AltModifier, 75 } };
+    for (const Case& c : cases) {
+        timeline().setPlayhead(100);
+        QTest::keyClick(window, c.key, c.modifiers);
+        EXPECT_EQ(timeline().playhead(), c.playhead) << c.key << " " << int(c.modifiers);
+    }
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(window->isPlaying());
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(window->isPlaying());
+}
+
 TEST_F(WindowGLCommands, TheTrackMenuOffersTheAlbumsOfThePhotoLibrary)
 {
     double y = 0, height = 0;
