@@ -66,6 +66,8 @@ protected:
             GTEST_SKIP() << "no OpenGL";
         QMWindowHooks hooks;
         hooks.albumNames = [] { return QStringList { QStringLiteral("Summer") }; };
+        hooks.compositionsAvailable = [this] { return compositionsAvailable; };
+        hooks.updateQuartzComposers = [this] { ++compositionUpdates; };
         window = new QMDocumentWindow(alerts, progress, hooks);
         QMSessionDocument::Options options;
         options.view = &window->openGLView();
@@ -112,6 +114,8 @@ protected:
     QMStderrProgressPanel progress;
     std::unique_ptr<QMSession> session;
     QMDocumentWindow* window = nullptr;
+    bool compositionsAvailable = false;
+    int compositionUpdates = 0;
 };
 
 TEST_F(WindowGLCommands, TheEditMenuIsTheTimelinesAndNamesTheStepUndoTakes)
@@ -397,6 +401,23 @@ TEST_F(WindowGLCommands, ACompositionResetDrawsTheSceneAgainAtThePlayhead)
     EXPECT_EQ(timeline().playhead(), 60);
     QTRY_VERIFY(window->openGLViewWidget()->framesDrawn() > drawn);
     EXPECT_EQ(window->openGLViewWidget()->grabFramebuffer(), before);
+}
+
+TEST_F(WindowGLCommands, ReloadCompositionsIsOfferedWhileCompositionsAreAvailable)
+{
+    QAction* reload = nullptr;
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Reload Compositions"))
+                reload = action;
+    ASSERT_NE(reload, nullptr);
+    for (const bool available : { false, true }) {
+        compositionsAvailable = available;
+        window->validateMenuItems();
+        EXPECT_EQ(reload->isEnabled(), available);
+    }
+    reload->trigger();
+    EXPECT_EQ(compositionUpdates, 1);
 }
 
 TEST_F(WindowGLCommands, ANewPhotoSizeDropsThePictureFrames)
