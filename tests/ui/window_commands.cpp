@@ -3,6 +3,7 @@
 // mail program, playback frames as the frame producer makes them, and composition resets.
 #include "document/QMDemoProject.h"
 #include "document/QMFrameProducer.h"
+#include "document/QMSceneStateJson.h"
 #include "document/QMSession.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
@@ -388,6 +389,23 @@ TEST_F(WindowGLCommands, PlaybackDrawsTheFramesTheProducerMakes)
             lit += qRed(p) + qGreen(p) + qBlue(p) > 60 ? 1 : 0;
         }
     EXPECT_GT(lit, 100) << "the pictures are in the frame";
+}
+
+TEST_F(WindowGLCommands, OnScreenAnotherFrameIsComputedAndThePlayheadsSceneComesBack)
+{
+    timeline().setPlayhead(100);
+    const QByteArray atPlayhead = qmSceneStateJson(*window->document(), 25);
+    {
+        QMFrameProducer producer(timeline(), view());
+        ASSERT_TRUE(producer.isOnScreen());
+        EXPECT_FALSE(producer.setSize(QSize(64, 64))) << "the screen keeps its size";
+        producer.prepareFrame(100);
+        EXPECT_EQ(qmSceneStateJson(*window->document(), 25), atPlayhead) << "nothing to compute";
+        producer.prepareFrame(30);
+        EXPECT_NE(qmSceneStateJson(*window->document(), 25), atPlayhead);
+    }
+    EXPECT_EQ(timeline().playhead(), 100);
+    EXPECT_EQ(qmSceneStateJson(*window->document(), 25), atPlayhead);
 }
 
 TEST_F(WindowGLCommands, ACompositionResetDrawsTheSceneAgainAtThePlayhead)
