@@ -1,6 +1,7 @@
 // The document window's commands under a real X server (skipped on "offscreen"): the Edit menu
-// is the timeline's and names the step undo takes, Send Project through its panel to a stand-in
-// mail program, playback frames as the frame producer makes them, and composition resets.
+// is the timeline's and names the step undo takes, the timeline's keys, the track menu's albums,
+// Send Project through its panel to a stand-in mail program, playback frames as the frame
+// producer makes them, composition resets and a new photo size.
 #include "document/QMDemoProject.h"
 #include "document/QMFrameProducer.h"
 #include "document/QMSceneStateJson.h"
