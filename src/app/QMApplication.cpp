@@ -1,10 +1,12 @@
 #include "app/QMApplication.h"
 
 #include "app/QMStartupChecks.h"
+#include "document/QMCompositionModule.h"
 #include "document/QMSystemLimitations.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SupportPaths.h"
+#include "media/QMIPhotoController.h"
 #include "rendering/GLServices.h"
 #include "rendering/GLServicesQt.h"
 #include "rendering/QMOpenGLFeatures.h"
@@ -109,6 +111,11 @@ bool QMApplication::finishLaunching()
     return true;
 }
 
+void QMApplication::updateQuartzComposers()
+{
+    QMCompositionModule::updateQuartzComposers(m_session.applicationCenter(), this);
+}
+
 void QMApplication::framesPerSecondPreferencesDidChange()
 {
     m_framesPerSecond = qmFramesPerSecondFromPreference(
@@ -131,6 +138,12 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path)
     };
     hooks.showPreferences = [this] { m_shell.showPreferences(activeWindow()); };
     hooks.fillHelpMenu = [this](QMenu& menu) { m_shell.fillHelpMenu(menu); };
+    hooks.albumNames = [this] {
+        const QMIPhotoController* library = m_session.photoLibrary();
+        return library ? library->iPhotoAlbumNames() : QStringList();
+    };
+    hooks.compositionsAvailable = [] { return QMCompositionModule::isLoaded(); };
+    hooks.updateQuartzComposers = [this] { updateQuartzComposers(); };
     auto* window = new QMDocumentWindow(m_alerts, m_progress, hooks);
 
     QMSessionDocument::Options options;

@@ -33,6 +33,9 @@ public:
     bool finishLaunching();
     int framesPerSecond() const { return m_framesPerSecond; }
     void framesPerSecondPreferencesDidChange();
+    // With compositions available: every document drops its tracks' states, every composition
+    // renderer and composer goes, and every document draws again at its playhead.
+    void updateQuartzComposers();
 
     // --- Documents ---
     QMDocumentWindow* newDocument();

@@ -122,6 +122,11 @@ public:
 
     // --- Mailing the project to the maker's web page ---
     static const QString projectSubmissionAddressKey; // "ProjectSubmissionMailAddress", a setting
+    // "ProjectSubmissionRecipientName", a setting: the name the message is addressed to;
+    // "Quillmere" when not set.
+    static const QString projectSubmissionNameKey;
+    static QString projectSubmissionName();
+    static QString webPageMailSubject(); // "Publish My Quillmere Project"
     // The file the document was read from or last saved to; empty for a new document.
     const QString& fileName() const { return m_fileName; }
     void setFileName(const QString& path) { m_fileName = path; }

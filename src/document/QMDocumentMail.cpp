@@ -8,6 +8,18 @@
 #include "foundation/Settings.h"
 
 const QString QMDocument::projectSubmissionAddressKey = QStringLiteral("ProjectSubmissionMailAddress");
+const QString QMDocument::projectSubmissionNameKey = QStringLiteral("ProjectSubmissionRecipientName");
+
+QString QMDocument::projectSubmissionName()
+{
+    const QString name = Settings::standardSettings().stringForKey(projectSubmissionNameKey).trimmed();
+    return name.isEmpty() ? QStringLiteral("Quillmere") : name;
+}
+
+QString QMDocument::webPageMailSubject()
+{
+    return QStringLiteral("Publish My Quillmere Project");
+}
 
 QString QMDocument::webPageMailBody(const QString& description)
 {
@@ -47,7 +59,7 @@ void QMDocument::sendProjectToDemoWebPage()
         = QMScriptController::initWithScript(QStringLiteral("MailScripts"));
     if (!script)
         return;
-    script->callScriptFunction("createnewmessage", QStringLiteral("Quillmere"),
-        Settings::standardSettings().stringForKey(projectSubmissionAddressKey),
-        QStringLiteral("Publish My Quillmere Project"), body, m_fileName);
+    script->callScriptFunction("createnewmessage", projectSubmissionName(),
+        Settings::standardSettings().stringForKey(projectSubmissionAddressKey), webPageMailSubject(), body,
+        m_fileName);
 }

@@ -35,14 +35,27 @@ QMFrameProducer::QMFrameProducer(
     QMTimeLineController& timeline, QMOpenGLGlobals& globals, GLServices* services)
     : m_timeline(timeline)
     , m_services(services ? services : globals.glServices.get())
-    , m_view(globals, m_services)
+    , m_ownView(std::in_place, globals, m_services)
+    , m_view(*m_ownView)
 {
     m_view.setDrawCoordSystem(false);
     m_view.setDrawAspectRatioIndicators(false);
 }
 
+QMFrameProducer::QMFrameProducer(QMTimeLineController& timeline, QMOpenGLView& screenView)
+    : m_timeline(timeline)
+    , m_services(screenView.glServices())
+    , m_view(screenView)
+{
+}
+
 QMFrameProducer::~QMFrameProducer()
 {
+    if (isOnScreen()) {
+        if (m_offPlayhead)
+            m_timeline.animateFrame(m_timeline.playhead());
+        return;
+    }
     QMSceneView* sceneView = m_timeline.openGLView();
     if (!m_started || !sceneView)
         return;
@@ -60,6 +73,9 @@ void QMFrameProducer::setStartCamera(const QMCameraType& camera)
 
 bool QMFrameProducer::setSize(const QSize& size)
 {
+    // On screen the view keeps the size of its window.
+    if (isOnScreen())
+        return false;
     m_size = size;
     if (size.isEmpty() || !m_services || !m_services->ensureCurrent())
         return false;
@@ -69,6 +85,13 @@ bool QMFrameProducer::setSize(const QSize& size)
 
 void QMFrameProducer::prepareFrame(int frame)
 {
+    if (isOnScreen()) {
+        const bool offPlayhead = frame != m_timeline.playhead();
+        if (offPlayhead || m_offPlayhead)
+            m_timeline.animateFrame(frame);
+        m_offPlayhead = offPlayhead;
+        return;
+    }
     QMSceneView* sceneView = m_timeline.openGLView();
     if (!sceneView)
         return;
@@ -90,6 +113,12 @@ void QMFrameProducer::prepareFrame(int frame)
     drawn.lights = m_running.lights;
     m_view.setSceneState(drawn);
     m_view.setOpenGLObjectsArrays(m_timeline.objectsOfAllTracks());
+}
+
+void QMFrameProducer::drawFrame(int frame)
+{
+    prepareFrame(frame);
+    m_view.drawRect();
 }
 
 bool QMFrameProducer::produceFrame(int frame, QMImage& out)

@@ -1,14 +1,19 @@
 #pragma once
-// Frame N of a document at a size and a starting camera, drawn off screen by a view of the
-// producer's own without editing aids. Export, the command line's frame and playback previews
-// all ask it, so they draw the same picture for the same frame. The document's playhead, its
-// timeline and its scene view's camera and lights stay as they were: the producer runs the
-// engine for its frame, takes the scene over and gives the scene view its own state back.
+// Frame N of a document. Export, the command line's frame, playback and full screen all ask it,
+// so they draw the same picture for the same frame.
+// Off screen, frames come at a size and from a starting camera, drawn by a view of the
+// producer's own without editing aids; the document's playhead, its timeline and its scene
+// view's camera and lights stay as they were: the producer runs the engine for its frame, takes
+// the scene over and gives the scene view its own state back.
+// On screen, the document's own scene view draws them, with its camera, lights, size and
+// editing aids, into the framebuffer bound at the time.
 #include "media/QMImage.h"
 #include "rendering/QMOpenGLView.h"
 
 #include <QImage>
 #include <QSize>
+
+#include <optional>
 
 class GLServices;
 class QMTimeLineController;
@@ -18,6 +23,8 @@ public:
     // Draws in the share group of `services` (the globals' when none).
     explicit QMFrameProducer(QMTimeLineController& timeline, QMOpenGLGlobals& globals = qmOpenGLGlobals(),
         GLServices* services = nullptr);
+    // On screen through the document's scene view, which must outlive the producer.
+    QMFrameProducer(QMTimeLineController& timeline, QMOpenGLView& screenView);
     // Brings the document's objects back to its playhead.
     ~QMFrameProducer();
     QMFrameProducer(const QMFrameProducer&) = delete;
@@ -27,12 +34,18 @@ public:
     // camera unless set, e.g. to the main view's for "start from the main camera". Each later
     // frame starts from the scene of the one before, as playback does.
     void setStartCamera(const QMCameraType& camera);
-    // The off-screen picture size; false without a share group or target of that size.
+    // The off-screen picture size; false without a share group or target of that size, and on
+    // screen.
     bool setSize(const QSize& size);
     QSize size() const { return m_size; }
 
-    // The scene of the frame, taken over by the producer's view.
+    // The scene of the frame, taken over by the producer's view. On screen the engine runs only
+    // for a frame other than the playhead: the timeline keeps its scene at the playhead.
     void prepareFrame(int frame);
+    // Draws the frame into the framebuffer bound now, at the view's bounds; nothing is allocated
+    // for a frame at the playhead.
+    void drawFrame(int frame);
+    bool isOnScreen() const { return !m_ownView; }
     // The frame as captured: RGBA rows, bottom row first, the picture the movie writer takes.
     // `out` keeps its buffer from call to call. False when it could not be drawn or read.
     bool produceFrame(int frame, QMImage& out);
@@ -41,14 +54,17 @@ public:
     bool produceImage(int frame, QImage& out);
 
     QMOpenGLView& view() { return m_view; }
+    QMTimeLineController& timeline() const { return m_timeline; }
     const QMSceneState& sceneState() const { return m_running; }
 
 private:
     QMTimeLineController& m_timeline;
     GLServices* m_services;
-    QMOpenGLView m_view;
+    std::optional<QMOpenGLView> m_ownView; // off screen
+    QMOpenGLView& m_view;
     QSize m_size;
     QMCameraType m_startCamera = QMDefaultCamera;
     QMSceneState m_running; // the scene the next frame starts from
     bool m_started = false;
+    bool m_offPlayhead = false; // on screen: the scene shows a frame other than the playhead
 };

@@ -7,6 +7,7 @@
 #include "media/QMIPhotoController.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMBorder.h"
+#include "rendering/QMCompositionClasses.h"
 #include "rendering/QMMovieTexture.h"
 #include "rendering/QMOpenGLFeatures.h"
 #include "rendering/QMOpenGLView.h"
@@ -77,6 +78,16 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     services.makerWebAddress = QMSession::makerWebAddress();
     services.plugins = &session.plugins();
     services.timeline.quartzCompositionsAvailable = QMCompositionModule::isLoaded();
+    // A new photo size: pictures, frames and compositions are all made again at that size.
+    services.timeline.releaseAllTextures = [] {
+        QMOpenGLGlobals& globals = qmOpenGLGlobals();
+        if (globals.glServices && !globals.glServices->ensureCurrent())
+            return;
+        QMTexturePool::unbindAllTexturesOfAllTexturePools();
+        QMBorder::deallocAllBorders(globals);
+        if (QMCompositionModule::isLoaded())
+            qmDeallocAllCompositions();
+    };
     QMCompositionModule::setAlertPresenter(&session.alertPresenter());
     QMCompositionModule::setFramesPerSecond(framesPerSecond);
     m_document = std::make_unique<QMDocument>(services);

@@ -7,6 +7,7 @@
 #include "document/QMSendToWebPagePanel.h"
 #include "foundation/Log.h"
 #include "support/ScopedTestSettings.h"
+#include "support/StandInMailProgram.h"
 #include "timeline/QMAnimationGroup.h"
 
 #include <QFile>
@@ -42,42 +43,16 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        ASSERT_TRUE(bin.isValid() && files.isValid());
+        ASSERT_TRUE(files.isValid());
         settings.settings().setString(address, QMDocument::projectSubmissionAddressKey);
-        m_oldPath = qgetenv("PATH");
-        qputenv("PATH", bin.path().toLocal8Bit() + ':' + m_oldPath);
-        installStandIn(0);
+        ASSERT_TRUE(mail.install(0));
         qmSetPrintSink([this](const std::string& line) { printed.push_back(line); });
     }
-    void TearDown() override
-    {
-        qmSetPrintSink(nullptr);
-        qputenv("PATH", m_oldPath);
-    }
+    void TearDown() override { qmSetPrintSink(nullptr); }
 
-    // An xdg-email that writes each argument to a file, NUL after each, and exits with status.
-    void installStandIn(int status)
-    {
-        QFile script(bin.filePath(QStringLiteral("xdg-email")));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(
-            QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\necho 'no mail today' >&2\nexit %2\n")
-                .arg(recordPath())
-                .arg(status)
-                .toLocal8Bit());
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QString recordPath() const { return bin.filePath(QStringLiteral("arguments")); }
+    QString recordPath() const { return mail.recordPath(); }
     // The arguments xdg-email got, or none when it did not run.
-    std::optional<QStringList> recorded() const
-    {
-        QFile file(recordPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        QStringList arguments = QString::fromUtf8(file.readAll()).split(QChar(0));
-        arguments.removeLast(); // after the last NUL
-        return arguments;
-    }
+    std::optional<QStringList> recorded() const { return mail.recorded(); }
 
     // A project saved to a file, not edited since.
     std::unique_ptr<QMDocument> savedDocument()
@@ -110,14 +85,11 @@ protected:
     }
 
     ScopedTestSettings settings;
-    QTemporaryDir bin;
+    StandInMailProgram mail;
     QTemporaryDir files;
     ScriptedPanel panel;
     QString path;
     std::vector<std::string> printed;
-
-private:
-    QByteArray m_oldPath;
 };
 
 } // namespace
@@ -205,7 +177,7 @@ TEST_F(MailTest, ADocumentWithoutAFileOffersNoCommand)
 TEST_F(MailTest, AMailProgramThatFailsOrIsMissingIsReportedAsAFailedCall)
 {
     auto document = savedDocument();
-    installStandIn(3);
+    ASSERT_TRUE(mail.install(3));
     document->sendProjectToDemoWebPage();
     EXPECT_TRUE(recorded()) << "it ran";
     EXPECT_EQ(printed, (std::vector<std::string> { "!!! Can't call Applescript Subroutine" }));

@@ -23,6 +23,7 @@ QMFullScreenWindow::QMFullScreenWindow(QMOpenGLView& view, QMTimeLineController&
     : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate)
     , m_view(view)
     , m_timeline(timeline)
+    , m_producer(timeline, view)
     , m_passTimer(new QTimer(this))
 {
     setTitle(QStringLiteral("Quillmere Full Screen"));
@@ -84,8 +85,8 @@ void QMFullScreenWindow::initializeGL() { }
 void QMFullScreenWindow::paintGL()
 {
     m_view.setMainScreenSize(size() * devicePixelRatio());
-    m_view.drawRect();
     m_drawnPlayhead = m_timeline.playhead();
+    m_producer.drawFrame(m_drawnPlayhead);
     ++m_framesDrawn;
 }
 

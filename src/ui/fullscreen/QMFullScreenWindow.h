@@ -2,7 +2,10 @@
 // Full-screen playback: an exclusive window over the whole screen that draws the document's scene
 // view with swaps waiting for the vertical retrace, and runs its own loop until Escape. Keys go
 // on to the timeline (Space plays and stops, arrows move the playhead); mouse drags move the
-// camera as in the window's 3-D view. Other documents stop playing when one goes full screen.
+// camera as in the window's 3-D view. Frames come from the frame producer, as in the window.
+// Other documents stop playing when one goes full screen.
+#include "document/QMFrameProducer.h"
+
 #include <QOpenGLWindow>
 
 #include <functional>
@@ -43,6 +46,7 @@ private:
 
     QMOpenGLView& m_view;
     QMTimeLineController& m_timeline;
+    QMFrameProducer m_producer;
     QEventLoop* m_loop = nullptr;
     QTimer* m_passTimer;
     bool m_escape = false;

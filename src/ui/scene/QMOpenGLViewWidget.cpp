@@ -1,5 +1,8 @@
 #include "ui/scene/QMOpenGLViewWidget.h"
 
+#include "document/QMFrameProducer.h"
+#include "timeline/QMTimeLineController.h"
+
 #include <QMouseEvent>
 
 QMWidgetOpenGLView::QMWidgetOpenGLView(QMOpenGLViewWidget& widget)
@@ -64,7 +67,10 @@ void QMOpenGLViewWidget::paintGL()
     if (!m_drawingEnabled)
         return;
     m_view.clearNeedsDisplay();
-    m_view.drawRect();
+    if (m_producer)
+        m_producer->drawFrame(m_producer->timeline().playhead());
+    else
+        m_view.drawRect();
     ++m_framesDrawn;
     if (m_frameDrawn)
         m_frameDrawn();

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QMFrameProducer;
 class QMOpenGLViewWidget;
 
 // The view whose redraw requests become the widget's paints.
@@ -35,6 +36,10 @@ public:
     bool drawingEnabled() const { return m_drawingEnabled; }
     // Frames drawn since creation.
     qint64 framesDrawn() const { return m_framesDrawn; }
+    // The document's main view draws its frames through the producer (at the timeline's
+    // playhead), the way export and full screen make them; without one it draws its scene.
+    void setFrameProducer(QMFrameProducer* producer) { m_producer = producer; }
+    QMFrameProducer* frameProducer() const { return m_producer; }
     // Called after every drawn frame (the memory estimate).
     void setFrameDrawnHandler(std::function<void()> handler) { m_frameDrawn = std::move(handler); }
 
@@ -54,6 +59,7 @@ private:
     QPointF viewLocation(const QPointF& widgetPosition) const;
 
     QMWidgetOpenGLView m_view;
+    QMFrameProducer* m_producer = nullptr;
     bool m_drawingEnabled = true;
     int m_clickCount = 0;
     qint64 m_framesDrawn = 0;

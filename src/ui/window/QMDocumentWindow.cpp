@@ -2,7 +2,9 @@
 
 #include "document/QMBehaviorPreview.h"
 #include "document/QMDocument.h"
+#include "document/QMFrameProducer.h"
 #include "document/QMSession.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SystemClock.h"
 #include "media/QMIPhotoController.h"
@@ -14,6 +16,8 @@
 #include "ui/scene/QMMemoryButton.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/timeline/QMKeyTranslation.h"
+#include "ui/timeline/QMLeftTimeLineViewWidget.h"
+#include "ui/timeline/QMTimeLineEditActions.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMSplitLimits.h"
@@ -152,6 +156,8 @@ QMDocumentWindow::QMDocumentWindow(
 
 QMDocumentWindow::~QMDocumentWindow()
 {
+    if (QMSessionDocument* sessionDocument = m_handle ? m_handle->sessionDocument() : nullptr)
+        sessionDocument->notificationCenter().removeObserver(this);
     if (QMDocument* d = document()) {
         d->undoManager().removeListener(m_undoListener);
         QMTimeLineController& timeline = d->timeLineController();
@@ -164,7 +170,11 @@ QMDocumentWindow::~QMDocumentWindow()
     view.setDraggingDelegate(nullptr);
     view.setOpenGLMemoryInfoButton(nullptr);
     view.setAdditionalDisplaySource(nullptr);
-    // The panes go before the document they show.
+    // The panes and commands go before the document they show.
+    m_openGLView->setFrameProducer(nullptr);
+    m_frameProducer.reset();
+    delete m_editActions;
+    m_editActions = nullptr;
     delete m_timeLinePane;
     m_timeLinePane = nullptr;
     for (int index = m_tabView->count() - 1; index >= 1; --index) {
@@ -389,6 +399,40 @@ void QMDocumentWindow::installDocumentPanes()
     inspector->updateInspector();
 }
 
+void QMDocumentWindow::observeCompositionResets()
+{
+    QMSessionDocument* sessionDocument = m_handle->sessionDocument();
+    if (!sessionDocument)
+        return;
+    NotificationCenter& center = sessionDocument->notificationCenter();
+    center.addObserver(this, QStringLiteral("QMResetAllTracksNotification"), nullptr,
+        [this](const Notification&) { resetAllTracks(); });
+    center.addObserver(this, QStringLiteral("QMDisplayAtPlayheadNotification"), nullptr,
+        [this](const Notification&) { displayAtPlayhead(); });
+}
+
+void QMDocumentWindow::resetAllTracks()
+{
+    QMTimeLineController* timeline = timeLineController();
+    if (!timeline)
+        return;
+    QMLeftTimeLineView& tracks = *timeline->leftTimeLineView();
+    tracks.resetOpenGLObjectsCache();
+    tracks.resetAllOpenGLObjects();
+}
+
+void QMDocumentWindow::displayAtPlayhead()
+{
+    QMTimeLineController* timeline = timeLineController();
+    if (!timeline)
+        return;
+    // Away and back, so the scene is computed anew and drawn at the playhead.
+    const int playhead = timeline->playhead();
+    timeline->setPlayhead(int(timeline->timeLineWidth()), true, true);
+    timeline->setPlayhead(playhead);
+    emit m_timeLinePane->inspectorUpdateRequested();
+}
+
 void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, const QString& filePath)
 {
     m_handle = std::move(handle);
@@ -411,6 +455,13 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
     });
 
     installDocumentPanes();
+    observeCompositionResets();
+    installEditMenu();
+    if (m_hooks.albumNames)
+        m_timeLinePane->leftTimeLineView()->setAlbumNamesProvider(m_hooks.albumNames);
+    // Playback and full screen draw the frames the way export makes them.
+    m_frameProducer = std::make_unique<QMFrameProducer>(timeline, openGLView());
+    m_openGLView->setFrameProducer(m_frameProducer.get());
 
     m_boxes = std::make_unique<TimeLineBoxes>(timeline);
     openGLView().setAdditionalDisplaySource(m_boxes.get());

@@ -2,7 +2,8 @@
 // One project's window: the scene above (the 3-D view with its controls, the tab view with the
 // media, library and inspector panes, and the workspace drawer with the top and left views) and
 // the timeline below, split within fixed limits; the floating camera panel; the File menu with
-// its enabling rules, printing, export, full-screen playback and the keys of the timeline.
+// its enabling rules, printing, export, sending the project, full-screen playback, the Edit menu
+// of the timeline and its keys.
 #include "rendering/QMOpenGLView.h"
 #include "ui/window/QMCameraPanelModel.h"
 #include "ui/window/QMTimeLinePaneChoice.h"
@@ -27,6 +28,9 @@ class QMCameraPanel;
 class QMDocument;
 class QMBehaviorPreview;
 class QMDocumentHandle;
+class QMFrameProducer;
+class QMSendToWebPageDialog;
+class QMTimeLineEditActions;
 class SystemClock;
 class QMMemoryButton;
 class QMOpenGLViewWidget;
@@ -45,6 +49,12 @@ struct QMWindowHooks {
     std::function<void()> showPreferences;
     std::function<void(QMenu&)> fillHelpMenu;
     std::function<void()> quit;
+    // The albums of the photo library, for the track headers' album menu.
+    std::function<QStringList()> albumNames;
+    // Drops every composition renderer and composer and has every document draw them anew;
+    // offered while compositions are available.
+    std::function<bool()> compositionsAvailable;
+    std::function<void()> updateQuartzComposers;
 };
 
 class QMDocumentWindow : public QMainWindow, public QMOpenGLViewDelegate {
@@ -76,11 +86,27 @@ public:
     QAction* saveAsAction() const { return m_saveAsAction; }
     QAction* revertAction() const { return m_revertAction; }
     QAction* exportAction() const { return m_exportAction; }
+    // "Send Project…": saves first when edited (after asking), then the send panel.
+    void sendProjectToDemoWebPage();
+    QAction* sendProjectAction() const { return m_sendProjectAction; }
+    QMSendToWebPageDialog* sendToWebPagePanel() const { return m_sendPanel; }
+
+    // --- Edit menu (the timeline's commands) ---
+    QMTimeLineEditActions* editActions() const { return m_editActions; }
+    QMenu* editMenu() const { return m_editMenu; }
+    QMTimeLinePaneWidget* timeLinePane() const { return m_timeLinePane; }
 
     // --- Playback ---
     void play();
     bool isPlaying() const;
     void playFullScreen();
+    // What the main view draws its frames through while a document is shown.
+    QMFrameProducer* frameProducer() const { return m_frameProducer.get(); }
+
+    // Compositions were reset: the tracks drop their cached states and objects, then the scene
+    // is computed again at the playhead.
+    void resetAllTracks();
+    void displayAtPlayhead();
 
     // --- Camera panel ---
     void showCamera(bool on);
@@ -124,6 +150,11 @@ private:
     void installDocumentPanes();
     void replaceTab(int index, QWidget* pane, const QString& title);
     void buildMenus();
+    void installEditMenu();
+    void observeCompositionResets();
+    QImage sceneImage(bool withBackground);
+    // The main view's frame at the playhead into its own buffer (current), for a capture.
+    void drawCurrentFrame();
     QWidget* buildScenePane();
     QWidget* buildDrawer();
     QWidget* buildTabView();
@@ -143,6 +174,7 @@ private:
     std::unique_ptr<QMBoundingBoxSource> m_boxes;
     std::unique_ptr<SystemClock> m_previewClock;
     std::unique_ptr<QMBehaviorPreview> m_behaviorPreview;
+    std::unique_ptr<QMFrameProducer> m_frameProducer;
     QString m_filePath;
     int m_undoListener = 0;
 
@@ -174,6 +206,12 @@ private:
     QAction* m_saveAsAction = nullptr;
     QAction* m_revertAction = nullptr;
     QAction* m_exportAction = nullptr;
+    QAction* m_sendProjectAction = nullptr;
+    QAction* m_preferencesAction = nullptr;
+    QAction* m_reloadCompositionsAction = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMTimeLineEditActions* m_editActions = nullptr;
+    QMSendToWebPageDialog* m_sendPanel = nullptr;
     QAction* m_playAction = nullptr;
     QAction* m_drawerAction = nullptr;
     QAction* m_cameraAction = nullptr;

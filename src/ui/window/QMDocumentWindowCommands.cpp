@@ -2,14 +2,17 @@
 #include "ui/window/QMDocumentWindow.h"
 
 #include "document/QMDocument.h"
+#include "document/QMFrameProducer.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/Settings.h"
 #include "timeline/QMTimeLineController.h"
 #include "ui/export/QMExportController.h"
 #include "ui/fullscreen/QMFullScreenWindow.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
+#include "ui/timeline/QMTimeLineEditActions.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
+#include "ui/window/QMSendToWebPageDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -86,6 +89,9 @@ void QMDocumentWindow::buildMenus()
     file->addSeparator();
     m_exportAction = menuAction(file, QStringLiteral("&Export Movie…"), QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(m_exportAction, &QAction::triggered, this, &QMDocumentWindow::exportMovie);
+    m_sendProjectAction = menuAction(file, QStringLiteral("Sen&d Project…"));
+    m_sendProjectAction->setToolTip(QStringLiteral("Send the saved project to the Quillmere web page"));
+    connect(m_sendProjectAction, &QAction::triggered, this, &QMDocumentWindow::sendProjectToDemoWebPage);
     file->addSeparator();
     connect(menuAction(file, QStringLiteral("&Print…"), QKeySequence::Print), &QAction::triggered, this,
         &QMDocumentWindow::printDocument);
@@ -96,51 +102,14 @@ void QMDocumentWindow::buildMenus()
     });
     connect(file, &QMenu::aboutToShow, this, &QMDocumentWindow::validateMenuItems);
 
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    edit->setAccessibleName(QStringLiteral("Edit"));
-    QAction* undo = menuAction(edit, QStringLiteral("&Undo"), QKeySequence::Undo);
-    QAction* redo = menuAction(edit, QStringLiteral("&Redo"), QKeySequence::Redo);
-    connect(undo, &QAction::triggered, this, [this] {
-        if (QMDocument* d = document(); d && d->undoManager().canUndo())
-            d->undoManager().undo();
-    });
-    connect(redo, &QAction::triggered, this, [this] {
-        if (QMDocument* d = document(); d && d->undoManager().canRedo())
-            d->undoManager().redo();
-    });
-    edit->addSeparator();
-    QAction* cut = menuAction(edit, QStringLiteral("Cu&t"), QKeySequence::Cut);
-    QAction* copy = menuAction(edit, QStringLiteral("&Copy"), QKeySequence::Copy);
-    QAction* paste = menuAction(edit, QStringLiteral("&Paste"), QKeySequence::Paste);
-    connect(cut, &QAction::triggered, this, [this] {
-        if (QMTimeLineController* t = timeLineController())
-            t->cut();
-    });
-    connect(copy, &QAction::triggered, this, [this] {
-        if (QMTimeLineController* t = timeLineController())
-            t->copy();
-    });
-    connect(paste, &QAction::triggered, this, [this] {
-        if (QMTimeLineController* t = timeLineController())
-            t->paste();
-    });
-    connect(edit, &QMenu::aboutToShow, this, [this, undo, redo, cut, copy, paste] {
-        QMDocument* d = document();
-        QMTimeLineController* t = timeLineController();
-        undo->setEnabled(d && d->undoManager().canUndo());
-        redo->setEnabled(d && d->undoManager().canRedo());
-        if (d) {
-            undo->setText(d->undoManager().undoMenuItemTitle());
-            redo->setText(d->undoManager().redoMenuItemTitle());
-        }
-        cut->setEnabled(t && t->validateMenuItem(QMTimeLineAction::Cut));
-        copy->setEnabled(t && t->validateMenuItem(QMTimeLineAction::Copy));
-        paste->setEnabled(t && t->validateMenuItem(QMTimeLineAction::Paste));
-    });
-    edit->addSeparator();
-    QAction* preferences = menuAction(edit, QStringLiteral("Pr&eferences…"), QKeySequence::Preferences);
-    preferences->setMenuRole(QAction::PreferencesRole);
-    connect(preferences, &QAction::triggered, this, [this] {
+    // The timeline's commands join the Edit menu when the document comes (installEditMenu).
+    m_editMenu = bar->addMenu(QStringLiteral("&Edit"));
+    m_editMenu->setAccessibleName(QStringLiteral("Edit"));
+    m_preferencesAction = new QAction(QStringLiteral("Pr&eferences…"), this);
+    m_preferencesAction->setShortcut(QKeySequence::Preferences);
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
+    m_editMenu->addAction(m_preferencesAction);
+    connect(m_preferencesAction, &QAction::triggered, this, [this] {
         if (m_hooks.showPreferences)
             m_hooks.showPreferences();
     });
@@ -177,6 +146,15 @@ void QMDocumentWindow::buildMenus()
     timelineAction(
         QStringLiteral("Set Repeat Loop End at Playhead"), &QMTimeLineController::setRepeatLoopEndAtPlayhead);
     timelineAction(QStringLiteral("Clear Repeat Loop"), &QMTimeLineController::clearRepeatLoop);
+    control->addSeparator();
+    m_reloadCompositionsAction = menuAction(control, QStringLiteral("Reload Compositions"));
+    m_reloadCompositionsAction->setToolTip(
+        QStringLiteral("Load every composition again, e.g. after changing its file"));
+    connect(m_reloadCompositionsAction, &QAction::triggered, this, [this] {
+        if (m_hooks.updateQuartzComposers)
+            m_hooks.updateQuartzComposers();
+    });
+    connect(control, &QMenu::aboutToShow, this, &QMDocumentWindow::validateMenuItems);
 
     QMenu* window = bar->addMenu(QStringLiteral("&Window"));
     window->setAccessibleName(QStringLiteral("Window"));
@@ -220,6 +198,60 @@ void QMDocumentWindow::validateMenuItems()
     m_revertAction->setEnabled(hasFile);
     m_saveAsAction->setEnabled(d && !d->timeLineController().items().empty());
     m_exportAction->setEnabled(d != nullptr);
+    m_sendProjectAction->setEnabled(hasFile);
+    m_reloadCompositionsAction->setEnabled(m_hooks.compositionsAvailable && m_hooks.compositionsAvailable());
+}
+
+void QMDocumentWindow::installEditMenu()
+{
+    QMTimeLineController* timeline = timeLineController();
+    if (!timeline || m_editActions)
+        return;
+    m_editActions = new QMTimeLineEditActions(*timeline, m_timeLinePane->timeLineView(), this);
+    m_editActions->setSceneImageSource([this](bool withBackground) { return sceneImage(withBackground); });
+    m_editMenu->removeAction(m_preferencesAction);
+    m_editActions->addToMenu(*m_editMenu);
+    m_editMenu->addSeparator();
+    m_editMenu->addAction(m_preferencesAction);
+    for (QAction* action : m_editActions->actions())
+        if (action)
+            action->setStatusTip(action->text().remove(QLatin1Char('&')));
+}
+
+QImage QMDocumentWindow::sceneImage(bool withBackground)
+{
+    // The view draws once more into its own buffer, which the capture reads.
+    m_openGLView->makeCurrent();
+    drawCurrentFrame();
+    QImage image = openGLView().getFlippedBitmapImageWithBackground(withBackground);
+    m_openGLView->doneCurrent();
+    return image;
+}
+
+void QMDocumentWindow::drawCurrentFrame()
+{
+    if (m_frameProducer)
+        m_frameProducer->drawFrame(m_frameProducer->timeline().playhead());
+    else
+        openGLView().drawRect();
+}
+
+void QMDocumentWindow::sendProjectToDemoWebPage()
+{
+    QMDocument* d = document();
+    if (!d || m_filePath.isEmpty())
+        return;
+    if (isPlaying())
+        play();
+    // The document's own name for its file follows the window's (Save As changes both).
+    d->setFileName(m_filePath);
+    if (!m_sendPanel)
+        m_sendPanel = new QMSendToWebPageDialog(this);
+    d->setSendToWebPagePanel(m_sendPanel);
+    d->setSaveHandler([this] { return saveDocument(); });
+    d->sendProjectToDemoWebPage();
+    updateTitle();
+    validateMenuItems();
 }
 
 void QMDocumentWindow::updateTitle()
@@ -373,7 +405,7 @@ void QMDocumentWindow::printDocument()
         return;
     // The view draws once more into its own buffer, which the capture reads.
     m_openGLView->makeCurrent();
-    openGLView().drawRect();
+    drawCurrentFrame();
     const QImage image = openGLView().printOpenGLView();
     m_openGLView->doneCurrent();
     if (image.isNull())
