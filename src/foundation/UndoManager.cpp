@@ -234,8 +234,10 @@ void UndoManager::removeAllActions()
     const bool hadSteps = !m_undoStack.empty() || !m_redoStack.empty();
     m_undoStack.clear();
     m_redoStack.clear();
-    if (m_open)
+    if (m_open) {
         m_open->entries.clear();
+        m_openHasCounted = false; // the next edit in this group is a change of its own
+    }
     if (m_replayGroup)
         m_replayGroup->entries.clear();
     if (hadSteps && m_savedCount != m_changeCount)

@@ -196,6 +196,14 @@ TEST_F(UndoManagerTest, ChangeCountTracksTheSavedState)
     undo.markSaved();
     undo.removeAllActions();
     EXPECT_FALSE(undo.isDocumentEdited());
+
+    // An edit in the same event as the clearing (a revert, then a change) still counts.
+    a.set(7);
+    undo.removeAllActions();
+    undo.markSaved();
+    a.set(8);
+    undo.closeEventGroup();
+    EXPECT_TRUE(undo.isDocumentEdited());
 }
 
 TEST_F(UndoManagerTest, ListenersHearEveryChangeOfTheStacks)
