@@ -224,6 +224,7 @@ bool QMTimeLineController::dragAccepted() const
         return true;
     for (QMAnimationGroup* other : itemsInLayer(m_dragLayer, m_dragTrack)) {
         const double x = finalX(*other);
+
         if (x < f.x() + f.width() && f.x() < x + other->frame().width())
             return false;
     }
@@ -311,18 +312,17 @@ bool QMTimeLineController::doAnimationDrag(const QPointF& point)
     const double width = dragged.frame().width();
     dragged.setFrame(QRectF(placedX(point.x(), width), rowY, width, rowHeight));
 
-    // 5 and 6. The items to push, animated from the old list to the new one.
+    // 5 and 6. The items to push, found on the row as it is without the push, animated from
+    // the old list to the new one.
+    double amount = 0;
+    QMAnimationGroupPointers newList;
+    if (m_dragPayload.isLibraryEntry())
+        newList = getDragMovedItemsListForObject(dragged, amount);
     for (QMAnimationGroup* item : oldList)
         moveWithOwnItems(item, oldAmount);
     m_dragMovedItems = oldList;
     m_dragMovedToRight = oldAmount;
-    if (m_dragPayload.isLibraryEntry()) {
-        double amount = 0;
-        const QMAnimationGroupPointers newList = getDragMovedItemsListForObject(dragged, amount);
-        animateTimeLineInsertFrom(oldList, newList, amount);
-    } else if (!oldList.empty()) {
-        animateTimeLineInsertForItems(oldList, false);
-    }
+    animateTimeLineInsertFrom(oldList, newList, amount);
 
     // 7. Taken when it fits.
     m_dragLastX = point.x();

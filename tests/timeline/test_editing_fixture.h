@@ -76,7 +76,8 @@ public:
         ++fileCountChecks;
         if (int(paths.size()) <= maxFiles)
             return true;
-        alerts.showAlert(QStringLiteral("Import Media"), QStringLiteral("too many"), { QStringLiteral("Abort") });
+        alerts.showAlert(
+            QStringLiteral("Import Media"), QStringLiteral("too many"), { QStringLiteral("Abort") });
         return false;
     }
 
