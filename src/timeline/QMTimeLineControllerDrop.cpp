@@ -233,14 +233,17 @@ bool QMTimeLineController::dragAccepted() const
 
 bool QMTimeLineController::doAnimationDrag(const QPointF& point)
 {
-    finishPushAnimation();
     int track = -1;
     int layer = -1;
-    if (m_dragPayload.dragType == QMDragKind::None || !m_leftTimeLineView->convertY(point.y(), track, layer))
-        return deactivateDragging();
-    if (m_draggedAnimation && track == m_dragTrack && layer == m_dragLayer && point.x() == m_dragLastX)
+    const bool onRow = m_leftTimeLineView->convertY(point.y(), track, layer);
+    // The push under way goes on undisturbed.
+    if (onRow && m_draggedAnimation && track == m_dragTrack && layer == m_dragLayer
+        && point.x() == m_dragLastX)
         return m_dragLastAnswer;
+    finishPushAnimation();
     m_dragLastX = -1;
+    if (m_dragPayload.dragType == QMDragKind::None || !onRow)
+        return deactivateDragging();
 
     // 1. The row must suit the payload.
     const QMLeftTimeLineView& tracks = *m_leftTimeLineView;
