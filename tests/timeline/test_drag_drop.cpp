@@ -125,6 +125,51 @@ TEST_F(DragDropTest, DroppingABehaviorAddsItWhereItWasShownWithOneUndoStep)
     EXPECT_FALSE(timeline->isPushAnimating());
 }
 
+TEST_F(DragDropTest, MovingAlongTheRowAnimatesFromTheOldPushToTheNew)
+{
+    containerGroup(600);
+    QMAnimationGroup* b = add(behaviorItem(0, 2, 200, 100));
+    QMAnimationGroup* c = add(behaviorItem(0, 2, 350, 50));
+    const MemoryPasteboard entry = libraryEntry(kSpin, QStringLiteral("Motion"), QStringLiteral("Spin"));
+    ASSERT_TRUE(timeline->draggingEntered(entry, on(0, 2, 242)));
+    tickPush();
+    EXPECT_EQ(x(b), 325);
+    EXPECT_EQ(x(c), 475);
+
+    // Past the middle of the item at 200: the new item follows it and pushes only the last one.
+    ASSERT_TRUE(timeline->draggingUpdated(entry, on(0, 2, 320)));
+    EXPECT_EQ(timeline->draggedAnimation()->frame().x(), 300);
+    EXPECT_EQ(timeline->dragMovedItems(), (QMAnimationGroupPointers { c }));
+    EXPECT_EQ(timeline->dragMovedToRight(), 75);
+    clock.tick();
+    EXPECT_DOUBLE_EQ(x(b), 325 - 125.0 / 8);
+    EXPECT_DOUBLE_EQ(x(c), 475 - 50.0 / 8);
+    // The same place again changes nothing, not even the push under way.
+    ASSERT_TRUE(timeline->draggingUpdated(entry, on(0, 2, 320)));
+    EXPECT_DOUBLE_EQ(x(b), 325 - 125.0 / 8);
+    tickPush();
+    EXPECT_EQ(x(b), 200);
+    EXPECT_EQ(x(c), 425);
+}
+
+TEST_F(DragDropTest, ContainersPushedAsideTakeTheirItemsAlong)
+{
+    tracks().addLayerAbove(1, true, 0);
+    QMAnimationGroup* pushed = add(containerItem(0, 1, 200, 200));
+    QMAnimationGroup* child = add(behaviorItem(0, 2, 250, 50));
+    const MemoryPasteboard container = libraryEntry(
+        QStringLiteral("QMBehaviorLayer"), QStringLiteral("Layer"), QStringLiteral("Container"));
+    // At the container's left half the new one takes its place: 375 frames are pushed.
+    ASSERT_TRUE(timeline->draggingEntered(container, on(0, 1, 240)));
+    tickPush();
+    EXPECT_EQ(x(pushed), 575);
+    EXPECT_EQ(x(child), 625);
+    ASSERT_TRUE(timeline->performDragOperation(container, on(0, 1, 240)));
+    timeline->concludeDragOperation();
+    EXPECT_EQ(x(pushed), 575);
+    EXPECT_EQ(timeline->items().size(), 3u);
+}
+
 TEST_F(DragDropTest, LeavingReturnsThePushedItems)
 {
     containerGroup(600);
@@ -301,6 +346,78 @@ TEST_F(HeaderDropTest, AContainerOnATrackWithoutContainersTakesInItsLayers)
     const QMAnimationGroupPointers own = timeline->itemsBelongingToLayerItem(*added);
     EXPECT_EQ(own, (QMAnimationGroupPointers { first, second }));
     EXPECT_FALSE(header->insertionMark(400).visible);
+}
+
+struct HeaderPlaceCase {
+    const char* name;
+    MemoryPasteboard payload;
+    int layer; // the row under the mouse on track 0
+    double within; // where in that row, 0 top to 1 bottom
+    bool accepted;
+    int expectedLayer;
+    double markX;
+};
+
+TEST_F(HeaderDropTest, TheInsertionPlaceFollowsTheMouse)
+{
+    const MemoryPasteboard spin = libraryEntry(kSpin, QStringLiteral("Motion"), QStringLiteral("Spin"));
+    const MemoryPasteboard container = libraryEntry(
+        QStringLiteral("QMBehaviorLayer"), QStringLiteral("Layer"), QStringLiteral("Container"));
+    const MemoryPasteboard cameraMove = libraryEntry(QStringLiteral("QMBehaviorCameraPosition"),
+        QStringLiteral("Camera"), QStringLiteral("Camera Position"));
+    // Track 0: [track row, container 1, animation 2, animation 3, container 4, animation 5].
+    const std::vector<HeaderPlaceCase> cases = {
+        { "behavior, upper half of a layer", spin, 2, 0.2, true, 2, 40 },
+        { "behavior, lower half of a layer", spin, 2, 0.8, true, 3, 40 },
+        { "behavior over the track row goes after the first container", spin, 0, 0.2, true, 2, 40 },
+        { "container, upper half of the second group", container, 4, 0.5, true, 4, 22 },
+        { "container, lower half of the second group", container, 5, 0.2, true, 6, 22 },
+        { "container, lower half of the first group", container, 3, 0.9, true, 4, 22 },
+        { "container over the track row", container, 0, 0.5, true, 1, 22 },
+        { "a camera animation needs a camera track", cameraMove, 2, 0.5, false, 0, 0 },
+    };
+    for (const HeaderPlaceCase& c : cases) {
+        SetUp();
+        tracks().addLayerAbove(1, true, 0);
+        tracks().addLayerAbove(3, false, 0);
+        tracks().addLayerAbove(4, true, 0);
+        tracks().addLayerAbove(5, false, 0);
+        ASSERT_EQ(tracks().numLayersOfTrack(0), 6) << c.name;
+        double y = 0;
+        double h = 0;
+        tracks().convertTrack(0, c.layer, y, h);
+        const QPointF point(80, y + h * c.within);
+        ASSERT_EQ(header->draggingEntered(c.payload, point), c.accepted) << c.name;
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(header->dragTrack(), 0) << c.name;
+        EXPECT_EQ(header->dragLayer(), c.expectedLayer) << c.name;
+        const QMInsertionMark mark = header->insertionMark(1000);
+        EXPECT_EQ(mark.x, c.markX) << c.name;
+        // After the last row of all, the mark stays inside the header.
+        double top = 0;
+        if (!tracks().convertTrack(0, c.expectedLayer, top))
+            top = tracks().heightOfAllTrack() - 1;
+        EXPECT_EQ(mark.y, top - 2) << c.name;
+    }
+}
+
+TEST_F(HeaderDropTest, TheHeaderScrollsNearTheEdgesOfWhatIsVisible)
+{
+    for (int t = 1; t < 8; ++t)
+        tracks().addTrack(QMLeftTimeLineView::newTrackDictionary(t, QStringLiteral("More")));
+    timeline->scrollViewSizeHasChanged(QRectF(0, 100, 500, 200));
+    display.scrolls.clear();
+    const MemoryPasteboard album = textPayload(PasteboardTypes::iPhotoAlbum, QStringLiteral("Holidays"));
+    header->draggingEntered(album, QPointF(60, 295));
+    ASSERT_FALSE(display.scrolls.empty());
+    EXPECT_EQ(display.scrolls.back(), QPointF(0, 104));
+    // The timeline has followed the first step.
+    header->draggingUpdated(album, QPointF(60, 105));
+    EXPECT_EQ(display.scrolls.back(), QPointF(0, 100));
+    const size_t scrolls = display.scrolls.size();
+    header->draggingUpdated(album, QPointF(60, 200));
+    EXPECT_EQ(display.scrolls.size(), scrolls);
 }
 
 TEST_F(HeaderDropTest, ALightMakesItsTrackOnceOnly)

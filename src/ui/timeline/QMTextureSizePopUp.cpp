@@ -3,6 +3,8 @@
 #include "timeline/QMTimeLineController.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 
+#include <QAbstractItemView>
+
 QMTextureSizePopUp::QMTextureSizePopUp(QMTimeLineController& controller, int maxTextureSize, QWidget* parent)
     : QComboBox(parent)
     , m_controller(controller)
@@ -15,6 +17,11 @@ QMTextureSizePopUp::QMTextureSizePopUp(QMTimeLineController& controller, int max
          size *= 2)
         addItem(QStringLiteral("%1 x %1").arg(size), size);
     selectCurrentSize();
+    // The list it pops up and its parts are named too, for screen readers.
+    view()->setAccessibleName(QStringLiteral("Photo sizes"));
+    for (QWidget* part : findChildren<QWidget*>())
+        if (part->accessibleName().isEmpty())
+            part->setAccessibleName(QStringLiteral("Photo sizes"));
     connect(this, &QComboBox::activated, this, [this](int index) { chooseSize(itemData(index).toInt()); });
 }
 

@@ -52,6 +52,7 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
     options->setSpacing(4);
     auto* label = new QLabel(QStringLiteral("Photo Size"), m_tail->trackTailView());
     label->setFont(QMTimeLineArtwork::labelFont());
+    label->setAccessibleName(QStringLiteral("Photo size label"));
     label->setBuddy(m_textureSizePopUp);
     options->addWidget(label);
     options->addWidget(m_textureSizePopUp, 1);
