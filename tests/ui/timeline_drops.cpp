@@ -219,6 +219,54 @@ TEST_F(TimelineDropTest, AFolderOfTooManyFilesAddsNothingOnEitherTarget)
     EXPECT_EQ(document->undoManager().changeCount(), steps);
 }
 
+TEST_F(TimelineDropTest, OnTheDemoProjectADragPushesInsideItsContainerAndTheHeaderMarksANewTrack)
+{
+    pane.reset();
+    openDemo(&clock);
+    showPane(1000, 420);
+    QMTimeLineViewWidget& view = *pane->timeLineView();
+    const QMAnimationGroupPointers shapes = timeline().itemsInLayer(4, 0);
+    ASSERT_EQ(shapes.size(), 2u);
+    const double first = shapes[0]->frame().x();
+    const double second = shapes[1]->frame().x();
+
+    // The provisional item at 38 reaches 33 frames into the first shape change.
+    const auto entry = libraryEntry(QStringLiteral("QMBehaviorGravity"), QStringLiteral("Motion"));
+    ASSERT_TRUE(hover(view, *entry, rowPoint(100, 0, 4)));
+    clock.advance(0.02);
+    EXPECT_EQ(timeline().draggedAnimation()->frame().x(), 38);
+    EXPECT_EQ(shapes[0]->frame().x(), first + 33);
+    EXPECT_EQ(shapes[1]->frame().x(), second + 33);
+    keep(*pane, "demo-timeline-drag.png");
+    leave(view);
+    clock.advance(0.02);
+    EXPECT_EQ(shapes[0]->frame().x(), first);
+
+    // An album in the lower half of the photo track: a new track right after it.
+    QMLeftTimeLineViewWidget& header = *pane->leftTimeLineView();
+    QMimeData album;
+    album.setData(PasteboardTypes::mimeType(PasteboardTypes::iPhotoAlbum),
+        PasteboardTypes::encodeText(QStringLiteral("Holidays")));
+    double photoTrackTop = 0;
+    tracks().convertTrack(0, 0, photoTrackTop);
+    const QPoint lowerHalf(60, int(photoTrackTop + tracks().heightOfTrack(0) * 0.75));
+    ASSERT_TRUE(hover(header, album, lowerHalf));
+    const QMInsertionMark mark = pane->headerDrop().insertionMark(header.height());
+    double cameraTrackTop = 0;
+    tracks().convertTrack(1, 0, cameraTrackTop);
+    EXPECT_EQ(mark.y, cameraTrackTop - 2);
+    EXPECT_EQ(mark.x, 0);
+    EXPECT_TRUE(isRed(paint(header), 5, int(mark.y) + 1));
+    keep(*pane, "demo-header-new-track-mark.png");
+    // The camera track exists already: a camera is refused and the mark goes.
+    QMimeData camera;
+    camera.setData(PasteboardTypes::mimeType(PasteboardTypes::camera),
+        PasteboardTypes::encodeText(QStringLiteral("Dummy")));
+    EXPECT_FALSE(moveTo(header, camera, lowerHalf));
+    EXPECT_FALSE(isRed(paint(header), 5, int(mark.y) + 1));
+    leave(header);
+}
+
 TEST_F(TimelineDropTest, DragDataReadsAsAPasteboard)
 {
     const auto entry = libraryEntry(QStringLiteral("QMBehaviorLayer"), QStringLiteral("Layer"));
