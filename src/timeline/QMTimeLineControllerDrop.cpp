@@ -250,6 +250,14 @@ bool QMTimeLineController::doAnimationDrag(const QPointF& point)
     if (m_dragPayload.makesTrackMedia()) {
         if (layer != 0)
             return deactivateDragging();
+        // One track per light and one camera track, as the header keeps it: the light or camera
+        // may replace itself on its own track, but is not made a second time elsewhere.
+        const QMAnimationGroup* existing = m_dragPayload.dragType == QMDragKind::Light
+            ? QMItemQueries::itemForLight(m_items, m_dragPayload.lightNumber)
+            : m_dragPayload.dragType == QMDragKind::Camera ? QMItemQueries::itemForCamera(m_items)
+                                                           : nullptr;
+        if (existing && existing->track() != track)
+            return deactivateDragging();
     } else {
         if (layer < 1
             || (m_dragPayload.dragType == QMDragKind::Container) != tracks.isShapeLayer(layer, track))

@@ -2,6 +2,7 @@
 
 #include "animation/behaviors/QMBehaviorLayer.h"
 #include "foundation/AlertPresenter.h"
+#include "foundation/Clock.h"
 #include "foundation/UndoManager.h"
 #include "timeline/QMTimeLineController.h"
 
@@ -10,6 +11,11 @@
 QMTrackHeaderDrop::QMTrackHeaderDrop(QMTimeLineController& controller)
     : m_controller(controller)
 {
+}
+
+QMTrackHeaderDrop::~QMTrackHeaderDrop()
+{
+    stopAutoscroll();
 }
 
 // --- The platform's drag protocol ---
@@ -42,6 +48,7 @@ void QMTrackHeaderDrop::draggingExited()
 
 void QMTrackHeaderDrop::clear()
 {
+    stopAutoscroll();
     m_payload = QMDragPayload();
     m_accepted = false;
     m_dragLayerCount = 0;
@@ -65,15 +72,34 @@ bool QMTrackHeaderDrop::refuse()
 
 // --- Deciding ---
 
-void QMTrackHeaderDrop::autoscroll(double y)
+bool QMTrackHeaderDrop::autoscroll(double y)
 {
     const QRectF visible = m_controller.visibleRect();
     if (visible.height() <= 0)
-        return;
+        return false;
     if (y < visible.top() + autoscrollZone)
         m_controller.scrollToPoint(visible.topLeft() - QPointF(0, autoscrollStep));
     else if (y > visible.bottom() - autoscrollZone)
         m_controller.scrollToPoint(visible.topLeft() + QPointF(0, autoscrollStep));
+    else
+        return false;
+    return true;
+}
+
+void QMTrackHeaderDrop::autoscrollTick()
+{
+    const double top = m_controller.visibleRect().top();
+    doAnimationDrag(m_lastPoint);
+    // The header moved under the resting mouse.
+    m_lastPoint.ry() += m_controller.visibleRect().top() - top;
+}
+
+void QMTrackHeaderDrop::stopAutoscroll()
+{
+    Clock* clock = m_controller.services().clock;
+    if (m_autoscrollTimer != 0 && clock)
+        clock->cancel(m_autoscrollTimer);
+    m_autoscrollTimer = 0;
 }
 
 bool QMTrackHeaderDrop::lowerHalfOfRow(int track, int layer, double y) const
@@ -88,7 +114,12 @@ bool QMTrackHeaderDrop::lowerHalfOfRow(int track, int layer, double y) const
 
 bool QMTrackHeaderDrop::doAnimationDrag(const QPointF& point)
 {
-    autoscroll(point.y());
+    m_lastPoint = point;
+    Clock* clock = m_controller.services().clock;
+    if (!autoscroll(point.y()))
+        stopAutoscroll();
+    else if (m_autoscrollTimer == 0 && clock)
+        m_autoscrollTimer = clock->schedule([this] { autoscrollTick(); }, autoscrollInterval, true);
     const QMLeftTimeLineView& tracks = *m_controller.leftTimeLineView();
     if (m_payload.dragType == QMDragKind::None || tracks.numTracks() == 0)
         return refuse();

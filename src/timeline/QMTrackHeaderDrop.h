@@ -7,6 +7,7 @@
 
 #include <QPointF>
 
+#include <cstdint>
 #include <functional>
 
 class Pasteboard;
@@ -34,7 +35,12 @@ public:
     static constexpr int subtypeLight = 601;
     static constexpr int subtypeCamera = 701;
 
+    static constexpr double autoscrollInterval = 0.1;
+
     explicit QMTrackHeaderDrop(QMTimeLineController& controller);
+    ~QMTrackHeaderDrop();
+    QMTrackHeaderDrop(const QMTrackHeaderDrop&) = delete;
+    QMTrackHeaderDrop& operator=(const QMTrackHeaderDrop&) = delete;
 
     // The platform's drag protocol, in header coordinates; each answers whether a drop at the
     // point would be taken.
@@ -53,6 +59,7 @@ public:
     int dragLayerCount() const { return m_dragLayerCount; }
     const QString& dragBehaviorTitle() const { return m_payload.behaviorTitle; }
     const QMDragPayload& payload() const { return m_payload; }
+    bool isAutoscrolling() const { return m_autoscrollTimer != 0; }
     // Where the header draws the insertion place; not visible without an accepted drag.
     QMInsertionMark insertionMark(double headerHeight) const;
     // The header repaints through this (the track model's display handler when absent).
@@ -63,7 +70,12 @@ private:
     bool decideContainer(int track, int layer, double y);
     bool decideBehavior(int track, int layer, double y);
     bool decideTrack(int track, int layer, double y);
-    void autoscroll(double y);
+    // Scrolls by one step when y is near an edge; true when it is.
+    bool autoscroll(double y);
+    // While the mouse rests near an edge the timeline goes on scrolling, as it would with the
+    // periodic drag events of other desktops; the mouse keeps its place on the screen.
+    void autoscrollTick();
+    void stopAutoscroll();
     void dropContainer();
     void dropBehavior();
     void dropTrack();
@@ -78,5 +90,7 @@ private:
     int m_dragLayer = -1;
     int m_dragLayerCount = 0;
     bool m_accepted = false;
+    QPointF m_lastPoint;
+    std::uint64_t m_autoscrollTimer = 0;
     std::function<void()> m_needsDisplay;
 };

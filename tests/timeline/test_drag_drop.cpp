@@ -235,6 +235,21 @@ TEST_F(DragDropTest, EachPayloadGoesOnlyOnItsKindOfRow)
     }
 }
 
+TEST_F(DragDropTest, ALightGoesOnlyWhereItIsNotYetElsewhere)
+{
+    tracks().addTrack(QMLeftTimeLineView::newTrackDictionary(1, QStringLiteral("Light 1")));
+    auto light = std::make_shared<QMAnimationGroup>(QRectF(0, 0, 10, 23));
+    light->setLightNumber(1);
+    light->setTrack(1);
+    ASSERT_NE(add(light), nullptr);
+    const MemoryPasteboard first = textPayload(PasteboardTypes::light, QStringLiteral("1"));
+    EXPECT_FALSE(timeline->draggingEntered(first, on(0, 0, 50)));
+    EXPECT_TRUE(timeline->draggingUpdated(first, on(1, 0, 50)));
+    timeline->draggingExited();
+    EXPECT_TRUE(
+        timeline->draggingEntered(textPayload(PasteboardTypes::light, QStringLiteral("2")), on(0, 0, 50)));
+}
+
 TEST_F(DragDropTest, AnAlbumOnATrackRowReplacesItsMediaInTwoUndoSteps)
 {
     add(filesItem(0, { "/a.jpg" }));
@@ -415,8 +430,18 @@ TEST_F(HeaderDropTest, TheHeaderScrollsNearTheEdgesOfWhatIsVisible)
     // The timeline has followed the first step.
     header->draggingUpdated(album, QPointF(60, 105));
     EXPECT_EQ(display.scrolls.back(), QPointF(0, 100));
+    // Resting near the bottom, it goes on scrolling with the clock.
+    header->draggingUpdated(album, QPointF(60, 295));
+    ASSERT_TRUE(header->isAutoscrolling());
+    EXPECT_DOUBLE_EQ(clock.lastInterval(), QMTrackHeaderDrop::autoscrollInterval);
+    clock.tick();
+    EXPECT_EQ(display.scrolls.back(), QPointF(0, 108));
+    clock.tick();
+    EXPECT_EQ(display.scrolls.back(), QPointF(0, 112));
     const size_t scrolls = display.scrolls.size();
     header->draggingUpdated(album, QPointF(60, 200));
+    EXPECT_FALSE(header->isAutoscrolling());
+    clock.tick();
     EXPECT_EQ(display.scrolls.size(), scrolls);
 }
 
