@@ -151,7 +151,6 @@ public:
     // The items the provisional item pushes and by how much (rightDrag).
     QMAnimationGroupPointers getDragMovedItemsListForObject(
         const QMAnimationGroup& item, double& rightDrag) const;
-    void buildDragMovedItemsListForObject(const QMAnimationGroup& item);
     // Starts the eight steps that push the items forward (insert) or back.
     void animateTimeLineInsertForItems(const QMAnimationGroupPointers& items, bool insert);
     // From the pushed list as it is to a new one pushed by newRightDrag.

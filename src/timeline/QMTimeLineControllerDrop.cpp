@@ -224,7 +224,6 @@ bool QMTimeLineController::dragAccepted() const
         return true;
     for (QMAnimationGroup* other : itemsInLayer(m_dragLayer, m_dragTrack)) {
         const double x = finalX(*other);
-
         if (x < f.x() + f.width() && f.x() < x + other->frame().width())
             return false;
     }
@@ -372,14 +371,6 @@ QMAnimationGroupPointers QMTimeLineController::getDragMovedItemsListForObject(
     if (rightDrag == 0)
         return {};
     return list;
-}
-
-void QMTimeLineController::buildDragMovedItemsListForObject(const QMAnimationGroup& item)
-{
-    double amount = 0;
-    const QMAnimationGroupPointers list = getDragMovedItemsListForObject(item, amount);
-    m_dragMovedToRight = amount;
-    animateTimeLineInsertForItems(list, true);
 }
 
 void QMTimeLineController::moveWithOwnItems(QMAnimationGroup* item, double dx)
