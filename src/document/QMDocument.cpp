@@ -70,6 +70,9 @@ QMDocument::QMDocument(const QMDocumentServices& services)
 {
     QMTimeLineServices timeline = m_services.timeline;
     timeline.undoManager = &m_undoManager;
+    if (!timeline.newBehaviorOfClassName)
+        timeline.newBehaviorOfClassName
+            = [this](const QString& className) { return newBehaviorOfClassName(className); };
     if (!timeline.openGLView) {
         m_headlessView = std::make_unique<QMHeadlessSceneView>();
         timeline.openGLView = m_headlessView.get();

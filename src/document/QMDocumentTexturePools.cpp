@@ -98,3 +98,13 @@ QString QMDocumentTexturePools::failuresOfLastLoad() const
 {
     return QMTexturePool::lastLoadFailures().join(QLatin1Char('\n'));
 }
+
+bool QMDocumentTexturePools::numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts)
+{
+    QStringList resolved;
+    for (const QString& path : paths)
+        resolved << (m_baseFolder.isEmpty() || QDir::isAbsolutePath(path)
+                ? path
+                : QDir(m_baseFolder).filePath(path));
+    return QMTexturePool::numFilesIsBelowMax(resolved, alerts);
+}

@@ -53,6 +53,7 @@ public:
     QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int size) override;
     QMTexturePoolRef emptyPool() override;
     QString failuresOfLastLoad() const override;
+    bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts) override;
 
 private:
     template <class Load> QMTexturePoolRef withOwnServices(Load load);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class AlertPresenter;
+
 class QMTexturePoolProvider {
 public:
     virtual ~QMTexturePoolProvider() = default;
@@ -15,6 +17,8 @@ public:
     virtual QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int size) = 0;
     // A pool without pictures; never none.
     virtual QMTexturePoolRef emptyPool() = 0;
+    // False when the user declined to import this many files, or there are more than can be.
+    virtual bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts) = 0;
     // The files the last answer could not read and why, one per line; empty when unknown.
     virtual QString failuresOfLastLoad() const { return {}; }
 };

@@ -63,6 +63,7 @@ QMTimeLineController::~QMTimeLineController()
 {
     if (isPlaying() && m_services.clock)
         m_services.clock->cancel(m_playTimer);
+    stopPushTimer();
     m_services.center().removeObserver(this);
 }
 

@@ -5,11 +5,13 @@
 #include "animation/QMAnimationEngine.h"
 #include "foundation/Clock.h"
 #include "foundation/Dictionary.h"
+#include "timeline/QMDragPayload.h"
 #include "timeline/QMTimeLineView.h"
 
 #include <functional>
 #include <memory>
 
+class Pasteboard;
 struct Notification;
 
 // One completed option edit of an item: its file form before and after.
@@ -123,6 +125,60 @@ public:
     void setAnimationSizeToFrame(const QMFrameChange& change);
     void moveSeizePoint(const QMSeizePointMove& move);
 
+    // --- Dropping library entries and media on the rows ---
+    static constexpr double containerDragWidth = 375;
+    static constexpr double itemDragWidth = 125;
+    static constexpr double mediaDragMargin = 128;
+    static constexpr int pushSteps = 8;
+    static constexpr double pushInterval = 0.001;
+    // The platform's drag protocol: each answers whether the drop would be taken (a copy) at the
+    // point. Entering forgets any provisional item first.
+    bool draggingEntered(const Pasteboard& pasteboard, const QPointF& point);
+    bool draggingUpdated(const Pasteboard& pasteboard, const QPointF& point);
+    void draggingExited();
+    bool performDragOperation(const Pasteboard& pasteboard, const QPointF& point);
+    // Carries out the drop that performDragOperation accepted.
+    void concludeDragOperation();
+    // Decides for the payload already read; places the provisional item and pushes items aside.
+    bool doAnimationDrag(const QPointF& point);
+    // Stops drawing the provisional item; answers no operation (false).
+    bool deactivateDragging();
+    static bool isCameraAnimationClassName(const QString& className);
+    static bool isLightAnimationClassName(const QString& className);
+    // Of the row's items starting before the time, the one starting last (the first of equals).
+    QMAnimationGroup* getGroupLeftOfTime(double time, int inTrack, int inLayer) const;
+    bool itemExceedsDragAllowedArea(const QRectF& frame) const;
+    // The items the provisional item pushes and by how much (rightDrag).
+    QMAnimationGroupPointers getDragMovedItemsListForObject(
+        const QMAnimationGroup& item, double& rightDrag) const;
+    // Starts the eight steps that push the items forward (insert) or back.
+    void animateTimeLineInsertForItems(const QMAnimationGroupPointers& items, bool insert);
+    // From the pushed list as it is to a new one pushed by newRightDrag.
+    void animateTimeLineInsertFrom(
+        const QMAnimationGroupPointers& from, const QMAnimationGroupPointers& to, double newRightDrag);
+    // Applies the steps still to come at once.
+    void finishPushAnimation();
+    bool isPushAnimating() const { return m_pushTimer != 0 || !m_pushMoves.empty(); }
+
+    const QMDragPayload& dragPayload() const { return m_dragPayload; }
+    QMDragKind dragType() const { return m_dragPayload.dragType; }
+    QMAnimationGroup* draggedAnimation() const { return m_draggedAnimation.get(); }
+    bool dragDrawDraggedAnimation() const { return m_dragDrawDraggedAnimation; }
+    int dragTrack() const { return m_dragTrack; }
+    int dragLayer() const { return m_dragLayer; }
+    QMAnimationGroup* dragAllowedLayerItem() const { return m_dragAllowedLayerItem; }
+    double dragAllowedMinX() const { return m_dragAllowedMinX; }
+    double dragAllowedMaxX() const { return m_dragAllowedMaxX; }
+    const QMAnimationGroupPointers& dragMovedItems() const { return m_dragMovedItems; }
+    double dragMovedToRight() const { return m_dragMovedToRight; }
+    // A behavior of the class with the entry's title, made by the document; none (logged) when
+    // the class is unknown.
+    std::unique_ptr<QMBehavior> newBehavior(const QString& className, const QString& title) const;
+    // The media of a drop on an item for a track row; false for the library kinds.
+    static bool setMediaOfItem(QMAnimationGroup& item, const QMDragPayload& payload);
+    // Asks the pools whether the files may be imported (the limit's alerts included).
+    bool numFilesIsBelowMax(const QStringList& paths) const;
+
     // --- Option editing from the inspector: one undo step per completed edit ---
     void animationDidStartEditing(QMAnimationGroup* item);
     // The notification's object is the behavior whose option changed.
@@ -227,6 +283,24 @@ private:
     bool isContainer(const QMAnimationGroup& item) const;
     QMAnimationGroupPointers rowNeighbours(const QMAnimationGroup& item) const;
 
+    // Dropping.
+    void forgetDraggedAnimation();
+    bool decideDrag(const QPointF& point, int track, int layer);
+    bool allowedSpan(const QPointF& point, int track, int layer);
+    double placedX(double pointX, double width) const;
+    bool dragAccepted() const;
+    double finalX(const QMAnimationGroup& item) const;
+    void startPush();
+    // One eighth of the way; true once the last step is done.
+    bool applyPushStep();
+    void pushStep();
+    void stopPushTimer();
+    // Moves the pushed items back at once, no animation.
+    void returnMovedItemsAtOnce();
+    void moveWithOwnItems(QMAnimationGroup* item, double dx);
+    QMAnimationGroupPointers dragRowItems() const;
+    void itemsDidLeave() override;
+
     QMAnimationEngine m_animationEngine;
     std::vector<const QMOpenGLObjectList*> m_objectsOfAllTracks; // reused every frame
     int m_avoidDrawingCounter = 0;
@@ -256,4 +330,26 @@ private:
 
     Dictionary m_editedAnimationsDictionary;
     bool m_animationDidChangeDuringEditing = false;
+
+    QMDragPayload m_dragPayload;
+    std::shared_ptr<QMAnimationGroup> m_draggedAnimation;
+    bool m_dragDrawDraggedAnimation = false;
+    int m_dragTrack = -1;
+    int m_dragLayer = -1;
+    QMAnimationGroup* m_dragAllowedLayerItem = nullptr;
+    double m_dragAllowedMinX = 0;
+    double m_dragAllowedMaxX = 0;
+    QMAnimationGroupPointers m_dragMovedItems;
+    double m_dragMovedToRight = 0;
+    double m_dragLastX = -1;
+    bool m_dragLastAnswer = false;
+    // The push animation: per item (and the items it carries) the whole way and the steps done.
+    struct PushMove {
+        QMAnimationGroup* item;
+        QMAnimationGroupPointers carried;
+        double distance;
+    };
+    std::vector<PushMove> m_pushMoves;
+    int m_pushStepsDone = 0;
+    Clock::TimerId m_pushTimer = 0;
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 class AlertPresenter;
+class QMBehavior;
 class Clock;
 class NotificationCenter;
 class Pasteboard;
@@ -47,6 +48,8 @@ struct QMTimeLineServices {
     std::function<long long()> textureMemory;
     // Drops every picture and frame the pools hold before the media are loaded again.
     std::function<void()> releaseAllTextures;
+    // The document's behaviors by class name (plug-ins included); the built-in classes when absent.
+    std::function<std::unique_ptr<QMBehavior>(const QString& className)> newBehaviorOfClassName;
 
     NotificationCenter& center() const; // the given center, else the process's
 };

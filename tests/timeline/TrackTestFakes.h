@@ -76,7 +76,12 @@ public:
         return make(QStringLiteral("transparent"), size, transparentPictures);
     }
     QMTexturePoolRef emptyPool() override { return std::make_shared<TrackFakePool>(0); }
+    bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter&) override
+    {
+        return int(paths.size()) <= maxFiles;
+    }
 
+    int maxFiles = 1000;
     int albumPictures = 3;
     int filePictures = 2;
     int demoPictures = 0; // negative: the demo pool fails

@@ -69,8 +69,21 @@ public:
     QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int, int) override { return make(false); }
     QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int) override { return make(false); }
     QMTexturePoolRef emptyPool() override { return std::make_shared<EditTestPool>(0); }
+    // The real limit walks folders; here each path is one file, and too many are refused after
+    // the alert that the real limit shows.
+    bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts) override
+    {
+        ++fileCountChecks;
+        if (int(paths.size()) <= maxFiles)
+            return true;
+        alerts.showAlert(
+            QStringLiteral("Import Media"), QStringLiteral("too many"), { QStringLiteral("Abort") });
+        return false;
+    }
 
     int pictures = 3;
+    int maxFiles = 1000;
+    int fileCountChecks = 0;
     bool albumFails = false;
     bool filesFail = false;
 

@@ -2,11 +2,17 @@
 
 #include "timeline/QMLeftTimeLineView.h"
 #include "timeline/QMTrackHeaderCommands.h"
+#include "timeline/QMTrackHeaderDrop.h"
+#include "ui/platform/QMMimeDataPasteboard.h"
 #include "ui/timeline/QMAnimationGroupPainter.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QInputDialog>
@@ -137,6 +143,83 @@ void QMLeftTimeLineViewWidget::paintEvent(QPaintEvent* event)
     }
     // The right edge in the timeline's scale line colour.
     p.fillRect(QRectF(width() - 1, 0, 1, height()), QMTimeLineArtwork::grey(0.4));
+    drawInsertionMark(p);
+}
+
+void QMLeftTimeLineViewWidget::drawInsertionMark(QPainter& p) const
+{
+    if (!m_drop)
+        return;
+    const QMInsertionMark mark = m_drop->insertionMark(height());
+    if (!mark.visible)
+        return;
+    const double right = width();
+    p.fillRect(QRectF(mark.x, mark.y, right - mark.x, 3), Qt::red);
+    if (mark.encloses) {
+        p.fillRect(QRectF(mark.x, mark.y2, right - mark.x, 3), Qt::red);
+        p.fillRect(QRectF(mark.x, mark.y, 3, mark.y2 + 3 - mark.y), Qt::red);
+    }
+}
+
+void QMLeftTimeLineViewWidget::setDropTarget(QMTrackHeaderDrop* drop)
+{
+    m_drop = drop;
+    setAcceptDrops(drop != nullptr);
+}
+
+namespace {
+
+void answer(QDropEvent* event, bool accepted)
+{
+    if (accepted) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace
+
+void QMLeftTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_drop) {
+        event->ignore();
+        return;
+    }
+    const QMMimeDataPasteboard pasteboard(event->mimeData());
+    const bool accepted = m_drop->draggingEntered(pasteboard, event->position());
+    // A known payload keeps the moves coming even where it cannot be dropped.
+    answer(event, accepted || m_drop->dragType() != QMDragKind::None);
+}
+
+void QMLeftTimeLineViewWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_drop)
+        return event->ignore();
+    const QMMimeDataPasteboard pasteboard(event->mimeData());
+    answer(event, m_drop->draggingUpdated(pasteboard, event->position()));
+}
+
+void QMLeftTimeLineViewWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (m_drop)
+        m_drop->draggingExited();
+    event->accept();
+}
+
+void QMLeftTimeLineViewWidget::dropEvent(QDropEvent* event)
+{
+    if (!m_drop)
+        return event->ignore();
+    const QMMimeDataPasteboard pasteboard(event->mimeData());
+    const bool accepted = m_drop->performDragOperation(pasteboard, event->position());
+    answer(event, accepted);
+    if (accepted)
+        m_drop->concludeDragOperation();
+    else
+        m_drop->draggingExited();
+    update();
 }
 
 void QMLeftTimeLineViewWidget::mousePressEvent(QMouseEvent* event)

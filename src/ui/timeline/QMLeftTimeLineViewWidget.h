@@ -12,6 +12,7 @@
 class QLineEdit;
 class QMLeftTimeLineView;
 class QMTrackHeaderCommands;
+class QMTrackHeaderDrop;
 class QMenu;
 
 // Which part of the header a point falls on.
@@ -38,6 +39,9 @@ public:
     // reports its clicks.
     void setCommands(QMTrackHeaderCommands* commands) { m_commands = commands; }
     QMTrackHeaderCommands* commands() const { return m_commands; }
+    // Where drops on the header go; without one the header takes no drops.
+    void setDropTarget(QMTrackHeaderDrop* drop);
+    QMTrackHeaderDrop* dropTarget() const { return m_drop; }
     // The album names of the "Set Media to Album" submenu.
     void setAlbumNamesProvider(std::function<QStringList()> provider) { m_albumNames = std::move(provider); }
     // Choosers for "Set Media to Files..." and "Set Media to Demos..."; by default a file
@@ -63,9 +67,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void click(QMouseEvent* event, int clickCount);
+    void drawInsertionMark(QPainter& painter) const;
     void commitTitle();
     void showTitleEditor();
     std::optional<QStringList> chooseFiles();
@@ -73,6 +82,7 @@ private:
 
     QMLeftTimeLineView& m_tracks;
     QMTrackHeaderCommands* m_commands = nullptr;
+    QMTrackHeaderDrop* m_drop = nullptr;
     std::function<QStringList()> m_albumNames;
     std::function<std::optional<QStringList>()> m_filesChooser;
     std::function<std::optional<int>()> m_demoCountChooser;

@@ -1,7 +1,9 @@
 #include "ui/timeline/QMTimeLinePane.h"
 
+#include "rendering/QMOpenGLFeatures.h"
 #include "timeline/QMTimeLineController.h"
 #include "timeline/QMTrackHeaderCommands.h"
+#include "timeline/QMTrackHeaderDrop.h"
 #include "ui/timeline/QMLeftTimeLineViewWidget.h"
 #include "ui/timeline/QMPlaybackTimer.h"
 #include "ui/timeline/QMRulerView.h"
@@ -9,10 +11,13 @@
 #include "ui/timeline/QMScrollView.h"
 #include "ui/timeline/QMTLHeadView.h"
 #include "ui/timeline/QMTLTailView.h"
+#include "ui/timeline/QMTextureSizePopUp.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 #include "ui/timeline/QMTimeLineViewWidget.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollBar>
 
 #include <cmath>
@@ -30,8 +35,27 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
     , m_horizontalRuler(new QMRulerView(Qt::Horizontal, m_scale, m_head))
     , m_playback(new QMPlaybackTimer(controller, this))
     , m_headerCommands(std::make_unique<QMTrackHeaderCommands>(controller))
+    , m_headerDrop(std::make_unique<QMTrackHeaderDrop>(controller))
+    , m_textureSizePopUp(nullptr)
 {
     m_header->setCommands(m_headerCommands.get());
+    m_header->setDropTarget(m_headerDrop.get());
+    m_headerDrop->setNeedsDisplayHandler([this] { m_header->update(); });
+
+    // The track options below the headers: the photo size, as far as the card takes it.
+    const QMOpenGLGlobals& gl = qmOpenGLGlobals();
+    const int maxTextureSize
+        = gl.openGLFeatureTested ? gl.QM_OPENGL_EXTENSIONS.maxTextureSize : QMTextureSizePopUp::largestSize;
+    m_textureSizePopUp = new QMTextureSizePopUp(controller, maxTextureSize, m_tail->trackTailView());
+    auto* options = new QHBoxLayout(m_tail->trackTailView());
+    options->setContentsMargins(4, 0, 2, 0);
+    options->setSpacing(4);
+    auto* label = new QLabel(QStringLiteral("Photo Size"), m_tail->trackTailView());
+    label->setFont(QMTimeLineArtwork::labelFont());
+    label->setAccessibleName(QStringLiteral("Photo size label"));
+    label->setBuddy(m_textureSizePopUp);
+    options->addWidget(label);
+    options->addWidget(m_textureSizePopUp, 1);
     setObjectName(QStringLiteral("QMTimeLinePane"));
     setAccessibleName(QStringLiteral("Timeline pane"));
     m_scroll->setWidget(m_timeLine);
@@ -129,6 +153,8 @@ void QMTimeLinePane::timeLineSizeChanged()
         m_timeLine->resize(size);
     m_scale->resize(size.width(), QMScaleViewWidget::rulerHeight);
     m_header->resize(m_header->sizeHint());
+    // A project read anew brings its own photo size.
+    m_textureSizePopUp->selectCurrentSize();
 }
 
 void QMTimeLinePane::scrollTo(const QPointF& origin)

@@ -18,6 +18,8 @@ class QMTLHeadView;
 class QMTLTailView;
 class QMTimeLineController;
 class QMTrackHeaderCommands;
+class QMTrackHeaderDrop;
+class QMTextureSizePopUp;
 class QMTimeLineDisplay;
 class QMTimeLineViewWidget;
 
@@ -43,6 +45,8 @@ public:
     QMTLTailView* tailView() const { return m_tail; }
     QMPlaybackTimer* playbackTimer() const { return m_playback; }
     QMTrackHeaderCommands& headerCommands() const { return *m_headerCommands; }
+    QMTrackHeaderDrop& headerDrop() const { return *m_headerDrop; }
+    QMTextureSizePopUp* textureSizePopUp() const { return m_textureSizePopUp; }
 
 signals:
     void playbackStateChanged(bool playing);
@@ -66,4 +70,6 @@ private:
     QMRulerView* m_horizontalRuler;
     QMPlaybackTimer* m_playback;
     std::unique_ptr<QMTrackHeaderCommands> m_headerCommands;
+    std::unique_ptr<QMTrackHeaderDrop> m_headerDrop;
+    QMTextureSizePopUp* m_textureSizePopUp;
 };

@@ -1,12 +1,17 @@
 #include "ui/timeline/QMTimeLineViewWidget.h"
 
 #include "timeline/QMTimeLineController.h"
+#include "ui/platform/QMMimeDataPasteboard.h"
 #include "ui/timeline/QMAnimationGroupPainter.h"
 #include "ui/timeline/QMKeyTranslation.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPaintEvent>
@@ -46,6 +51,7 @@ QMTimeLineViewWidget::QMTimeLineViewWidget(QMTimeLineController& controller, QWi
     setAccessibleDescription(QStringLiteral("Tracks and their items; one pixel is one frame"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     const QSizeF bounds = m_controller.bounds();
     resize(int(std::ceil(bounds.width())), int(std::ceil(bounds.height())));
@@ -124,6 +130,7 @@ void QMTimeLineViewWidget::paintEvent(QPaintEvent* event)
     painter.fillRect(dirty, backgroundColor());
     drawTracks(painter, dirty);
     drawItems(painter, dirty);
+    drawDraggedAnimation(painter);
     drawSnappedObjectIndicator(painter);
     drawTrackOptions(painter, dirty);
     drawPlayhead(painter);
@@ -165,6 +172,20 @@ void QMTimeLineViewWidget::drawItems(QPainter& p, const QRectF& dirty) const
             draw(*item, false);
     if (selected)
         draw(*selected, true);
+}
+
+void QMTimeLineViewWidget::drawDraggedAnimation(QPainter& p) const
+{
+    const QMAnimationGroup* dragged = m_controller.draggedAnimation();
+    if (!dragged || !m_controller.dragDrawDraggedAnimation())
+        return;
+    // Four 3-pixel red bars around where the drop would go.
+    const QRectF f = dragged->frame();
+    const double h = f.height() + 1;
+    p.fillRect(QRectF(f.x(), f.y(), f.width(), 3), Qt::red);
+    p.fillRect(QRectF(f.x(), f.y() + h - 3, f.width(), 3), Qt::red);
+    p.fillRect(QRectF(f.x(), f.y(), 3, h), Qt::red);
+    p.fillRect(QRectF(f.x() + f.width() - 3, f.y(), 3, h), Qt::red);
 }
 
 void QMTimeLineViewWidget::drawSnappedObjectIndicator(QPainter& p) const
@@ -402,4 +423,53 @@ void QMTimeLineViewWidget::contextMenuEvent(QContextMenuEvent* event)
         });
     }
     popup.exec(event->globalPos());
+}
+
+// --- Drops ---
+
+namespace {
+
+// Drops always copy: the source keeps what it offered.
+void answer(QDropEvent* event, bool accepted)
+{
+    if (accepted) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace
+
+void QMTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMMimeDataPasteboard pasteboard(event->mimeData());
+    const bool accepted = m_controller.draggingEntered(pasteboard, event->position());
+    // A known payload keeps the moves coming even where it cannot be dropped.
+    answer(event, accepted || m_controller.dragType() != QMDragKind::None);
+}
+
+void QMTimeLineViewWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QMMimeDataPasteboard pasteboard(event->mimeData());
+    answer(event, m_controller.draggingUpdated(pasteboard, event->position()));
+}
+
+void QMTimeLineViewWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_controller.draggingExited();
+    event->accept();
+}
+
+void QMTimeLineViewWidget::dropEvent(QDropEvent* event)
+{
+    const QMMimeDataPasteboard pasteboard(event->mimeData());
+    const bool accepted = m_controller.performDragOperation(pasteboard, event->position());
+    answer(event, accepted);
+    if (accepted)
+        m_controller.concludeDragOperation();
+    else
+        m_controller.draggingExited();
+    update();
 }

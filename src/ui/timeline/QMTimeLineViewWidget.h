@@ -54,10 +54,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void drawTracks(QPainter& painter, const QRectF& dirty) const;
     void drawItems(QPainter& painter, const QRectF& dirty) const;
+    void drawDraggedAnimation(QPainter& painter) const;
     void drawSnappedObjectIndicator(QPainter& painter) const;
     void drawTrackOptions(QPainter& painter, const QRectF& dirty) const;
     void drawPlayhead(QPainter& painter) const;
