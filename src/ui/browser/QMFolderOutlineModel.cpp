@@ -3,7 +3,7 @@
 #include "document/FileSystemItem.h"
 #include "document/QMMediaController.h"
 #include "foundation/PasteboardTypes.h"
-#include "ui/browser/QMMimeDataPasteboard.h"
+#include "ui/platform/QMMimeDataPasteboard.h"
 
 #include <QMimeData>
 

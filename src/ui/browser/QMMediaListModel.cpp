@@ -2,7 +2,7 @@
 
 #include "foundation/PasteboardTypes.h"
 #include "ui/browser/QMMediaIcons.h"
-#include "ui/browser/QMMimeDataPasteboard.h"
+#include "ui/platform/QMMimeDataPasteboard.h"
 
 #include <QMimeData>
 

@@ -4,9 +4,27 @@
 
 #include <QMimeData>
 
+QMMimeDataPasteboard::QMMimeDataPasteboard(QMimeData& mimeData)
+    : m_mimeData(&mimeData)
+    , m_writable(&mimeData)
+{
+}
+
 QMMimeDataPasteboard::QMMimeDataPasteboard(const QMimeData* mimeData)
     : m_mimeData(mimeData)
 {
+}
+
+void QMMimeDataPasteboard::clear()
+{
+    if (m_writable)
+        m_writable->clear();
+}
+
+void QMMimeDataPasteboard::setData(const QString& type, const QByteArray& data)
+{
+    if (m_writable)
+        m_writable->setData(PasteboardTypes::mimeType(type), data);
 }
 
 QByteArray QMMimeDataPasteboard::data(const QString& type) const

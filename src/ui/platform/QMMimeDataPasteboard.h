@@ -1,19 +1,23 @@
 #pragma once
 // A drag's data seen as a pasteboard: each type name is one MIME format of the data, as on the
-// clipboard. Read only: what a drag carries belongs to its source.
+// clipboard, so the timeline reads a drag and a paste alike. A drag source fills its own data; a
+// drop target only reads what the source gave.
 #include "foundation/Pasteboard.h"
 
 class QMimeData;
 
 class QMMimeDataPasteboard : public Pasteboard {
 public:
+    // Writable: the data of a drag being started.
+    explicit QMMimeDataPasteboard(QMimeData& mimeData);
+    // Read only: a drop's data belongs to its source; writing leaves it as it is.
     explicit QMMimeDataPasteboard(const QMimeData* mimeData);
-    // Writing to a drag's data is not possible; these leave it as it is.
-    void clear() override { }
-    void setData(const QString&, const QByteArray&) override { }
+    void clear() override;
+    void setData(const QString& type, const QByteArray& data) override;
     QByteArray data(const QString& type) const override;
     QStringList types() const override;
 
 private:
     const QMimeData* m_mimeData;
+    QMimeData* m_writable = nullptr;
 };
