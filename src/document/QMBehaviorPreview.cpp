@@ -26,21 +26,26 @@ void QMBehaviorPreview::stop()
     m_timer = 0;
 }
 
+bool QMBehaviorPreview::preparePictures()
+{
+    if (m_pool)
+        return true;
+    m_pool = m_pools.sharedTexturePoolWithNumberOfDemoPhotos(numberOfDemoPhotos, textureSize);
+    if (!m_pool)
+        return false;
+    m_ownedObjects = m_tracks.createNewOpenGLObjectsArrayForTexturePool(m_pool);
+    m_objects.clear();
+    for (const auto& object : m_ownedObjects)
+        m_objects.push_back(object.get());
+    m_objectArrays = { &m_objects };
+    return true;
+}
+
 void QMBehaviorPreview::setSelectedBehavior(const QString& className, const QString& title)
 {
     stop();
-    if (className.isEmpty())
+    if (className.isEmpty() || !preparePictures())
         return;
-    if (!m_pool) {
-        m_pool = m_pools.sharedTexturePoolWithNumberOfDemoPhotos(numberOfDemoPhotos, textureSize);
-        if (!m_pool)
-            return;
-        m_ownedObjects = m_tracks.createNewOpenGLObjectsArrayForTexturePool(m_pool);
-        m_objects.clear();
-        for (const auto& object : m_ownedObjects)
-            m_objects.push_back(object.get());
-        m_objectArrays = { &m_objects };
-    }
     std::unique_ptr<QMBehavior> behavior = m_behaviors ? m_behaviors(className) : nullptr;
     m_animations.clear();
     m_animation.reset();

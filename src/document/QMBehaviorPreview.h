@@ -33,6 +33,9 @@ public:
 
     // Restarts the preview with the entry's class from frame 0; an empty class only stops it.
     void setSelectedBehavior(const QString& className, const QString& title);
+    // Loads the demo photos the previews show, once. Loading may show a progress panel, so the
+    // library does it before the first press (a panel opening under a press ends its drag).
+    bool preparePictures();
     void playOneFrameInBehaviorPreview();
     void stop();
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,6 +112,17 @@ void QMBehaviorLibraryPane::selectionDidChange()
     m_status->setText(m_entryTitle);
     if (m_previewView)
         m_previewView->view().setOpenGLObjectsArrays(m_preview->previewOpenGLObjectsArray());
+}
+
+void QMBehaviorLibraryPane::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The pictures load once the pane is on screen, not under the first press on an entry.
+    if (m_preview)
+        QTimer::singleShot(0, this, [this] {
+            if (m_preview)
+                m_preview->preparePictures();
+        });
 }
 
 void QMBehaviorLibraryPane::restartPreview()

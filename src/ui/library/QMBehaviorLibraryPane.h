@@ -37,6 +37,9 @@ public:
     void takeCameraValueFrom(QMOpenGLView&) override { }
     void beginDragging(QMOpenGLView& view) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void selectionDidChange();
 

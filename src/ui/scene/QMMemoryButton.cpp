@@ -6,6 +6,8 @@ QMMemoryButton::QMMemoryButton(QWidget* parent)
     setAccessibleName(QStringLiteral("Graphics memory"));
     setToolTip(QStringLiteral("Graphics memory in use; click for details"));
     setAutoRaise(true);
+    // The title changes in place; without its own background the old digits showed through.
+    setAutoFillBackground(true);
     QFont small = font();
     small.setPointSizeF(9);
     setFont(small);
