@@ -1,0 +1,48 @@
+#pragma once
+// How the live sound follows the playhead. The playhead is the master clock: it runs on the
+// system clock from the frame and the moment playback last (re)started, which every start, jump
+// and repeat loop renews. The sound is put at the playhead's place at each renewal, and again
+// when what is heard drifts further than the tolerance from it; otherwise it plays on untouched.
+#include <cstdint>
+
+struct QMPlayheadClock {
+    bool playing = false;
+    int playheadAtPlayStart = 0;
+    double timeAtPlayStart = 0; // seconds on the playback clock
+    int framesPerSecond = 25;
+    // The show's second the playhead is at at the given time of the same clock.
+    double showSecondAt(double now) const
+    {
+        return double(playheadAtPlayStart) / framesPerSecond + (now - timeAtPlayStart);
+    }
+    bool sameRun(const QMPlayheadClock& other) const
+    {
+        return playing == other.playing && playheadAtPlayStart == other.playheadAtPlayStart
+            && timeAtPlayStart == other.timeAtPlayStart && framesPerSecond == other.framesPerSecond;
+    }
+};
+
+class QMAudioSync {
+public:
+    static constexpr double tolerance = 0.030; // seconds
+
+    enum class Step {
+        Nothing, // plays on (or stays quiet)
+        Start, // from showSecond: playback started, jumped or looped
+        Resync, // from showSecond: drifted away
+        Stop,
+    };
+    struct Decision {
+        Step step = Step::Nothing;
+        double showSecond = 0;
+    };
+
+    // heardSecond: the show's second the listener hears now, negative when nothing plays.
+    Decision update(const QMPlayheadClock& clock, double now, double heardSecond);
+    double lastDrift() const { return m_drift; }
+
+private:
+    QMPlayheadClock m_clock;
+    bool m_sounding = false;
+    double m_drift = 0;
+};
