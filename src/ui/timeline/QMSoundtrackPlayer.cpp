@@ -1,0 +1,164 @@
+#include "ui/timeline/QMSoundtrackPlayer.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "timeline/QMTimeLineController.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+
+#include <algorithm>
+
+namespace {
+constexpr int kPollMilliseconds = 10;
+constexpr int kBytesPerSample = 2 * QMAudioDecoder::channels;
+// Enough queued sound to ride over a slow frame, little enough to follow a jump at once.
+constexpr int kBufferMilliseconds = 120;
+
+QAudioFormat soundFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(QMSoundtrackSampleRate);
+    format.setChannelCount(QMAudioDecoder::channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+} // namespace
+
+QMSoundtrackPlayer::QMSoundtrackPlayer(QMTimeLineController& controller, QObject* parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_buffer(std::size_t(QMSoundtrackSampleRate) * QMAudioDecoder::channels)
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    m_hasOutput = !device.isNull() && device.isFormatSupported(soundFormat());
+    m_poll.setInterval(kPollMilliseconds);
+    m_poll.setTimerType(Qt::PreciseTimer);
+    connect(&m_poll, &QTimer::timeout, this, &QMSoundtrackPlayer::poll);
+}
+
+QMSoundtrackPlayer::~QMSoundtrackPlayer()
+{
+    end();
+}
+
+void QMSoundtrackPlayer::setSoundtrack(const QMSoundtrack& soundtrack)
+{
+    if (soundtrack == m_soundtrack)
+        return;
+    end();
+    m_soundtrack = soundtrack;
+    m_stream.reset();
+    m_warned = false;
+    m_sync = QMAudioSync();
+    if (m_soundtrack.isEmpty())
+        m_poll.stop();
+    else
+        m_poll.start();
+}
+
+QMPlayheadClock QMSoundtrackPlayer::playheadClock() const
+{
+    return { m_controller.isPlaying(), m_controller.playheadAtPlayStart(), m_controller.timeAtPlayStart(),
+        m_controller.framesPerSecond() };
+}
+
+int QMSoundtrackPlayer::showFrames() const
+{
+    return m_controller.markOut() > 0 ? m_controller.markOut() : m_controller.lastAnimatedFrame() + 1;
+}
+
+double QMSoundtrackPlayer::playheadSecond() const
+{
+    const Clock* clock = m_controller.services().clock;
+    return clock ? playheadClock().showSecondAt(clock->now()) : 0.0;
+}
+
+double QMSoundtrackPlayer::heardSecond() const
+{
+    if (!m_sink || m_sink->processedUSecs() <= 0)
+        return -1;
+    return m_sinkStartSecond + double(m_sink->processedUSecs()) / 1e6;
+}
+
+void QMSoundtrackPlayer::poll()
+{
+    const Clock* clock = m_controller.services().clock;
+    if (!clock)
+        return;
+    const QMAudioSync::Decision decision = m_sync.update(playheadClock(), clock->now(), heardSecond());
+    switch (decision.step) {
+    case QMAudioSync::Step::Nothing:
+        break;
+    case QMAudioSync::Step::Start:
+        begin(decision.showSecond);
+        break;
+    case QMAudioSync::Step::Resync:
+        // Shift what is still to be written rather than restart the device, whose own start-up
+        // delay would only make it drift again.
+        if (m_stream && m_sink) {
+            const double drift = m_sync.lastDrift();
+            m_stream->seek(m_stream->position() - QMAudioStream::sampleAtSecond(drift));
+            m_sinkStartSecond -= drift;
+            ++m_resyncs;
+        }
+        break;
+    case QMAudioSync::Step::Stop:
+        end();
+        break;
+    }
+    feed();
+}
+
+void QMSoundtrackPlayer::begin(double showSecond)
+{
+    end();
+    if (!m_stream) {
+        m_stream
+            = std::make_unique<QMAudioStream>(m_soundtrack, m_controller.framesPerSecond(), showFrames());
+        const bool readable = m_stream->start();
+        if (!m_stream->missing().isEmpty() && !m_warned) {
+            m_warned = true;
+            if (m_missing)
+                m_missing(m_stream->missing());
+        }
+        if (!readable)
+            return; // a silent show
+    }
+    if (!m_hasOutput)
+        return;
+    m_stream->seek(QMAudioStream::sampleAtSecond(showSecond));
+    m_sinkStartSecond = showSecond;
+    QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    m_sink = std::make_unique<QAudioSink>(device, soundFormat());
+    m_sink->setBufferSize(QMSoundtrackSampleRate * kBytesPerSample * kBufferMilliseconds / 1000);
+    m_device = m_sink->start();
+    if (!m_device || m_sink->error() != QAudio::NoError) {
+        qmLog("No sound: the audio output could not be opened");
+        m_sink.reset();
+        m_device = nullptr;
+        m_hasOutput = false;
+    }
+}
+
+void QMSoundtrackPlayer::end()
+{
+    if (m_sink)
+        m_sink->stop();
+    m_sink.reset();
+    m_device = nullptr;
+}
+
+void QMSoundtrackPlayer::feed()
+{
+    if (!m_sink || !m_device || !m_stream)
+        return;
+    const int samples = std::min(
+        int(m_sink->bytesFree() / kBytesPerSample), int(m_buffer.size() / QMAudioDecoder::channels));
+    if (samples <= 0)
+        return;
+    m_stream->read(m_buffer.data(), samples);
+    m_device->write(reinterpret_cast<const char*>(m_buffer.data()), qint64(samples) * kBytesPerSample);
+}
