@@ -3,6 +3,9 @@
 // system clock from the frame and the moment playback last (re)started, which every start, jump
 // and repeat loop renews. The sound is put at the playhead's place at each renewal, and again
 // when what is heard drifts further than the tolerance from it; otherwise it plays on untouched.
+// Devices report what they have played in steps of tens of milliseconds, so the drift is the
+// mean over the last window of looks.
+#include <array>
 #include <cstdint>
 
 struct QMPlayheadClock {
@@ -24,7 +27,8 @@ struct QMPlayheadClock {
 
 class QMAudioSync {
 public:
-    static constexpr double tolerance = 0.030; // seconds
+    static constexpr double tolerance = 0.020; // seconds
+    static constexpr int window = 25; // looks
 
     enum class Step {
         Nothing, // plays on (or stays quiet)
@@ -39,10 +43,21 @@ public:
 
     // heardSecond: the show's second the listener hears now, negative when nothing plays.
     Decision update(const QMPlayheadClock& clock, double now, double heardSecond);
+    // The mean drift (heard minus playhead, seconds) that the last resync corrected.
     double lastDrift() const { return m_drift; }
 
 private:
+    void clearWindow()
+    {
+        m_count = 0;
+        m_sum = 0;
+    }
+
     QMPlayheadClock m_clock;
     bool m_sounding = false;
     double m_drift = 0;
+    std::array<double, window> m_drifts {};
+    int m_count = 0; // looks so far, up to the window
+    int m_next = 0;
+    double m_sum = 0;
 };

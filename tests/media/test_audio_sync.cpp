@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace {
 
-TEST(AudioSyncTest, FollowsThePlayheadClock)
+TEST(AudioSyncTest, StartsWithEveryRunOfThePlayheadClock)
 {
     using Step = QMAudioSync::Step;
     const QMPlayheadClock stopped;
@@ -23,7 +25,7 @@ TEST(AudioSyncTest, FollowsThePlayheadClock)
         const char* what;
         QMPlayheadClock clock;
         double now;
-        double heard;
+        double heard; // negative: nothing heard yet
         Step step;
         double showSecond;
     };
@@ -31,9 +33,7 @@ TEST(AudioSyncTest, FollowsThePlayheadClock)
         { "stopped and silent", stopped, 9.0, -1, Step::Nothing, 0 },
         { "play starts where the playhead is", fromFrame50, 10.0, -1, Step::Start, 2.0 },
         { "the device has not begun", fromFrame50, 10.05, -1, Step::Nothing, 0 },
-        { "in step", fromFrame50, 11.0, 3.0 + 0.02, Step::Nothing, 0 },
-        { "behind by more than the tolerance", fromFrame50, 11.5, 3.5 - 0.05, Step::Resync, 3.5 },
-        { "late but within", fromFrame50, 11.6, 3.6 - 0.025, Step::Nothing, 0 },
+        { "far off, but one look is no drift", fromFrame50, 10.1, 5.0, Step::Nothing, 0 },
         { "the loop restarts the run", looped, 12.1, 4.1, Step::Start, 1.1 },
         { "stop", stopped, 13.0, 2.0, Step::Stop, 0 },
         { "stays stopped", stopped, 13.1, -1, Step::Nothing, 0 },
@@ -43,8 +43,51 @@ TEST(AudioSyncTest, FollowsThePlayheadClock)
     for (const Case& c : cases) {
         const QMAudioSync::Decision decision = sync.update(c.clock, c.now, c.heard);
         EXPECT_EQ(decision.step, c.step) << c.what;
-        if (c.step == Step::Start || c.step == Step::Resync) {
+        if (c.step == Step::Start) {
             EXPECT_NEAR(decision.showSecond, c.showSecond, 1e-9) << c.what;
+        }
+    }
+}
+
+TEST(AudioSyncTest, ResyncsOnlyWhenAWindowOfLooksDrifts)
+{
+    using Step = QMAudioSync::Step;
+    constexpr int full = QMAudioSync::window;
+    // Looks 10 ms apart hearing the playhead's second plus the drift of each look in turn.
+    struct Case {
+        const char* what;
+        std::vector<double> drifts;
+        Step step; // at the last look; the ones before do nothing
+    };
+    std::vector<double> noisy;
+    for (int i = 0; i < full; ++i)
+        noisy.push_back(i % 2 ? 0.035 : -0.025); // each look alone past the tolerance
+    std::vector<double> oneLate(full, 0.0);
+    oneLate[0] = 0.2;
+    const Case cases[] = {
+        { "in step", std::vector<double>(full, 0.015), Step::Nothing },
+        { "behind", std::vector<double>(full, -0.03), Step::Resync },
+        { "ahead", std::vector<double>(full, 0.05), Step::Resync },
+        { "not yet a window", std::vector<double>(full - 1, -0.05), Step::Nothing },
+        { "one late look", oneLate, Step::Nothing },
+        { "noisy around the playhead", noisy, Step::Nothing },
+    };
+    for (const Case& c : cases) {
+        QMAudioSync sync;
+        const QMPlayheadClock clock { true, 50, 10.0, 25 };
+        ASSERT_EQ(sync.update(clock, 10.0, -1).step, Step::Start);
+        double sum = 0;
+        for (std::size_t look = 0; look < c.drifts.size(); ++look) {
+            const double now = 10.01 + 0.01 * double(look);
+            const QMAudioSync::Decision decision
+                = sync.update(clock, now, clock.showSecondAt(now) + c.drifts[look]);
+            sum += c.drifts[look];
+            const bool last = look + 1 == c.drifts.size();
+            EXPECT_EQ(decision.step, last ? c.step : Step::Nothing) << c.what << ", look " << look;
+            if (last && c.step == Step::Resync) {
+                EXPECT_NEAR(decision.showSecond, clock.showSecondAt(now), 1e-9) << c.what;
+                EXPECT_NEAR(sync.lastDrift(), sum / double(c.drifts.size()), 1e-9) << c.what;
+            }
         }
     }
 }

@@ -41,14 +41,19 @@ QMSoundtrackPlayer::QMSoundtrackPlayer(QMTimeLineController& controller, QObject
 
 QMSoundtrackPlayer::~QMSoundtrackPlayer()
 {
-    end();
+    if (m_sink)
+        m_sink->stop();
 }
 
 void QMSoundtrackPlayer::setSoundtrack(const QMSoundtrack& soundtrack)
 {
     if (soundtrack == m_soundtrack)
         return;
-    end();
+    if (m_sink)
+        m_sink->stop();
+    m_sink.reset();
+    m_device = nullptr;
+    m_sounding = false;
     m_soundtrack = soundtrack;
     m_stream.reset();
     m_warned = false;
@@ -78,9 +83,18 @@ double QMSoundtrackPlayer::playheadSecond() const
 
 double QMSoundtrackPlayer::heardSecond() const
 {
-    if (!m_sink || m_sink->processedUSecs() <= 0)
+    const Clock* clock = m_controller.services().clock;
+    if (!m_sink || !m_sounding || !clock)
         return -1;
-    return m_sinkStartSecond + double(m_sink->processedUSecs()) / 1e6;
+    const qint64 processed = m_sink->processedUSecs();
+    const double now = clock->now();
+    if (processed != m_processed) {
+        m_processed = processed;
+        m_processedAt = now;
+    }
+    // Between steps the device goes on playing; a count that stops moving means it stalled.
+    const double since = std::clamp(now - m_processedAt, 0.0, 0.5);
+    return m_sinkStartSecond + double(processed) / 1e6 + since;
 }
 
 void QMSoundtrackPlayer::poll()
@@ -114,7 +128,6 @@ void QMSoundtrackPlayer::poll()
 
 void QMSoundtrackPlayer::begin(double showSecond)
 {
-    end();
     if (!m_stream) {
         m_stream
             = std::make_unique<QMAudioStream>(m_soundtrack, m_controller.framesPerSecond(), showFrames());
@@ -124,36 +137,43 @@ void QMSoundtrackPlayer::begin(double showSecond)
             if (m_missing)
                 m_missing(m_stream->missing());
         }
-        if (!readable)
-            return; // a silent show
+        m_readable = readable;
     }
-    if (!m_hasOutput)
-        return;
+    if (!m_readable || !m_hasOutput)
+        return; // a silent show
+    // One output stream for as long as the soundtrack stays: a new one can take the sound server
+    // a while to start, so jumps and stops keep it and only move where the sound is read from.
+    if (!m_sink) {
+        m_sink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), soundFormat());
+        m_sink->setBufferSize(QMSoundtrackSampleRate * kBytesPerSample * kBufferMilliseconds / 1000);
+        m_device = m_sink->start();
+        if (!m_device || m_sink->error() != QAudio::NoError) {
+            qmLog("No sound: the audio output could not be opened");
+            m_sink.reset();
+            m_device = nullptr;
+            m_hasOutput = false;
+            return;
+        }
+    } else if (m_sink->state() == QAudio::SuspendedState) {
+        m_sink->resume();
+    }
+    m_sounding = true;
     m_stream->seek(QMAudioStream::sampleAtSecond(showSecond));
-    m_sinkStartSecond = showSecond;
-    QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    m_sink = std::make_unique<QAudioSink>(device, soundFormat());
-    m_sink->setBufferSize(QMSoundtrackSampleRate * kBytesPerSample * kBufferMilliseconds / 1000);
-    m_device = m_sink->start();
-    if (!m_device || m_sink->error() != QAudio::NoError) {
-        qmLog("No sound: the audio output could not be opened");
-        m_sink.reset();
-        m_device = nullptr;
-        m_hasOutput = false;
-    }
+    m_processed = m_sink->processedUSecs();
+    m_processedAt = m_controller.services().clock ? m_controller.services().clock->now() : 0;
+    m_sinkStartSecond = showSecond - double(m_processed) / 1e6;
 }
 
 void QMSoundtrackPlayer::end()
 {
-    if (m_sink)
-        m_sink->stop();
-    m_sink.reset();
-    m_device = nullptr;
+    m_sounding = false;
+    if (m_sink && m_sink->state() != QAudio::SuspendedState)
+        m_sink->suspend();
 }
 
 void QMSoundtrackPlayer::feed()
 {
-    if (!m_sink || !m_device || !m_stream)
+    if (!m_sink || !m_device || !m_stream || !m_sounding)
         return;
     const int samples = std::min(
         int(m_sink->bytesFree() / kBytesPerSample), int(m_buffer.size() / QMAudioDecoder::channels));

@@ -33,8 +33,9 @@ public:
     }
 
     bool hasOutput() const { return m_hasOutput; }
-    bool isSounding() const { return m_sink != nullptr; }
-    // The show's second the listener hears now, by the device's count; negative when silent.
+    bool isSounding() const { return m_sounding; }
+    // The show's second the listener hears now, by the device's count of what it has played
+    // (which it updates in steps, so the time since its last step is added); negative when silent.
     double heardSecond() const;
     // The show's second the playhead is at now.
     double playheadSecond() const;
@@ -56,9 +57,13 @@ private:
     QTimer m_poll;
     bool m_hasOutput = false;
     bool m_warned = false;
+    bool m_readable = false;
+    bool m_sounding = false;
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice* m_device = nullptr; // the sink's
     double m_sinkStartSecond = 0; // the show's second of the sink's first sample
+    mutable qint64 m_processed = 0; // the device's last count, microseconds
+    mutable double m_processedAt = 0; // when it changed, on the playback clock
     std::vector<std::int16_t> m_buffer; // reused for every write
     int m_resyncs = 0;
     std::function<void(const QStringList&)> m_missing;
