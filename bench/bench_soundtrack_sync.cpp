@@ -1,8 +1,9 @@
 // The live soundtrack against the playhead: the demo project plays for QM_SYNC_SECONDS (30 by
 // default) with a tone as its music, and every 100 ms the show's second the playhead is at is
-// compared with the second the audio device reports as heard. Reported: the time until the two
-// first agree within 40 ms (the sound server's start-up), then the largest and mean difference,
-// the same against the frame on screen, and resyncs. The 100 ms after each restart of the run
+// compared with the second the audio device reports as heard. The first QM_SYNC_WARMUP seconds
+// (3 by default) are the sound server's start-up (PulseAudio's null sink takes a new stream in
+// after up to 2 s) and are reported apart; after them: the largest and mean difference, the same
+// against the frame on screen, and resyncs. The 100 ms after each restart of the run
 // (the show's end loops to its start) are left out: the sound follows within one look.
 // Needs an audio output (for example PulseAudio with a null sink); without one it says so.
 // QM_SYNC_LOG=path writes every sample as "elapsed playhead heard frame" lines.
@@ -38,10 +39,13 @@ void BM_SoundtrackFollowsPlayhead(benchmark::State& state)
     const double seconds = qEnvironmentVariableIsSet("QM_SYNC_SECONDS")
         ? qEnvironmentVariable("QM_SYNC_SECONDS").toDouble()
         : 30.0;
+    const double warmup = qEnvironmentVariableIsSet("QM_SYNC_WARMUP")
+        ? qEnvironmentVariable("QM_SYNC_WARMUP").toDouble()
+        : 3.0;
     QTemporaryDir dir;
     const QString tone = dir.filePath(QStringLiteral("tone.flac"));
     const std::string make = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration="
-        + std::to_string(int(seconds) + 10) + " -ac 2 '" + tone.toStdString() + "'";
+        + std::to_string(int(seconds + warmup) + 10) + " -ac 2 '" + tone.toStdString() + "'";
     if (std::system(make.c_str()) != 0) {
         state.SkipWithError("the ffmpeg command makes the tone");
         return;
@@ -73,7 +77,7 @@ void BM_SoundtrackFollowsPlayhead(benchmark::State& state)
         QFile logFile(qEnvironmentVariable("QM_SYNC_LOG"));
         const bool logging = !logFile.fileName().isEmpty() && logFile.open(QIODevice::WriteOnly);
         QTextStream log(&logFile);
-        double largest = 0, sum = 0, largestFrame = 0, settled = -1;
+        double largest = 0, sum = 0, largestFrame = 0, largestWarmup = 0;
         double runStart = timeline.timeAtPlayStart(), runChangedAt = 0;
         int samples = 0, restarts = 0;
         QElapsedTimer elapsed;
@@ -97,10 +101,10 @@ void BM_SoundtrackFollowsPlayhead(benchmark::State& state)
             if (heard < 0 || (restarts > 0 && now - runChangedAt < 0.1))
                 return;
             const double drift = std::abs(heard - playhead);
-            if (settled < 0 && drift < 0.040)
-                settled = now;
-            if (settled < 0)
+            if (now < warmup) {
+                largestWarmup = std::max(largestWarmup, drift);
                 return;
+            }
             // The frame on screen stands for the time from its start to the next one's.
             const double frameDrift = std::abs(heard - (frame + 0.5) / timeline.framesPerSecond());
             largest = std::max(largest, drift);
@@ -110,7 +114,7 @@ void BM_SoundtrackFollowsPlayhead(benchmark::State& state)
         });
         sampler.start(qEnvironmentVariableIsSet("QM_SYNC_LOG") ? 10 : 100);
         QEventLoop loop;
-        QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+        QTimer::singleShot(int((warmup + seconds) * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         sampler.stop();
         timeline.play();
@@ -119,7 +123,7 @@ void BM_SoundtrackFollowsPlayhead(benchmark::State& state)
         state.counters["max_vs_frame_ms"] = largestFrame * 1000;
         state.counters["samples"] = samples;
         state.counters["resyncs"] = player.resyncCount();
-        state.counters["settled_ms"] = settled * 1000;
+        state.counters["warmup_max_drift_ms"] = largestWarmup * 1000;
         state.counters["restarts"] = restarts;
         state.counters["seconds"] = seconds;
     }
