@@ -24,24 +24,29 @@ struct FifoDeleter {
 
 constexpr AVRational kSampleTime { 1, QMSoundtrackSampleRate };
 
-// The file's stated duration in output samples; -1 when it has no sound FFmpeg can decode.
-std::int64_t soundLength(const QString& path)
+struct SoundLength {
+    std::int64_t samples = -1; // in output samples; -1 when it has no sound FFmpeg can decode
+    bool exact = false; // stated by the file rather than guessed from its bit rate
+};
+
+SoundLength soundLength(const QString& path)
 {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        return -1;
+        return {};
     qmff::InputContextPtr input(raw);
     if (avformat_find_stream_info(raw, nullptr) < 0)
-        return -1;
+        return {};
     const int stream = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream < 0 || !avcodec_find_decoder(raw->streams[stream]->codecpar->codec_id))
-        return -1;
+        return {};
     const AVStream* s = raw->streams[stream];
+    const bool exact = raw->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
     if (s->duration > 0)
-        return av_rescale_q(s->duration, s->time_base, kSampleTime);
+        return { av_rescale_q(s->duration, s->time_base, kSampleTime), exact };
     if (raw->duration > 0)
-        return av_rescale_q(raw->duration, AV_TIME_BASE_Q, kSampleTime);
-    return 0;
+        return { av_rescale_q(raw->duration, AV_TIME_BASE_Q, kSampleTime), exact };
+    return { 0, false };
 }
 
 } // namespace
@@ -59,6 +64,8 @@ struct QMAudioDecoder::State {
     // After a seek: the file's sample to start from, found once the first frame tells its time.
     std::int64_t seekTarget = -1;
     std::int64_t skip = 0;
+    // What is left of the file's stated length: a coder's padding after it is not sound (-1: all).
+    std::int64_t remaining = -1;
 
     void convert(const AVFrame* in)
     {
@@ -80,12 +87,17 @@ struct QMAudioDecoder::State {
             from = int(std::min<std::int64_t>(skip, converted->nb_samples));
             skip -= from;
         }
-        if (from >= converted->nb_samples)
+        int count = converted->nb_samples - from;
+        if (remaining >= 0)
+            count = int(std::min<std::int64_t>(count, remaining));
+        if (count <= 0)
             return;
         void* planes[QMAudioDecoder::channels];
         for (int c = 0; c < QMAudioDecoder::channels; ++c)
             planes[c] = reinterpret_cast<float*>(converted->data[c]) + from;
-        av_audio_fifo_write(fifo.get(), planes, converted->nb_samples - from);
+        av_audio_fifo_write(fifo.get(), planes, count);
+        if (remaining >= 0)
+            remaining -= count;
     }
 };
 
@@ -102,10 +114,12 @@ bool QMAudioDecoder::start()
 {
     m_missing.clear();
     m_lengths.clear();
+    m_exact.clear();
     m_length = 0;
     for (const QString& file : m_files) {
-        const std::int64_t length = soundLength(file);
+        const auto [length, exact] = soundLength(file);
         m_lengths.push_back(length);
+        m_exact.push_back(exact);
         if (length < 0)
             m_missing << file;
         else
@@ -156,6 +170,8 @@ bool QMAudioDecoder::openFile(qsizetype index)
         return false;
     }
     s.resampler.reset(resampler);
+    const std::int64_t length = m_lengths[size_t(index)];
+    s.remaining = length > 0 && m_exact[size_t(index)] ? length : -1;
     return true;
 }
 
@@ -168,6 +184,7 @@ void QMAudioDecoder::close()
     s.stream = -1;
     s.seekTarget = -1;
     s.skip = 0;
+    s.remaining = -1;
 }
 
 void QMAudioDecoder::seek(std::int64_t sample)
@@ -202,6 +219,8 @@ void QMAudioDecoder::seek(std::int64_t sample)
     else if (!openFile(index)) // no seeking in this file: decode from its start
         return;
     s.seekTarget = sample;
+    if (s.remaining >= 0)
+        s.remaining = std::max<std::int64_t>(0, s.remaining - sample);
 }
 
 int QMAudioDecoder::read(float* const* planes, int count)
@@ -230,7 +249,7 @@ bool QMAudioDecoder::decodeMore()
         openFile(m_next);
         return true;
     }
-    const bool ended = av_read_frame(s.input.get(), s.packet.get()) < 0;
+    const bool ended = s.remaining == 0 || av_read_frame(s.input.get(), s.packet.get()) < 0;
     if (!ended && s.packet->stream_index != s.stream) {
         av_packet_unref(s.packet.get());
         return true;

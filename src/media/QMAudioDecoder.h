@@ -22,7 +22,8 @@ public:
     bool start();
     // The files that could not be read, in their order; they are left out.
     const QStringList& missing() const { return m_missing; }
-    // Samples per channel of the readable files together (their stated durations).
+    // Samples per channel of the readable files together (their stated durations; a coder's
+    // padding after a stated end is left out).
     std::int64_t length() const { return m_length; }
 
     // Up to count samples per channel into the planes; what is past the end stays silent. Returns
@@ -42,6 +43,7 @@ private:
     bool m_loop;
     QStringList m_missing;
     std::vector<std::int64_t> m_lengths; // per file; -1 when unreadable
+    std::vector<bool> m_exact; // the length is the file's word, and sound after it is padding
     std::int64_t m_length = 0;
     qsizetype m_next = 0;
     bool m_played = false;
