@@ -128,9 +128,14 @@ void QMSoundtrackPlayer::poll()
 
 void QMSoundtrackPlayer::begin(double showSecond)
 {
+    // The start frame and the show's end are in frames: a new frame rate or length makes a new stream.
+    if (m_stream
+        && (m_streamFramesPerSecond != m_controller.framesPerSecond() || m_streamFrames != showFrames()))
+        m_stream.reset();
     if (!m_stream) {
-        m_stream
-            = std::make_unique<QMAudioStream>(m_soundtrack, m_controller.framesPerSecond(), showFrames());
+        m_streamFramesPerSecond = m_controller.framesPerSecond();
+        m_streamFrames = showFrames();
+        m_stream = std::make_unique<QMAudioStream>(m_soundtrack, m_streamFramesPerSecond, m_streamFrames);
         const bool readable = m_stream->start();
         if (!m_stream->missing().isEmpty() && !m_warned) {
             m_warned = true;

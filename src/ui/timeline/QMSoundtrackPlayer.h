@@ -53,6 +53,8 @@ private:
     QMTimeLineController& m_controller;
     QMSoundtrack m_soundtrack;
     std::unique_ptr<QMAudioStream> m_stream;
+    int m_streamFramesPerSecond = 0; // what the stream was made for
+    int m_streamFrames = 0;
     QMAudioSync m_sync;
     QTimer m_poll;
     bool m_hasOutput = false;
