@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdg-utils clang-format shared-mime-info libglib2.0-bin xdotool imagemagick
   clang libclang-rt-14-dev
   lomiri-wallpapers-16.04
+  qt6-multimedia-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

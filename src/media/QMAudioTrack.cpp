@@ -1,6 +1,7 @@
 #include "media/QMAudioTrack.h"
 
 #include "media/FFmpegPtr.h"
+#include "media/QMAudioDecoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,14 +11,12 @@
 #include <vector>
 
 extern "C" {
-#include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 namespace {
 
-constexpr int kChannels = 2;
+constexpr int kChannels = QMAudioDecoder::channels;
 
 QString averror(int error)
 {
@@ -26,163 +25,12 @@ QString averror(int error)
     return QString::fromLocal8Bit(reason);
 }
 
-struct ResamplerDeleter {
-    void operator()(SwrContext* context) const { swr_free(&context); }
-};
-struct FifoDeleter {
-    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
-};
-
-// The sound files one after the other as 48 kHz stereo float planes, looping when asked.
-class SoundSource {
-public:
-    SoundSource(const QStringList& files, bool loop)
-        : m_files(files)
-        , m_loop(loop)
-        , m_fifo(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, kChannels, 4096))
-        , m_frame(av_frame_alloc())
-        , m_converted(av_frame_alloc())
-        , m_packet(av_packet_alloc())
-    {
-    }
-
-    const QStringList& missing() const { return m_missing; }
-    // Opens the first readable file; false when none is.
-    bool start()
-    {
-        while (m_next < m_files.size()) {
-            if (openNext())
-                return true;
-        }
-        return false;
-    }
-
-    // Up to count samples per channel into planes; what is past the end stays silent.
-    void read(float* const* planes, int count)
-    {
-        while (av_audio_fifo_size(m_fifo.get()) < count && decodeMore()) { }
-        const int available = std::min(count, av_audio_fifo_size(m_fifo.get()));
-        if (available > 0)
-            av_audio_fifo_read(
-                m_fifo.get(), reinterpret_cast<void**>(const_cast<float**>(planes)), available);
-        for (int c = 0; c < kChannels; ++c)
-            std::fill(planes[c] + std::max(available, 0), planes[c] + count, 0.0f);
-    }
-
-private:
-    bool openNext()
-    {
-        close();
-        const QString path = m_files[m_next++];
-        AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
-            m_missing << path;
-            return false;
-        }
-        m_input.reset(raw);
-        m_stream = avformat_find_stream_info(raw, nullptr) >= 0
-            ? av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
-            : -1;
-        const AVCodec* codec
-            = m_stream >= 0 ? avcodec_find_decoder(raw->streams[m_stream]->codecpar->codec_id) : nullptr;
-        if (codec)
-            m_decoder.reset(avcodec_alloc_context3(codec));
-        if (!codec || !m_decoder
-            || avcodec_parameters_to_context(m_decoder.get(), raw->streams[m_stream]->codecpar) < 0
-            || avcodec_open2(m_decoder.get(), codec, nullptr) < 0) {
-            m_missing << path;
-            close();
-            return false;
-        }
-        SwrContext* resampler = nullptr;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLTP, QMSoundtrackSampleRate,
-                &m_decoder->ch_layout, m_decoder->sample_fmt, m_decoder->sample_rate, 0, nullptr)
-                < 0
-            || swr_init(resampler) < 0) {
-            swr_free(&resampler);
-            m_missing << path;
-            close();
-            return false;
-        }
-        m_resampler.reset(resampler);
-        return true;
-    }
-
-    void close()
-    {
-        m_resampler.reset();
-        m_decoder.reset();
-        m_input.reset();
-        m_stream = -1;
-    }
-
-    void convert(const AVFrame* frame)
-    {
-        av_frame_unref(m_converted.get());
-        m_converted->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
-        m_converted->format = AV_SAMPLE_FMT_FLTP;
-        m_converted->sample_rate = QMSoundtrackSampleRate;
-        if (swr_convert_frame(m_resampler.get(), m_converted.get(), frame) >= 0
-            && m_converted->nb_samples > 0) {
-            av_audio_fifo_write(
-                m_fifo.get(), reinterpret_cast<void**>(m_converted->data), m_converted->nb_samples);
-            m_played = true;
-        }
-    }
-
-    // One more packet's samples into the queue; false once every file has ended.
-    bool decodeMore()
-    {
-        if (!m_input) {
-            if (m_next >= m_files.size()) {
-                if (!m_loop || !m_played)
-                    return false;
-                m_next = 0;
-                m_played = false; // a pass over the files that gave no sound ends the loop
-            }
-            openNext();
-            return true;
-        }
-        const bool ended = av_read_frame(m_input.get(), m_packet.get()) < 0;
-        if (!ended && m_packet->stream_index != m_stream) {
-            av_packet_unref(m_packet.get());
-            return true;
-        }
-        avcodec_send_packet(m_decoder.get(), ended ? nullptr : m_packet.get());
-        av_packet_unref(m_packet.get());
-        while (avcodec_receive_frame(m_decoder.get(), m_frame.get()) >= 0) {
-            convert(m_frame.get());
-            av_frame_unref(m_frame.get());
-        }
-        if (ended) {
-            convert(nullptr); // what the resampler still holds
-            close();
-        }
-        return true;
-    }
-
-    QStringList m_files;
-    bool m_loop;
-    qsizetype m_next = 0;
-    bool m_played = false;
-    QStringList m_missing;
-    std::unique_ptr<AVAudioFifo, FifoDeleter> m_fifo;
-    qmff::InputContextPtr m_input;
-    qmff::CodecContextPtr m_decoder;
-    std::unique_ptr<SwrContext, ResamplerDeleter> m_resampler;
-    int m_stream = -1;
-    qmff::FramePtr m_frame;
-    qmff::FramePtr m_converted;
-    qmff::PacketPtr m_packet;
-};
-
 } // namespace
 
 QMAudioMuxResult qmAddSoundtrack(const QString& moviePath, const QMSoundtrackMux& mux)
 {
     QMAudioMuxResult result;
-    SoundSource source(mux.soundtrack.files, mux.soundtrack.loop);
+    QMAudioDecoder source(mux.soundtrack.files, mux.soundtrack.loop);
     if (!source.start()) {
         result.missing = source.missing();
         result.error = QStringLiteral("no sound file could be read");

@@ -1,12 +1,14 @@
 #include "media/QMMovieJoin.h"
 
 #include "media/FFmpegPtr.h"
+#include "media/QMAudioTrack.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -140,7 +142,8 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
 
     const QString suffix = QFileInfo(output).suffix().toLower();
     const bool mpeg4 = suffix == QLatin1String("mp4");
-    const QString partial = output + QStringLiteral(".joining");
+    // The partial file keeps the ending, which says what kind of movie it is.
+    const QString partial = output + QStringLiteral(".joining.") + suffix;
     const QByteArray url = "file:" + QFile::encodeName(partial);
     qmff::OutputContextPtr movie = qmff::allocMovieOutput(url.constData(), mpeg4);
     if (!movie) {
@@ -148,8 +151,19 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
         return result;
     }
     AVFormatContext* rawOutput = movie.get();
+    // AAC sound is not copied: each piece's starts with the encoder's priming samples, hidden by
+    // that piece's own edit list, and its last frame is padded, so copied pieces would put a gap
+    // at every seam. The pieces' sound is decoded to its stated lengths and encoded once instead.
+    const int aacSound
+        = av_find_best_stream(const_cast<AVFormatContext*>(first), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int reencoded
+        = aacSound >= 0 && first->streams[aacSound]->codecpar->codec_id == AV_CODEC_ID_AAC ? aacSound : -1;
+    std::vector<int> outputIndex(first->nb_streams, -1);
     for (unsigned s = 0; s < first->nb_streams; ++s) {
+        if (int(s) == reencoded)
+            continue;
         AVStream* stream = avformat_new_stream(rawOutput, nullptr);
+        outputIndex[s] = stream ? stream->index : -1;
         if (!stream || avcodec_parameters_copy(stream->codecpar, first->streams[s]->codecpar) < 0) {
             result.error = QStringLiteral("cannot make a movie");
             return result;
@@ -171,6 +185,11 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
     }
     if (mpeg4)
         options.set("movflags", "+faststart");
+    // Taken now: the pieces are opened again for copying, which lets go of the first one.
+    const AVRational rate = video >= 0
+        ? av_guess_frame_rate(const_cast<AVFormatContext*>(first), first->streams[video], nullptr)
+        : AVRational { 0, 1 };
+    const int framesPerSecond = rate.num > 0 && rate.den > 0 ? int(std::lround(av_q2d(rate))) : 25;
     const auto fail = [&](const QString& error) {
         result.error = error;
         movie.reset();
@@ -206,6 +225,10 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
         input = again;
         while (av_read_frame(input, packet.get()) >= 0) {
             const auto s = size_t(packet->stream_index);
+            if (outputIndex[s] < 0) {
+                av_packet_unref(packet.get());
+                continue;
+            }
             const std::int64_t shift
                 = offsets[s] - (start[s] == std::numeric_limits<std::int64_t>::max() ? 0 : start[s]);
             if (packet->pts != AV_NOPTS_VALUE)
@@ -217,6 +240,7 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
                 packet->duration = sampleDuration(input->streams[s], *packet);
             }
             packet->pos = -1;
+            packet->stream_index = outputIndex[s];
             if (const int written = av_interleaved_write_frame(rawOutput, packet.get()); written < 0)
                 return fail(QStringLiteral("cannot write %1: %2").arg(output, averror(written)));
         }
@@ -238,6 +262,16 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
     if (const int closed = avio_closep(&rawOutput->pb); closed < 0)
         return fail(QStringLiteral("cannot write %1: %2").arg(output, averror(closed)));
     movie.reset();
+    if (reencoded >= 0) {
+        QMSoundtrackMux sound;
+        sound.soundtrack.files = pieces;
+        sound.frames = result.frames;
+        sound.framesPerSecond = framesPerSecond;
+        const QMAudioMuxResult added = qmAddSoundtrack(partial, sound);
+        if (!added.ok || !added.missing.isEmpty())
+            return fail(QStringLiteral("cannot join the pieces' sound: %1")
+                            .arg(added.ok ? added.missing.join(QStringLiteral(", ")) : added.error));
+    }
     QFile::remove(output);
     if (!QFile::rename(partial, output)) {
         QFile::remove(partial);

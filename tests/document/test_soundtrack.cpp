@@ -225,12 +225,17 @@ TEST_F(SoundtrackTest, MissingSoundFileIsOneMessageAndASilentWholeMovie)
     EXPECT_EQ(movietest::probeMovie(partly).audioCodec, AV_CODEC_ID_AAC);
 }
 
-// Fails: the looped half-second tone comes out at the wrong level; disabled until that is found.
-TEST_F(SoundtrackTest, DISABLED_LoopFillsTheShowAndVolumeScales)
+TEST_F(SoundtrackTest, LoopFillsTheShowAndVolumeScales)
 {
-    // A half-second tone looped over two seconds, at half volume.
+    // A half-second tone looped over two seconds, at half volume. The level to expect is the
+    // file's own: ffmpeg's mono-to-stereo upmix already lowers lavfi's sine by 3 dB.
     ASSERT_TRUE(movietest::ffmpegCommand(
         "-f lavfi -i sine=frequency=440:duration=0.5 -ac 2 '" + path("short.flac").toStdString() + "'"));
+    const std::vector<double> source = loudness(path("short.flac"), 0.1);
+    ASSERT_GE(source.size(), 4u);
+    const double full = source[2];
+    EXPECT_NEAR(full, std::sqrt(0.5) * 0.125 * std::sqrt(0.5), 0.002) << "the tone as written";
+
     QMSoundtrack soundtrack;
     soundtrack.files = QStringList { "short.flac" };
     soundtrack.loop = true;
@@ -243,7 +248,6 @@ TEST_F(SoundtrackTest, DISABLED_LoopFillsTheShowAndVolumeScales)
         0);
     const std::vector<double> looped = loudness(movie, 0.1);
     ASSERT_GE(looped.size(), 19u);
-    const double full = std::sqrt(0.5) * 0.125; // lavfi's sine: amplitude 1/8, RMS of a sine
     for (std::size_t i : { std::size_t(2), std::size_t(8), std::size_t(13), std::size_t(18) })
         EXPECT_NEAR(looped[i], full * 0.5, full * 0.1) << "window " << i;
 }

@@ -9,6 +9,7 @@
 #include "ui/timeline/QMRulerView.h"
 #include "ui/timeline/QMScaleViewWidget.h"
 #include "ui/timeline/QMScrollView.h"
+#include "ui/timeline/QMSoundtrackStrip.h"
 #include "ui/timeline/QMTLHeadView.h"
 #include "ui/timeline/QMTLTailView.h"
 #include "ui/timeline/QMTextureSizePopUp.h"
@@ -34,6 +35,7 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
     , m_head(new QMTLHeadView)
     , m_horizontalRuler(new QMRulerView(Qt::Horizontal, m_scale, m_head))
     , m_playback(new QMPlaybackTimer(controller, this))
+    , m_soundtrack(new QMSoundtrackStrip(controller))
     , m_headerCommands(std::make_unique<QMTrackHeaderCommands>(controller))
     , m_headerDrop(std::make_unique<QMTrackHeaderDrop>(controller))
     , m_textureSizePopUp(nullptr)
@@ -68,8 +70,9 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->addWidget(m_horizontalRuler, 0, 0, 1, 2);
-    grid->addWidget(m_verticalRuler, 1, 0);
-    grid->addWidget(m_scroll, 1, 1);
+    grid->addWidget(m_soundtrack, 1, 0, 1, 2);
+    grid->addWidget(m_verticalRuler, 2, 0);
+    grid->addWidget(m_scroll, 2, 1);
 
     m_controller.setDisplay(m_timeLine);
     m_controller.leftTimeLineView()->setNeedsDisplayHandler([this] {
@@ -84,6 +87,8 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
         m_timeLine, &QMTimeLineViewWidget::timeLineSizeChanged, this, &QMTimeLinePane::timeLineSizeChanged);
     connect(m_timeLine, &QMTimeLineViewWidget::scrollRequested, this, &QMTimeLinePane::scrollTo);
     connect(m_timeLine, &QMTimeLineViewWidget::rulerUpdateRequested, m_scale, qOverload<>(&QWidget::update));
+    connect(
+        m_timeLine, &QMTimeLineViewWidget::rulerUpdateRequested, m_soundtrack, qOverload<>(&QWidget::update));
     connect(m_timeLine, &QMTimeLineViewWidget::inspectorUpdateRequested, this,
         &QMTimeLinePane::inspectorUpdateRequested);
     connect(m_timeLine, &QMTimeLineViewWidget::selectedItemIndicatorChanged, this,
@@ -101,6 +106,7 @@ QMTimeLinePane::~QMTimeLinePane()
 {
     // Playback stops while the pane can still hear about it; then the timeline draws nowhere.
     m_playback->stop();
+    m_soundtrack->setDocument(nullptr, nullptr);
     if (m_controller.display() == m_timeLine)
         m_controller.setDisplay(nullptr);
     m_controller.leftTimeLineView()->setNeedsDisplayHandler({});
@@ -130,6 +136,7 @@ void QMTimeLinePane::scrolled()
 {
     const QRect visible = m_scroll->visibleRect();
     m_horizontalRuler->setOffset(visible.x());
+    m_soundtrack->setOffset(visible.x());
     m_verticalRuler->setOffset(visible.y());
     m_controller.setVisibleRect(QRectF(visible));
     // The cursor areas are clipped to what is in view.

@@ -14,6 +14,7 @@ class QMPlaybackTimer;
 class QMRulerView;
 class QMScaleViewWidget;
 class QMScrollView;
+class QMSoundtrackStrip;
 class QMTLHeadView;
 class QMTLTailView;
 class QMTimeLineController;
@@ -44,6 +45,8 @@ public:
     QMTLHeadView* headView() const { return m_head; }
     QMTLTailView* tailView() const { return m_tail; }
     QMPlaybackTimer* playbackTimer() const { return m_playback; }
+    // The music's strip under the ruler; it has no document until the window gives it one.
+    QMSoundtrackStrip* soundtrackStrip() const { return m_soundtrack; }
     QMTrackHeaderCommands& headerCommands() const { return *m_headerCommands; }
     QMTrackHeaderDrop& headerDrop() const { return *m_headerDrop; }
     QMTextureSizePopUp* textureSizePopUp() const { return m_textureSizePopUp; }
@@ -69,6 +72,7 @@ private:
     QMTLHeadView* m_head;
     QMRulerView* m_horizontalRuler;
     QMPlaybackTimer* m_playback;
+    QMSoundtrackStrip* m_soundtrack;
     std::unique_ptr<QMTrackHeaderCommands> m_headerCommands;
     std::unique_ptr<QMTrackHeaderDrop> m_headerDrop;
     QMTextureSizePopUp* m_textureSizePopUp;

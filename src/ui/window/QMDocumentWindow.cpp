@@ -17,6 +17,7 @@
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/timeline/QMKeyTranslation.h"
 #include "ui/timeline/QMLeftTimeLineViewWidget.h"
+#include "ui/timeline/QMSoundtrackStrip.h"
 #include "ui/timeline/QMTimeLineEditActions.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
@@ -442,6 +443,7 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
 
     // The lower pane: the timeline.
     m_timeLinePane = qmMakeTimeLinePane(timeline, nullptr);
+    m_timeLinePane->soundtrackStrip()->setDocument(&doc, &m_alerts);
     m_timeLinePane->setMinimumHeight(QMSplitLimits::lowerReserve - m_splitView->handleWidth());
     m_splitView->replaceWidget(1, m_timeLinePane);
     delete m_timeLinePlaceholder;

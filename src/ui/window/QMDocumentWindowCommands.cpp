@@ -9,6 +9,7 @@
 #include "ui/export/QMExportController.h"
 #include "ui/fullscreen/QMFullScreenWindow.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
+#include "ui/timeline/QMSoundtrackStrip.h"
 #include "ui/timeline/QMTimeLineEditActions.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
@@ -122,6 +123,13 @@ void QMDocumentWindow::buildMenus()
     connect(m_playAction, &QAction::triggered, this, &QMDocumentWindow::play);
     connect(menuAction(control, QStringLiteral("Play Full Screen"), QKeySequence(Qt::CTRL | Qt::Key_F)),
         &QAction::triggered, this, &QMDocumentWindow::playFullScreen);
+    QMenu* music = control->addMenu(QStringLiteral("Music"));
+    connect(music, &QMenu::aboutToShow, this, [this, music] {
+        music->clear();
+        qDeleteAll(music->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+        if (m_timeLinePane)
+            m_timeLinePane->soundtrackStrip()->fillMenu(*music);
+    });
     control->addSeparator();
     auto timelineAction = [this, control](const QString& text, void (QMTimeLineController::*command)(),
                               const QKeySequence& shortcut = {}) {

@@ -1,0 +1,65 @@
+#pragma once
+// A sound file's loudness outline for the soundtrack's strip: the lowest and highest sample (both
+// channels mixed) of every 10 ms, decoded once and kept in a small file in the cache folder, keyed
+// by the sound file's path, size and modification time, so the next session reads it back.
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+struct QMWaveform {
+    static constexpr int samplesPerBucket = 480; // 10 ms at 48 kHz
+    std::int64_t samples = 0; // per channel, at 48 kHz
+    std::vector<std::int16_t> minimum; // per bucket, full scale 32767
+    std::vector<std::int16_t> maximum;
+    std::size_t buckets() const { return minimum.size(); }
+    bool operator==(const QMWaveform&) const = default;
+};
+
+class QMWaveformCache {
+public:
+    explicit QMWaveformCache(QString folder = defaultFolder());
+    // $XDG_CACHE_HOME/Quillmere/Waveforms (default ~/.cache/Quillmere/Waveforms).
+    static QString defaultFolder();
+    const QString& folder() const { return m_folder; }
+
+    // Where the outline of the file as it is now is kept; empty when the file does not exist.
+    QString cachePathFor(const QString& soundFile) const;
+    // The kept outline, if there is a sound one for the file as it is now.
+    std::optional<QMWaveform> cached(const QString& soundFile) const;
+    // Decodes the whole file and keeps the outline; none when the file has no readable sound.
+    std::optional<QMWaveform> compute(const QString& soundFile) const;
+    // The kept outline, else a new one.
+    std::optional<QMWaveform> load(const QString& soundFile) const;
+
+private:
+    QString m_folder;
+};
+
+// Loads outlines on a worker thread and hands them over on the thread the loader lives on.
+class QMWaveformLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit QMWaveformLoader(QMWaveformCache cache = QMWaveformCache(), QObject* parent = nullptr);
+    ~QMWaveformLoader() override;
+
+    // Starts loading the file unless it is loaded or on its way; ready() follows.
+    void request(const QString& soundFile);
+    // The file's outline once ready; null before, or when the file has no readable sound.
+    const QMWaveform* waveform(const QString& soundFile) const;
+    // True once the file's load has finished, with an outline or without.
+    bool isDone(const QString& soundFile) const;
+
+signals:
+    void ready(const QString& soundFile);
+
+private:
+    QMWaveformCache m_cache;
+    QThreadPool m_pool; // waited for before the results' owner goes
+    std::map<QString, std::optional<QMWaveform>> m_done;
+    std::map<QString, bool> m_pending;
+};

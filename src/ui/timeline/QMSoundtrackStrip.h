@@ -1,0 +1,71 @@
+#pragma once
+// The soundtrack's strip under the time ruler: the music's file names on the left, its waveform
+// on the right at the timeline's scale (one frame a pixel) and scroll, from its start frame and
+// looped to the end of the show when asked. Its context menu adds and removes music and sets the
+// volume, loop, fade-out and start; it owns the player that sounds the music while playing.
+#include "media/QMAudioTrack.h"
+#include "media/QMWaveform.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AlertPresenter;
+class QMDocument;
+class QMSoundtrackCommands;
+class QMSoundtrackPlayer;
+class QMTimeLineController;
+class QMenu;
+
+class QMSoundtrackStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int stripHeight = 34;
+
+    explicit QMSoundtrackStrip(QMTimeLineController& controller, QWidget* parent = nullptr);
+    ~QMSoundtrackStrip() override;
+
+    // The document whose music this is; alerts tell of files that cannot be played.
+    void setDocument(QMDocument* document, AlertPresenter* alerts);
+    QMSoundtrackCommands* commands() const { return m_commands.get(); }
+    QMSoundtrackPlayer* player() const { return m_player.get(); }
+    QMWaveformLoader& waveforms() { return *m_loader; }
+    // The frame at the waveform area's left edge.
+    void setOffset(int frame);
+    // Chooses the files "Add Music…" adds (a file dialogue unless set).
+    void setFileChooser(std::function<QStringList()> chooser) { m_chooseFiles = std::move(chooser); }
+    void addMusic();
+    // The strip's menu as the context menu shows it.
+    void fillMenu(QMenu& menu);
+
+    // The lowest and highest level (-1 to 1) under each of count pixel columns from firstFrame on;
+    // both zero where there is no sound, and where a file's outline is not there yet.
+    struct Column {
+        float low = 0;
+        float high = 0;
+        bool sound = false;
+    };
+    static void columns(const QMSoundtrack& soundtrack, const std::vector<const QMWaveform*>& waveforms,
+        int framesPerSecond, int showFrames, int firstFrame, std::vector<Column>& out);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void soundtrackChanged();
+    int showFrames() const;
+
+    QMTimeLineController& m_controller;
+    QMDocument* m_document = nullptr;
+    AlertPresenter* m_alerts = nullptr;
+    std::unique_ptr<QMSoundtrackCommands> m_commands;
+    std::unique_ptr<QMSoundtrackPlayer> m_player;
+    std::unique_ptr<QMWaveformLoader> m_loader;
+    int m_offset = 0;
+    std::function<QStringList()> m_chooseFiles;
+    std::vector<Column> m_columns; // reused by every paint
+};
