@@ -59,7 +59,8 @@ void QMAnimationEngine::resetTrackTimedData(QMTrackTimedData& trackData)
     }
 }
 
-void QMAnimationEngine::resetChangesArray(std::span<QMObjectChange> changes, int n)
+__attribute__((target_clones("avx2", "default"))) void QMAnimationEngine::resetChangesArray(
+    std::span<QMObjectChange> changes, int n)
 {
     const size_t count = std::min(changes.size(), static_cast<size_t>(std::max(n, 0)));
     // Everything after spareVector, in one block per record.
@@ -263,7 +264,10 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
     const std::span<QMObjectChange> layerChanges(m_layerChanges.data(), static_cast<size_t>(numObjects));
     const std::span<QMObjectChange> animationChanges(
         m_animationChanges.data(), static_cast<size_t>(numObjects));
-    resetChangesArray(layerChanges, numObjects);
+    // The sums are the engine's own and only from..to of them are read; the behaviors' array is
+    // cleared whole, as they see it.
+    if (from <= to)
+        resetChangesArray(layerChanges.subspan(static_cast<size_t>(from)), to - from + 1);
     QMTrackChange sum;
     resetTrackChangesArray(sum);
 
@@ -315,6 +319,11 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
     rotation = { rotation.x + sum.rotationChange.x, rotation.y + sum.rotationChange.y,
         rotation.z + sum.rotationChange.z };
 
+    // The changes are applied and, unless the centre is fixed, the bounding box of the moved
+    // objects is taken in the same pass (as centreOfOpenGLObjects takes it).
+    const bool followObjects = !sum.fixCentre;
+    QMVector lo { 65535, 65535, 65535 };
+    QMVector hi { -65535, -65535, -65535 };
     for (int i = from; i <= to; ++i) {
         const QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
         QMOpenGLObject* object = objects[static_cast<size_t>(i)];
@@ -329,11 +338,18 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
                 data.faceto.z + s.facetoChange.z };
             object->setFaceto(f);
         }
+        if (followObjects) {
+            const QMVector& p = data.localPosition;
+            lo = { std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z) };
+            hi = { std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z) };
+        }
     }
 
-    if (!sum.fixCentre) {
+    if (followObjects) {
         // The shape follows its objects slowly: 4 % of the way per frame.
-        const QMVector b = centreOfOpenGLObjects(objects, fromObject, toObject);
+        const QMVector b = from > to ? QMVector { 0, 0, 0 }
+                                     : QMVector { lo.x + (hi.x - lo.x) * 0.5f, lo.y + (hi.y - lo.y) * 0.5f,
+                                           lo.z + (hi.z - lo.z) * 0.5f };
         const double k = 0.04;
         centre = { static_cast<float>(centre.x + (static_cast<double>(b.x) - centre.x) * k),
             static_cast<float>(centre.y + (static_cast<double>(b.y) - centre.y) * k),
