@@ -46,6 +46,7 @@ void QMAnimationEngine::allocBuffersForNumObjects(int n)
         return;
     m_layerChanges.assign(static_cast<size_t>(n), QMObjectChange {});
     m_animationChanges.assign(static_cast<size_t>(n), QMObjectChange {});
+    m_clearedAnimationChanges = 0;
     m_changesBufferMaxNumObjects = n;
 }
 
@@ -59,15 +60,19 @@ void QMAnimationEngine::resetTrackTimedData(QMTrackTimedData& trackData)
     }
 }
 
+// Everything after spareVector, in one block.
+static inline void clearChange(QMObjectChange& change)
+{
+    constexpr size_t offset = offsetof(QMObjectChange, spareValue);
+    std::memset(reinterpret_cast<unsigned char*>(&change) + offset, 0, sizeof(QMObjectChange) - offset);
+}
+
 __attribute__((target_clones("avx2", "default"))) void QMAnimationEngine::resetChangesArray(
     std::span<QMObjectChange> changes, int n)
 {
     const size_t count = std::min(changes.size(), static_cast<size_t>(std::max(n, 0)));
-    // Everything after spareVector, in one block per record.
-    constexpr size_t offset = offsetof(QMObjectChange, spareValue);
     for (size_t i = 0; i < count; ++i)
-        std::memset(
-            reinterpret_cast<unsigned char*>(&changes[i]) + offset, 0, sizeof(QMObjectChange) - offset);
+        clearChange(changes[i]);
 }
 
 void QMAnimationEngine::resetTrackChangesArray(QMTrackChange& change)
@@ -278,13 +283,19 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
         QMBehavior* behavior = item ? item->behavior() : nullptr;
         if (!behavior)
             continue;
-        resetChangesArray(animationChanges, numObjects);
+        // Every behavior is handed a cleared array. The sums below clear the records they have read,
+        // so a group of all the objects leaves it cleared for the next layer.
+        if (m_clearedAnimationChanges < numObjects) {
+            resetChangesArray(animationChanges, numObjects);
+            m_clearedAnimationChanges = numObjects;
+        }
         QMTrackChange part;
         resetTrackChangesArray(part);
         behavior->buildArrayOfChanges(
             animationChanges, objects, fromObject, toObject, part, relativeFrame(*item, time));
+        m_clearedAnimationChanges = 0;
         for (int i = from; i <= to; ++i) {
-            const QMObjectChange& c = animationChanges[static_cast<size_t>(i)];
+            QMObjectChange& c = animationChanges[static_cast<size_t>(i)];
             QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
             if (c.positionChangeCount > 0) {
                 s.positionChange.x += c.positionChange.x;
@@ -298,7 +309,10 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
                 s.facetoChange.z += c.facetoChange.z;
                 s.facetoChangeCount += 1;
             }
+            clearChange(c);
         }
+        if (from == 0 && to == numObjects - 1)
+            m_clearedAnimationChanges = numObjects;
         if (part.hasCentreChange > 0) {
             sum.centreChange.x += part.centreChange.x;
             sum.centreChange.y += part.centreChange.y;

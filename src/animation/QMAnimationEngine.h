@@ -71,6 +71,8 @@ private:
     int m_changesBufferMaxNumObjects = 0;
     std::vector<QMObjectChange> m_layerChanges;
     std::vector<QMObjectChange> m_animationChanges;
+    // The first this many records of m_animationChanges are known to be cleared.
+    int m_clearedAnimationChanges = 0;
     // The items active in the frame being computed; reused from frame to frame.
     QMAnimationItemList m_activeItems;
     std::vector<TrackItems> m_itemIndex;

@@ -120,29 +120,39 @@ QM_WIDE Quad loaded(const QMOpenGLObjectDataType& d, size_t offset)
     return p;
 }
 
-// One vector field of eight records; the float after the field is read along and dropped, so
-// every gathered field must have one after it in the record.
-template <size_t offset> QM_WIDE WideVector gathered(QMOpenGLObject* const* o)
+// Four floats from a byte offset of eight records, as four lanes of eight: x, y, z of a vector
+// field and the float after it.
+struct WideQuad {
+    Wide x, y, z, next;
+};
+
+template <size_t offset> QM_WIDE WideQuad gatheredQuad(QMOpenGLObject* const* o)
 {
     static_assert(offset + sizeof(Quad) <= sizeof(QMOpenGLObjectDataType));
     const Transposed a = transposed(loaded(o[0]->objectData(), offset), loaded(o[1]->objectData(), offset),
         loaded(o[2]->objectData(), offset), loaded(o[3]->objectData(), offset));
     const Transposed b = transposed(loaded(o[4]->objectData(), offset), loaded(o[5]->objectData(), offset),
         loaded(o[6]->objectData(), offset), loaded(o[7]->objectData(), offset));
-    return { joined(a.r0, b.r0), joined(a.r1, b.r1), joined(a.r2, b.r2) };
+    return { joined(a.r0, b.r0), joined(a.r1, b.r1), joined(a.r2, b.r2), joined(a.r3, b.r3) };
 }
 
-QM_WIDE void scattered(const WideVector& v, QMOpenGLObject* const* o, QMVector QMOpenGLObjectDataType::*field)
+template <size_t offset> QM_WIDE WideVector gathered(QMOpenGLObject* const* o)
 {
-    for (int half = 0; half < 2; ++half) {
-        const Quad x = half ? highHalf(v.x) : lowHalf(v.x);
-        const Quad y = half ? highHalf(v.y) : lowHalf(v.y);
-        const Quad z = half ? highHalf(v.z) : lowHalf(v.z);
-        const Transposed t = transposed(x, y, z, z);
-        const Quad rows[4] = { t.r0, t.r1, t.r2, t.r3 };
-        for (int i = 0; i < 4; ++i)
-            std::memcpy(&(o[4 * half + i]->objectData().*field), &rows[i], sizeof(QMVector));
-    }
+    const WideQuad q = gatheredQuad<offset>(o);
+    return { q.x, q.y, q.z };
+}
+
+// A vector field of eight records and, in the same 16-byte stores, the float after it, which
+// the caller passes back as it was read.
+template <size_t offset> QM_WIDE void scattered(const WideVector& v, Wide next, QMOpenGLObject* const* o)
+{
+    static_assert(offset + sizeof(Quad) <= sizeof(QMOpenGLObjectDataType));
+    const Transposed a = transposed(lowHalf(v.x), lowHalf(v.y), lowHalf(v.z), lowHalf(next));
+    const Transposed b = transposed(highHalf(v.x), highHalf(v.y), highHalf(v.z), highHalf(next));
+    const Quad rows[8] = { a.r0, a.r1, a.r2, a.r3, b.r0, b.r1, b.r2, b.r3 };
+#pragma GCC unroll 8
+    for (int i = 0; i < kLanes; ++i)
+        std::memcpy(reinterpret_cast<unsigned char*>(&o[i]->objectData()) + offset, &rows[i], sizeof(Quad));
 }
 
 // The corners b1 to b4 lie next to each other in the record: twelve floats per object, written
@@ -155,8 +165,10 @@ QM_WIDE void scatteredCorners(const WideVector (&b)[4], QMOpenGLObject* const* o
         offsetof(QMOpenGLObjectDataType, b3) == offsetof(QMOpenGLObjectDataType, b2) + sizeof(QMVector));
     static_assert(
         offsetof(QMOpenGLObjectDataType, b4) == offsetof(QMOpenGLObjectDataType, b3) + sizeof(QMVector));
+#pragma GCC unroll 2
     for (int half = 0; half < 2; ++half) {
         Quad q[4][3];
+#pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
             q[c][0] = half ? highHalf(b[c].x) : lowHalf(b[c].x);
             q[c][1] = half ? highHalf(b[c].y) : lowHalf(b[c].y);
@@ -167,6 +179,7 @@ QM_WIDE void scatteredCorners(const WideVector (&b)[4], QMOpenGLObject* const* o
         const Transposed t2 = transposed(q[2][2], q[3][0], q[3][1], q[3][2]);
         const Quad blocks[4][3] = { { t0.r0, t1.r0, t2.r0 }, { t0.r1, t1.r1, t2.r1 }, { t0.r2, t1.r2, t2.r2 },
             { t0.r3, t1.r3, t2.r3 } };
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i)
             std::memcpy(&o[4 * half + i]->objectData().b1, blocks[i], sizeof blocks[i]);
     }
@@ -278,9 +291,11 @@ __attribute__((target("avx2"))) bool QMOpenGLObject::updatePositionFaceUpOfEight
 
     const Wide zero = spread(0.0f);
     const WideVector centre = gathered<offsetof(QMOpenGLObjectDataType, shapeCentre)>(o);
-    WideVector position = gathered<offsetof(QMOpenGLObjectDataType, localPosition)>(o);
+    const WideQuad local = gatheredQuad<offsetof(QMOpenGLObjectDataType, localPosition)>(o);
+    WideVector position = { local.x, local.y, local.z };
     WideVector rotatedFaceto = gathered<offsetof(QMOpenGLObjectDataType, faceto)>(o);
-    WideVector up = gathered<offsetof(QMOpenGLObjectDataType, up)>(o);
+    const WideQuad upField = gatheredQuad<offsetof(QMOpenGLObjectDataType, up)>(o);
+    WideVector up = { upField.x, upField.y, upField.z };
     position = { position.x - centre.x, position.y - centre.y, position.z - centre.z };
     rotatedFaceto = { rotatedFaceto.x - zero, rotatedFaceto.y - zero, rotatedFaceto.z - zero };
     up = { up.x - zero, up.y - zero, up.z - zero };
@@ -301,12 +316,19 @@ __attribute__((target("avx2"))) bool QMOpenGLObject::updatePositionFaceUpOfEight
     if (anyLane(failed))
         return false;
 
-    Wide widthFactor = {}, heightFactor = {}, ratio = {};
+    static_assert(
+        offsetof(QMOpenGLObjectDataType, userFactor) == offsetof(QMOpenGLObjectDataType, adjustFactor) + 12);
+    static_assert(
+        offsetof(QMOpenGLObjectDataType, shapeCentre) == offsetof(QMOpenGLObjectDataType, userFactor) + 12);
+    const WideVector adjust = gathered<offsetof(QMOpenGLObjectDataType, adjustFactor)>(o);
+    const WideVector user = gathered<offsetof(QMOpenGLObjectDataType, userFactor)>(o);
+    const Wide widthFactor = adjust.x * user.x;
+    const Wide heightFactor = adjust.y * user.y;
+    Wide ratio = {};
+#pragma GCC unroll 8
     for (int i = 0; i < kLanes; ++i) {
-        const QMOpenGLObjectDataType& d = o[i]->m_data;
-        widthFactor[i] = d.adjustFactor.width * d.userFactor.width;
-        heightFactor[i] = d.adjustFactor.height * d.userFactor.height;
-        ratio[i] = d.texture ? d.texture->heightToWidthRatio() : 0.0f;
+        const QMObjectTexture* texture = o[i]->m_data.texture;
+        ratio[i] = texture ? texture->heightToWidthRatio() : 0.0f;
     }
     const WideDouble twice = widened(widthFactor * 2.0f);
     const WideDouble root2 = spreadDouble(1.4142135623730951);
@@ -332,8 +354,12 @@ __attribute__((target("avx2"))) bool QMOpenGLObject::updatePositionFaceUpOfEight
         nan |= (r->x != r->x) | (r->y != r->y) | (r->z != r->z);
     if (anyLane(nan))
         return false;
-    scattered(position, o, &QMOpenGLObjectDataType::position);
-    scattered(rotatedFaceto, o, &QMOpenGLObjectDataType::rotatedFaceto);
+    static_assert(
+        offsetof(QMOpenGLObjectDataType, localPosition) == offsetof(QMOpenGLObjectDataType, position) + 12);
+    static_assert(
+        offsetof(QMOpenGLObjectDataType, up) == offsetof(QMOpenGLObjectDataType, rotatedFaceto) + 12);
+    scattered<offsetof(QMOpenGLObjectDataType, position)>(position, local.x, o);
+    scattered<offsetof(QMOpenGLObjectDataType, rotatedFaceto)>(rotatedFaceto, upField.x, o);
     scatteredCorners(corners, o);
     return true;
 }
