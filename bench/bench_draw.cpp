@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -103,6 +104,7 @@ void BM_DrawFrame200Photos(benchmark::State& state)
     target->unbind();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["picture_fnv1a"] = double(hash);
+    std::fprintf(stderr, "picture %dx%d FNV-1a %08x\n", width, height, unsigned(hash));
 }
 BENCHMARK(BM_DrawFrame200Photos)
     ->Args({ 720, 576 })

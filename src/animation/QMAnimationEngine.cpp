@@ -9,7 +9,18 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+// Everything after spareVector, in one block.
+void clearChange(QMObjectChange& change)
+{
+    constexpr size_t offset = offsetof(QMObjectChange, spareValue);
+    std::memset(reinterpret_cast<unsigned char*>(&change) + offset, 0, sizeof(QMObjectChange) - offset);
+}
 
 bool bitIsSet(uint32_t bits, int index)
 {
@@ -38,6 +49,79 @@ int relativeFrame(const QMAnimationItem& item, int time)
     return static_cast<int>(static_cast<double>(time) - item.frame().x());
 }
 
+// The sums of one layer: for each record whose count is positive, its change is added to the
+// sum and the sum's count goes up by one; then the record is cleared.
+void addAndClearChangesOneByOne(QMObjectChange* changes, QMObjectChange* sums, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QMObjectChange& c = changes[i];
+        QMObjectChange& s = sums[i];
+        if (c.positionChangeCount > 0) {
+            s.positionChange.x += c.positionChange.x;
+            s.positionChange.y += c.positionChange.y;
+            s.positionChange.z += c.positionChange.z;
+            s.positionChangeCount += 1;
+        }
+        if (c.facetoChangeCount > 0) {
+            s.facetoChange.x += c.facetoChange.x;
+            s.facetoChange.y += c.facetoChange.y;
+            s.facetoChange.z += c.facetoChange.z;
+            s.facetoChangeCount += 1;
+        }
+        clearChange(c);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with both halves of a record (count and change of the position, then of the facing:
+// eight 32-bit lanes) in one register. The additions are the same IEEE additions; a half whose
+// count is not positive keeps its old sum.
+static_assert(offsetof(QMObjectChange, positionChangeCount) == 16);
+static_assert(offsetof(QMObjectChange, positionChange) == 20);
+static_assert(offsetof(QMObjectChange, facetoChangeCount) == 32);
+static_assert(offsetof(QMObjectChange, facetoChange) == 36);
+static_assert(offsetof(QMObjectChange, spareValue) == 12 && sizeof(QMObjectChange) == 64);
+
+__attribute__((target("avx2"))) void addAndClearChangesWide(
+    QMObjectChange* changes, QMObjectChange* sums, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_setr_epi32(1, 0, 0, 0, 1, 0, 0, 0);
+    const __m256 floats = _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, -1, -1, 0, -1, -1, -1));
+    for (int i = 0; i < count; ++i) {
+        unsigned char* c = reinterpret_cast<unsigned char*>(&changes[i]);
+        unsigned char* s = reinterpret_cast<unsigned char*>(&sums[i]);
+        const __m256 change = _mm256_loadu_ps(reinterpret_cast<const float*>(c + 16));
+        const __m256 sum = _mm256_loadu_ps(reinterpret_cast<const float*>(s + 16));
+        // Each half's count, compared with 0 and spread over its half.
+        const __m256i positive
+            = _mm256_shuffle_epi32(_mm256_cmpgt_epi32(_mm256_castps_si256(change), zero), 0);
+        const __m256 added = _mm256_add_ps(_mm256_and_ps(sum, floats), _mm256_and_ps(change, floats));
+        const __m256i counted = _mm256_add_epi32(_mm256_castps_si256(sum), one);
+        const __m256 updated = _mm256_blend_ps(added, _mm256_castsi256_ps(counted), 0x11);
+        _mm256_storeu_ps(
+            reinterpret_cast<float*>(s + 16), _mm256_blendv_ps(sum, updated, _mm256_castsi256_ps(positive)));
+        // Bytes 12 to 63: everything after spareVector.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 12), zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), zero);
+    }
+}
+
+void addAndClearChanges(QMObjectChange* changes, QMObjectChange* sums, int count)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        addAndClearChangesWide(changes, sums, count);
+    else
+        addAndClearChangesOneByOne(changes, sums, count);
+}
+#else
+void addAndClearChanges(QMObjectChange* changes, QMObjectChange* sums, int count)
+{
+    addAndClearChangesOneByOne(changes, sums, count);
+}
+#endif
+
 } // namespace
 
 void QMAnimationEngine::allocBuffersForNumObjects(int n)
@@ -58,13 +142,6 @@ void QMAnimationEngine::resetTrackTimedData(QMTrackTimedData& trackData)
         trackData.fromObject[k] = -1;
         trackData.toObject[k] = -1;
     }
-}
-
-// Everything after spareVector, in one block.
-static inline void clearChange(QMObjectChange& change)
-{
-    constexpr size_t offset = offsetof(QMObjectChange, spareValue);
-    std::memset(reinterpret_cast<unsigned char*>(&change) + offset, 0, sizeof(QMObjectChange) - offset);
 }
 
 __attribute__((target_clones("avx2", "default"))) void QMAnimationEngine::resetChangesArray(
@@ -294,23 +371,8 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
         behavior->buildArrayOfChanges(
             animationChanges, objects, fromObject, toObject, part, relativeFrame(*item, time));
         m_clearedAnimationChanges = 0;
-        for (int i = from; i <= to; ++i) {
-            QMObjectChange& c = animationChanges[static_cast<size_t>(i)];
-            QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
-            if (c.positionChangeCount > 0) {
-                s.positionChange.x += c.positionChange.x;
-                s.positionChange.y += c.positionChange.y;
-                s.positionChange.z += c.positionChange.z;
-                s.positionChangeCount += 1;
-            }
-            if (c.facetoChangeCount > 0) {
-                s.facetoChange.x += c.facetoChange.x;
-                s.facetoChange.y += c.facetoChange.y;
-                s.facetoChange.z += c.facetoChange.z;
-                s.facetoChangeCount += 1;
-            }
-            clearChange(c);
-        }
+        if (from <= to)
+            addAndClearChanges(animationChanges.data() + from, layerChanges.data() + from, to - from + 1);
         if (from == 0 && to == numObjects - 1)
             m_clearedAnimationChanges = numObjects;
         if (part.hasCentreChange > 0) {
