@@ -51,11 +51,11 @@ int relativeFrame(const QMAnimationItem& item, int time)
 
 // The sums of one layer: for each record whose count is positive, its change is added to the
 // sum and the sum's count goes up by one; then the record is cleared.
-void addAndClearChangesOneByOne(QMObjectChange* changes, QMObjectChange* sums, int count)
+void addAndClearChangesOneByOne(QMObjectChange* changes, QMAnimationEngine::ChangeSum* sums, int count)
 {
     for (int i = 0; i < count; ++i) {
         QMObjectChange& c = changes[i];
-        QMObjectChange& s = sums[i];
+        QMAnimationEngine::ChangeSum& s = sums[i];
         if (c.positionChangeCount > 0) {
             s.positionChange.x += c.positionChange.x;
             s.positionChange.y += c.positionChange.y;
@@ -81,9 +81,13 @@ static_assert(offsetof(QMObjectChange, positionChange) == 20);
 static_assert(offsetof(QMObjectChange, facetoChangeCount) == 32);
 static_assert(offsetof(QMObjectChange, facetoChange) == 36);
 static_assert(offsetof(QMObjectChange, spareValue) == 12 && sizeof(QMObjectChange) == 64);
+// A sum holds the same eight lanes, from its start.
+using Sum = QMAnimationEngine::ChangeSum;
+static_assert(offsetof(Sum, positionChange) == 4 && offsetof(Sum, facetoChangeCount) == 16
+    && offsetof(Sum, facetoChange) == 20 && sizeof(Sum) == 32);
 
 __attribute__((target("avx2"))) void addAndClearChangesWide(
-    QMObjectChange* changes, QMObjectChange* sums, int count)
+    QMObjectChange* changes, QMAnimationEngine::ChangeSum* sums, int count)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_setr_epi32(1, 0, 0, 0, 1, 0, 0, 0);
@@ -92,7 +96,7 @@ __attribute__((target("avx2"))) void addAndClearChangesWide(
         unsigned char* c = reinterpret_cast<unsigned char*>(&changes[i]);
         unsigned char* s = reinterpret_cast<unsigned char*>(&sums[i]);
         const __m256 change = _mm256_loadu_ps(reinterpret_cast<const float*>(c + 16));
-        const __m256 sum = _mm256_loadu_ps(reinterpret_cast<const float*>(s + 16));
+        const __m256 sum = _mm256_loadu_ps(reinterpret_cast<const float*>(s));
         // Each half's count, compared with 0 and spread over its half.
         const __m256i positive
             = _mm256_shuffle_epi32(_mm256_cmpgt_epi32(_mm256_castps_si256(change), zero), 0);
@@ -100,14 +104,14 @@ __attribute__((target("avx2"))) void addAndClearChangesWide(
         const __m256i counted = _mm256_add_epi32(_mm256_castps_si256(sum), one);
         const __m256 updated = _mm256_blend_ps(added, _mm256_castsi256_ps(counted), 0x11);
         _mm256_storeu_ps(
-            reinterpret_cast<float*>(s + 16), _mm256_blendv_ps(sum, updated, _mm256_castsi256_ps(positive)));
+            reinterpret_cast<float*>(s), _mm256_blendv_ps(sum, updated, _mm256_castsi256_ps(positive)));
         // Bytes 12 to 63: everything after spareVector.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 12), zero);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), zero);
     }
 }
 
-void addAndClearChanges(QMObjectChange* changes, QMObjectChange* sums, int count)
+void addAndClearChanges(QMObjectChange* changes, QMAnimationEngine::ChangeSum* sums, int count)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide)
@@ -116,7 +120,7 @@ void addAndClearChanges(QMObjectChange* changes, QMObjectChange* sums, int count
         addAndClearChangesOneByOne(changes, sums, count);
 }
 #else
-void addAndClearChanges(QMObjectChange* changes, QMObjectChange* sums, int count)
+void addAndClearChanges(QMObjectChange* changes, QMAnimationEngine::ChangeSum* sums, int count)
 {
     addAndClearChangesOneByOne(changes, sums, count);
 }
@@ -128,7 +132,7 @@ void QMAnimationEngine::allocBuffersForNumObjects(int n)
 {
     if (n <= m_changesBufferMaxNumObjects)
         return;
-    m_layerChanges.assign(static_cast<size_t>(n), QMObjectChange {});
+    m_layerChanges.assign(static_cast<size_t>(n), ChangeSum {});
     m_animationChanges.assign(static_cast<size_t>(n), QMObjectChange {});
     m_clearedAnimationChanges = 0;
     m_changesBufferMaxNumObjects = n;
@@ -343,13 +347,13 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
     trackData.fromObject[layerIndex] = fromObject;
     trackData.toObject[layerIndex] = toObject;
 
-    const std::span<QMObjectChange> layerChanges(m_layerChanges.data(), static_cast<size_t>(numObjects));
+    const std::span<ChangeSum> layerChanges(m_layerChanges.data(), static_cast<size_t>(numObjects));
     const std::span<QMObjectChange> animationChanges(
         m_animationChanges.data(), static_cast<size_t>(numObjects));
     // The sums are the engine's own and only from..to of them are read; the behaviors' array is
     // cleared whole, as they see it.
     if (from <= to)
-        resetChangesArray(layerChanges.subspan(static_cast<size_t>(from)), to - from + 1);
+        std::fill(layerChanges.begin() + from, layerChanges.begin() + to + 1, ChangeSum {});
     QMTrackChange sum;
     resetTrackChangesArray(sum);
 
@@ -401,7 +405,7 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
     QMVector lo { 65535, 65535, 65535 };
     QMVector hi { -65535, -65535, -65535 };
     for (int i = from; i <= to; ++i) {
-        const QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
+        const ChangeSum& s = layerChanges[static_cast<size_t>(i)];
         QMOpenGLObject* object = objects[static_cast<size_t>(i)];
         QMOpenGLObjectDataType& data = object->objectData();
         if (s.positionChangeCount > 0) {
