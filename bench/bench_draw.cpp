@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -92,8 +94,17 @@ void BM_DrawFrame200Photos(benchmark::State& state)
         s.view->drawRect();
         glFinish();
     }
+    // A checksum of the picture, to compare builds: changes to how frames are drawn must leave
+    // it as it is.
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (uint8_t byte : pixels)
+        hash = (hash ^ byte) * 16777619u;
     target->unbind();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["picture_fnv1a"] = double(hash);
+    std::fprintf(stderr, "picture %dx%d FNV-1a %08x\n", width, height, unsigned(hash));
 }
 BENCHMARK(BM_DrawFrame200Photos)
     ->Args({ 720, 576 })

@@ -247,6 +247,14 @@ struct Show {
     QMAnimationItemList items;
 };
 
+// One measured frame, kept out of line so that an instruction counter can be limited to it:
+// scripts/... run this program under callgrind with --toggle-collect on this function.
+[[gnu::noinline]] void computeMeasuredFrame(
+    QMAnimationEngine& engine, const QMAnimationItemList& items, int time)
+{
+    engine.animateGroups({}, items, time);
+}
+
 // Steady state: one frame step per iteration, after a warm-up in which buffers reach their size
 // and every object joins its group; fails when a warmed-up frame allocates.
 void measureWarmedUpFrames(
@@ -259,7 +267,7 @@ void measureWarmedUpFrames(
     {
         CountingWindow window;
         for (auto _ : state) {
-            engine.animateGroups({}, items, t);
+            computeMeasuredFrame(engine, items, t);
             ++t;
         }
         allocations = window.count();

@@ -9,7 +9,18 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+// Everything after spareVector, in one block.
+void clearChange(QMObjectChange& change)
+{
+    constexpr size_t offset = offsetof(QMObjectChange, spareValue);
+    std::memset(reinterpret_cast<unsigned char*>(&change) + offset, 0, sizeof(QMObjectChange) - offset);
+}
 
 bool bitIsSet(uint32_t bits, int index)
 {
@@ -38,14 +49,92 @@ int relativeFrame(const QMAnimationItem& item, int time)
     return static_cast<int>(static_cast<double>(time) - item.frame().x());
 }
 
+// The sums of one layer: for each record whose count is positive, its change is added to the
+// sum and the sum's count goes up by one; then the record is cleared.
+void addAndClearChangesOneByOne(QMObjectChange* changes, QMAnimationEngine::ChangeSum* sums, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QMObjectChange& c = changes[i];
+        QMAnimationEngine::ChangeSum& s = sums[i];
+        if (c.positionChangeCount > 0) {
+            s.positionChange.x += c.positionChange.x;
+            s.positionChange.y += c.positionChange.y;
+            s.positionChange.z += c.positionChange.z;
+            s.positionChangeCount += 1;
+        }
+        if (c.facetoChangeCount > 0) {
+            s.facetoChange.x += c.facetoChange.x;
+            s.facetoChange.y += c.facetoChange.y;
+            s.facetoChange.z += c.facetoChange.z;
+            s.facetoChangeCount += 1;
+        }
+        clearChange(c);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with both halves of a record (count and change of the position, then of the facing:
+// eight 32-bit lanes) in one register. The additions are the same IEEE additions; a half whose
+// count is not positive keeps its old sum.
+static_assert(offsetof(QMObjectChange, positionChangeCount) == 16);
+static_assert(offsetof(QMObjectChange, positionChange) == 20);
+static_assert(offsetof(QMObjectChange, facetoChangeCount) == 32);
+static_assert(offsetof(QMObjectChange, facetoChange) == 36);
+static_assert(offsetof(QMObjectChange, spareValue) == 12 && sizeof(QMObjectChange) == 64);
+// A sum holds the same eight lanes, from its start.
+using Sum = QMAnimationEngine::ChangeSum;
+static_assert(offsetof(Sum, positionChange) == 4 && offsetof(Sum, facetoChangeCount) == 16
+    && offsetof(Sum, facetoChange) == 20 && sizeof(Sum) == 32);
+
+__attribute__((target("avx2"))) void addAndClearChangesWide(
+    QMObjectChange* changes, QMAnimationEngine::ChangeSum* sums, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_setr_epi32(1, 0, 0, 0, 1, 0, 0, 0);
+    const __m256 floats = _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, -1, -1, 0, -1, -1, -1));
+    for (int i = 0; i < count; ++i) {
+        unsigned char* c = reinterpret_cast<unsigned char*>(&changes[i]);
+        unsigned char* s = reinterpret_cast<unsigned char*>(&sums[i]);
+        const __m256 change = _mm256_loadu_ps(reinterpret_cast<const float*>(c + 16));
+        const __m256 sum = _mm256_loadu_ps(reinterpret_cast<const float*>(s));
+        // Each half's count, compared with 0 and spread over its half.
+        const __m256i positive
+            = _mm256_shuffle_epi32(_mm256_cmpgt_epi32(_mm256_castps_si256(change), zero), 0);
+        const __m256 added = _mm256_add_ps(_mm256_and_ps(sum, floats), _mm256_and_ps(change, floats));
+        const __m256i counted = _mm256_add_epi32(_mm256_castps_si256(sum), one);
+        const __m256 updated = _mm256_blend_ps(added, _mm256_castsi256_ps(counted), 0x11);
+        _mm256_storeu_ps(
+            reinterpret_cast<float*>(s), _mm256_blendv_ps(sum, updated, _mm256_castsi256_ps(positive)));
+        // Bytes 12 to 63: everything after spareVector.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 12), zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), zero);
+    }
+}
+
+void addAndClearChanges(QMObjectChange* changes, QMAnimationEngine::ChangeSum* sums, int count)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        addAndClearChangesWide(changes, sums, count);
+    else
+        addAndClearChangesOneByOne(changes, sums, count);
+}
+#else
+void addAndClearChanges(QMObjectChange* changes, QMAnimationEngine::ChangeSum* sums, int count)
+{
+    addAndClearChangesOneByOne(changes, sums, count);
+}
+#endif
+
 } // namespace
 
 void QMAnimationEngine::allocBuffersForNumObjects(int n)
 {
     if (n <= m_changesBufferMaxNumObjects)
         return;
-    m_layerChanges.assign(static_cast<size_t>(n), QMObjectChange {});
+    m_layerChanges.assign(static_cast<size_t>(n), ChangeSum {});
     m_animationChanges.assign(static_cast<size_t>(n), QMObjectChange {});
+    m_clearedAnimationChanges = 0;
     m_changesBufferMaxNumObjects = n;
 }
 
@@ -59,14 +148,12 @@ void QMAnimationEngine::resetTrackTimedData(QMTrackTimedData& trackData)
     }
 }
 
-void QMAnimationEngine::resetChangesArray(std::span<QMObjectChange> changes, int n)
+__attribute__((target_clones("avx2", "default"))) void QMAnimationEngine::resetChangesArray(
+    std::span<QMObjectChange> changes, int n)
 {
     const size_t count = std::min(changes.size(), static_cast<size_t>(std::max(n, 0)));
-    // Everything after spareVector, in one block per record.
-    constexpr size_t offset = offsetof(QMObjectChange, spareValue);
     for (size_t i = 0; i < count; ++i)
-        std::memset(
-            reinterpret_cast<unsigned char*>(&changes[i]) + offset, 0, sizeof(QMObjectChange) - offset);
+        clearChange(changes[i]);
 }
 
 void QMAnimationEngine::resetTrackChangesArray(QMTrackChange& change)
@@ -260,10 +347,13 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
     trackData.fromObject[layerIndex] = fromObject;
     trackData.toObject[layerIndex] = toObject;
 
-    const std::span<QMObjectChange> layerChanges(m_layerChanges.data(), static_cast<size_t>(numObjects));
+    const std::span<ChangeSum> layerChanges(m_layerChanges.data(), static_cast<size_t>(numObjects));
     const std::span<QMObjectChange> animationChanges(
         m_animationChanges.data(), static_cast<size_t>(numObjects));
-    resetChangesArray(layerChanges, numObjects);
+    // The sums are the engine's own and only from..to of them are read; the behaviors' array is
+    // cleared whole, as they see it.
+    if (from <= to)
+        std::fill(layerChanges.begin() + from, layerChanges.begin() + to + 1, ChangeSum {});
     QMTrackChange sum;
     resetTrackChangesArray(sum);
 
@@ -274,27 +364,21 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
         QMBehavior* behavior = item ? item->behavior() : nullptr;
         if (!behavior)
             continue;
-        resetChangesArray(animationChanges, numObjects);
+        // Every behavior is handed a cleared array. The sums below clear the records they have read,
+        // so a group of all the objects leaves it cleared for the next layer.
+        if (m_clearedAnimationChanges < numObjects) {
+            resetChangesArray(animationChanges, numObjects);
+            m_clearedAnimationChanges = numObjects;
+        }
         QMTrackChange part;
         resetTrackChangesArray(part);
         behavior->buildArrayOfChanges(
             animationChanges, objects, fromObject, toObject, part, relativeFrame(*item, time));
-        for (int i = from; i <= to; ++i) {
-            const QMObjectChange& c = animationChanges[static_cast<size_t>(i)];
-            QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
-            if (c.positionChangeCount > 0) {
-                s.positionChange.x += c.positionChange.x;
-                s.positionChange.y += c.positionChange.y;
-                s.positionChange.z += c.positionChange.z;
-                s.positionChangeCount += 1;
-            }
-            if (c.facetoChangeCount > 0) {
-                s.facetoChange.x += c.facetoChange.x;
-                s.facetoChange.y += c.facetoChange.y;
-                s.facetoChange.z += c.facetoChange.z;
-                s.facetoChangeCount += 1;
-            }
-        }
+        m_clearedAnimationChanges = 0;
+        if (from <= to)
+            addAndClearChanges(animationChanges.data() + from, layerChanges.data() + from, to - from + 1);
+        if (from == 0 && to == numObjects - 1)
+            m_clearedAnimationChanges = numObjects;
         if (part.hasCentreChange > 0) {
             sum.centreChange.x += part.centreChange.x;
             sum.centreChange.y += part.centreChange.y;
@@ -315,8 +399,13 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
     rotation = { rotation.x + sum.rotationChange.x, rotation.y + sum.rotationChange.y,
         rotation.z + sum.rotationChange.z };
 
+    // The changes are applied and, unless the centre is fixed, the bounding box of the moved
+    // objects is taken in the same pass (as centreOfOpenGLObjects takes it).
+    const bool followObjects = !sum.fixCentre;
+    QMVector lo { 65535, 65535, 65535 };
+    QMVector hi { -65535, -65535, -65535 };
     for (int i = from; i <= to; ++i) {
-        const QMObjectChange& s = layerChanges[static_cast<size_t>(i)];
+        const ChangeSum& s = layerChanges[static_cast<size_t>(i)];
         QMOpenGLObject* object = objects[static_cast<size_t>(i)];
         QMOpenGLObjectDataType& data = object->objectData();
         if (s.positionChangeCount > 0) {
@@ -329,11 +418,18 @@ void QMAnimationEngine::buildArrayOfShapeTrackChangesForObjects(const QMOpenGLOb
                 data.faceto.z + s.facetoChange.z };
             object->setFaceto(f);
         }
+        if (followObjects) {
+            const QMVector& p = data.localPosition;
+            lo = { std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z) };
+            hi = { std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z) };
+        }
     }
 
-    if (!sum.fixCentre) {
+    if (followObjects) {
         // The shape follows its objects slowly: 4 % of the way per frame.
-        const QMVector b = centreOfOpenGLObjects(objects, fromObject, toObject);
+        const QMVector b = from > to ? QMVector { 0, 0, 0 }
+                                     : QMVector { lo.x + (hi.x - lo.x) * 0.5f, lo.y + (hi.y - lo.y) * 0.5f,
+                                           lo.z + (hi.z - lo.z) * 0.5f };
         const double k = 0.04;
         centre = { static_cast<float>(centre.x + (static_cast<double>(b.x) - centre.x) * k),
             static_cast<float>(centre.y + (static_cast<double>(b.y) - centre.y) * k),

@@ -69,8 +69,21 @@ private:
 
     QMTrackModel* m_trackModel = nullptr;
     int m_changesBufferMaxNumObjects = 0;
-    std::vector<QMObjectChange> m_layerChanges;
+
+public:
+    // One object's sums over the layers: the counts and changes of a QMObjectChange, packed.
+    struct ChangeSum {
+        int32_t positionChangeCount;
+        QMVector positionChange;
+        int32_t facetoChangeCount;
+        QMVector facetoChange;
+    };
+
+private:
+    std::vector<ChangeSum> m_layerChanges;
     std::vector<QMObjectChange> m_animationChanges;
+    // The first this many records of m_animationChanges are known to be cleared.
+    int m_clearedAnimationChanges = 0;
     // The items active in the frame being computed; reused from frame to frame.
     QMAnimationItemList m_activeItems;
     std::vector<TrackItems> m_itemIndex;

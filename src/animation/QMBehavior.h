@@ -208,6 +208,11 @@ private:
 
     enum class BufferFailure { SetIndex, GetIndex, HasIndex, SetType, GetType, HasType };
     [[gnu::cold]] static void logBufferFailure(BufferFailure failure, int index);
+    // One unsigned comparison: the size is never negative.
+    bool inBuffer(int index) const
+    {
+        return static_cast<unsigned>(index) < static_cast<unsigned>(m_internalBufferSize);
+    }
     uint32_t writtenBits(int index) const
     {
         return std::bit_cast<uint32_t>(m_internalBuffer[static_cast<size_t>(index)].values[0][0]);
@@ -227,7 +232,7 @@ private:
 
 inline bool QMBehavior::hasBuffer(int slot, int index) const
 {
-    if (index < 0 || index >= m_internalBufferSize) {
+    if (!inBuffer(index)) {
         logBufferFailure(BufferFailure::HasIndex, index);
         return false;
     }
@@ -240,7 +245,7 @@ inline bool QMBehavior::hasBuffer(int slot, int index) const
 
 inline bool QMBehavior::setBuffer(int slot, int index, const QMVector& value)
 {
-    if (index < 0 || index >= m_internalBufferSize) {
+    if (!inBuffer(index)) {
         logBufferFailure(BufferFailure::SetIndex, index);
         return false;
     }
@@ -259,7 +264,7 @@ inline bool QMBehavior::setBuffer(int slot, int index, const QMVector& value)
 
 inline bool QMBehavior::getBuffer(int slot, int index, QMVector& value) const
 {
-    if (index < 0 || index >= m_internalBufferSize) {
+    if (!inBuffer(index)) {
         logBufferFailure(BufferFailure::GetIndex, index);
         return false;
     }
@@ -277,7 +282,7 @@ inline bool QMBehavior::setIntBuffer(int which, int index, int value)
     if (which != 0 && which != 1)
         return false;
     // Slot 9 read, one value changed and written back, in place.
-    if (index < 0 || index >= m_internalBufferSize) {
+    if (!inBuffer(index)) {
         logBufferFailure(BufferFailure::GetIndex, index);
         return false;
     }
@@ -290,10 +295,11 @@ inline bool QMBehavior::getIntBuffer(int which, int index, int& value) const
 {
     if (which != 0 && which != 1)
         return false;
-    QMVector slot { 0, 0, 0 };
-    if (!getBuffer(9, index, slot))
+    if (!inBuffer(index)) {
+        logBufferFailure(BufferFailure::GetIndex, index);
         return false;
-    value = static_cast<int>(which == 0 ? slot.x : slot.y);
+    }
+    value = static_cast<int>(m_internalBuffer[static_cast<size_t>(index)].values[9][which]);
     return true;
 }
 
@@ -327,7 +333,8 @@ inline float QMBehavior::seizeLevelForTime(int time) const
 inline bool QMBehavior::isSeizedObjectAtIndex(
     int index, const QMOpenGLObjectList& objects, int fromObject, int toObject, int time) const
 {
-    const float held = static_cast<float>(objects.size()) * seizeLevelForTime(time);
+    // Through a signed integer, which converts in one instruction to the same float.
+    const float held = static_cast<float>(static_cast<long long>(objects.size())) * seizeLevelForTime(time);
     return held >= static_cast<float>(index) + 0.5f;
 }
 

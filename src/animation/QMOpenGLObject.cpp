@@ -110,20 +110,23 @@ public:
                 if (angles[axis] == 0.0f)
                     continue;
                 const float* m = qmAxisRotationMatrix(axis, angles[axis] * QMDegreesToRadians);
-                std::memcpy(last.rows[last.count], m, sizeof last.rows[0]);
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 3; ++col)
+                        last.spreadRows[last.count][3 * row + col] = splat(m[4 * row + col]);
                 last.matrices[last.count++] = columnsOf(m);
             }
             std::memcpy(last.bits, bits, sizeof bits);
             last.filled = true;
         }
         m_matrices = last.matrices;
-        m_rows = last.rows;
+        m_spreadRows = last.spreadRows;
         m_count = last.count;
     }
 
     int count() const { return m_count; }
-    // Matrix i of count(), row-major as qmAxisRotationMatrix gives it.
-    const float* rows(int i) const { return m_rows[i]; }
+    // Matrix i of count(), row-major as qmAxisRotationMatrix gives it, each of its nine entries
+    // spread over four lanes.
+    const Lanes* spreadRows(int i) const { return m_spreadRows[i]; }
 
     // adjustVector(v, rotation, false, centre).
     Lanes apply(Lanes v, Lanes centre) const
@@ -140,12 +143,12 @@ private:
         uint32_t bits[3];
         int count;
         Columns matrices[3];
-        float rows[3][16];
+        Lanes spreadRows[3][9];
     };
     static thread_local Last lastTurn;
 
     const Columns* m_matrices = nullptr;
-    const float (*m_rows)[16] = nullptr;
+    const Lanes (*m_spreadRows)[9] = nullptr;
     int m_count = 0;
 };
 
@@ -181,7 +184,7 @@ struct VectorPack {
     Pack x, y, z;
 };
 
-Pack spread(float v)
+[[gnu::always_inline]] inline Pack spread(float v)
 {
     return Pack { v, v, v, v };
 }
@@ -194,43 +197,43 @@ struct DoublePack {
     DoublePair low, high;
 };
 
-DoublePack operator+(const DoublePack& a, const DoublePack& b)
+[[gnu::always_inline]] inline DoublePack operator+(const DoublePack& a, const DoublePack& b)
 {
     return { a.low + b.low, a.high + b.high };
 }
-DoublePack operator-(const DoublePack& a, const DoublePack& b)
+[[gnu::always_inline]] inline DoublePack operator-(const DoublePack& a, const DoublePack& b)
 {
     return { a.low - b.low, a.high - b.high };
 }
-DoublePack operator*(const DoublePack& a, const DoublePack& b)
+[[gnu::always_inline]] inline DoublePack operator*(const DoublePack& a, const DoublePack& b)
 {
     return { a.low * b.low, a.high * b.high };
 }
-DoublePack operator/(const DoublePack& a, double b)
+[[gnu::always_inline]] inline DoublePack operator/(const DoublePack& a, double b)
 {
     return { a.low / b, a.high / b };
 }
 
-DoublePack spreadDouble(double v)
+[[gnu::always_inline]] inline DoublePack spreadDouble(double v)
 {
     return { DoublePair { v, v }, DoublePair { v, v } };
 }
 
-DoublePack widened(Pack p)
+[[gnu::always_inline]] inline DoublePack widened(Pack p)
 {
     const FloatPair low = __builtin_shufflevector(p, p, 0, 1);
     const FloatPair high = __builtin_shufflevector(p, p, 2, 3);
     return { __builtin_convertvector(low, DoublePair), __builtin_convertvector(high, DoublePair) };
 }
 
-Pack narrowed(const DoublePack& p)
+[[gnu::always_inline]] inline Pack narrowed(const DoublePack& p)
 {
     const FloatPair low = __builtin_convertvector(p.low, FloatPair);
     const FloatPair high = __builtin_convertvector(p.high, FloatPair);
     return __builtin_shufflevector(low, high, 0, 1, 2, 3);
 }
 
-Pack squareRoot(Pack p)
+[[gnu::always_inline]] inline Pack squareRoot(Pack p)
 {
 #if defined(__SSE__)
     return Pack(_mm_sqrt_ps(__m128(p)));
@@ -239,7 +242,7 @@ Pack squareRoot(Pack p)
 #endif
 }
 
-bool anyLane(Mask mask)
+[[gnu::always_inline]] inline bool anyLane(Mask mask)
 {
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
 }
@@ -249,7 +252,7 @@ struct Transposed {
 };
 
 // Rows a, b, c, d become columns.
-Transposed transposed(Pack a, Pack b, Pack c, Pack d)
+[[gnu::always_inline]] inline Transposed transposed(Pack a, Pack b, Pack c, Pack d)
 {
     const Pack ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
     const Pack cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
@@ -260,7 +263,7 @@ Transposed transposed(Pack a, Pack b, Pack c, Pack d)
 }
 
 // Four floats of a record from a byte offset.
-Pack loaded(const QMOpenGLObjectDataType& d, size_t offset)
+[[gnu::always_inline]] inline Pack loaded(const QMOpenGLObjectDataType& d, size_t offset)
 {
     Pack p;
     std::memcpy(&p, reinterpret_cast<const unsigned char*>(&d) + offset, sizeof p);
@@ -269,7 +272,7 @@ Pack loaded(const QMOpenGLObjectDataType& d, size_t offset)
 
 // One vector field of four records; the float after the field is read along and dropped, so
 // every gathered field must have one after it in the record.
-template <size_t offset> VectorPack gathered(QMOpenGLObject* const* objects)
+template <size_t offset> [[gnu::always_inline]] inline VectorPack gathered(QMOpenGLObject* const* objects)
 {
     static_assert(offset + sizeof(Pack) <= sizeof(QMOpenGLObjectDataType));
     const Transposed t
@@ -278,7 +281,8 @@ template <size_t offset> VectorPack gathered(QMOpenGLObject* const* objects)
     return { t.r0, t.r1, t.r2 };
 }
 
-void scattered(const VectorPack& v, QMOpenGLObject* const* objects, QMVector QMOpenGLObjectDataType::*field)
+[[gnu::always_inline]] inline void scattered(
+    const VectorPack& v, QMOpenGLObject* const* objects, QMVector QMOpenGLObjectDataType::*field)
 {
     const Transposed t = transposed(v.x, v.y, v.z, v.z);
     const Pack rows[kPackSize] = { t.r0, t.r1, t.r2, t.r3 };
@@ -288,7 +292,7 @@ void scattered(const VectorPack& v, QMOpenGLObject* const* objects, QMVector QMO
 
 // The four corners b1 to b4, which lie next to each other in the record: twelve floats per
 // object, written as three blocks of four.
-void scatteredCorners(const VectorPack (&b)[4], QMOpenGLObject* const* objects)
+[[gnu::always_inline]] inline void scatteredCorners(const VectorPack (&b)[4], QMOpenGLObject* const* objects)
 {
     static_assert(
         offsetof(QMOpenGLObjectDataType, b2) == offsetof(QMOpenGLObjectDataType, b1) + sizeof(QMVector));
@@ -305,28 +309,27 @@ void scatteredCorners(const VectorPack (&b)[4], QMOpenGLObject* const* objects)
         std::memcpy(&objects[i]->objectData().b1, blocks[i], sizeof blocks[i]);
 }
 
-// qmRotatePoint with one matrix for every lane.
-VectorPack turnedBy(const float* m, const VectorPack& p)
+// qmRotatePoint with one matrix for every lane, its entries spread (row r, column c at 3r + c).
+[[gnu::always_inline]] inline VectorPack turnedBy(const Pack* m, const VectorPack& p)
 {
     const Pack zero = spread(0.0f);
-    return { ((zero + spread(m[0]) * p.x) + spread(m[1]) * p.y) + spread(m[2]) * p.z,
-        ((zero + spread(m[4]) * p.x) + spread(m[5]) * p.y) + spread(m[6]) * p.z,
-        ((zero + spread(m[8]) * p.x) + spread(m[9]) * p.y) + spread(m[10]) * p.z };
+    return { ((zero + m[0] * p.x) + m[1] * p.y) + m[2] * p.z, ((zero + m[3] * p.x) + m[4] * p.y) + m[5] * p.z,
+        ((zero + m[6] * p.x) + m[7] * p.y) + m[8] * p.z };
 }
 
 // adjustVector(v, rotation, false, centre) for a rotation that all lanes share, on three
 // vectors: position about centre, facing and up about the origin.
-void turnedForward(const ForwardTurn& turn, VectorPack& position, const VectorPack& centre,
-    VectorPack& faceto, VectorPack& up)
+[[gnu::always_inline]] inline void turnedForward(const ForwardTurn& turn, VectorPack& position,
+    const VectorPack& centre, VectorPack& faceto, VectorPack& up)
 {
     const Pack zero = spread(0.0f);
     position = { position.x - centre.x, position.y - centre.y, position.z - centre.z };
     faceto = { faceto.x - zero, faceto.y - zero, faceto.z - zero };
     up = { up.x - zero, up.y - zero, up.z - zero };
     for (int i = 0; i < turn.count(); ++i) {
-        position = turnedBy(turn.rows(i), position);
-        faceto = turnedBy(turn.rows(i), faceto);
-        up = turnedBy(turn.rows(i), up);
+        position = turnedBy(turn.spreadRows(i), position);
+        faceto = turnedBy(turn.spreadRows(i), faceto);
+        up = turnedBy(turn.spreadRows(i), up);
     }
     position = { position.x + centre.x, position.y + centre.y, position.z + centre.z };
     faceto = { faceto.x + zero, faceto.y + zero, faceto.z + zero };
@@ -334,19 +337,19 @@ void turnedForward(const ForwardTurn& turn, VectorPack& position, const VectorPa
 }
 
 // qmNormalizeVector; lanes of zero length are marked in failed instead of being reported.
-VectorPack normalized(const VectorPack& v, Mask& failed)
+[[gnu::always_inline]] inline VectorPack normalized(const VectorPack& v, Mask& failed)
 {
     const Pack length = squareRoot(v.x * v.x + v.y * v.y + v.z * v.z);
     failed |= length == 0.0f;
     return { v.x / length, v.y / length, v.z / length };
 }
 
-VectorPack cross(const VectorPack& a, const VectorPack& b)
+[[gnu::always_inline]] inline VectorPack cross(const VectorPack& a, const VectorPack& b)
 {
     return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
 
-VectorPack scaled(Pack k, const VectorPack& v)
+[[gnu::always_inline]] inline VectorPack scaled(Pack k, const VectorPack& v)
 {
     return { k * v.x, k * v.y, k * v.z };
 }
@@ -356,7 +359,8 @@ struct MatrixPack {
     Pack m[9];
 };
 
-MatrixPack rotationMatricesAbout(const VectorPack& u, double cosine, double sine)
+[[gnu::always_inline]] inline MatrixPack rotationMatricesAbout(
+    const VectorPack& u, double cosine, double sine)
 {
     const DoublePack c = spreadDouble(cosine);
     const DoublePack s = spreadDouble(sine);
@@ -371,7 +375,7 @@ MatrixPack rotationMatricesAbout(const VectorPack& u, double cosine, double sine
         narrowed(zz * t + c) } };
 }
 
-VectorPack turnedBy(const MatrixPack& r, const VectorPack& p)
+[[gnu::always_inline]] inline VectorPack turnedBy(const MatrixPack& r, const VectorPack& p)
 {
     const Pack zero = spread(0.0f);
     const Pack* m = r.m;
@@ -823,21 +827,32 @@ bool QMOpenGLObject::updatePositionFaceUp()
 
 void QMOpenGLObject::updatePositionFaceUp(std::span<QMOpenGLObject* const> objects)
 {
-    size_t first = 0;
-    for (; first + kPackSize <= objects.size(); first += kPackSize) {
-        QMOpenGLObject* const* o = objects.data() + first;
+    // A pack that fails (a zero length somewhere, or different shape rotations) is placed in
+    // smaller packs or one by one, which also prints the zero-length lines in order.
+    auto placePack = [](QMOpenGLObject* const* o) {
         if (!updatePositionFaceUpOfPack(o)) {
-            // A zero length somewhere, or different shape rotations: one by one, which also
-            // prints the zero-length lines in order.
             for (int i = 0; i < kPackSize; ++i)
                 o[i]->updatePositionFaceUp();
         }
+    };
+    size_t first = 0;
+    if (widePlacementAvailable()) {
+        for (; first + 2 * kPackSize <= objects.size(); first += 2 * kPackSize) {
+            QMOpenGLObject* const* o = objects.data() + first;
+            if (!updatePositionFaceUpOfEight(o)) {
+                placePack(o);
+                placePack(o + kPackSize);
+            }
+        }
     }
+    for (; first + kPackSize <= objects.size(); first += kPackSize)
+        placePack(objects.data() + first);
     for (; first < objects.size(); ++first)
         objects[first]->updatePositionFaceUp();
 }
 
-bool QMOpenGLObject::updatePositionFaceUpOfPack(QMOpenGLObject* const* o)
+__attribute__((target_clones("avx2", "default"))) bool QMOpenGLObject::updatePositionFaceUpOfPack(
+    QMOpenGLObject* const* o)
 {
     const QMVector& rotation = o[0]->m_data.shapeRotation;
     for (int i = 1; i < kPackSize; ++i)

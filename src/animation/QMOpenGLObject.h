@@ -175,6 +175,9 @@ private:
     // Four objects of one shape rotation at once; false (nothing changed) when their rotations
     // differ, a direction has zero length or a result is not a number.
     static bool updatePositionFaceUpOfPack(QMOpenGLObject* const* objects);
+    // The same for eight objects, where the processor has 256-bit vector registers.
+    static bool widePlacementAvailable();
+    static bool updatePositionFaceUpOfEight(QMOpenGLObject* const* objects);
 
     QMOpenGLObjectDataType m_data;
     QMObjectView* m_openGLView = nullptr;

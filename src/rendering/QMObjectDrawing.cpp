@@ -37,6 +37,22 @@ void QMObjectDrawing::drawOpenGLInOpenGLView(QMOpenGLObject& object, const QMOpe
     drawing.draw(view.isMoviePlaybackDisabled(), view.isQuartzCompositionDisabled());
 }
 
+bool QMObjectDrawing::drawsOpaqueSquareOrNothing(const QMOpenGLObject& object, const QMOpenGLView& view)
+{
+    const QMOpenGLObjectDataType& data = object.objectData();
+    const auto* texture = dynamic_cast<const QMTexture*>(object.texture());
+    if (data.hidden || !texture)
+        return true;
+    const bool square = data.type == QMObjectTypeSquare
+        && (data.transitionType == 0 || data.transitionType == QMObjectTypeSquare);
+    const QMTextureDateType& textureData = data.textureData;
+    const bool frame = textureData.borderTitle && view.globals().QM_OPENGL_EXTENSIONS.textureUnits > 1;
+    const bool composition
+        = textureData.quartzRenderers[0] && !view.isQuartzCompositionDisabled() && QMTexture::compositor();
+    return square && data.alpha == 1.0f && texture->mediaType() == 0 && !texture->hasAlpha() && !frame
+        && !composition;
+}
+
 bool QMObjectDrawing::flipped() const
 {
     return m_object.objectData().textureData.flipped != 0;

@@ -17,6 +17,10 @@ public:
 
     // The whole object: nothing (not one OpenGL call) when hidden or without a texture.
     static void drawOpenGLInOpenGLView(QMOpenGLObject& object, const QMOpenGLView& view);
+    // Whether the object, drawn now, would lay down one flat quad whose every fragment has alpha
+    // exactly 1 (a still picture without alpha, fully opaque, no frame, no composition), or
+    // nothing at all. Blending such fragments over anything leaves the fragment itself.
+    static bool drawsOpaqueSquareOrNothing(const QMOpenGLObject& object, const QMOpenGLView& view);
     void draw(bool moviePlaybackDisabled, bool quartzCompositionDisabled);
 
     void drawSquare(float sx, float sy, float sz, float w, float h, bool flipped);

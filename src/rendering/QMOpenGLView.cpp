@@ -302,15 +302,32 @@ void QMOpenGLView::drawRect()
             = sortedByCameraDistanceObjectsInArrays(m_openGLObjectsArrays);
         if (!sorted.empty()) {
             glPushMatrix();
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            for (QMOpenGLObject* object : sorted) {
-                // Transparent objects must not hide what is drawn after them.
-                glDepthMask(object->alpha() == 1.0f ? GL_TRUE : GL_FALSE);
-                QMObjectDrawing::drawOpenGLInOpenGLView(*object, *this);
+            const bool opaque
+                = std::all_of(sorted.begin(), sorted.end(), [this](const QMOpenGLObject* object) {
+                      return QMObjectDrawing::drawsOpaqueSquareOrNothing(*object, *this);
+                  });
+            if (opaque) {
+                // Every fragment is opaque, so blending would only copy it: the nearest fragment
+                // of each pixel makes the picture. Drawn near to far, hidden fragments fail the
+                // depth test before they are textured; with "less or equal" a tie goes to the
+                // later drawn, which is the one the far-to-near order with "less" keeps.
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+                glDepthFunc(GL_LEQUAL);
+                for (auto object = sorted.rbegin(); object != sorted.rend(); ++object)
+                    QMObjectDrawing::drawOpenGLInOpenGLView(**object, *this);
+                glDepthFunc(GL_LESS);
+            } else {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                for (QMOpenGLObject* object : sorted) {
+                    // Transparent objects must not hide what is drawn after them.
+                    glDepthMask(object->alpha() == 1.0f ? GL_TRUE : GL_FALSE);
+                    QMObjectDrawing::drawOpenGLInOpenGLView(*object, *this);
+                }
+                glDepthMask(GL_TRUE);
+                glDisable(GL_BLEND);
             }
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
             glPopMatrix();
         }
     }

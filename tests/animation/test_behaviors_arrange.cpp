@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -244,4 +247,31 @@ TEST(ArrangementBox, PicturesBounceInsideTheShrinkingCube)
     EXPECT_FLOAT_EQ(box.sizeAtTime(119), 2);
     EXPECT_FLOAT_EQ(box.sizeAtTime(0), 10);
     EXPECT_GT(moving, 6 * 70 * 9 / 10);
+}
+
+// A ring place is exactly the formula's, also when the objects per ring change between calls
+// and places are asked for in any order.
+TEST(ArrangementCylinder, PlacesFollowTheRingFormulaAsOptionsChange)
+{
+    QMBehaviorCylinder cylinder;
+    cylinder.setAxis(2);
+    const int count = 40;
+    for (int perRing : { 8, 3, 8, 5 }) {
+        cylinder.setObjectsPerRing(perRing);
+        for (float radius : { 4.0f, 2.5f }) {
+            cylinder.setRadius(radius);
+            for (int index : { 12, 0, 5, 12, 39, 1 }) {
+                const double theta = std::numbers::pi / 2 + index * 2 * std::numbers::pi / perRing;
+                const long long rings = (count + perRing - 1) / perRing;
+                const float h
+                    = static_cast<float>(static_cast<double>(rings - 1) * 0.5 * cylinder.distance());
+                const QMVector expected { static_cast<float>(-radius * std::cos(theta)),
+                    static_cast<float>(radius * std::sin(theta)),
+                    h - static_cast<float>(index / perRing) * cylinder.distance() };
+                const QMVector place = cylinder.targetForObject(index, count);
+                EXPECT_EQ(std::memcmp(&place, &expected, sizeof place), 0)
+                    << "index " << index << ", " << perRing << " per ring, radius " << radius;
+            }
+        }
+    }
 }

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,118 @@ TEST(EngineGroups, ShapeChangesAreSummedAndFixCentre)
     expectSameVector(scene.timed().centre[0], { 2, 4, 0 }, "centre");
     expectSameVector(scene.timed().rotation[0], { 0, 0, 30 }, "rotation");
     expectSameVector(scene.data(1).shapeRotation, { 0, 0, 30 }, "object rotation");
+}
+
+namespace {
+
+// Writes the same given changes every frame and scribbles on the records of objects outside its
+// group; notes whether it was ever handed a record that was not cleared.
+class FixedChangesBehavior : public QMBehavior {
+public:
+    explicit FixedChangesBehavior(std::vector<QMObjectChange> changes)
+        : m_changes(std::move(changes))
+    {
+    }
+    void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
+        int fromObject, int toObject, QMTrackChange& trackChanges, int time) override
+    {
+        constexpr size_t cleared = offsetof(QMObjectChange, spareValue);
+        static const unsigned char zeros[sizeof(QMObjectChange)] = {};
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&changes[i]);
+            if (std::memcmp(bytes + cleared, zeros, sizeof(QMObjectChange) - cleared) != 0)
+                handedUncleared = true;
+            if (int(i) < fromObject || int(i) > toObject)
+                changes[i].positionChangeCount = 7;
+            else
+                changes[i] = m_changes[i];
+        }
+    }
+    bool handedUncleared = false;
+
+private:
+    std::vector<QMObjectChange> m_changes;
+};
+
+QMObjectChange change(int positionCount, QMVector position, int facetoCount, QMVector faceto)
+{
+    QMObjectChange c {};
+    c.positionChangeCount = positionCount;
+    c.positionChange = position;
+    c.facetoChangeCount = facetoCount;
+    c.facetoChange = faceto;
+    return c;
+}
+
+} // namespace
+
+// Per object, the layers' changes are summed in layer order from a cleared sum, only those with a
+// positive count, and then added; a facing that would become zero is kept. Every behavior gets
+// cleared records, whatever the one before it wrote, in a group of all objects or of a part.
+TEST(EngineGroups, ObjectChangesAreSummedOverTheLayers)
+{
+    const float z = -0.0f;
+    const std::vector<QMObjectChange> first
+        = { change(1, { 1, z, 1e-8f }, 1, { 0, 0, -1 }), change(2, { 0.1f, 0.2f, 0.3f }, 0, { 5, 5, 5 }),
+              change(-1, { 9, 9, 9 }, 0, {}), change(0, {}, 1, { 1, 0, 0 }) };
+    const std::vector<QMObjectChange> second
+        = { change(0, { 5, 5, 5 }, 0, {}), change(1, { 0.7f, -0.2f, 1e-9f }, -1, { 3, 3, 3 }),
+              change(1, { z, z, z }, 0, {}), change(3, { 1e-7f, 0, 0 }, 1, { 0, 1, -1 }) };
+    struct Case {
+        const char* name;
+        uint32_t layerTypes;
+        float containerLevel;
+        int held; // objects 0 .. held - 1 form the group
+    };
+    for (const Case c : { Case { "all objects", 0b0, 1, 4 }, Case { "half of them", 0b10, 0.5f, 2 } }) {
+        SCOPED_TRACE(c.name);
+        Scene scene(4, 4, c.layerTypes, 0b1111);
+        QMBehavior container;
+        container.insertSeizePoint({ 0, c.containerLevel }, 0);
+        FixedChangesBehavior a(first);
+        FixedChangesBehavior b(second);
+        scene.addItem(1, 0, 20, c.layerTypes ? &container : nullptr);
+        scene.addItem(2, 0, 20, &a);
+        scene.addItem(3, 0, 20, &b);
+        // Where a reset puts the objects, as the engine starts from there.
+        scene.model.resetAllOpenGLObjectsForTrack(scene.track);
+        std::vector<QMOpenGLObjectDataType> start;
+        for (int i = 0; i < 4; ++i)
+            start.push_back(scene.data(i));
+        scene.animate(2);
+        EXPECT_FALSE(a.handedUncleared);
+        EXPECT_FALSE(b.handedUncleared);
+        for (int i = 0; i < 4; ++i) {
+            QMVector position = start[size_t(i)].localPosition;
+            QMVector faceto = start[size_t(i)].faceto;
+            if (i < c.held) {
+                for (int frame = 0; frame <= 2; ++frame) {
+                    QMVector sumP { 0, 0, 0 }, sumF { 0, 0, 0 };
+                    int countP = 0, countF = 0;
+                    for (const std::vector<QMObjectChange>* layer : { &first, &second }) {
+                        const QMObjectChange& d = (*layer)[size_t(i)];
+                        if (d.positionChangeCount > 0) {
+                            sumP = { sumP.x + d.positionChange.x, sumP.y + d.positionChange.y,
+                                sumP.z + d.positionChange.z };
+                            ++countP;
+                        }
+                        if (d.facetoChangeCount > 0) {
+                            sumF = { sumF.x + d.facetoChange.x, sumF.y + d.facetoChange.y,
+                                sumF.z + d.facetoChange.z };
+                            ++countF;
+                        }
+                    }
+                    if (countP > 0)
+                        position = { position.x + sumP.x, position.y + sumP.y, position.z + sumP.z };
+                    const QMVector f = { faceto.x + sumF.x, faceto.y + sumF.y, faceto.z + sumF.z };
+                    if (countF > 0 && !(f.x == 0 && f.y == 0 && f.z == 0))
+                        faceto = f;
+                }
+            }
+            EXPECT_EQ(std::memcmp(&scene.data(i).localPosition, &position, sizeof position), 0) << i;
+            EXPECT_EQ(std::memcmp(&scene.data(i).faceto, &faceto, sizeof faceto), 0) << i;
+        }
+    }
 }
 
 TEST(EngineSnapshots, ResumesFromNearestSnapshot)

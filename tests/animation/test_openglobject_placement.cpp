@@ -1,6 +1,6 @@
 // Placement must give, bit for bit, what the plain formula gives: every turn a freshly built
 // rotation matrix, every normalisation through qmNormalizeVector. The reference below is that
-// formula written out; the object's own code (single and four at a time) is compared with it
+// formula written out; the object's own code (single, four and eight at a time) is compared with it
 // by memcmp of the whole record, and by the zero-length lines printed on the way.
 #include "SceneFakes.h"
 #include "animation/QMOpenGLObject.h"
@@ -166,7 +166,7 @@ TEST(OpenGLObjectPlacement, SingleAndGroupedPlacementMatchTheFormulaBitForBit)
     }
 
     // Several at a time, starting at every offset so that each object lands in every lane.
-    for (size_t offset = 0; offset < 4; ++offset) {
+    for (size_t offset = 0; offset < 8; ++offset) {
         for (size_t i = 0; i < scene.objects.size(); ++i)
             scene.objects[i]->objectData() = start[i];
         PrintCapture capture;

@@ -80,6 +80,45 @@ TEST_F(SceneTest, OnlyFullyOpaqueObjectsWriteDepth)
     }
 }
 
+// A picture that only opaque squares make is drawn without blending, nearest first; it must be
+// exactly the picture of the same squares blended far to near, which one translucent picture
+// out of sight (behind the camera) brings back. Tilted squares cut through each other and two
+// stand at the same distance, so that fragments of equal depth meet.
+TEST_F(SceneTest, OpaqueSquaresMakeTheSamePictureAsBlendingThemFarToNear)
+{
+    const Rgba colours[] = { kRed, kGreen, kBlue, kWhite, { 200, 120, 40, 255 }, { 30, 90, 160, 255 } };
+    struct Placement {
+        QMVector position;
+        QMVector faceto;
+    };
+    const Placement placements[] = { { { 0, 0, 0 }, { 0, 0, 1 } }, { { 0.4f, 0.3f, 0 }, { 0, 0, 1 } },
+        { { -0.3f, 0.2f, 0.1f }, { 1, 0, 1 } }, { { 0.1f, -0.4f, -0.2f }, { 0, 1, 2 } },
+        { { 0.5f, -0.1f, 0.05f }, { -1, 0.5f, 1 } }, { { -0.6f, -0.5f, -0.5f }, { 0, 0, 1 } } };
+    std::vector<QMOpenGLObject*> shown;
+    for (size_t i = 0; i < std::size(placements); ++i) {
+        QMOpenGLObject* object
+            = picture(texture(64, 48, colours[i], colours[(i + 1) % 6]), placements[i].position);
+        object->setFaceto(placements[i].faceto);
+        ASSERT_TRUE(object->updatePositionFaceUp());
+        shown.push_back(object);
+    }
+    for (float cameraTurn : { 0.0f, 25.0f }) {
+        QMCameraType camera = view->camera();
+        camera.ay = cameraTurn;
+        view->setCamera(camera);
+        showObjects(shown);
+        const QImage opaque = render(96, 80);
+        std::vector<QMOpenGLObject*> withTranslucent = shown;
+        withTranslucent.push_back(picture(solid(kWhite), { 0, 0, camera.z + 10 }, QMObjectTypeSquare, 0.5f));
+        showObjects(withTranslucent);
+        const QImage blended = render(96, 80);
+        ASSERT_EQ(opaque.size(), blended.size());
+        EXPECT_TRUE(opaque == blended) << "camera turned by " << cameraTurn;
+        // Not a blank frame: the squares are there.
+        EXPECT_NE(opaque.pixel(48, 40), opaque.pixel(0, 0));
+    }
+}
+
 TEST_F(SceneTest, LightDarkensFacesTurnedAwayFromIt)
 {
     showObjects({ picture(solid(kWhite), { 0, 0, 0 }) });

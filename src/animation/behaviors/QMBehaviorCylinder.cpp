@@ -36,6 +36,27 @@ QMBehaviorOptionDescriptions QMBehaviorCylinder::optionDescriptions() const
         number(QStringLiteral("Distance"), QStringLiteral("Distance"), 0, 20) };
 }
 
+const QMBehaviorCylinder::RingTurn& QMBehaviorCylinder::ringTurn(int index, int perRing) const
+{
+    auto turnOf = [perRing](int k) {
+        const double theta = std::numbers::pi / 2 + k * 2 * std::numbers::pi / perRing;
+        return RingTurn { std::cos(theta), std::sin(theta) };
+    };
+    // Indices of objects are kept; anything else is computed as it comes.
+    constexpr int kMaxKept = 1 << 16;
+    if (index < 0 || index >= kMaxKept) {
+        m_uncachedTurn = turnOf(index);
+        return m_uncachedTurn;
+    }
+    if (perRing != m_ringTurnsPerRing) {
+        m_ringTurns.clear();
+        m_ringTurnsPerRing = perRing;
+    }
+    while (static_cast<int>(m_ringTurns.size()) <= index)
+        m_ringTurns.push_back(turnOf(static_cast<int>(m_ringTurns.size())));
+    return m_ringTurns[static_cast<size_t>(index)];
+}
+
 QMVector QMBehaviorCylinder::targetForObject(int index, int count) const
 {
     const int perRing = divisorCount(m_objectsPerRing);
@@ -45,9 +66,9 @@ QMVector QMBehaviorCylinder::targetForObject(int index, int count) const
     const long long rings = (static_cast<long long>(count) + perRing - 1) / perRing;
     // Half the height of all rings, so they sit around the centre.
     const float h = static_cast<float>(static_cast<double>(rings - 1) * 0.5 * e);
-    const double theta = std::numbers::pi / 2 + index * 2 * std::numbers::pi / perRing;
-    const float a = static_cast<float>(-r * std::cos(theta));
-    const float b = static_cast<float>(r * std::sin(theta));
+    const RingTurn& turn = ringTurn(index, perRing);
+    const float a = static_cast<float>(-r * turn.cosine);
+    const float b = static_cast<float>(r * turn.sine);
     const float along = static_cast<float>(ring) * e;
     switch (m_axis) {
     case 0:

@@ -3,6 +3,8 @@
 // ring along the axis, optionally turning them to face inwards or outwards.
 #include "animation/behaviors/QMArrangementBehavior.h"
 
+#include <vector>
+
 class QMBehaviorCylinder : public QMArrangementBehavior {
 public:
     QMBehaviorCylinder() = default;
@@ -40,6 +42,17 @@ protected:
         QMObjectChange& change) override;
 
 private:
+    // cos and sin of an index's angle round its ring: a function of the index and the objects
+    // per ring only, so they are kept per index instead of computed for every object every frame.
+    struct RingTurn {
+        double cosine;
+        double sine;
+    };
+    const RingTurn& ringTurn(int index, int perRing) const;
+    mutable std::vector<RingTurn> m_ringTurns;
+    mutable int m_ringTurnsPerRing = 0;
+    mutable RingTurn m_uncachedTurn {};
+
     int m_axis = 2;
     int m_objectsPerRing = 8;
     float m_radius = 4;
