@@ -5,10 +5,6 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-#include <set>
-#include <string>
 
 namespace {
 // eglGetPlatformDisplayEXT hands every caller the same display, and eglTerminate would pull it
@@ -29,50 +25,11 @@ bool hasToken(const char* list, const char* token)
     return false;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Leak checking runs after the driver has been unloaded, when its allocations no longer name it;
-// kept loaded, the suppression file can name them (and nothing else). The driver is whatever EGL
-// loads on its first use: its vendor library, the DRI driver and what they bring along.
-std::set<std::string> loadedLibraries()
-{
-    std::set<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    return names;
-}
-
-// Whatever way creation ends, what it loaded stays.
-class KeepLoadedLibraries {
-public:
-    KeepLoadedLibraries()
-        : m_before(loadedLibraries())
-    {
-    }
-    ~KeepLoadedLibraries()
-    {
-        for (const std::string& name : loadedLibraries())
-            if (!m_before.count(name))
-                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    KeepLoadedLibraries(const KeepLoadedLibraries&) = delete;
-    KeepLoadedLibraries& operator=(const KeepLoadedLibraries&) = delete;
-
-private:
-    std::set<std::string> m_before;
-};
-#endif
 } // namespace
 
 std::unique_ptr<GLServicesEGL> GLServicesEGL::create()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    const KeepLoadedLibraries keepDriver;
-#endif
+    const DriverKeeper keepDriver;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay
         = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
