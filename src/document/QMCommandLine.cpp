@@ -383,17 +383,24 @@ std::unique_ptr<QMSessionDocument> qmCliOpenProject(
         context.printError(QStringLiteral("%1: %2").arg(kProgram, error));
         return nullptr;
     }
-    if (!keepGoing) {
-        const auto& items = document->timeLineController().items();
-        const auto missing
-            = std::count_if(items.begin(), items.end(), [](const auto& item) { return item->loadError(); });
-        if (missing > 0) {
-            context.printError(QStringLiteral("%1: %2: the media of %3 item(s) could not be loaded; "
-                                              "--keep-going draws without them")
-                                   .arg(kProgram, path)
-                                   .arg(missing));
-            return nullptr;
-        }
+    // Every media item asks the pools once as the project loads; demo photos and the placeholder
+    // fail without an alert, so their reasons are said here.
+    const auto& failed = document->texturePools().failedLoads();
+    for (const QMDocumentTexturePools::FailedLoad& load : failed) {
+        if (!load.silent)
+            continue;
+        QString text = QStringLiteral("%1: %2: the %3 could not be loaded").arg(kProgram, path, load.media);
+        if (!load.reasons.isEmpty())
+            text += QStringLiteral(":\n  ")
+                + QString(load.reasons).replace(QLatin1Char('\n'), QStringLiteral("\n  "));
+        context.printError(text);
+    }
+    if (!keepGoing && !failed.empty()) {
+        context.printError(QStringLiteral("%1: %2: the media of %3 item(s) could not be loaded; "
+                                          "--keep-going draws without them")
+                               .arg(kProgram, path)
+                               .arg(failed.size()));
+        return nullptr;
     }
     return document;
 }
