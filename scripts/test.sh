@@ -23,4 +23,10 @@ else
   ./scripts/build.sh
 fi
 build_dir="${QM_BUILD_DIR:-build}"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+runner=()
+# Without a session bus, libdbus (reached by Qt under X) leaks what its failed autolaunch
+# allocated; a desktop has a bus, so the tests get one.
+if [ "$sanitize" -eq 1 ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  runner=(dbus-run-session --)
+fi
+"${runner[@]}" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600 "$@"

@@ -3,10 +3,12 @@
 #include "document/QMDemoProject.h"
 #include "document/QMSceneStateJson.h"
 #include "media/QMMediaLog.h"
+#include "rendering/QMTextureOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -98,6 +100,49 @@ qsizetype subcommandIndex(const QStringList& arguments)
     }
     return -1;
 }
+
+} // namespace
+
+namespace {
+
+// Whether a project file may hold composition items. A file that names none loads the same with
+// or without graphics; character references and the UTF-16 texts of binary lists count as naming
+// them, since the name cannot be told there without reading the whole list.
+bool mayNameCompositions(const QByteArray& bytes)
+{
+    static const QByteArray name = QByteArrayLiteral("QMBehaviorComposition");
+    if (bytes.contains(name) || bytes.contains("&#"))
+        return true;
+    if (!bytes.startsWith("bplist"))
+        return false;
+    QByteArray utf16;
+    for (char c : name)
+        utf16.append('\0').append(c);
+    return bytes.contains(utf16);
+}
+
+// What a run leaves behind for the next one in the same process (the tests run many): textures
+// with pictures or without, as before.
+class ScopedTexturePictures {
+public:
+    explicit ScopedTexturePictures(bool pictures)
+        : m_saved(QMTextureOptions::current().pictures)
+    {
+        set(pictures);
+    }
+    ~ScopedTexturePictures() { set(m_saved); }
+    ScopedTexturePictures(const ScopedTexturePictures&) = delete;
+    ScopedTexturePictures& operator=(const ScopedTexturePictures&) = delete;
+
+private:
+    static void set(bool pictures)
+    {
+        QMTextureOptions options = QMTextureOptions::current();
+        options.pictures = pictures;
+        QMTextureOptions::setCurrent(options);
+    }
+    bool m_saved;
+};
 
 } // namespace
 
@@ -371,9 +416,24 @@ const std::vector<QMCliSubcommand>& qmCliSubcommands()
     return subcommandTable();
 }
 
+bool qmCliSetUpDrawing(QMCliContext& context)
+{
+    QMTextureOptions options = QMTextureOptions::current();
+    options.pictures = true;
+    QMTextureOptions::setCurrent(options);
+    return context.session.setUpGraphics();
+}
+
 std::unique_ptr<QMSessionDocument> qmCliOpenProject(
     const QString& path, int framesPerSecond, QMCliContext& context, QMOpenGLView* view, bool keepGoing)
 {
+    // Whether compositions are available decides whether their items load, and only the
+    // graphics can say.
+    if (!QMSession::graphicsAvailable()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && mayNameCompositions(file.readAll()))
+            context.session.setUpGraphics();
+    }
     QMSessionDocument::Options options;
     options.framesPerSecond = framesPerSecond;
     options.view = view;
@@ -383,17 +443,24 @@ std::unique_ptr<QMSessionDocument> qmCliOpenProject(
         context.printError(QStringLiteral("%1: %2").arg(kProgram, error));
         return nullptr;
     }
-    if (!keepGoing) {
-        const auto& items = document->timeLineController().items();
-        const auto missing
-            = std::count_if(items.begin(), items.end(), [](const auto& item) { return item->loadError(); });
-        if (missing > 0) {
-            context.printError(QStringLiteral("%1: %2: the media of %3 item(s) could not be loaded; "
-                                              "--keep-going draws without them")
-                                   .arg(kProgram, path)
-                                   .arg(missing));
-            return nullptr;
-        }
+    // Every media item asks the pools once as the project loads; demo photos and the placeholder
+    // fail without an alert, so their reasons are said here.
+    const auto& failed = document->texturePools().failedLoads();
+    for (const QMDocumentTexturePools::FailedLoad& load : failed) {
+        if (!load.silent)
+            continue;
+        QString text = QStringLiteral("%1: %2: the %3 could not be loaded").arg(kProgram, path, load.media);
+        if (!load.reasons.isEmpty())
+            text += QStringLiteral(":\n  ")
+                + QString(load.reasons).replace(QLatin1Char('\n'), QStringLiteral("\n  "));
+        context.printError(text);
+    }
+    if (!keepGoing && !failed.empty()) {
+        context.printError(QStringLiteral("%1: %2: the media of %3 item(s) could not be loaded; "
+                                          "--keep-going draws without them")
+                               .arg(kProgram, path)
+                               .arg(failed.size()));
+        return nullptr;
     }
     return document;
 }
@@ -477,9 +544,10 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
                                    .arg(kProgram, folder));
         context.session.usePhotoLibrary(folder);
     }
-    // Textures take their sizes from the capability check; without OpenGL only the drawing
-    // subcommands fail, and they say so.
-    context.session.setUpGraphics();
+    // Only what draws starts OpenGL and decodes pictures (qmCliSetUpDrawing); the rest read the
+    // pictures' sizes from their headers, at the sizes textures have under the capability check
+    // once it ran (before: what Mesa reports).
+    const ScopedTexturePictures sizesOnly(false);
     context.session.loadPluginsAtStartup();
 
     // The name is the first positional argument, wherever the options stood.

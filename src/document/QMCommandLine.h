@@ -85,6 +85,10 @@ int qmCliFramesPerSecond();
 // well (its alert was shown): a show drawn without its photos is not a success.
 std::unique_ptr<QMSessionDocument> qmCliOpenProject(const QString& path, int framesPerSecond,
     QMCliContext& context, QMOpenGLView* view = nullptr, bool keepGoing = true);
+// Subcommands that draw call this before they open their project: the process's graphics, and
+// textures with their pictures (the others read only the pictures' sizes). False when no OpenGL
+// context can be made.
+bool qmCliSetUpDrawing(QMCliContext& context);
 // Writes the document; false (with a message on err) when it could not be written.
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context);
 // The "--keep-going" option of the drawing subcommands.

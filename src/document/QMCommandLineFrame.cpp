@@ -65,7 +65,7 @@ int runFrame(const QMCliInvocation& invocation, QMCliContext& context)
     else if (cameraName != QLatin1String("default"))
         return qmCliUsageError(context, kName, QStringLiteral("--camera wants default or main"));
 
-    if (!context.session.setUpGraphics()) {
+    if (!qmCliSetUpDrawing(context)) {
         context.printError(QStringLiteral("quillmere-cli frame: no OpenGL context could be made"));
         return QMCliExitFailure;
     }

@@ -34,7 +34,7 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
     if (!qmRenderArgumentsFrom(invocation.parser, invocation.positional, parsed, error))
         return qmCliUsageError(context, kName, error);
 
-    if (!context.session.setUpGraphics()) {
+    if (!qmCliSetUpDrawing(context)) {
         context.printError(QStringLiteral("quillmere-cli render: no OpenGL context could be made"));
         return QMCliExitFailure;
     }

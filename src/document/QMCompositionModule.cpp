@@ -86,15 +86,16 @@ bool QMCompositionModule::loadModule()
 
     Entry entry = linkedEntry();
     if (!entry) {
-        // Kept loaded for the rest of the process: its classes are in the registries.
-        auto* library = new QLibrary(modulePath());
+        // A loaded library stays for the rest of the process when its QLibrary goes without
+        // unload(): its classes are in the registries.
+        QLibrary library(modulePath());
         // Every symbol at once: a program that does not export what the module uses refuses it
         // here instead of failing at its first call.
-        library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (library->load())
-            entry = reinterpret_cast<Entry>(library->resolve(kEntryPoint));
+        library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (library.load())
+            entry = reinterpret_cast<Entry>(library.resolve(kEntryPoint));
         if (!entry)
-            qmLog("%s", qPrintable(library->errorString()));
+            qmLog("%s", qPrintable(library.errorString()));
     }
     if (!entry || !entry()) {
         alertPresenter().showAlert(QStringLiteral("Missing Application Bundle"),

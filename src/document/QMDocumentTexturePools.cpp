@@ -46,10 +46,19 @@ private:
 
 } // namespace
 
-template <class Load> QMTexturePoolRef QMDocumentTexturePools::withOwnServices(Load load)
+template <class Load>
+QMTexturePoolRef QMDocumentTexturePools::withOwnServices(const QString& media, bool silent, Load load)
 {
-    const ScopedPoolServices scope(m_progress, m_library);
-    return adapt(load());
+    QMTexturePoolRef pool;
+    {
+        const ScopedPoolServices scope(m_progress, m_library);
+        // Album loads name no failures there, so none of an earlier load is taken for theirs.
+        QMTexturePool::lastLoadFailures().clear();
+        pool = adapt(load());
+    }
+    if (!pool)
+        m_failedLoads.push_back({ media, failuresOfLastLoad(), silent });
+    return pool;
 }
 
 std::shared_ptr<QMObjectTexture> QMTrackTexturePoolAdapter::textureAtIndex(int index) const
@@ -59,7 +68,8 @@ std::shared_ptr<QMObjectTexture> QMTrackTexturePoolAdapter::textureAtIndex(int i
 
 QMTexturePoolRef QMDocumentTexturePools::poolForAlbum(const QString& albumName, int size)
 {
-    return withOwnServices([&] { return QMTexturePool::poolForAlbum(albumName, size); });
+    return withOwnServices(QStringLiteral("album '%1'").arg(albumName), false,
+        [&] { return QMTexturePool::poolForAlbum(albumName, size); });
 }
 
 QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolForFilenames(const QStringList& filenames, int size)
@@ -71,21 +81,29 @@ QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolForFilenames(const QSt
             if (QDir::isRelativePath(path))
                 path = QDir::cleanPath(base.absoluteFilePath(path));
     }
-    return withOwnServices([&] { return QMTexturePool::sharedTexturePoolForFilenames(paths, size); });
+    return withOwnServices(QStringLiteral("files"), false,
+        [&] { return QMTexturePool::sharedTexturePoolForFilenames(paths, size); });
 }
 
 QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolWithNumberOfDemoPhotos(
     int numberOfDemoPhotos, int size)
 {
-    if (numberOfDemoPhotos < 0 || numberOfDemoPhotos > maxDemoPhotos)
+    const QString media = QStringLiteral("demo photos");
+    if (numberOfDemoPhotos < 0 || numberOfDemoPhotos > maxDemoPhotos) {
+        m_failedLoads.push_back({ media,
+            QStringLiteral("%1 demo photos asked for; a track holds 0 to %2")
+                .arg(numberOfDemoPhotos)
+                .arg(maxDemoPhotos),
+            true });
         return nullptr;
-    return withOwnServices(
+    }
+    return withOwnServices(media, true,
         [&] { return QMTexturePool::sharedTexturePoolWithNumberOfDemoPhotos(numberOfDemoPhotos, size); });
 }
 
 QMTexturePoolRef QMDocumentTexturePools::sharedTexturePoolWithOneTransparentImageForSize(int size)
 {
-    return withOwnServices(
+    return withOwnServices(QStringLiteral("transparent placeholder"), true,
         [&] { return QMTexturePool::sharedTexturePoolWithOneTransparentImageForSize(size); });
 }
 

@@ -4,7 +4,10 @@
 #include "rendering/QMTexturePool.h"
 #include "timeline/QMTexturePoolProvider.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <vector>
 
 // One texture pool seen as a track's picture set.
 class QMTrackTexturePoolAdapter : public QMTrackTexturePool {
@@ -55,10 +58,21 @@ public:
     QString failuresOfLastLoad() const override;
     bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts) override;
 
+    // Every pool asked for in vain since the provider was made, in order: the album, the files, the
+    // demo photos or the transparent placeholder, and why. The timeline alerts only about the
+    // first two; the others fail silently there.
+    struct FailedLoad {
+        QString media; // "album 'Trip'", "files", "demo photos", "transparent placeholder"
+        QString reasons; // the files that failed and why, one a line; may be empty
+        bool silent = false; // demo photos and the placeholder: no alert said so
+    };
+    const std::vector<FailedLoad>& failedLoads() const { return m_failedLoads; }
+
 private:
-    template <class Load> QMTexturePoolRef withOwnServices(Load load);
+    template <class Load> QMTexturePoolRef withOwnServices(const QString& media, bool silent, Load load);
 
     QMProgressPanel* m_progress;
     QMIPhotoController* m_library;
     QString m_baseFolder;
+    std::vector<FailedLoad> m_failedLoads;
 };

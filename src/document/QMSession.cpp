@@ -5,6 +5,7 @@
 #include "foundation/Settings.h"
 #include "foundation/SystemClock.h"
 #include "media/QMIPhotoController.h"
+#include "media/QMImageDecoder.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMBorder.h"
 #include "rendering/QMCompositionClasses.h"
@@ -117,6 +118,10 @@ QMSession::QMSession(AlertPresenter& alerts, QMProgressPanel* progress, Notifica
 {
     ++liveSessions;
     qmRegisterBuiltInBehaviors();
+    // Before any other thread: libvips starts with an environment variable set meanwhile.
+    QMImageDecoder::initialize();
+    // Movies open for their length and size without OpenGL; their frames need it only to draw.
+    QMMovieTexture::installMovieOpener(qmOpenGLGlobals());
     for (const QString& name : applicationWideNames())
         m_applicationCenter.addObserver(this, name, nullptr,
             [this](const Notification& notification) { relayToDocuments(notification); });
@@ -140,10 +145,10 @@ QMSession::~QMSession()
         QMIPhotoController::setLibraryFolderForThisRun(m_previousLibraryFolder);
     }
     // The last session frees the pictures every pool shared; the share group itself stays for
-    // the process (released with the application object).
+    // the process (released with the application object). Without one no texture was uploaded.
     if (--liveSessions == 0) {
         QMOpenGLGlobals& globals = qmOpenGLGlobals();
-        if (globals.glServices && globals.glServices->ensureCurrent())
+        if (!globals.glServices || globals.glServices->ensureCurrent())
             QMTexturePool::releaseCachedTextures();
     }
 }
@@ -167,7 +172,6 @@ bool QMSession::setUpGraphics()
         }
         if (globals.glServices) {
             checkOpenGLFeatures();
-            QMMovieTexture::installMovieOpener(globals);
             QMCompositionModule::loadModule();
         }
     }
@@ -175,7 +179,7 @@ bool QMSession::setUpGraphics()
         return false;
     // Applied on every call, so each session's textures follow the record whatever was set since.
     const QMOpenGLExtensions& features = globals.QM_OPENGL_EXTENSIONS;
-    QMTextureOptions options;
+    QMTextureOptions options = QMTextureOptions::current();
     options.rectangleTextures = features.rectangleTextures != 0;
     options.textureUnits = features.textureUnits;
     QMTextureOptions::setCurrent(options);

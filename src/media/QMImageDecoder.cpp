@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <sys/stat.h>
 
 // glib uses "signals" as a member name, which Qt defines as a keyword.
 #undef signals
+#include <gmodule.h>
 #include <vips/vips8>
 // vector.h needs the types vips8 declares first.
 #include <vips/vector.h>
@@ -21,12 +23,44 @@ using vips::VImage;
 
 namespace {
 
+// Where libvips keeps its loader modules: beside the library itself.
+QByteArray vipsModuleFolder()
+{
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<void*>(&vips_init), &info) || !info.dli_fname)
+        return {};
+    QByteArray folder(info.dli_fname);
+    folder.truncate(folder.lastIndexOf('/') + 1);
+    return folder + "vips-modules-" + QByteArray::number(VIPS_MAJOR_VERSION) + '.'
+        + QByteArray::number(VIPS_MINOR_VERSION);
+}
+
+// Loaders libvips does not trust with hostile files stay off; ImageMagick alone comes back, for
+// the kinds only it reads, and only files with their signature reach it. Applied again after a
+// module brought more loaders.
+void blockUntrustedLoaders()
+{
+    vips_block_untrusted_set(TRUE);
+    vips_operation_block_set("VipsForeignLoadMagick", FALSE);
+}
+
 bool startVips()
 {
     static bool running = false;
     static std::once_flag once;
     std::call_once(once, [] {
+        // libvips loads every module it finds under VIPSHOME at start (ImageMagick, HEIF, JPEG XL,
+        // PDF, whole-slide pictures), which takes longer than most runs spend decoding. Pointed
+        // at a folder that holds none, it starts with its built-in loaders; those modules a kind
+        // needs are loaded when such a picture comes.
+        const bool hadHome = qEnvironmentVariableIsSet("VIPSHOME");
+        const QByteArray home = qgetenv("VIPSHOME");
+        qputenv("VIPSHOME", "/dev/null");
         running = VIPS_INIT("quillmere") == 0;
+        if (hadHome)
+            qputenv("VIPSHOME", home);
+        else
+            qunsetenv("VIPSHOME");
         if (running) {
             // Textures keep their own bitmaps and pools their own cache; libvips's operation cache
             // would only hold files open and decoded pictures alive.
@@ -38,13 +72,28 @@ bool startVips()
             // libvips's run-time generated vector code (liborc) frees its code memory without
             // locking: pictures decoded side by side on several threads crashed in orc_code_free.
             vips_vector_set_enabled(FALSE);
-            // Loaders libvips does not trust with hostile files stay off; ImageMagick alone comes
-            // back, for the kinds only it reads, and only files with their signature reach it.
-            vips_block_untrusted_set(TRUE);
-            vips_operation_block_set("VipsForeignLoadMagick", FALSE);
+            blockUntrustedLoaders();
         }
     });
     return running;
+}
+
+// The modules of the loaders that are not built into libvips.
+enum class Module { None, Heif, Magick };
+
+void loadModule(Module module)
+{
+    static std::once_flag once[2];
+    if (module == Module::None)
+        return;
+    std::call_once(once[module == Module::Heif ? 0 : 1], [module] {
+        const QByteArray path
+            = vipsModuleFolder() + (module == Module::Heif ? "/vips-heif.so" : "/vips-magick.so");
+        // Registers its loaders as it opens; kept for the process, as libvips keeps its own.
+        if (GModule* opened = g_module_open(path.constData(), G_MODULE_BIND_LAZY))
+            g_module_make_resident(opened);
+        blockUntrustedLoaders();
+    });
 }
 
 std::atomic<qint64>& pixelLimitValue()
@@ -61,6 +110,7 @@ struct Kind {
     const char* ending;
     const char* loader;
     Loader family;
+    Module module = Module::None;
     // Bytes the file must start with at `at` when its loader takes almost anything (ImageMagick).
     std::size_t at = 0;
     const char* signature = nullptr;
@@ -69,23 +119,23 @@ struct Kind {
 
 // Tested in this order, as plain endings like the texture's file-kind test.
 constexpr Kind kKinds[] = {
-    { "psd", "magickload", Loader::Other, 0, "8BPS", 4 },
+    { "psd", "magickload", Loader::Other, Module::Magick, 0, "8BPS", 4 },
     { "tiff", "tiffload", Loader::Other },
     { "tif", "tiffload", Loader::Other },
-    { "bmp", "magickload", Loader::Other, 0, "BM", 2 },
+    { "bmp", "magickload", Loader::Other, Module::Magick, 0, "BM", 2 },
     { "gif", "gifload", Loader::Other },
     { "jpg", "jpegload", Loader::Jpeg },
     { "jpeg", "jpegload", Loader::Jpeg },
     { "jpe", "jpegload", Loader::Jpeg },
     { "jfif", "jpegload", Loader::Jpeg },
     // A PICT file starts with 512 free bytes; its picture's version opcode follows size and frame.
-    { "pict", "magickload", Loader::Other, 522, "\x00\x11", 2 },
-    { "pct", "magickload", Loader::Other, 522, "\x00\x11", 2 },
+    { "pict", "magickload", Loader::Other, Module::Magick, 522, "\x00\x11", 2 },
+    { "pct", "magickload", Loader::Other, Module::Magick, 522, "\x00\x11", 2 },
     { "png", "pngload", Loader::Other },
     { "webp", "webpload", Loader::Webp },
-    { "heic", "heifload", Loader::Heif },
-    { "heif", "heifload", Loader::Heif },
-    { "avif", "heifload", Loader::Heif },
+    { "heic", "heifload", Loader::Heif, Module::Heif },
+    { "heif", "heifload", Loader::Heif, Module::Heif },
+    { "avif", "heifload", Loader::Heif, Module::Heif },
 };
 
 const Kind* kindOf(const QString& path)
@@ -139,6 +189,7 @@ const Kind* loaderFor(const QString& path, const QByteArray& name, QString* reas
                                 : QStringLiteral("no such file"));
         return nullptr;
     }
+    loadModule(kind->module);
     if (!hasSignature(path, *kind) || !vips_foreign_is_a(kind->loader, name.constData())) {
         setReason(reason,
             QStringLiteral("it is not a %1 picture").arg(QString::fromLatin1(kind->ending).toUpper()));
@@ -400,19 +451,23 @@ void QMImageDecoder::setPixelLimit(qint64 pixels)
     pixelLimitValue().store(pixels > 0 ? pixels : defaultPixelLimit);
 }
 
-std::optional<QSize> QMImageDecoder::pixelSizeOfFile(const QString& path)
+std::optional<QSize> QMImageDecoder::pixelSizeOfFile(const QString& path, QString* reason)
 {
-    if (!startVips())
+    if (!startVips()) {
+        setReason(reason, QStringLiteral("the picture decoder cannot start"));
         return std::nullopt;
+    }
     try {
-        const std::optional<Header> header = readHeader(path, QFile::encodeName(path), nullptr);
-        if (!header)
+        const std::optional<Header> header = readHeader(path, QFile::encodeName(path), reason);
+        if (!header) {
+            vips_error_clear();
             return std::nullopt;
+        }
         if (swapsSides(header->orientation))
             return QSize(header->height, header->width);
         return QSize(header->width, header->height);
     } catch (const vips::VError&) {
-        vips_error_clear();
+        setReason(reason, vipsReason());
         return std::nullopt;
     }
 }

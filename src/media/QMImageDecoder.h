@@ -19,9 +19,11 @@ public:
     // Larger pictures than this many pixels are refused from their header, before decoding.
     static constexpr qint64 defaultPixelLimit = 100'000'000;
 
-    // Starts libvips once per process; false when it cannot run. Call it from the thread that
-    // starts decoding threads, before starting them. Takes the pixel limit from the setting
-    // "MaximumPicturePixels" (the default when absent).
+    // Starts libvips once per process, with its built-in loaders; the loader modules a picture's
+    // kind needs (HEIF, ImageMagick) are loaded when such a picture is first met. False when it
+    // cannot run. Call it from the thread that starts decoding threads, before starting them (and
+    // best before any other thread runs: start-up sets an environment variable meanwhile). Takes the pixel
+    // limit from the setting "MaximumPicturePixels" (the default when absent).
     static bool initialize();
     static qint64 pixelLimit();
     static void setPixelLimit(qint64 pixels); // 0 or less: the default
@@ -34,8 +36,9 @@ public:
     static std::optional<QMImage> decodeFile(
         const QString& path, const TargetSize& targetSize, QString* reason = nullptr);
 
-    // The upright pixel size of the file's picture (header only), or none.
-    static std::optional<QSize> pixelSizeOfFile(const QString& path);
+    // The upright pixel size of the file's picture (header only), or none, with the reason when
+    // asked for, as decodeFile gives it.
+    static std::optional<QSize> pixelSizeOfFile(const QString& path, QString* reason = nullptr);
 
     // The image scaled to width x height (alpha kept), or none for an invalid image or size.
     static std::optional<QMImage> scaleImage(const QMImage& image, int width, int height);

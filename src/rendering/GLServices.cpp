@@ -12,8 +12,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 GLServices::~GLServices() = default;
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+// Mesa's window-system vendor libraries (EGL, GLX), its shared dispatch and its drivers; their
+// own dependencies stay with them.
+bool isGraphicsDriver(const char* path)
+{
+    for (const char* part : { "libEGL_mesa", "libGLX_mesa", "libglapi", "libgallium", "_dri.so", "/dri/" })
+        if (std::strstr(path, part))
+            return true;
+    return false;
+}
+} // namespace
+
+GLServices::DriverKeeper::~DriverKeeper()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && isGraphicsDriver(info->dlpi_name))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+GLServices::DriverKeeper::~DriverKeeper() = default;
+#endif
 
 GLServices::Backend GLServices::chooseBackend(bool askedForEGL)
 {

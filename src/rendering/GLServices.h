@@ -69,6 +69,18 @@ public:
 
 protected:
     GLServices() = default;
+
+    // Leak checking runs after the graphics driver has been unloaded, when its allocations no
+    // longer name it. In sanitizer builds, whatever way a backend's creation ends, the driver
+    // libraries loaded by then stay for the process, so the suppression file can name them (and
+    // nothing else). Elsewhere it does nothing.
+    class DriverKeeper {
+    public:
+        DriverKeeper() = default;
+        ~DriverKeeper();
+        DriverKeeper(const DriverKeeper&) = delete;
+        DriverKeeper& operator=(const DriverKeeper&) = delete;
+    };
     // Fills the function table from the current context; false when framebuffer objects are
     // missing (they need OpenGL 3.0 or GL_ARB_framebuffer_object).
     bool loadFunctions(const GLFunctions::Resolver& resolve);

@@ -5,8 +5,6 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 // eglGetPlatformDisplayEXT hands every caller the same display, and eglTerminate would pull it
@@ -27,21 +25,11 @@ bool hasToken(const char* list, const char* token)
     return false;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Leak checking runs after the driver has been unloaded, when its allocations no longer name it;
-// kept loaded, the suppression file can name them (and nothing else).
-int keepDriverLoaded(dl_phdr_info* info, size_t, void*)
-{
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-#endif
 } // namespace
 
 std::unique_ptr<GLServicesEGL> GLServicesEGL::create()
 {
+    const DriverKeeper keepDriver;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay
         = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -60,9 +48,6 @@ std::unique_ptr<GLServicesEGL> GLServicesEGL::create()
         return nullptr;
     }
     ++gDisplayUsers;
-#if defined(__SANITIZE_ADDRESS__)
-    dl_iterate_phdr(keepDriverLoaded, nullptr);
-#endif
 
     const char* extensions = eglQueryString(services->m_display, EGL_EXTENSIONS);
     if (!hasToken(extensions, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API)) {

@@ -38,6 +38,7 @@ std::unique_ptr<GLServicesQt> GLServicesQt::create()
         qmLog("OpenGL: Qt contexts need a GUI application");
         return nullptr;
     }
+    const DriverKeeper keepDriver;
     std::unique_ptr<GLServicesQt> services(new GLServicesQt);
     QOpenGLContext* group = QOpenGLContext::globalShareContext();
     if (!group)

@@ -95,6 +95,22 @@ bool QMTexture::loadImageFile(const QString& path, int size)
 {
     m_textureSize = size;
     const bool rectangle = m_options.rectangleTextures;
+    if (!m_options.pictures) {
+        const std::optional<QSize> pixels = QMImageDecoder::pixelSizeOfFile(path, &m_failureReason);
+        if (!pixels)
+            return false;
+        const QSize target = textureSizeForPixelSize(pixels->width(), pixels->height(), size, rectangle);
+        if (target.isEmpty()) {
+            m_failureReason = QStringLiteral("the picture is too small to show");
+            return false;
+        }
+        freeBitmap();
+        m_filename = path;
+        m_width = static_cast<std::uint32_t>(target.width());
+        m_height = static_cast<std::uint32_t>(target.height());
+        m_depth = m_width;
+        return true;
+    }
     std::optional<QMImage> image = QMImageDecoder::decodeFile(
         path, [size, rectangle](int w, int h) { return textureSizeForPixelSize(w, h, size, rectangle); },
         &m_failureReason);

@@ -48,7 +48,8 @@ public:
     // Renders the image into the bitmap at the texture size; false leaves no bitmap.
     bool buildOpenGLTextureForImage(const QMImage& image, int size);
     // The image part of initWithFile, without its log line: pools run it on decoding threads
-    // and report failures in order themselves.
+    // and report failures in order themselves. Without the pictures option it reads only the
+    // picture's header: the texture gets its size and no bitmap.
     bool loadImageFile(const QString& path, int size);
     // The log line of an image file that could not be decoded, then a line with the reason.
     static void reportUnreadableImage(const QString& path, const QString& reason = {});

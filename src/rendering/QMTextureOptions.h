@@ -5,6 +5,9 @@
 struct QMTextureOptions {
     bool rectangleTextures = true;
     int textureUnits = 8;
+    // False where nothing is drawn: textures take only their sizes from the pictures' headers and
+    // keep no bitmaps.
+    bool pictures = true;
 
     // The options new textures take when none are given.
     static QMTextureOptions current();

@@ -202,12 +202,17 @@ bool QMTexturePool::loadPictures(const std::vector<PictureEntry>& entries, bool 
 {
     const int n = static_cast<int>(entries.size());
     const int textureSize = m_textureSize;
+    const QMTextureOptions options = QMTextureOptions::current();
+    m_pictures = options.pictures;
     TextureCache& cache = loadedImagesDict();
     auto cachedAtSize = [&](const QString& cacheKey) -> std::shared_ptr<QMTexture> {
         if (usePrivateTextures)
             return nullptr;
         std::shared_ptr<QMTexture> texture = cache.value(cacheKey);
-        return texture && texture->textureSize() == textureSize ? texture : nullptr;
+        // A texture that knows only its size does not serve where pictures are wanted.
+        const bool serves = texture && texture->textureSize() == textureSize
+            && (texture->options().pictures || !options.pictures);
+        return serves ? texture : nullptr;
     };
 
     // Images are decoded ahead on other threads but taken strictly in order, so order, cache and
@@ -228,8 +233,10 @@ bool QMTexturePool::loadPictures(const std::vector<PictureEntry>& entries, bool 
         jobOfEntry[static_cast<std::size_t>(i)] = static_cast<int>(jobs.size());
         jobs.push_back({ entry.path, textureSize });
     }
-    const int threads = QMTextureDecodeQueue::defaultThreadCount(static_cast<int>(jobs.size()));
-    QMTextureDecodeQueue queue(std::move(jobs), QMTextureOptions::current(), threads);
+    // Headers are read faster than threads start.
+    const int threads
+        = options.pictures ? QMTextureDecodeQueue::defaultThreadCount(static_cast<int>(jobs.size())) : 0;
+    QMTextureDecodeQueue queue(std::move(jobs), options, threads);
 
     for (int i = 0; i < n; ++i) {
         if (panel)

@@ -122,5 +122,6 @@ private:
     QString m_albumNameX;
     QString m_directory;
     int m_textureSize = 128;
+    bool m_pictures = true; // false: its textures know only their sizes
     std::vector<std::shared_ptr<QMTexture>> m_textureObjects;
 };

@@ -91,8 +91,9 @@ void QMTexturePool::releaseCachedTextures()
 
 std::shared_ptr<QMTexturePool> QMTexturePool::poolForAlbum(const QString& albumName, int size)
 {
+    const bool pictures = QMTextureOptions::current().pictures;
     for (const std::shared_ptr<QMTexturePool>& pool : texturePools())
-        if (pool->m_albumNameX == albumName && pool->m_textureSize == size)
+        if (pool->m_albumNameX == albumName && pool->m_textureSize == size && (pool->m_pictures || !pictures))
             return pool;
     auto pool = std::make_shared<QMTexturePool>();
     if (!pool->loadPhotosForAlbum(albumName, size, false, true))

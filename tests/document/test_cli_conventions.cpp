@@ -3,11 +3,13 @@
 #include "DocumentTestSupport.h"
 #include "test_cli_support.h"
 
+#include "media/QMResources.h"
 #include "rendering/QMStderrProgressPanel.h"
 #include "support/ManualClock.h"
 #include "support/ScopedTestSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -148,6 +150,69 @@ TEST_F(CliConventionsTest, RelativeMediaPathsAreTheProjectsFromAnyWorkingFolder)
     EXPECT_EQ(pictures[0], pictures[1]);
     const clitest::RegionStats stats = clitest::regionStats(pictures[0], pictures[0].rect());
     EXPECT_GT(stats.saturated, 100) << "the red picture is in the frame";
+}
+
+// Demo photos and the placeholder fail without an alert; the drawing commands still refuse to
+// draw without them unless told to keep going, and say what was missing.
+TEST_F(CliConventionsTest, KeepGoingAlsoCoversDemoPhotosAndThePlaceholder)
+{
+    auto mediaItem = [](qint64 type, qint64 demoPhotos) {
+        Dictionary item { { QStringLiteral("Type"), type }, { QStringLiteral("Track"), qint64(0) },
+            { QStringLiteral("Layer"), qint64(0) },
+            { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
+            { QStringLiteral("Locked"), false } };
+        if (type == 503)
+            item.insert(QStringLiteral("MediaDemoPhotos"), demoPhotos);
+        return item;
+    };
+    // The program's resources with one entry left out.
+    const QString resources = qmResourcesDirectory();
+    auto resourcesWithout = [&](const QString& hidden) {
+        const QString folder = path("resources-without-" + hidden);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const QString& entry : QDir(resources).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (entry != hidden) {
+                EXPECT_TRUE(QFile::link(resources + "/" + entry, folder + "/" + entry));
+            }
+        return folder;
+    };
+    const struct {
+        const char* name;
+        Dictionary item;
+        QString hiddenResource; // none: the program's resources as they are
+        QString reason;
+    } cases[] = {
+        { "too many demo photos", mediaItem(503, 1001), {}, "1001 demo photos asked for" },
+        { "no demo photos", mediaItem(503, 3), "PreviewPhotos", "PreviewPhotos" },
+        { "no placeholder picture", mediaItem(504, 0), "TransparentImage.tif",
+            "TransparentImage.tif: no such file" },
+    };
+    const QByteArray previousResources = qgetenv("QUILLMERE_RESOURCES");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = path(QStringLiteral("%1.quillmere").arg(c.name));
+        write(QFileInfo(project).fileName(), xml(this->project({ c.item })));
+        if (!c.hiddenResource.isEmpty())
+            qputenv("QUILLMERE_RESOURCES", resourcesWithout(c.hiddenResource).toUtf8());
+        const QString png = path("keep-going.png");
+        QFile::remove(png);
+        const clitest::Run refused
+            = clitest::cli({ "frame", project, "--frame", "0", "--size", "32x24", "-o", png });
+        const clitest::Run kept = clitest::cli(
+            { "frame", project, "--frame", "0", "--size", "32x24", "-o", png, "--keep-going" });
+        if (previousResources.isEmpty())
+            qunsetenv("QUILLMERE_RESOURCES");
+        else
+            qputenv("QUILLMERE_RESOURCES", previousResources);
+
+        EXPECT_EQ(refused.status, 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains("--keep-going draws without them")) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(c.reason.toUtf8())) << refused.err.toStdString();
+        EXPECT_EQ(kept.status, 0) << kept.err.toStdString();
+        EXPECT_TRUE(kept.err.contains(c.reason.toUtf8())) << kept.err.toStdString();
+        EXPECT_FALSE(kept.err.contains("--keep-going draws")) << kept.err.toStdString();
+        EXPECT_FALSE(QImage(png).isNull());
+    }
 }
 
 // Progress as a file or pipe receives it: the first line, then one a second at most, and the
