@@ -131,6 +131,9 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     const int closedMovie = writer->closeMovie();
     if (failure.isEmpty() && (closedTrack != 0 || closedMovie != 0))
         failure = writer->lastError();
+    // A writer working behind the loop may have taken frames that a later failure kept out.
+    if (const std::int64_t stored = writer->framesInMovie(); stored >= 0)
+        result.framesWritten = static_cast<int>(std::min<std::int64_t>(stored, result.framesWritten));
     writer.reset();
     if (!failure.isEmpty())
         return writeFailed(result, path, failure);
