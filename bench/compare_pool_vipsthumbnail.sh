@@ -6,13 +6,17 @@
 # The photos: $QM_BENCH_PHOTOS, else /usr/share/backgrounds (lomiri-wallpapers-16.04), else ten
 # generated 6000x4000 JPEGs, half of them progressive; originals of 3000 pixels or more on the long
 # side are linked until there are 200.
-# Usage: bench/compare_pool_vipsthumbnail.sh [build-dir] [rounds]
+# Usage: bench/compare_pool_vipsthumbnail.sh [build-dir] [rounds] [earlier-build-dir]
+# An earlier build (of another commit, with `bench_pool --load-once`) is measured in the same
+# rounds, for before and after.
 set -euo pipefail
 
 build="${1:-build}"
 rounds="${2:-5}"
+earlier="${3:-}"
 bench="$build/bench/bench_pool"
 [ -x "$bench" ] || { echo "no $bench; build the bench_pool target first" >&2; exit 1; }
+[ -z "$earlier" ] || [ -x "$earlier/bench/bench_pool" ] || { echo "no $earlier/bench/bench_pool" >&2; exit 1; }
 for tool in vipsthumbnail vipsheader vips; do
   command -v "$tool" >/dev/null || { echo "no $tool (libvips-tools)" >&2; exit 1; }
 done
@@ -65,10 +69,16 @@ per_process=$(((200 + cores - 1) / cores))
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 : >"$work/pool_ms"; : >"$work/pool_kb"; : >"$work/vips_ms"; : >"$work/vips_kb"
+: >"$work/earlier_ms"; : >"$work/earlier_kb"
+load_once() { # PROGRAM MS-FILE KB-FILE
+  local line
+  line=$(QM_BENCH_PHOTOS="$photos" "$1" --load-once 2>/dev/null) || { echo "failed: $1 --load-once" >&2; exit 1; }
+  echo "$line" | awk '{ print $6 }' >>"$2"
+  echo "$line" | awk '{ print $8 }' >>"$3"
+}
 for round in $(seq 1 "$rounds"); do
-  line=$(QM_BENCH_PHOTOS="$photos" "$bench" --load-once 2>/dev/null)
-  echo "$line" | awk '{ print $6 }' >>"$work/pool_ms"
-  echo "$line" | awk '{ print $8 }' >>"$work/pool_kb"
+  load_once "$bench" "$work/pool_ms" "$work/pool_kb"
+  [ -z "$earlier" ] || load_once "$earlier/bench/bench_pool" "$work/earlier_ms" "$work/earlier_kb"
 
   : >"$work/peaks"
   start=$(date +%s.%N)
@@ -88,4 +98,10 @@ vips_kb=$(median <"$work/vips_kb")
 echo "200 photos from $source_dir on $cores cores, medians of $rounds rounds"
 printf "%-40s %8s ms %8s MB peak\n" "texture pool, photo size 512" "$pool_ms" "$((pool_kb / 1024))"
 printf "%-40s %8s ms %8s MB peak (largest process)\n" "vipsthumbnail -s 512, xargs per core" "$vips_ms" "$((vips_kb / 1024))"
+if [ -n "$earlier" ]; then
+  earlier_ms=$(median <"$work/earlier_ms")
+  earlier_kb=$(median <"$work/earlier_kb")
+  printf "%-40s %8s ms %8s MB peak\n" "texture pool, earlier build" "$earlier_ms" "$((earlier_kb / 1024))"
+  awk -v p="$earlier_ms" -v t="$vips_ms" 'BEGIN { printf "earlier pool / vipsthumbnail: %.2f\n", p / t }'
+fi
 awk -v p="$pool_ms" -v t="$vips_ms" 'BEGIN { printf "pool / vipsthumbnail: %.2f\n", p / t }'
