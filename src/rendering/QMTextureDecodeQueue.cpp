@@ -114,7 +114,7 @@ std::int64_t QMTextureDecodeQueue::defaultMemoryBudget()
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     const std::int64_t physical = pages > 0 && pageSize > 0 ? std::int64_t { pages } * pageSize : 0;
-    return std::clamp<std::int64_t>(physical / 16, 32LL << 20, 128LL << 20);
+    return std::clamp<std::int64_t>(physical / 16, 32LL << 20, 112LL << 20);
 }
 
 std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(

@@ -44,7 +44,8 @@ public:
     // count; the count itself when the text says no limit or cannot be read.
     static int coresUnderCpuMax(const std::string& cpuMax, int cores);
 
-    // The bytes that pictures in flight may hold together: 128 MiB, less on a small machine.
+    // The bytes that pictures in flight may hold together: 112 MiB, less on a small machine.
+    // With 200 textures of 512 (200 MiB) that keeps a whole import under 350 MB.
     static std::int64_t defaultMemoryBudget();
     // What decoding the file for a texture of that size holds at its height, from its header
     // (the first bytes of a JPEG; the pixel size of anything else).
