@@ -47,7 +47,7 @@ QMFrameProducer::QMFrameProducer(
 
 QMFrameProducer::~QMFrameProducer()
 {
-    if (m_services && m_services->ensureCurrent()) {
+    if (m_services && m_services->makeCurrent()) {
         for (Drawing& drawing : m_drawings)
             dropFence(drawing);
     }
@@ -69,7 +69,9 @@ void QMFrameProducer::setStartCamera(const QMCameraType& camera)
 bool QMFrameProducer::setSize(const QSize& size)
 {
     m_size = size;
-    if (size.isEmpty() || !m_services || !m_services->ensureCurrent())
+    // The frame targets live in the services' own context: framebuffer objects are not shared
+    // with the other contexts of the group (a window's, current after it painted).
+    if (size.isEmpty() || !m_services || !m_services->makeCurrent())
         return false;
     m_view.setBounds(QSizeF(size));
     Drawing& drawing = m_drawings[(m_firstDrawing + m_drawingCount) % 2];
@@ -122,7 +124,7 @@ bool QMFrameProducer::drawFrame(int frame)
     if (m_size.isEmpty() || !m_services || m_drawingCount >= 2)
         return false;
     prepareFrame(frame);
-    if (!m_services->ensureCurrent())
+    if (!m_services->makeCurrent())
         return false;
     Drawing& drawing = m_drawings[(m_firstDrawing + m_drawingCount) % 2];
     if (!drawing.target || drawing.target->width() != m_size.width()
@@ -150,7 +152,7 @@ bool QMFrameProducer::readFrame(QMImage& out)
     Drawing& drawing = m_drawings[m_firstDrawing];
     m_firstDrawing = (m_firstDrawing + 1) % 2;
     --m_drawingCount;
-    if (!m_services->ensureCurrent())
+    if (!m_services->makeCurrent())
         return false;
     // Waiting for this frame's own fence first keeps the read from waiting for the next frame too.
     if (drawing.done) {
