@@ -1,3 +1,5 @@
+// Buffer objects (OpenGL 1.5) come straight from the dispatch library.
+#define GL_GLEXT_PROTOTYPES 1
 // Export throughput at 720x576: a timeline whose picture is a playing movie texture, rendered
 // off-screen through the engine and the scene view and written to 'mp4v' and 'avc1', in frames per
 // second; the writer alone on the same frames; and decoding a movie texture (the video-texture
@@ -216,6 +218,53 @@ void BM_MovieTextureDecode(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MovieTextureDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading a drawn 720x576 frame back: straight into memory, as the export does, or through a
+// pixel-buffer object mapped afterwards, the way that pays where the read-back runs on a GPU.
+void BM_ReadBack(benchmark::State& state, bool throughBuffer)
+{
+    Scene& s = scene();
+    if (!s.ready) {
+        state.SkipWithError("no headless OpenGL");
+        return;
+    }
+    QMOpenGLView view(s.globals, s.services.get());
+    view.setBounds(QSizeF(kWidth, kHeight));
+    GLOffscreenTarget* target = view.offscreenTarget(kWidth, kHeight);
+    s.timeline->setPlayhead(3);
+    view.setCamera(s.mainView->camera());
+    view.setOpenGLObjectsArrays(s.mainView->openGLObjectsArrays());
+    target->bind();
+    view.drawRect();
+    glFinish();
+    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
+    GLuint buffer = 0;
+    if (throughBuffer) {
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+        glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(pixels.size()), nullptr, GL_STREAM_READ);
+    }
+    for (auto _ : state) {
+        if (throughBuffer) {
+            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            const void* mapped
+                = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(pixels.size()), GL_MAP_READ_BIT);
+            if (mapped)
+                std::memcpy(pixels.data(), mapped, pixels.size());
+            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        } else {
+            target->readRGBA(pixels);
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    if (buffer) {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glDeleteBuffers(1, &buffer);
+    }
+    target->unbind();
+}
+BENCHMARK_CAPTURE(BM_ReadBack, into_memory, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadBack, pixel_buffer, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 bool writeRawFrames(const char* path, int count)
 {

@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -128,4 +131,29 @@ BENCHMARK(BM_PoolLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.
 BENCHMARK(BM_VipsthumbnailAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_VipsthumbnailOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-BENCHMARK_MAIN();
+// `bench_pool --load-once`: one import in a fresh process, with its time and the process's peak
+// resident memory, for compare_pool_vipsthumbnail.sh.
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--load-once") != 0)
+            continue;
+        const int files = int(photos().files.size());
+        const auto start = std::chrono::steady_clock::now();
+        QMTexturePool pool;
+        const bool loaded = pool.loadFilenames({ photos().folder.path() }, kPhotoSize, false, false, 0, true);
+        const double ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("photos %d loaded %d ms %.0f peak_kb %ld\n", files, loaded ? int(pool.count()) : 0, ms,
+            usage.ru_maxrss);
+        return loaded && pool.count() == files ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,8 +1,12 @@
+// Fences (OpenGL 3.2) come straight from the dispatch library.
+#define GL_GLEXT_PROTOTYPES 1
 #include "document/QMFrameProducer.h"
 
 #include "rendering/GLOffscreenTarget.h"
 #include "rendering/GLServices.h"
 #include "timeline/QMTimeLineController.h"
+
+#include <GL/glext.h>
 
 namespace {
 
@@ -56,6 +60,10 @@ QMFrameProducer::~QMFrameProducer()
             m_timeline.animateFrame(m_timeline.playhead());
         return;
     }
+    if (m_services && m_services->makeCurrent()) {
+        for (Drawing& drawing : m_drawings)
+            dropFence(drawing);
+    }
     QMSceneView* sceneView = m_timeline.openGLView();
     if (!m_started || !sceneView)
         return;
@@ -77,10 +85,16 @@ bool QMFrameProducer::setSize(const QSize& size)
     if (isOnScreen())
         return false;
     m_size = size;
-    if (size.isEmpty() || !m_services || !m_services->ensureCurrent())
+    // The frame targets live in the services' own context: framebuffer objects are not shared
+    // with the other contexts of the group (a window's, current after it painted).
+    if (size.isEmpty() || !m_services || !m_services->makeCurrent())
         return false;
     m_view.setBounds(QSizeF(size));
-    return m_view.offscreenTarget(size.width(), size.height()) != nullptr;
+    Drawing& drawing = m_drawings[(m_firstDrawing + m_drawingCount) % 2];
+    if (!drawing.target || drawing.target->width() != size.width()
+        || drawing.target->height() != size.height())
+        drawing.target = m_services->createOffscreenTarget(size.width(), size.height());
+    return drawing.target != nullptr;
 }
 
 void QMFrameProducer::prepareFrame(int frame)
@@ -115,7 +129,7 @@ void QMFrameProducer::prepareFrame(int frame)
     m_view.setOpenGLObjectsArrays(m_timeline.objectsOfAllTracks());
 }
 
-void QMFrameProducer::drawFrame(int frame)
+void QMFrameProducer::drawOnScreen(int frame)
 {
     prepareFrame(frame);
     m_view.drawRect();
@@ -123,21 +137,66 @@ void QMFrameProducer::drawFrame(int frame)
 
 bool QMFrameProducer::produceFrame(int frame, QMImage& out)
 {
-    if (m_size.isEmpty() || !m_services)
+    while (m_drawingCount > 0 && readFrame(out)) { }
+    return drawFrame(frame) && readFrame(out);
+}
+
+void QMFrameProducer::dropFence(Drawing& drawing)
+{
+    if (drawing.done)
+        glDeleteSync(drawing.done);
+    drawing.done = nullptr;
+}
+
+bool QMFrameProducer::drawFrame(int frame)
+{
+    if (m_size.isEmpty() || !m_services || m_drawingCount >= 2)
         return false;
     prepareFrame(frame);
-    GLOffscreenTarget* target
-        = m_services->ensureCurrent() ? m_view.offscreenTarget(m_size.width(), m_size.height()) : nullptr;
-    if (!target)
+    if (!m_services->makeCurrent())
         return false;
-    target->bind();
+    Drawing& drawing = m_drawings[(m_firstDrawing + m_drawingCount) % 2];
+    if (!drawing.target || drawing.target->width() != m_size.width()
+        || drawing.target->height() != m_size.height())
+        drawing.target = m_services->createOffscreenTarget(m_size.width(), m_size.height());
+    if (!drawing.target)
+        return false;
+    drawing.target->bind();
     m_view.setBounds(QSizeF(m_size));
     m_view.drawRect();
+    // The renderer goes on with this frame while the caller reads back the one before; without
+    // fences the read itself waits.
+    dropFence(drawing);
+    drawing.done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    drawing.target->unbind();
+    ++m_drawingCount;
+    return true;
+}
+
+bool QMFrameProducer::readFrame(QMImage& out)
+{
+    if (m_drawingCount == 0)
+        return false;
+    Drawing& drawing = m_drawings[m_firstDrawing];
+    m_firstDrawing = (m_firstDrawing + 1) % 2;
+    --m_drawingCount;
+    if (!m_services->makeCurrent())
+        return false;
+    // Waiting for this frame's own fence first keeps the read from waiting for the next frame too.
+    if (drawing.done) {
+        constexpr GLuint64 kSecond = 1000000000;
+        for (int i = 0; i < 30; ++i) {
+            if (glClientWaitSync(drawing.done, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) != GL_TIMEOUT_EXPIRED)
+                break;
+        }
+        dropFence(drawing);
+    }
     out.width = m_size.width();
     out.height = m_size.height();
     out.hasAlpha = true;
-    const bool read = target->readRGBA(out.pixels);
-    target->unbind();
+    const bool read = drawing.target->readRGBA(out.pixels);
+    drawing.target->unbind();
     return read;
 }
 

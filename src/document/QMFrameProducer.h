@@ -10,11 +10,14 @@
 #include "media/QMImage.h"
 #include "rendering/QMOpenGLView.h"
 
+#include <GL/gl.h>
 #include <QImage>
 #include <QSize>
+#include <memory>
 
 #include <optional>
 
+class GLOffscreenTarget;
 class GLServices;
 class QMTimeLineController;
 
@@ -44,11 +47,18 @@ public:
     void prepareFrame(int frame);
     // Draws the frame into the framebuffer bound now, at the view's bounds; nothing is allocated
     // for a frame at the playhead.
-    void drawFrame(int frame);
+    void drawOnScreen(int frame);
     bool isOnScreen() const { return !m_ownView; }
     // The frame as captured: RGBA rows, bottom row first, the picture the movie writer takes.
     // `out` keeps its buffer from call to call. False when it could not be drawn or read.
     bool produceFrame(int frame, QMImage& out);
+    // The same in two steps, so that the renderer draws one frame while the caller reads back
+    // and hands on the one before: drawFrame leaves the frame drawing (at most two at a time,
+    // false beyond that or when it could not be drawn); readFrame waits for the earliest frame
+    // drawn and reads it as produceFrame does (false when none is drawn or it cannot be read).
+    bool drawFrame(int frame);
+    bool readFrame(QMImage& out);
+    int framesDrawing() const { return m_drawingCount; }
     // The frame as an upright picture of exactly the set size: drawn wider to whole groups of
     // 8 columns, as the view draws them, and cut to the middle.
     bool produceImage(int frame, QImage& out);
@@ -58,6 +68,13 @@ public:
     const QMSceneState& sceneState() const { return m_running; }
 
 private:
+    // A frame target and the fence that says when its drawing is done.
+    struct Drawing {
+        std::unique_ptr<GLOffscreenTarget> target;
+        GLsync done = nullptr;
+    };
+    void dropFence(Drawing& drawing);
+
     QMTimeLineController& m_timeline;
     GLServices* m_services;
     std::optional<QMOpenGLView> m_ownView; // off screen
@@ -67,4 +84,7 @@ private:
     QMSceneState m_running; // the scene the next frame starts from
     bool m_started = false;
     bool m_offPlayhead = false; // on screen: the scene shows a frame other than the playhead
+    Drawing m_drawings[2];
+    int m_firstDrawing = 0; // the earliest frame drawn and not read
+    int m_drawingCount = 0;
 };

@@ -108,10 +108,27 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
         m_progress->begin(QStringLiteral("Export QuickTime Movie"));
     m_cancelExportQuickTime = false;
     QMImage frame; // reused: bottom row first, as the writer takes captures
+    // The renderer draws the next frame while this one is read back and handed to the writer,
+    // which converts and encodes behind the loop; progress and Cancel go by the frames handed on.
+    int nextToDraw = first;
+    auto drawNext = [&] {
+        if (nextToDraw > last)
+            return true;
+        if (!producer.drawFrame(nextToDraw)) {
+            failure = QStringLiteral("frame %1 could not be drawn").arg(nextToDraw);
+            return false;
+        }
+        ++nextToDraw;
+        return true;
+    };
+    if (failure.isEmpty())
+        drawNext();
     for (int f = first, n = 1; failure.isEmpty() && f <= last && !m_cancelExportQuickTime; ++f, ++n) {
+        if (!drawNext())
+            break;
         if (m_progress)
             m_progress->progress(n, count);
-        if (!producer.produceFrame(f, frame)) {
+        if (!producer.readFrame(frame)) {
             failure = QStringLiteral("frame %1 could not be drawn").arg(f);
             break;
         }
@@ -131,6 +148,9 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     const int closedMovie = writer->closeMovie();
     if (failure.isEmpty() && (closedTrack != 0 || closedMovie != 0))
         failure = writer->lastError();
+    // A writer working behind the loop may have taken frames that a later failure kept out.
+    if (const std::int64_t stored = writer->framesInMovie(); stored >= 0)
+        result.framesWritten = static_cast<int>(std::min<std::int64_t>(stored, result.framesWritten));
     writer.reset();
     if (!failure.isEmpty())
         return writeFailed(result, path, failure);

@@ -19,4 +19,7 @@ public:
     // The failed step and its reason, as "AddMediaSample error (No space left on device)";
     // empty while nothing failed.
     virtual QString lastError() const = 0;
+    // Frames stored in the movie once it is closed, for a writer that works behind the caller
+    // and may have taken frames it could not store; -1 when every frame it took is stored.
+    virtual std::int64_t framesInMovie() const { return -1; }
 };

@@ -57,6 +57,13 @@ AVPixelFormat supportedPixelFormat(const AVCodec* codec, AVPixelFormat wanted)
     return codec->pix_fmts[0];
 }
 
+// Colour conversion takes about as long as encoding a frame: a few threads keep up with one
+// encoder while leaving the cores to it and to drawing.
+int converterThreads()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 3);
+}
+
 QByteArray fileUrl(const QString& path)
 {
     return "file:" + QFile::encodeName(path);
@@ -99,9 +106,21 @@ QMQuickTimeCoder::~QMQuickTimeCoder()
         closeMovie();
 }
 
+QString QMQuickTimeCoder::lastError() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_lastError;
+}
+
+std::int64_t QMQuickTimeCoder::framesInMovie() const
+{
+    return m_trackClosed ? m_samplesWritten : -1;
+}
+
 int QMQuickTimeCoder::fail(const char* line, int error)
 {
     qmPrint("%s\n", line);
+    std::lock_guard lock(m_errorMutex);
     if (m_lastError.isEmpty()) {
         char reason[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(error, reason, sizeof reason);
@@ -156,7 +175,7 @@ int QMQuickTimeCoder::createVideoTrackWithFrameSize(
     }
     m_headerWritten = true;
 
-    if (!allocatePicture()) {
+    if (!startPipeline()) {
         m_encoder.reset();
         return fail("NewGWorld error", AVERROR(ENOMEM));
     }
@@ -172,6 +191,12 @@ int QMQuickTimeCoder::createVideoTrackWithFrameSize(
         m_encoder.reset();
         return fail("NewHandle error", AVERROR(ENOMEM));
     }
+    // The threads start only once nothing can fail any more.
+    const int converters = converterThreads();
+    m_threads.reserve(static_cast<std::size_t>(converters) + 1);
+    for (int i = 0; i < converters; ++i)
+        m_threads.emplace_back([this] { convertFrames(); });
+    m_threads.emplace_back([this] { encodeFrames(); });
     return 0;
 }
 
@@ -271,35 +296,116 @@ bool QMQuickTimeCoder::openEncoder(int width, int height)
     return true;
 }
 
-bool QMQuickTimeCoder::allocatePicture()
+qmff::FramePtr QMQuickTimeCoder::allocatePicture() const
 {
-    m_picture.reset(av_frame_alloc());
-    if (!m_picture)
-        return false;
-    m_picture->format = m_encoder->pix_fmt;
-    m_picture->width = m_encoder->width;
-    m_picture->height = m_encoder->height;
-    if (av_frame_get_buffer(m_picture.get(), 0) < 0)
-        return false;
+    qmff::FramePtr picture(av_frame_alloc());
+    if (!picture)
+        return nullptr;
+    picture->format = m_encoder->pix_fmt;
+    picture->width = m_encoder->width;
+    picture->height = m_encoder->height;
+    if (av_frame_get_buffer(picture.get(), 0) < 0)
+        return nullptr;
     // Letterbox bars stay black in every frame.
     ptrdiff_t linesizes[4];
     for (int i = 0; i < 4; ++i)
-        linesizes[i] = m_picture->linesize[i];
-    return av_image_fill_black(m_picture->data, linesizes, m_encoder->pix_fmt, m_encoder->color_range,
-               m_picture->width, m_picture->height)
-        >= 0;
+        linesizes[i] = picture->linesize[i];
+    if (av_image_fill_black(picture->data, linesizes, m_encoder->pix_fmt, m_encoder->color_range,
+            picture->width, picture->height)
+        < 0)
+        return nullptr;
+    return picture;
+}
+
+bool QMQuickTimeCoder::startPipeline()
+{
+    // Enough frames for every converter to hold one while the encoder takes another and the
+    // caller fills the next; all buffers are made here, none per frame.
+    m_slots.resize(static_cast<std::size_t>(converterThreads()) + 3);
+    const std::size_t frameBytes
+        = static_cast<std::size_t>(m_trackFrame.right) * static_cast<std::size_t>(m_trackFrame.bottom) * 4;
+    for (Slot& slot : m_slots) {
+        slot.picture = allocatePicture();
+        if (!slot.picture)
+            return false;
+        slot.source.pixels.reserve(frameBytes);
+    }
+    return true;
+}
+
+void QMQuickTimeCoder::stopPipeline()
+{
+    if (m_threads.empty())
+        return;
+    {
+        std::lock_guard lock(m_pipelineMutex);
+        m_draining = true;
+    }
+    m_pipelineChanged.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+    m_threads.clear();
 }
 
 int QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
 {
     if (!m_compressedData || m_trackClosed || !image.isValid())
         return fail("CompressImage error", AVERROR(EINVAL));
+    std::unique_lock lock(m_pipelineMutex);
+    Slot& slot = slotOf(m_queued);
+    m_pipelineChanged.wait(lock, [&] { return m_pipelineError != 0 || slot.state == Slot::State::Free; });
+    if (m_pipelineError != 0)
+        return m_pipelineError;
+    lock.unlock();
+    // The slot is the caller's until it is queued; its buffer keeps its capacity.
+    slot.source.width = image.width;
+    slot.source.height = image.height;
+    slot.source.hasAlpha = image.hasAlpha;
+    slot.source.pixels.assign(image.pixels.begin(), image.pixels.end());
+    slot.pts = m_nextPts++;
+    lock.lock();
+    slot.state = Slot::State::Queued;
+    ++m_queued;
+    lock.unlock();
+    m_pipelineChanged.notify_all();
+    return 0;
+}
+
+void QMQuickTimeCoder::convertFrames()
+{
+    qmff::ScaleContextPtr scale; // this thread's own
+    std::unique_lock lock(m_pipelineMutex);
+    for (;;) {
+        m_pipelineChanged.wait(lock, [&] { return m_nextConvert < m_queued || m_draining; });
+        if (m_nextConvert >= m_queued)
+            return; // draining, and nothing is left
+        Slot& slot = slotOf(m_nextConvert++);
+        slot.state = Slot::State::Converting;
+        const bool skip = m_pipelineError != 0;
+        lock.unlock();
+        const bool converted = skip || convert(slot, scale);
+        if (!converted) {
+            const int error = fail("CompressImage error", AVERROR(ENOMEM));
+            lock.lock();
+            if (m_pipelineError == 0)
+                m_pipelineError = error;
+        } else {
+            lock.lock();
+        }
+        slot.state = Slot::State::Converted;
+        m_pipelineChanged.notify_all();
+    }
+}
+
+bool QMQuickTimeCoder::convert(Slot& slot, qmff::ScaleContextPtr& scale) const
+{
+    const QMImage& image = slot.source;
     AVCodecContext* encoder = m_encoder.get();
     const AVPixelFormat sourceFormat = image.hasAlpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
-    if (!qmff::updateScaleContext(m_scale, image.width, image.height, sourceFormat, m_pictureWidth,
+    if (!qmff::updateScaleContext(scale, image.width, image.height, sourceFormat, m_pictureWidth,
             m_pictureHeight, encoder->pix_fmt, SWS_BICUBIC)
-        || av_frame_make_writable(m_picture.get()) < 0)
-        return fail("CompressImage error", AVERROR(ENOMEM));
+        || av_frame_make_writable(slot.picture.get()) < 0)
+        return false;
 
     // Rows arrive bottom first: start at the last one and step backwards to turn them upright.
     const int rowBytes = image.width * image.bytesPerPixel();
@@ -308,7 +414,7 @@ int QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
               nullptr };
     const int sourceStrides[4] = { -rowBytes, 0, 0, 0 };
 
-    AVFrame* picture = m_picture.get();
+    AVFrame* picture = slot.picture.get();
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(encoder->pix_fmt);
     std::uint8_t* destination[4] = { nullptr, nullptr, nullptr, nullptr };
     for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
@@ -319,7 +425,7 @@ int QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
         destination[plane]
             = picture->data[plane] + static_cast<std::ptrdiff_t>(y) * picture->linesize[plane] + x * step;
     }
-    sws_scale(m_scale.get(), source, sourceStrides, 0, image.height, destination, picture->linesize);
+    sws_scale(scale.get(), source, sourceStrides, 0, image.height, destination, picture->linesize);
 
     if (m_padEdges) {
         std::uint8_t* luma = picture->data[0];
@@ -332,14 +438,37 @@ int QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
             std::memcpy(
                 luma + m_pictureHeight * stride, luma + (m_pictureHeight - 1) * stride, picture->width);
     }
-
-    picture->pts = m_nextPts;
+    picture->pts = slot.pts;
     // A fixed quantiser is taken from each frame (0 there would mean the best one).
     picture->quality = encoder->global_quality;
-    if (const int sent = avcodec_send_frame(encoder, picture); sent < 0)
-        return fail("CompressImage error", sent);
-    ++m_nextPts;
-    return writePackets("CompressImage error");
+    return true;
+}
+
+void QMQuickTimeCoder::encodeFrames()
+{
+    std::unique_lock lock(m_pipelineMutex);
+    for (;;) {
+        m_pipelineChanged.wait(lock, [&] {
+            return (m_nextEncode < m_queued && slotOf(m_nextEncode).state == Slot::State::Converted)
+                || (m_draining && m_nextEncode >= m_queued);
+        });
+        if (m_nextEncode >= m_queued)
+            return;
+        Slot& slot = slotOf(m_nextEncode);
+        const bool skip = m_pipelineError != 0;
+        lock.unlock();
+        int result = 0;
+        if (!skip) {
+            result = avcodec_send_frame(m_encoder.get(), slot.picture.get());
+            result = result < 0 ? fail("CompressImage error", result) : writePackets("CompressImage error");
+        }
+        lock.lock();
+        if (result != 0 && m_pipelineError == 0)
+            m_pipelineError = result;
+        slot.state = Slot::State::Free;
+        ++m_nextEncode;
+        m_pipelineChanged.notify_all();
+    }
 }
 
 int QMQuickTimeCoder::writePackets(const char* encodeFailureLine)
@@ -360,6 +489,7 @@ int QMQuickTimeCoder::writePackets(const char* encodeFailureLine)
             return fail("AddMediaSample error", written);
         if (const int error = fileError())
             return fail("AddMediaSample error", error);
+        ++m_samplesWritten;
     }
 }
 
@@ -368,8 +498,10 @@ int QMQuickTimeCoder::closeVideoTrack()
     if (m_trackClosed)
         return 0;
     m_trackClosed = true;
-    int result = 0;
-    if (m_compressedData) {
+    stopPipeline();
+    // A failure behind the caller that no frame reported yet is closing's to report.
+    int result = m_pipelineError;
+    if (m_compressedData && result == 0) {
         const int sent = avcodec_send_frame(m_encoder.get(), nullptr);
         if (sent < 0)
             result = fail("EndMediaEdits error", sent);
@@ -382,7 +514,7 @@ int QMQuickTimeCoder::closeVideoTrack()
             result = fail("InsertMediaIntoTrack error", flushed);
     }
     m_scale.reset();
-    m_picture.reset();
+    m_slots.clear();
     m_compressedData.reset();
     return result;
 }

@@ -3,13 +3,21 @@
 // per captured frame, each lasting 600 ÷ frames per second units. A failing step prints its line
 // to standard output, each on a line of its own, and returns its error, which stops the export;
 // the file is finished on close (or destruction).
+// Frames are converted and encoded behind the caller: adding a frame copies it into a small ring
+// of buffers made with the track, a few threads convert its colours and one thread encodes and
+// writes the frames in the order they came. A failure there is returned by the next frame added
+// or by closing.
 #include "media/FFmpegPtr.h"
 #include "media/QMImage.h"
 #include "media/QMMovieWriter.h"
 
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // A QuickTime four-character code, first character in the high byte ('mp4v').
 constexpr std::uint32_t qmFourCharCode(const char (&code)[5])
@@ -53,7 +61,8 @@ public:
     int addVideoFrameUsingImage(const QMImage& image) override;
     int closeVideoTrack() override;
     int closeMovie() override;
-    QString lastError() const override { return m_lastError; }
+    QString lastError() const override;
+    std::int64_t framesInMovie() const override;
     // The movie's comment tag (which frames a piece holds); set before the track is made.
     void setComment(const QString& comment) { m_comment = comment; }
 
@@ -65,9 +74,29 @@ public:
     std::int64_t framesAdded() const { return m_nextPts; }
 
 private:
+    // One frame on its way: the caller's pixels, then the encoder's picture made from them.
+    struct Slot {
+        enum class State { Free, Queued, Converting, Converted };
+        QMImage source;
+        qmff::FramePtr picture;
+        std::int64_t pts = 0;
+        State state = State::Free;
+    };
+
     QMQuickTimeCoder() = default;
     bool openEncoder(int width, int height);
-    bool allocatePicture();
+    qmff::FramePtr allocatePicture() const;
+    bool startPipeline();
+    // Waits until every frame handed over is written (or dropped after a failure), then ends
+    // the threads.
+    void stopPipeline();
+    void convertFrames();
+    void encodeFrames();
+    bool convert(Slot& slot, qmff::ScaleContextPtr& scale) const;
+    Slot& slotOf(std::int64_t frame)
+    {
+        return m_slots[static_cast<std::size_t>(frame % std::int64_t(m_slots.size()))];
+    }
     // 0, or the failure (its line printed) of encoding or of writing a packet.
     int writePackets(const char* encodeFailureLine);
     // A written packet or the trailer can fail only in the file's buffer: a full disk shows
@@ -87,7 +116,6 @@ private:
 
     qmff::OutputContextPtr m_movie;
     qmff::CodecContextPtr m_encoder;
-    qmff::FramePtr m_picture; // the encoder's input, reused for every frame
     qmff::PacketPtr m_compressedData;
     qmff::ScaleContextPtr m_scale;
     AVStream* m_track = nullptr;
@@ -99,8 +127,21 @@ private:
     int m_pictureHeight = 0;
     bool m_padEdges = false; // H.264 wants even sizes: the extra row or column repeats the last
 
+    mutable std::mutex m_errorMutex;
     QString m_lastError;
     std::int64_t m_nextPts = 0;
+    std::int64_t m_samplesWritten = 0; // by the encoding thread; read after it ended
+
+    // The ring: frame n travels in slot n mod size, so frames leave in the order they came.
+    std::vector<Slot> m_slots;
+    std::vector<std::thread> m_threads;
+    std::mutex m_pipelineMutex;
+    std::condition_variable m_pipelineChanged;
+    std::int64_t m_queued = 0; // frames handed over
+    std::int64_t m_nextConvert = 0;
+    std::int64_t m_nextEncode = 0;
+    int m_pipelineError = 0; // the first failure behind the caller; later frames are dropped
+    bool m_draining = false;
     bool m_headerWritten = false;
     bool m_trackClosed = false;
     bool m_movieClosed = false;

@@ -2,32 +2,46 @@
 
 #include "media/QMImageDecoder.h"
 
+#include <QFile>
+#include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 QMTextureDecodeQueue::QMTextureDecodeQueue(
-    std::vector<Job> jobs, const QMTextureOptions& options, int threads)
+    std::vector<Job> jobs, const QMTextureOptions& options, int threads, std::int64_t memoryBudget)
     : m_jobs(std::move(jobs))
     , m_options(options)
     , m_results(m_jobs.size())
     , m_reasons(m_jobs.size())
     , m_done(m_jobs.size(), 0)
+    , m_started(m_jobs.size(), 0)
+    , m_bytes(m_jobs.size(), 0)
+    , m_budget(std::max<std::int64_t>(memoryBudget, 1))
 {
     if (threads <= 0 || m_jobs.empty())
         return;
     // libvips must be started before the threads that use it, not by the first of them.
     QMImageDecoder::initialize();
+    // Buffers of a megabyte or more (coefficients, reduced pictures) go straight to the system
+    // and back. Otherwise each decoding thread's heap keeps the largest it ever held, and the
+    // budget below would bound only what is in use, not what stays resident.
+    static std::once_flag largeBuffersUnmapped;
+    std::call_once(largeBuffersUnmapped, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
     int largest = 0;
     for (const Job& job : m_jobs)
         largest = std::max(largest, job.size);
-    // Run two pictures ahead per thread, fewer when large bitmaps would pile up (about 256 MB).
-    const long long bytesPerPicture = std::max(1LL, 4LL * largest * largest);
-    const long long byMemory = (256LL << 20) / bytesPerPicture;
-    m_window = static_cast<int>(std::clamp<long long>(byMemory, threads, 2LL * threads));
+    // Run two pictures ahead per thread, fewer when the textures alone would fill the budget;
+    // the budget itself then decides how many of them decode at once.
+    const long long byMemory = m_budget / std::max<std::int64_t>(1, textureBytes(largest));
+    m_window = static_cast<int>(std::clamp<long long>(byMemory, 1, 2LL * threads));
     m_threads.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { work(); });
@@ -95,6 +109,122 @@ int QMTextureDecodeQueue::usableCores()
     return cores;
 }
 
+std::int64_t QMTextureDecodeQueue::defaultMemoryBudget()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const std::int64_t physical = pages > 0 && pageSize > 0 ? std::int64_t { pages } * pageSize : 0;
+    return std::clamp<std::int64_t>(physical / 16, 32LL << 20, 112LL << 20);
+}
+
+std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
+    const std::uint8_t* data, std::size_t length, int size)
+{
+    if (!data || length < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return -1;
+    auto be16 = [&](std::size_t at) { return (int(data[at]) << 8) | int(data[at + 1]); };
+    std::size_t at = 2;
+    while (at + 4 <= length) {
+        if (data[at] != 0xFF)
+            return -1;
+        const int marker = data[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        const int segment = be16(at + 2);
+        if (segment < 2 || marker == 0xDA || marker == 0xD9)
+            return -1; // image data or the end before any frame header
+        const bool frame
+            = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame) {
+            at += 2 + std::size_t(segment);
+            continue;
+        }
+        const std::size_t body = at + 4;
+        if (body + 6 > length)
+            return -1;
+        const std::int64_t height = be16(body + 1);
+        const std::int64_t width = be16(body + 3);
+        const int components = data[body + 5];
+        if (width <= 0 || height <= 0 || components <= 0 || body + 6 + 3 * std::size_t(components) > length)
+            return -1;
+        int hMax = 1;
+        int vMax = 1;
+        for (int c = 0; c < components; ++c) {
+            const int sampling = data[body + 6 + 3 * c + 1];
+            if ((sampling >> 4) == 0 || (sampling & 15) == 0)
+                return -1;
+            hMax = std::max(hMax, sampling >> 4);
+            vMax = std::max(vMax, sampling & 15);
+        }
+        // The reduced picture as the decoder makes it: the largest of 1/8, 1/4, 1/2 that keeps
+        // both sides at least the texture size (a square one: never less than the real need).
+        int shrink = 1;
+        for (int candidate : { 8, 4, 2 }) {
+            if (size > 0 && width / candidate >= size && height / candidate >= size) {
+                shrink = candidate;
+                break;
+            }
+        }
+        const std::int64_t reduced = ((width + shrink - 1) / shrink) * ((height + shrink - 1) / shrink) * 3;
+        std::int64_t bytes = reduced + textureBytes(size);
+        const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+        if (progressive) {
+            // Every coefficient of the whole picture is kept until the last scan: 64 of 2 bytes
+            // per block, blocks padded to whole units of the component's sampling.
+            for (int c = 0; c < components; ++c) {
+                const int sampling = data[body + 6 + 3 * c + 1];
+                const int h = sampling >> 4;
+                const int v = sampling & 15;
+                const std::int64_t unitsWide = (width + 8LL * hMax - 1) / (8LL * hMax);
+                const std::int64_t unitsHigh = (height + 8LL * vMax - 1) / (8LL * vMax);
+                bytes += unitsWide * h * unitsHigh * v * 64 * 2;
+            }
+        }
+        return bytes;
+    }
+    return -1;
+}
+
+std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int size)
+{
+    // Only a regular file is read: opening a pipe or a device could wait for ever. The decoder
+    // refuses those itself.
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return textureBytes(size);
+    struct stat status { };
+    const bool regular = fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    // Room for the usual metadata segments before the frame header.
+    std::vector<std::uint8_t> head(regular ? 256 * 1024 : 0);
+    std::size_t length = 0;
+    while (length < head.size()) {
+        const ssize_t got = ::read(file, head.data() + length, head.size() - length);
+        if (got <= 0)
+            break;
+        length += std::size_t(got);
+    }
+    ::close(file);
+    if (!regular)
+        return textureBytes(size);
+    if (const std::int64_t jpeg = jpegDecodeBytesEstimate(head.data(), length, size); jpeg > 0)
+        return jpeg;
+    if (const std::optional<QSize> pixels = QMImageDecoder::pixelSizeOfFile(path))
+        return 4LL * pixels->width() * pixels->height() + textureBytes(size);
+    return textureBytes(size);
+}
+
+std::int64_t QMTextureDecodeQueue::peakBytesInFlight() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peakBytesInFlight;
+}
+
 std::unique_ptr<QMTexture> QMTextureDecodeQueue::decode(const Job& job, QString& reason) const
 {
     auto texture = std::make_unique<QMTexture>(m_options);
@@ -120,11 +250,13 @@ std::unique_ptr<QMTexture> QMTextureDecodeQueue::take(int index, QString* reason
     std::unique_lock lock(m_mutex);
     m_nextTake = std::max(m_nextTake, index);
     m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_done[slot] != 0 || (m_stopped && index >= m_nextJob); });
+    m_changed.wait(lock, [&] { return m_done[slot] != 0 || (m_stopped && m_started[slot] == 0); });
     if (m_done[slot] == 0)
         return nullptr; // stopped before it started
     m_nextTake = std::max(m_nextTake, index + 1);
     std::unique_ptr<QMTexture> result = std::move(m_results[slot]);
+    m_bytesInFlight -= m_bytes[slot];
+    m_bytes[slot] = 0;
     if (reason)
         *reason = m_reasons[slot];
     lock.unlock();
@@ -141,11 +273,31 @@ void QMTextureDecodeQueue::work()
             lock, [&] { return m_stopped || m_nextJob >= count || m_nextJob < m_nextTake + m_window; });
         if (m_stopped || m_nextJob >= count)
             return;
-        const auto slot = static_cast<std::size_t>(m_nextJob++);
+        const int index = m_nextJob++;
+        const auto slot = static_cast<std::size_t>(index);
+        const Job& job = m_jobs[slot];
+        lock.unlock();
+        const std::int64_t bytes = std::max(decodeBytesEstimate(job.path, job.size), textureBytes(job.size));
+        lock.lock();
+        // Within the budget; the picture the pool waits for starts anyway, or nothing would.
+        m_changed.wait(
+            lock, [&] { return m_stopped || index <= m_nextTake || m_bytesInFlight + bytes <= m_budget; });
+        if (m_stopped) {
+            m_changed.notify_all(); // take() of this job sees that it never started
+            return;
+        }
+        m_started[slot] = 1;
+        m_bytes[slot] = bytes;
+        m_bytesInFlight += bytes;
+        m_peakBytesInFlight = std::max(m_peakBytesInFlight, m_bytesInFlight);
         lock.unlock();
         QString why;
-        std::unique_ptr<QMTexture> texture = decode(m_jobs[slot], why);
+        std::unique_ptr<QMTexture> texture = decode(job, why);
         lock.lock();
+        // Once decoded only the texture stays until the pool takes it.
+        const std::int64_t kept = texture ? std::min(bytes, textureBytes(job.size)) : 0;
+        m_bytesInFlight -= bytes - kept;
+        m_bytes[slot] = kept;
         m_results[slot] = std::move(texture);
         m_reasons[slot] = std::move(why);
         m_done[slot] = 1;

@@ -12,6 +12,7 @@
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMProgressPanel.h"
 #include "rendering/QMTexture.h"
+#include "support/FullDisk.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScopedTestSettings.h"
 #include "timeline/QMTexturePoolProvider.h"
@@ -390,6 +391,38 @@ TEST_F(ExportTest, AWriterFailureStopsTheExportThereAndIsReported)
     EXPECT_EQ(timeline->playhead(), 7);
     const QMCameraType after = mainView->camera();
     EXPECT_EQ(std::memcmp(&after, &camera, sizeof camera), 0);
+    EXPECT_FALSE(mainView->isDrawDisabled());
+}
+
+// The movie writer meets the full disk behind the export loop, on a later frame than the one
+// handed to it: the export still stops with the alert and the writer's reason.
+TEST_F(ExportTest, AFullDiskStopsTheExportWithTheWritersReason)
+{
+    timeline->setPlayhead(7);
+    FullDisk disk(64 * 1024);
+    const QString path = disk.filePath(QStringLiteral("full.mov"));
+    CancellingPanel panel(0);
+    QMExportSettings settings;
+    settings.size = QSize(160, 120);
+    settings.formatTag = 4; // raw: each frame is 57 600 bytes
+    settings.firstFrame = 0;
+    settings.lastFrame = 39;
+    disk.full();
+    const QMExportResult result = run(path, settings, &panel);
+    disk.empty();
+
+    EXPECT_EQ(result.status, QMExportStatus::WriteFailed);
+    EXPECT_LT(result.framesWritten, 40);
+    EXPECT_LT(panel.steps.size(), 40u) << "the loop stopped";
+    EXPECT_EQ(panel.ends, 1);
+    EXPECT_TRUE(result.error.endsWith(disk.isTmpfs() ? QStringLiteral(" error (No space left on device)")
+                                                     : QStringLiteral(" error (File too large)")))
+        << result.error.toStdString();
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.lastAlert()->title, QStringLiteral("Export To QuickTime Error"));
+    EXPECT_TRUE(alerts.lastAlert()->message.contains(result.error))
+        << alerts.lastAlert()->message.toStdString();
+    EXPECT_EQ(timeline->playhead(), 7);
     EXPECT_FALSE(mainView->isDrawDisabled());
 }
 

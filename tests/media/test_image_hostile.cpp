@@ -31,6 +31,23 @@ QByteArray gifDeclaring(int width, int height)
         + le16(width) + le16(height) + QByteArray("\x00\x02\x02\x4C\x01\x00;", 7);
 }
 
+// A 24-bit BMP of one grey colour, written by hand: only ImageMagick writes that kind here, and
+// its module comes with the first picture only it reads.
+QByteArray bmpOf(int width, int height)
+{
+    auto le = [](quint32 v, int bytes) {
+        QByteArray out(bytes, '\0');
+        for (int i = 0; i < bytes; ++i)
+            out[i] = char((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const int row = (width * 3 + 3) / 4 * 4;
+    const quint32 pixels = quint32(row * height);
+    return "BM" + le(54 + pixels, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(width, 4) + le(height, 4)
+        + le(1, 2) + le(24, 2) + le(0, 4) + le(pixels, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4)
+        + QByteArray(int(pixels), '\x80');
+}
+
 long peakMegabytes()
 {
     rusage usage {};
@@ -63,6 +80,9 @@ protected:
     {
         const QString path = m_dir.filePath(name);
         if (saver) { // the kinds only ImageMagick writes; the decoder blocks it as untrusted
+            // Reading a BMP brings the ImageMagick module in.
+            EXPECT_EQ(QMImageDecoder::pixelSizeOfFile(write(QStringLiteral("module.bmp"), bmpOf(3, 2))),
+                QSize(3, 2));
             vips_operation_block_set("VipsForeignSaveMagick", FALSE);
             image.magicksave(QFile::encodeName(path).constData(), VImage::option()->set("format", saver));
         } else

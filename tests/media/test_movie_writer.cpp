@@ -61,7 +61,8 @@ class MovieWriterFormatTest : public MovieWriterTest, public ::testing::WithPara
 TEST_P(MovieWriterFormatTest, WritesQuickTimeTrackOf600UnitsWithOneSamplePerFrame)
 {
     const FormatCase& c = GetParam();
-    const int frames = 7;
+    // More frames than the writer keeps on their way, so that they are seen to leave in order.
+    const int frames = 20;
     const QString file = path("out.mov");
     auto coder = QMQuickTimeCoder::initForFile(file);
     ASSERT_TRUE(coder);

@@ -1,6 +1,12 @@
 #include "rendering/QMTextureDecodeQueue.h"
 
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -35,4 +41,117 @@ TEST(DecodeQueueCores, ThreadsFollowTheUsableCores)
     ASSERT_GE(cores, 1);
     EXPECT_EQ(QMTextureDecodeQueue::defaultThreadCount(1), 0); // one job: decoded in turn
     EXPECT_EQ(QMTextureDecodeQueue::defaultThreadCount(1000), cores < 2 ? 0 : cores);
+}
+
+namespace {
+
+// The first bytes of a JPEG up to its frame header: SOI, an APP0 segment, then SOFn with the
+// components' sampling factors.
+std::vector<std::uint8_t> jpegHead(int marker, int width, int height, std::vector<int> sampling)
+{
+    std::vector<std::uint8_t> bytes { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10 };
+    bytes.insert(bytes.end(), 14, 0); // the JFIF payload
+    const int length = 8 + 3 * int(sampling.size());
+    bytes.insert(bytes.end(),
+        { 0xFF, std::uint8_t(marker), std::uint8_t(length >> 8), std::uint8_t(length), 8,
+            std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8), std::uint8_t(width),
+            std::uint8_t(sampling.size()) });
+    for (std::size_t c = 0; c < sampling.size(); ++c)
+        bytes.insert(bytes.end(), { std::uint8_t(c + 1), std::uint8_t(sampling[c]), 0 });
+    return bytes;
+}
+
+} // namespace
+
+TEST(DecodeQueueMemory, EstimatesWhatAJpegHoldsWhileDecoding)
+{
+    constexpr std::int64_t kTexture = 4LL * 512 * 512;
+    // 4000 x 3000 at 1/4 (1/8 would be smaller than 512): 1000 x 750 RGB.
+    constexpr std::int64_t kReduced = 1000LL * 750 * 3;
+    // Progressive 4:2:0: 250 x 188 units of 2 x 2 luma blocks and one block of each chroma.
+    constexpr std::int64_t kCoefficients420 = 250LL * 188 * 6 * 128;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> head;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases {
+        { "baseline 4:2:0", jpegHead(0xC0, 4000, 3000, { 0x22, 0x11, 0x11 }), kReduced + kTexture },
+        { "extended sequential", jpegHead(0xC1, 4000, 3000, { 0x22, 0x11, 0x11 }), kReduced + kTexture },
+        { "progressive 4:2:0", jpegHead(0xC2, 4000, 3000, { 0x22, 0x11, 0x11 }),
+            kReduced + kTexture + kCoefficients420 },
+        { "progressive 4:4:4", jpegHead(0xC2, 4000, 3000, { 0x11, 0x11, 0x11 }),
+            kReduced + kTexture + 500LL * 375 * 3 * 128 },
+        { "progressive grey, shrunk 1/8", jpegHead(0xC2, 8000, 6000, { 0x11 }),
+            1000LL * 750 * 3 + kTexture + 1000LL * 750 * 128 },
+        { "too small to shrink", jpegHead(0xC0, 600, 500, { 0x11, 0x11, 0x11 }), 600LL * 500 * 3 + kTexture },
+        { "no JPEG", { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A }, -1 },
+        { "scan before any frame header", { 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 0, 0, 0, 0, 0, 0 }, -1 },
+        { "cut inside the frame header",
+            [] {
+                auto head = jpegHead(0xC0, 4000, 3000, { 0x22, 0x11, 0x11 });
+                head.resize(head.size() - 4);
+                return head;
+            }(),
+            -1 },
+        { "no sampling factor", jpegHead(0xC0, 4000, 3000, { 0x22, 0x00, 0x11 }), -1 },
+        { "zero width", jpegHead(0xC0, 0, 3000, { 0x11 }), -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            QMTextureDecodeQueue::jpegDecodeBytesEstimate(c.head.data(), c.head.size(), 512), c.expected)
+            << c.name;
+}
+
+class DecodeQueueBudgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // Progressive pictures, so each holds its coefficients while it decodes; a shade each.
+        for (int i = 0; i < 12; ++i) {
+            QImage picture(640, 480, QImage::Format_RGB888);
+            picture.fill(QColor(20 * i, 100, 255 - 20 * i));
+            const QString path = m_dir.filePath(QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QImageWriter writer(path, "jpeg");
+            writer.setProgressiveScanWrite(true);
+            ASSERT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+            m_jobs.push_back({ path, 64 });
+        }
+        m_jobBytes = QMTextureDecodeQueue::decodeBytesEstimate(m_jobs.front().path, 64);
+        ASSERT_GT(m_jobBytes, 640LL * 480 * 2) << "the coefficients of a progressive picture count";
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<QMTextureDecodeQueue::Job> m_jobs;
+    std::int64_t m_jobBytes = 0;
+};
+
+// However many threads, the pictures in flight stay within the budget, but for the one the pool
+// waits for, which starts even when the budget is smaller than one picture; every texture comes,
+// in order.
+TEST_F(DecodeQueueBudgetTest, PicturesInFlightStayWithinTheBudget)
+{
+    struct Case {
+        const char* name;
+        int threads;
+        std::int64_t budget;
+    };
+    const std::vector<Case> cases {
+        { "smaller than one picture", 4, 1 }, // one at a time
+        { "room for three", 6, 3 * m_jobBytes },
+        { "one thread, room for two", 1, 2 * m_jobBytes },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMTextureDecodeQueue queue(m_jobs, QMTextureOptions(), c.threads, c.budget);
+        for (int i = 0; i < int(m_jobs.size()); ++i) {
+            const std::unique_ptr<QMTexture> texture = queue.take(i);
+            ASSERT_NE(texture, nullptr) << i;
+            EXPECT_EQ(texture->filename(), m_jobs[std::size_t(i)].path);
+        }
+        EXPECT_GE(queue.peakBytesInFlight(), m_jobBytes);
+        // The one waited for may start beyond the budget, no other.
+        EXPECT_LE(queue.peakBytesInFlight(), c.budget + m_jobBytes);
+    }
 }

@@ -86,7 +86,7 @@ void QMFullScreenWindow::paintGL()
 {
     m_view.setMainScreenSize(size() * devicePixelRatio());
     m_drawnPlayhead = m_timeline.playhead();
-    m_producer.drawFrame(m_drawnPlayhead);
+    m_producer.drawOnScreen(m_drawnPlayhead);
     ++m_framesDrawn;
 }
 

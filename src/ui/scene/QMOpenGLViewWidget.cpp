@@ -68,7 +68,7 @@ void QMOpenGLViewWidget::paintGL()
         return;
     m_view.clearNeedsDisplay();
     if (m_producer)
-        m_producer->drawFrame(m_producer->timeline().playhead());
+        m_producer->drawOnScreen(m_producer->timeline().playhead());
     else
         m_view.drawRect();
     ++m_framesDrawn;

@@ -239,7 +239,7 @@ QImage QMDocumentWindow::sceneImage(bool withBackground)
 void QMDocumentWindow::drawCurrentFrame()
 {
     if (m_frameProducer)
-        m_frameProducer->drawFrame(m_frameProducer->timeline().playhead());
+        m_frameProducer->drawOnScreen(m_frameProducer->timeline().playhead());
     else
         openGLView().drawRect();
 }
