@@ -313,6 +313,8 @@ class HeaderDropTest : public DragDropTest {
 protected:
     void SetUp() override
     {
+        // The header refers to the controller, so it goes before a case starts a new one.
+        header.reset();
         DragDropTest::SetUp();
         header = std::make_unique<QMTrackHeaderDrop>(*timeline);
     }
