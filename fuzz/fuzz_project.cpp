@@ -24,6 +24,10 @@ public:
     QMTexturePoolRef sharedTexturePoolWithNumberOfDemoPhotos(int, int) override { return emptyPool(); }
     QMTexturePoolRef sharedTexturePoolWithOneTransparentImageForSize(int) override { return emptyPool(); }
     QMTexturePoolRef emptyPool() override { return m_pools.emptyPool(); }
+    bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts) override
+    {
+        return m_pools.numFilesIsBelowMax(paths, alerts);
+    }
 
 private:
     QMDocumentTexturePools m_pools;

@@ -27,8 +27,9 @@ corpus="$build_dir/corpus/$target"
 findings="$build_dir/findings/$target"
 mkdir -p "$findings"
 export QT_QPA_PLATFORM=offscreen
-# Leaks of the graphics driver are none of ours; everything else is a finding.
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+# Leaks of the graphics driver and one of ImageMagick are none of ours (fuzz/lsan-fuzz.supp);
+# everything else is a finding.
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-fuzz.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 exec "$build_dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \

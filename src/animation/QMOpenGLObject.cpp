@@ -825,32 +825,7 @@ bool QMOpenGLObject::updatePositionFaceUp()
     return true;
 }
 
-void QMOpenGLObject::updatePositionFaceUp(std::span<QMOpenGLObject* const> objects)
-{
-    // A pack that fails (a zero length somewhere, or different shape rotations) is placed in
-    // smaller packs or one by one, which also prints the zero-length lines in order.
-    auto placePack = [](QMOpenGLObject* const* o) {
-        if (!updatePositionFaceUpOfPack(o)) {
-            for (int i = 0; i < kPackSize; ++i)
-                o[i]->updatePositionFaceUp();
-        }
-    };
-    size_t first = 0;
-    if (widePlacementAvailable()) {
-        for (; first + 2 * kPackSize <= objects.size(); first += 2 * kPackSize) {
-            QMOpenGLObject* const* o = objects.data() + first;
-            if (!updatePositionFaceUpOfEight(o)) {
-                placePack(o);
-                placePack(o + kPackSize);
-            }
-        }
-    }
-    for (; first + kPackSize <= objects.size(); first += kPackSize)
-        placePack(objects.data() + first);
-    for (; first < objects.size(); ++first)
-        objects[first]->updatePositionFaceUp();
-}
-
+// Defined before its first use: a function cannot become multiversioned after it.
 __attribute__((target_clones("avx2", "default"))) bool QMOpenGLObject::updatePositionFaceUpOfPack(
     QMOpenGLObject* const* o)
 {
@@ -907,6 +882,32 @@ __attribute__((target_clones("avx2", "default"))) bool QMOpenGLObject::updatePos
     scattered(rotatedFaceto, o, &QMOpenGLObjectDataType::rotatedFaceto);
     scatteredCorners(corners, o);
     return true;
+}
+
+void QMOpenGLObject::updatePositionFaceUp(std::span<QMOpenGLObject* const> objects)
+{
+    // A pack that fails (a zero length somewhere, or different shape rotations) is placed in
+    // smaller packs or one by one, which also prints the zero-length lines in order.
+    auto placePack = [](QMOpenGLObject* const* o) {
+        if (!updatePositionFaceUpOfPack(o)) {
+            for (int i = 0; i < kPackSize; ++i)
+                o[i]->updatePositionFaceUp();
+        }
+    };
+    size_t first = 0;
+    if (widePlacementAvailable()) {
+        for (; first + 2 * kPackSize <= objects.size(); first += 2 * kPackSize) {
+            QMOpenGLObject* const* o = objects.data() + first;
+            if (!updatePositionFaceUpOfEight(o)) {
+                placePack(o);
+                placePack(o + kPackSize);
+            }
+        }
+    }
+    for (; first + kPackSize <= objects.size(); first += kPackSize)
+        placePack(objects.data() + first);
+    for (; first < objects.size(); ++first)
+        objects[first]->updatePositionFaceUp();
 }
 
 void QMOpenGLObject::setOriginalTexture(std::shared_ptr<QMObjectTexture> texture, QMObjectTexturePool* pool)

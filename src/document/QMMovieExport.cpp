@@ -68,7 +68,10 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
         return result;
     }
 
-    const auto [first, last] = exportRange(m_timeline, settings);
+    // Named values, not structured bindings: lambdas below capture them.
+    const std::pair<int, int> range = exportRange(m_timeline, settings);
+    const int first = range.first;
+    const int last = range.second;
     std::unique_ptr<QMMovieWriter> writer;
     if (m_writerFactory) {
         writer = m_writerFactory(path);
