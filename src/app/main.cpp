@@ -1,5 +1,6 @@
 // quillmere: the desktop program. quillmere [FILE…] opens the projects, or a new one.
 #include "app/QMApplication.h"
+#include "media/QMImageDecoder.h"
 #include "ui/window/QMDocumentWindow.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    QMImageDecoder::startLibrary();
     QMApplication::prepare();
     QMApplication app(argc, argv);
     if (!app.finishLaunching())

@@ -434,6 +434,11 @@ std::optional<QMImage> decodeScaledJpeg(
 
 } // namespace
 
+bool QMImageDecoder::startLibrary()
+{
+    return startVips();
+}
+
 bool QMImageDecoder::initialize()
 {
     const qint64 setting = Settings::standardSettings().integerForKey(QStringLiteral("MaximumPicturePixels"));

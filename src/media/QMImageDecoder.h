@@ -25,6 +25,9 @@ public:
     // best before any other thread runs: start-up sets an environment variable meanwhile). Takes the pixel
     // limit from the setting "MaximumPicturePixels" (the default when absent).
     static bool initialize();
+    // Only the libvips part of initialize, without settings: programs call it first in main,
+    // before any thread runs, because its start sets an environment variable for a moment.
+    static bool startLibrary();
     static qint64 pixelLimit();
     static void setPixelLimit(qint64 pixels); // 0 or less: the default
 
