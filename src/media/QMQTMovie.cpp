@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 
@@ -183,6 +184,11 @@ void QMQTMovie::makeGWorldForMovie()
     m_image.height = height;
     m_image.hasAlpha = true;
     m_image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+    const int row = width * 4;
+    m_scaledStride = row % 64 == 0 ? row : (row + 63) / 64 * 64;
+    m_scaled.clear();
+    if (m_scaledStride != row)
+        m_scaled.assign(static_cast<std::size_t>(m_scaledStride) * static_cast<std::size_t>(height), 0);
     m_imageSize = width * 4 * height;
     m_convertedPts = AV_NOPTS_VALUE;
 }
@@ -296,10 +302,18 @@ void QMQTMovie::convertCurrentFrame()
             static_cast<AVPixelFormat>(frame->format), m_image.width, m_image.height, AV_PIX_FMT_RGBA,
             SWS_BILINEAR))
         throw QMQTMovieError("DecompressSequenceFrameS error");
-    std::uint8_t* planes[4] = { m_image.pixels.data(), nullptr, nullptr, nullptr };
-    const int strides[4] = { m_image.width * 4, 0, 0, 0 };
+    const int row = m_image.width * 4;
+    const bool direct = m_scaled.empty();
+    std::uint8_t* planes[4] = { direct ? m_image.pixels.data() : m_scaled.data(), nullptr, nullptr, nullptr };
+    const int strides[4] = { m_scaledStride, 0, 0, 0 };
     if (sws_scale(m_scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
         throw QMQTMovieError("DecompressSequenceFrameS error");
+    if (!direct) {
+        for (int y = 0; y < m_image.height; ++y)
+            std::memcpy(m_image.pixels.data() + static_cast<std::size_t>(y) * row,
+                m_scaled.data() + static_cast<std::size_t>(y) * m_scaledStride,
+                static_cast<std::size_t>(row));
+    }
     m_convertedPts = m_framePts;
 }
 

@@ -94,4 +94,9 @@ private:
     std::int64_t m_convertedPts = AV_NOPTS_VALUE;
 
     QMImage m_image; // the off-screen buffer, cleared to white
+    // The scaler writes whole blocks of pixels: up to 60 bytes past the last pixel when rows are
+    // packed. Rows of a multiple of 64 bytes keep its writes inside them; pictures whose rows are
+    // not are scaled here first and copied.
+    std::vector<std::uint8_t> m_scaled;
+    int m_scaledStride = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "media/QMQTMovie.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -303,6 +304,50 @@ TEST_F(MovieReaderTest, DamagedSamplesDoNotStopReading)
     for (std::int32_t t = 0; t < 30 * 24; t += 24)
         ASSERT_TRUE(movie.movieImageForTime(t).isValid());
     EXPECT_EQ(nearestFrameColour(pixelAt(movie.movieImageForTime(0), 16, 8)), 0);
+}
+
+// The scaler writes whole blocks of pixels: pictures whose rows are not a multiple of 64 bytes
+// used to get up to 60 bytes written past their end, which broke the heap.
+TEST_F(MovieReaderTest, NarrowPicturesAreReadWithinTheirRows)
+{
+    if (!ffmpegCommand("-version >/dev/null"))
+        GTEST_SKIP() << "no ffmpeg command";
+    for (const int width : { 2, 6, 10, 18, 44, 64 }) {
+        const QString file = path(("narrow" + std::to_string(width) + ".mov").c_str());
+        ASSERT_TRUE(ffmpegMovieFromFrames(file, width, 32, 25, 3, "-c:v mpeg4 -q:v 1 -pix_fmt yuv420p"));
+        QMQTMovie movie(file);
+        // The middle of the second of three frames, in the movie's own time scale.
+        const QMImage& image = movie.movieImageForTime(movie.movieDuration() / 2);
+        ASSERT_TRUE(image.isValid()) << width;
+        ASSERT_EQ(image.width, width);
+        for (int x = 0; x < width; x += std::max(1, width / 3)) {
+            EXPECT_EQ(nearestFrameColour(pixelAt(image, x, 4)), 1) << width << " at " << x;
+            const Rgb bottom = pixelAt(image, x, 28);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(bottom[c], kBottomColour[c], 40) << width << " at " << x;
+        }
+    }
+}
+
+// Inputs the movie fuzz target found: each opens or is refused, and reads without harm.
+TEST_F(MovieReaderTest, FuzzFindingsReadWithoutHarm)
+{
+    int inputs = 0;
+    QDirIterator it(QStringLiteral(QM_TEST_DATA_DIR "/fuzz/movie"), QDir::Files);
+    while (it.hasNext()) {
+        const QString input = it.next();
+        const QString file = path("finding.mov");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(input, file));
+        try {
+            QMQTMovie movie(file);
+            for (std::int32_t t : { 0, 12, 24, 600 })
+                EXPECT_TRUE(movie.movieImageForTime(t).isValid() || !movie.hasVideo()) << input.toStdString();
+        } catch (const QMQTMovieError&) {
+        }
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
 }
 
 } // namespace
