@@ -154,26 +154,6 @@ private:
 
 thread_local ForwardTurn::Last ForwardTurn::lastTurn {};
 
-// cos and sin of the constant -pi/4 turn about the facing, computed once the way
-// qmCreateRotationMatrix computes them.
-struct CosSin {
-    double c;
-    double s;
-};
-
-// On first use rather than at start-up, so that no other start-up code can see it unset.
-const CosSin& minusQuarterTurn()
-{
-    static const CosSin cs = [] {
-        // volatile: the values must come from the maths library, as for any other angle.
-        volatile float angle = float(-std::numbers::pi / 4.0);
-        CosSin r;
-        qmRotationCosSin(angle, &r.c, &r.s);
-        return r;
-    }();
-    return cs;
-}
-
 // Placing four objects at once: one lane per object. The chain of square roots and divisions
 // of one placement is long, and four placements in the lanes of one register share it.
 using Pack = float __attribute__((vector_size(16)));
@@ -807,7 +787,7 @@ bool QMOpenGLObject::updatePositionFaceUp()
     const float k = float(double(w * 2.0f) / 1.4142135623730951);
     float m[16];
     const float axis[3] = { f[0], f[1], f[2] };
-    qmCreateRotationMatrixFromCosSin(m, axis, minusQuarterTurn().c, minusQuarterTurn().s);
+    qmCreateRotationMatrixFromCosSin(m, axis, qmMinusQuarterTurnCosSin().c, qmMinusQuarterTurnCosSin().s);
     const Columns quarterTurn = columnsOf(m);
     Lanes b1 = turned(quarterTurn, splat(k) * v);
     Lanes b2 = turned(quarterTurn, splat(k) * s);
@@ -857,7 +837,8 @@ __attribute__((target_clones("avx2", "default"))) bool QMOpenGLObject::updatePos
         ratio[i] = d.texture ? d.texture->heightToWidthRatio() : 0.0f;
     }
     const Pack k = narrowed(widened(widthFactor * 2.0f) / 1.4142135623730951);
-    const MatrixPack quarterTurn = rotationMatricesAbout(f, minusQuarterTurn().c, minusQuarterTurn().s);
+    const MatrixPack quarterTurn
+        = rotationMatricesAbout(f, qmMinusQuarterTurnCosSin().c, qmMinusQuarterTurnCosSin().s);
     const VectorPack b1 = turnedBy(quarterTurn, scaled(k, v));
     const VectorPack b2 = turnedBy(quarterTurn, scaled(k, s));
     const VectorPack b3 = turnedBy(quarterTurn, scaled(-k, v));

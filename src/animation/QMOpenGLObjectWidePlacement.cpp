@@ -241,24 +241,6 @@ QM_WIDE WideMatrix rotationMatricesAbout(const WideVector& u, double cosine, dou
         narrowed(add(multiply(zz, t), c)) } };
 }
 
-struct CosSin {
-    double c;
-    double s;
-};
-
-// cos and sin of the constant −π/4 turn about the facing, from the maths library as for any
-// other angle.
-const CosSin& minusQuarterTurn()
-{
-    static const CosSin cs = [] {
-        volatile float angle = float(-std::numbers::pi / 4.0);
-        CosSin r;
-        qmRotationCosSin(angle, &r.c, &r.s);
-        return r;
-    }();
-    return cs;
-}
-
 } // namespace
 
 bool QMOpenGLObject::widePlacementAvailable()
@@ -333,7 +315,7 @@ __attribute__((target("avx2"))) bool QMOpenGLObject::updatePositionFaceUpOfEight
     const WideDouble twice = widened(widthFactor * 2.0f);
     const WideDouble root2 = spreadDouble(1.4142135623730951);
     const Wide k = narrowed({ twice.low / root2.low, twice.high / root2.high });
-    const CosSin& quarter = minusQuarterTurn();
+    const QMCosSin& quarter = qmMinusQuarterTurnCosSin();
     const WideMatrix quarterTurn = rotationMatricesAbout(f, quarter.c, quarter.s);
     const WideVector b1 = turnedBy(quarterTurn.m, scaled(k, v));
     const WideVector b2 = turnedBy(quarterTurn.m, scaled(k, s));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <locale.h>
+#include <numbers>
 
 namespace {
 
@@ -144,6 +145,18 @@ void qmRotationCosSin(float theta, double* c, double* s)
 {
     *c = std::cos(double(theta));
     *s = std::sin(double(theta));
+}
+
+const QMCosSin& qmMinusQuarterTurnCosSin()
+{
+    static const QMCosSin cs = [] {
+        // volatile: the values must come from the maths library, as for any other angle.
+        volatile float angle = float(-std::numbers::pi / 4.0);
+        QMCosSin r {};
+        qmRotationCosSin(angle, &r.c, &r.s);
+        return r;
+    }();
+    return cs;
 }
 
 void qmCreateRotationMatrix(float* m, const float* u, float theta)

@@ -47,6 +47,13 @@ inline void qmRotateAndOverwritePoint(const float* m, float* p);
 // cosine and sine of theta (double precision, always from the maths library at run time), and
 // the matrix built from them.
 void qmRotationCosSin(float theta, double* c, double* s);
+// The cosine and sine of the constant -pi/4 turn about an object's facing, computed once on first
+// use as for any other angle.
+struct QMCosSin {
+    double c;
+    double s;
+};
+const QMCosSin& qmMinusQuarterTurnCosSin();
 inline void qmCreateRotationMatrixFromCosSin(float* m, const float* u, double c, double s);
 
 // The matrix qmCreateRotationMatrix builds about coordinate axis 0 (x), 1 (y) or 2 (z), kept for

@@ -2,6 +2,7 @@
 
 #include "foundation/PasteboardTypes.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 
 QMMimeDataPasteboard::QMMimeDataPasteboard(QMimeData& mimeData)
@@ -39,4 +40,14 @@ QStringList QMMimeDataPasteboard::types() const
         for (const QString& format : m_mimeData->formats())
             result << PasteboardTypes::typeForMimeType(format);
     return result;
+}
+
+void qmAnswerDrop(QDropEvent* event, bool accepted)
+{
+    if (accepted) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }

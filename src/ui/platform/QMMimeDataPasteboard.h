@@ -4,6 +4,7 @@
 // drop target only reads what the source gave.
 #include "foundation/Pasteboard.h"
 
+class QDropEvent;
 class QMimeData;
 
 class QMMimeDataPasteboard : public Pasteboard {
@@ -21,3 +22,7 @@ private:
     const QMimeData* m_mimeData;
     QMimeData* m_writable = nullptr;
 };
+
+// Accepts a drop (or a drag moving over) as a copy, or refuses it: the source keeps what it
+// offered.
+void qmAnswerDrop(QDropEvent* event, bool accepted);

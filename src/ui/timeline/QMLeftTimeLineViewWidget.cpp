@@ -167,20 +167,6 @@ void QMLeftTimeLineViewWidget::setDropTarget(QMTrackHeaderDrop* drop)
     setAcceptDrops(drop != nullptr);
 }
 
-namespace {
-
-void answer(QDropEvent* event, bool accepted)
-{
-    if (accepted) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-} // namespace
-
 void QMLeftTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!m_drop) {
@@ -190,7 +176,7 @@ void QMLeftTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
     const QMMimeDataPasteboard pasteboard(event->mimeData());
     const bool accepted = m_drop->draggingEntered(pasteboard, event->position());
     // A known payload keeps the moves coming even where it cannot be dropped.
-    answer(event, accepted || m_drop->dragType() != QMDragKind::None);
+    qmAnswerDrop(event, accepted || m_drop->dragType() != QMDragKind::None);
 }
 
 void QMLeftTimeLineViewWidget::dragMoveEvent(QDragMoveEvent* event)
@@ -198,7 +184,7 @@ void QMLeftTimeLineViewWidget::dragMoveEvent(QDragMoveEvent* event)
     if (!m_drop)
         return event->ignore();
     const QMMimeDataPasteboard pasteboard(event->mimeData());
-    answer(event, m_drop->draggingUpdated(pasteboard, event->position()));
+    qmAnswerDrop(event, m_drop->draggingUpdated(pasteboard, event->position()));
 }
 
 void QMLeftTimeLineViewWidget::dragLeaveEvent(QDragLeaveEvent* event)
@@ -214,7 +200,7 @@ void QMLeftTimeLineViewWidget::dropEvent(QDropEvent* event)
         return event->ignore();
     const QMMimeDataPasteboard pasteboard(event->mimeData());
     const bool accepted = m_drop->performDragOperation(pasteboard, event->position());
-    answer(event, accepted);
+    qmAnswerDrop(event, accepted);
     if (accepted)
         m_drop->concludeDragOperation();
     else

@@ -427,33 +427,18 @@ void QMTimeLineViewWidget::contextMenuEvent(QContextMenuEvent* event)
 
 // --- Drops ---
 
-namespace {
-
-// Drops always copy: the source keeps what it offered.
-void answer(QDropEvent* event, bool accepted)
-{
-    if (accepted) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-} // namespace
-
 void QMTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
     const bool accepted = m_controller.draggingEntered(pasteboard, event->position());
     // A known payload keeps the moves coming even where it cannot be dropped.
-    answer(event, accepted || m_controller.dragType() != QMDragKind::None);
+    qmAnswerDrop(event, accepted || m_controller.dragType() != QMDragKind::None);
 }
 
 void QMTimeLineViewWidget::dragMoveEvent(QDragMoveEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
-    answer(event, m_controller.draggingUpdated(pasteboard, event->position()));
+    qmAnswerDrop(event, m_controller.draggingUpdated(pasteboard, event->position()));
 }
 
 void QMTimeLineViewWidget::dragLeaveEvent(QDragLeaveEvent* event)
@@ -466,7 +451,7 @@ void QMTimeLineViewWidget::dropEvent(QDropEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
     const bool accepted = m_controller.performDragOperation(pasteboard, event->position());
-    answer(event, accepted);
+    qmAnswerDrop(event, accepted);
     if (accepted)
         m_controller.concludeDragOperation();
     else
