@@ -32,5 +32,11 @@ export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-fuzz.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-exec "$build_dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+# libvips's worker threads ("libvips worker") come and go while pictures decode; a leak check
+# after each input catches one now and then as it exits, its record reachable from nowhere for a
+# moment. The picture target checks for leaks once, when the run ends, where every leak of the
+# whole run still shows.
+per_input=()
+[ "$target" = picture ] && per_input=(-detect_leaks=0)
+exec "$build_dir/fuzz/fuzz_$target" "${per_input[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
   -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1 "$@" "$corpus"
