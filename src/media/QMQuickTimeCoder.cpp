@@ -328,7 +328,9 @@ bool QMQuickTimeCoder::startPipeline()
         slot.picture = allocatePicture();
         if (!slot.picture)
             return false;
-        slot.source.pixels.reserve(frameBytes);
+        // The scaler reads whole blocks of pixels, up to 64 bytes past the end of a row; the first
+        // row it reads is the last in memory.
+        slot.source.pixels.reserve(frameBytes + 64);
     }
     return true;
 }
