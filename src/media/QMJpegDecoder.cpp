@@ -1,5 +1,7 @@
 #include "media/QMJpegDecoder.h"
 
+#include "media/QMJpegEighthScale.h"
+
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
@@ -68,6 +70,8 @@ bool readFile(const QString& path, Bytes& bytes)
     const qint64 size = file.size();
     if (size < 4 || size > qint64(1) << 31)
         return false;
+    // Room for the DC route's padding, so that growing into it later does not move the bytes.
+    bytes.reserve(static_cast<std::size_t>(size) + QMJpegEighthScale::padding);
     bytes.resize(static_cast<std::size_t>(size));
     std::memcpy(bytes.data(), start, 3);
     return file.read(reinterpret_cast<char*>(bytes.data()) + 3, size - 3) == size - 3;
@@ -236,10 +240,52 @@ void keepWhole(QMImage& image, int width, int height)
     image.pixels.resize(image.byteCount());
 }
 
+// The headers libjpeg has read, for the DC route; false when this file is not one for it.
+bool eighthScaleFrame(jpeg_decompress_struct& info, Bytes& bytes, QMJpegEighthScale::Frame& frame)
+{
+    if (info.progressive_mode || info.arith_code || info.data_precision != 8
+        || info.comps_in_scan != info.num_components || info.num_components > 3 || info.Ss != 0
+        || info.Se != 63 || info.Ah != 0 || info.Al != 0 || !info.src || !info.src->next_input_byte)
+        return false;
+    frame.width = static_cast<int>(info.image_width);
+    frame.height = static_cast<int>(info.image_height);
+    frame.componentCount = info.num_components;
+    frame.restartInterval = static_cast<int>(info.restart_interval);
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        QMJpegEighthScale::Component& to = frame.components[std::size_t(c)];
+        to.horizontal = component.h_samp_factor;
+        to.vertical = component.v_samp_factor;
+        if (component.quant_tbl_no < 0 || component.quant_tbl_no >= NUM_QUANT_TBLS || component.dc_tbl_no < 0
+            || component.dc_tbl_no >= NUM_HUFF_TBLS || component.ac_tbl_no < 0
+            || component.ac_tbl_no >= NUM_HUFF_TBLS)
+            return false;
+        const JQUANT_TBL* quantisation = info.quant_tbl_ptrs[component.quant_tbl_no];
+        const JHUFF_TBL* dc = info.dc_huff_tbl_ptrs[component.dc_tbl_no];
+        const JHUFF_TBL* ac = info.ac_huff_tbl_ptrs[component.ac_tbl_no];
+        if (!quantisation || !dc || !ac) // libjpeg's stand-in tables: its own business
+            return false;
+        std::copy(
+            std::begin(quantisation->quantval), std::end(quantisation->quantval), to.quantisation.begin());
+        to.dc = { dc->bits, dc->huffval };
+        to.ac = { ac->bits, ac->huffval };
+    }
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        frame.scanOrder[std::size_t(i)] = info.cur_comp_info[i]->component_index;
+    const std::size_t at = static_cast<std::size_t>(info.src->next_input_byte - bytes.data());
+    if (at >= bytes.size())
+        return false;
+    frame.size = bytes.size() - at;
+    bytes.resize(bytes.size() + QMJpegEighthScale::padding);
+    frame.data = bytes.data() + at;
+    return QMJpegEighthScale::handles(frame);
+}
+
 // Every libjpeg call happens here, after setjmp: an error returns through the setjmp with Failed.
 // Nothing in this frame needs destroying; the buffers belong to the caller.
-Outcome decodeSession(Session& session, const Bytes& bytes, Bytes& kept,
-    const QMJpegDecoder::ScaleChoice& chooseScale, QMJpegDecoder::Picture& picture)
+Outcome decodeSession(Session& session, const QString& path, Bytes& bytes, Bytes& kept,
+    const QMJpegDecoder::ScaleChoice& chooseScale, QMJpegDecoder::Route route,
+    QMJpegDecoder::Picture& picture)
 {
     jpeg_decompress_struct& info = session.info;
     if (setjmp(session.errors.jump))
@@ -274,6 +320,21 @@ Outcome decodeSession(Session& session, const Bytes& bytes, Bytes& kept,
         return Outcome::Declined;
 
     picture.progressive = info.progressive_mode;
+    QMJpegEighthScale::Frame frame;
+    if (denominator == 8 && route == QMJpegDecoder::Route::Fastest && eighthScaleFrame(info, bytes, frame)) {
+        if (QMJpegEighthScale::decode(frame, picture.image)) {
+            picture.fromDcTerms = true;
+            return Outcome::Decoded;
+        }
+        // Declined part way: the data was unstuffed in place, so libjpeg reads the file afresh.
+        if (!readFile(path, bytes))
+            return Outcome::Failed;
+        jpeg_abort_decompress(&info);
+        jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+            return Outcome::Failed;
+        configure(info, denominator);
+    }
     if (info.progressive_mode) {
         if (!keepNeededScans(bytes, info, kept, picture))
             return Outcome::Failed;
@@ -334,7 +395,7 @@ int QMJpegDecoder::orientationFromExif(const std::uint8_t* data, std::size_t siz
 }
 
 std::optional<QMJpegDecoder::Picture> QMJpegDecoder::decodeFile(
-    const QString& path, const ScaleChoice& chooseScale)
+    const QString& path, const ScaleChoice& chooseScale, Route route)
 {
     Bytes bytes;
     if (!readFile(path, bytes))
@@ -346,7 +407,7 @@ std::optional<QMJpegDecoder::Picture> QMJpegDecoder::decodeFile(
     session.errors.manager.error_exit = jumpOut;
     session.errors.manager.emit_message = onMessage;
     session.errors.manager.output_message = keepQuiet;
-    const Outcome outcome = decodeSession(session, bytes, kept, chooseScale, picture);
+    const Outcome outcome = decodeSession(session, path, bytes, kept, chooseScale, route, picture);
     jpeg_destroy_decompress(&session.info);
     if (outcome != Outcome::Decoded || !picture.image.isValid())
         return std::nullopt;

@@ -3,7 +3,8 @@
 // the scans the scaled picture needs are decoded: at 1/8 its DC scans, plus every scan of a
 // component that the scaled inverse transform still enlarges (subsampled chroma). Anything
 // unusual (colour spaces other than YCbCr or grey, warnings, errors, a file cut short) is refused
-// so the caller can fall back to its general loader. Safe to call from several threads at once.
+// so the caller can fall back to its general loader. Baseline files at 1/8 take a faster route
+// of the same result (QMJpegEighthScale). Safe to call from several threads at once.
 #include "media/QMImage.h"
 
 #include <QString>
@@ -30,10 +31,16 @@ public:
         // Of a progressive file: its scans, and those decoded (the rest cannot change the picture).
         int scansInFile = 0;
         int scansDecoded = 0;
+        bool fromDcTerms = false; // read at 1/8 by the DC route rather than by libjpeg
     };
 
+    // Baseline files at 1/8 go by the faster DC route when it takes them; LibjpegOnly is the
+    // reference that route is held to.
+    enum class Route { Fastest, LibjpegOnly };
+
     // The scaled picture, or none when the file is not a JPEG, damaged, unusual or declined.
-    static std::optional<Picture> decodeFile(const QString& path, const ScaleChoice& chooseScale);
+    static std::optional<Picture> decodeFile(
+        const QString& path, const ScaleChoice& chooseScale, Route route = Route::Fastest);
 
     // The EXIF orientation in the payload of an APP1 segment, or 1. Bounds-checked throughout.
     static int orientationFromExif(const std::uint8_t* data, std::size_t size);

@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <string>
 
 #undef signals // glib names a member "signals"
 #include <vips/vips8>
@@ -91,6 +96,54 @@ std::array<int, 3> colourAt(const QMImage& image, double fx, double fy)
     const int y = std::min(image.height - 1, int(fy * image.height));
     const std::uint8_t* p = image.pixels.data() + (std::size_t(y) * image.width + x) * image.bytesPerPixel();
     return { p[0], p[1], p[2] };
+}
+
+// What libjpeg can be told to write and libvips cannot: any sampling, restart markers, optimised
+// tables.
+struct EncoderSettings {
+    int components = 3;
+    int horizontal = 2; // luma sampling factors; chroma is always 1x1
+    int vertical = 2;
+    int quality = 90;
+    int restartRows = 0; // restart marker every this many MCU rows
+    int restartBlocks = 0; // ... or every this many MCUs
+    bool optimise = false;
+};
+
+QByteArray encodeJpeg(const VImage& picture, const EncoderSettings& settings)
+{
+    std::size_t size = 0;
+    auto* pixels = static_cast<std::uint8_t*>(picture.write_to_memory(&size));
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(picture.width());
+    info.image_height = JDIMENSION(picture.height());
+    info.input_components = settings.components;
+    info.in_color_space = settings.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, settings.quality, TRUE);
+    info.comp_info[0].h_samp_factor = settings.horizontal;
+    info.comp_info[0].v_samp_factor = settings.vertical;
+    info.restart_in_rows = settings.restartRows;
+    info.restart_interval = unsigned(settings.restartBlocks);
+    info.optimize_coding = settings.optimise;
+    jpeg_start_compress(&info, TRUE);
+    const std::size_t stride = std::size_t(picture.width()) * settings.components;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = pixels + info.next_scanline * stride;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    g_free(pixels);
+    return bytes;
 }
 
 class JpegDecoderTest : public ::testing::Test {
@@ -254,6 +307,97 @@ TEST_F(JpegDecoderTest, EveryExifOrientationIsHonouredAsLibvipsDoes)
                 EXPECT_NEAR(actual[c], expected[c], 30) << "at " << fx << "," << fy;
         }
     }
+}
+
+TEST_F(JpegDecoderTest, DcRouteEqualsLibjpegAtOneEighthExactly)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        EncoderSettings settings;
+    };
+    const Case cases[] = {
+        { "4:2:0", 517, 389, { 3, 2, 2, 85 } },
+        { "4:2:2", 517, 389, { 3, 2, 1, 85 } },
+        { "4:4:0", 517, 389, { 3, 1, 2, 85 } },
+        { "4:4:4", 517, 389, { 3, 1, 1, 92 } },
+        { "grey", 517, 389, { 1, 1, 1, 90 } },
+        { "4:2:0 restarts every MCU", 203, 77, { 3, 2, 2, 75, 0, 1 } },
+        { "4:4:4 restarts every 7 MCUs", 203, 77, { 3, 1, 1, 75, 0, 7 } },
+        { "4:2:2 restarts every row", 203, 77, { 3, 2, 1, 80, 1 } },
+        { "grey restarts every 9 blocks", 203, 77, { 1, 1, 1, 80, 0, 9 } },
+        { "optimised tables", 517, 389, { 3, 2, 2, 90, 0, 0, true } },
+        { "quality 100, largest terms", 333, 222, { 3, 2, 2, 100 } },
+        { "quality 5, coarsest steps", 333, 222, { 3, 2, 1, 5 } },
+        { "smaller than a block", 7, 5, { 3, 2, 2, 90 } },
+        { "one pixel", 1, 1, { 3, 1, 1, 90 } },
+        { "one MCU row", 640, 9, { 3, 2, 2, 90 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(QString::fromUtf8(c.name).replace(' ', '-') + ".jpg",
+            encodeJpeg(busyPicture(c.width, c.height, c.settings.components), c.settings));
+        const std::optional<QMJpegDecoder::Picture> fast = QMJpegDecoder::decodeFile(file, always(8));
+        const std::optional<QMJpegDecoder::Picture> reference
+            = QMJpegDecoder::decodeFile(file, always(8), QMJpegDecoder::Route::LibjpegOnly);
+        ASSERT_TRUE(fast);
+        ASSERT_TRUE(reference);
+        EXPECT_TRUE(fast->fromDcTerms);
+        EXPECT_FALSE(reference->fromDcTerms);
+        EXPECT_EQ(fast->image.width, std::max(1, c.width / 8));
+        EXPECT_EQ(fast->image.height, std::max(1, c.height / 8));
+        EXPECT_EQ(fast->image.width, reference->image.width);
+        EXPECT_EQ(fast->image.height, reference->image.height);
+        EXPECT_TRUE(fast->image.pixels == reference->image.pixels);
+    }
+}
+
+// Damage anywhere in the entropy data: the DC route must never give a picture libjpeg would not
+// give, nor a different one. Where libjpeg reads without a warning, the pictures are equal.
+TEST_F(JpegDecoderTest, DcRouteAgreesWithLibjpegOnDamagedData)
+{
+    const QByteArray good = encodeJpeg(busyPicture(203, 77, 3), { 3, 2, 2, 85, 0, 4 });
+    const qsizetype data = good.indexOf(QByteArray("\xFF\xDA", 2)) + 14;
+    ASSERT_GT(data, 14);
+    std::vector<std::pair<std::string, QByteArray>> cases;
+    std::uint32_t noise = 99;
+    for (int i = 0; i < 40; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        QByteArray damaged = good;
+        const qsizetype at = data + qsizetype(noise >> 8) % (good.size() - data - 2);
+        damaged[at] = char(damaged[at] ^ (1 << (noise & 7)));
+        cases.emplace_back("bit flipped at " + std::to_string(at), damaged);
+    }
+    QByteArray extra = good;
+    extra.insert(extra.size() - 2, QByteArray(3, '\x55'));
+    cases.emplace_back("bytes before the end", extra);
+    QByteArray missingRestart = good;
+    missingRestart.remove(missingRestart.indexOf(QByteArray("\xFF\xD1", 2)), 2);
+    cases.emplace_back("a restart marker missing", missingRestart);
+    QByteArray wrongRestart = good;
+    wrongRestart[wrongRestart.indexOf(QByteArray("\xFF\xD2", 2)) + 1] = char(0xD5);
+    cases.emplace_back("a restart marker out of turn", wrongRestart);
+    cases.emplace_back("cut short", good.left(good.size() - 40));
+    QByteArray fill = good;
+    fill.insert(fill.size() - 2, QByteArray(2, '\xFF'));
+    cases.emplace_back("fill bytes before the end", fill);
+
+    int equalPictures = 0;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QString file = write("damaged.jpg", bytes);
+        const std::optional<QMJpegDecoder::Picture> fast = QMJpegDecoder::decodeFile(file, always(8));
+        const std::optional<QMJpegDecoder::Picture> reference
+            = QMJpegDecoder::decodeFile(file, always(8), QMJpegDecoder::Route::LibjpegOnly);
+        ASSERT_EQ(fast.has_value(), reference.has_value());
+        if (fast) {
+            EXPECT_TRUE(fast->image.pixels == reference->image.pixels);
+            ++equalPictures;
+        }
+    }
+    // Flipped bits in magnitudes leave valid data, so some of these must have been read.
+    EXPECT_GT(equalPictures, 0);
 }
 
 TEST(JpegExif, OrientationIsReadOnlyFromWellFormedDirectories)

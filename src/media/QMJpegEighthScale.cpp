@@ -1,0 +1,600 @@
+#include "media/QMJpegEighthScale.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Bits looked at in one table step. The AC skip table is the one most steps go through; its
+// entries of 13 bits hold two to four symbols of a typical camera photo, and its tables stay in
+// the first-level cache.
+constexpr int kAcLook = 13;
+constexpr int kDcLook = 12;
+
+// Zig-zag position to natural position, with sixteen spare entries: a run that overshoots the
+// block lands on the last coefficient, as it does in libjpeg.
+constexpr int kNatural[80] = { 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58,
+    59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63,
+    63, 63, 63, 63, 63 };
+
+// The entropy-coded bits, top-aligned in a register. A refill leaves at least 56 valid bits and
+// reads eight bytes from `next`, which the caller's padding allows.
+struct BitReader {
+    std::uint64_t bits = 0;
+    int count = 0;
+    const std::uint8_t* next = nullptr;
+
+    void start(const std::uint8_t* at)
+    {
+        bits = 0;
+        count = 0;
+        next = at;
+    }
+    inline void refill()
+    {
+        std::uint64_t word;
+        std::memcpy(&word, next, sizeof word);
+        bits |= __builtin_bswap64(word) >> count;
+        next += (63 - count) >> 3;
+        count |= 56;
+    }
+    inline void consume(int n)
+    {
+        bits <<= n;
+        count -= n;
+    }
+    std::uint64_t position(const std::uint8_t* base) const
+    {
+        return std::uint64_t(next - base) * 8 - std::uint64_t(count);
+    }
+};
+
+inline int extend(int raw, int size)
+{
+    return raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
+}
+
+// One Huffman table, decoded the way libjpeg decodes it: the shortest length whose code is within
+// that length's largest code.
+template <int Look> struct Code {
+    static constexpr int kSize = 1 << Look;
+    std::uint16_t fast[kSize]; // length << 8 | symbol; 0 for codes longer than Look
+    std::int32_t maxCode[18];
+    std::int32_t valueOffset[18];
+    std::uint8_t symbols[256];
+    int symbolCount;
+
+    bool build(const QMJpegEighthScale::HuffmanTable& table, bool dc)
+    {
+        if (!table.counts || !table.symbols)
+            return false;
+        int sizes[257];
+        int count = 0;
+        for (int length = 1; length <= 16; ++length) {
+            if (count + table.counts[length] > 256)
+                return false;
+            for (int i = 0; i < table.counts[length]; ++i)
+                sizes[count++] = length;
+        }
+        sizes[count] = 0;
+        symbolCount = count;
+        std::memcpy(symbols, table.symbols, std::size_t(count));
+        if (dc) {
+            for (int i = 0; i < count; ++i) {
+                if (symbols[i] > 15)
+                    return false;
+            }
+        }
+        std::int32_t codes[256];
+        std::int32_t code = 0;
+        int size = count ? sizes[0] : 0;
+        for (int p = 0; sizes[p];) {
+            while (sizes[p] == size)
+                codes[p++] = code++;
+            if (code >= (std::int32_t(1) << size))
+                return false;
+            code <<= 1;
+            ++size;
+        }
+        for (int length = 1, p = 0; length <= 16; ++length) {
+            if (table.counts[length]) {
+                valueOffset[length] = p - codes[p];
+                p += table.counts[length];
+                maxCode[length] = codes[p - 1];
+            } else {
+                valueOffset[length] = 0;
+                maxCode[length] = -1;
+            }
+        }
+        maxCode[17] = 0x7FFFFFFF;
+        valueOffset[17] = 0;
+        for (int index = 0; index < kSize; ++index) {
+            fast[index] = 0;
+            for (int length = 1; length <= Look; ++length) {
+                const std::int32_t prefix = index >> (Look - length);
+                if (prefix <= maxCode[length]) {
+                    const std::int32_t at = prefix + valueOffset[length];
+                    if (at < 0 || at >= count)
+                        return false;
+                    fast[index] = std::uint16_t(length << 8 | symbols[at]);
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The length of the code at the top of `bits`, 0 for none; its symbol in `symbol`.
+    inline int decode(std::uint64_t bits, int& symbol) const
+    {
+        const std::uint16_t entry = fast[bits >> (64 - Look)];
+        if (entry) {
+            symbol = entry & 0xFF;
+            return entry >> 8;
+        }
+        for (int length = Look + 1; length <= 16; ++length) {
+            const std::int32_t prefix = std::int32_t(bits >> (64 - length));
+            if (prefix <= maxCode[length]) {
+                const std::int32_t at = prefix + valueOffset[length];
+                if (at < 0 || at >= symbolCount)
+                    return 0;
+                symbol = symbols[at];
+                return length;
+            }
+        }
+        return 0;
+    }
+};
+
+// A DC table with whole differences: code and magnitude bits in one step when they fit.
+struct DcTable {
+    Code<kDcLook> code;
+    std::int32_t whole[Code<kDcLook>::kSize]; // difference << 8 | bits; 0 bits when it does not fit
+
+    bool build(const QMJpegEighthScale::HuffmanTable& table)
+    {
+        if (!code.build(table, true))
+            return false;
+        for (int index = 0; index < Code<kDcLook>::kSize; ++index) {
+            whole[index] = 0;
+            const std::uint16_t entry = code.fast[index];
+            const int length = entry >> 8;
+            const int size = entry & 0xFF;
+            if (!entry || length + size > kDcLook)
+                continue;
+            const int raw = (index >> (kDcLook - length - size)) & ((1 << size) - 1);
+            const int difference = size ? extend(raw, size) : 0;
+            whole[index] = std::int32_t(std::uint32_t(difference) << 8 | std::uint32_t(length + size));
+        }
+        return true;
+    }
+
+    // At most 31 bits, so one refill before it is enough.
+    inline bool difference(BitReader& reader, int& difference) const
+    {
+        reader.refill();
+        const std::int32_t entry = whole[reader.bits >> (64 - kDcLook)];
+        if (entry & 0xFF) {
+            reader.consume(entry & 0xFF);
+            difference = entry >> 8;
+            return true;
+        }
+        int size = 0;
+        const int length = code.decode(reader.bits, size);
+        if (!length)
+            return false;
+        difference = size ? extend(int((reader.bits << length) >> (64 - size)), size) : 0;
+        reader.consume(length + size);
+        return true;
+    }
+};
+
+// An AC table for blocks whose AC terms are not needed: one step skips as many whole symbols as
+// fit in kAcLook bits, stopping after an end of block.
+struct AcTable {
+    static constexpr int kSize = Code<kAcLook>::kSize;
+    static constexpr std::uint16_t kEndsBlock = 1 << 12;
+    // Steps between refills: each takes at most kAcLook of the refill's 56 bits.
+    static constexpr int kStepsPerRefill = 56 / kAcLook;
+
+    Code<kAcLook> code;
+    // bits used (0-14) | positions advanced << 5 (at most 62) | kEndsBlock when it ends the block
+    std::uint16_t skip[kSize];
+
+    bool build(const QMJpegEighthScale::HuffmanTable& table)
+    {
+        if (!code.build(table, false))
+            return false;
+        for (int index = 0; index < kSize; ++index) {
+            int used = 0;
+            int advanced = 0;
+            bool ends = false;
+            while (used < kAcLook) {
+                const std::uint16_t entry = code.fast[(index << used) & (kSize - 1)];
+                const int length = entry >> 8;
+                const int run = (entry >> 4) & 15;
+                const int size = entry & 15;
+                if (!entry || length > kAcLook - used)
+                    break;
+                if (size == 0 && run != 15) {
+                    used += length;
+                    ends = true;
+                    break;
+                }
+                const int bits = size ? length + size : length;
+                const int step = size ? run + 1 : 16;
+                if (bits > kAcLook - used || advanced + step > 62)
+                    break;
+                used += bits;
+                advanced += step;
+            }
+            skip[index] = std::uint16_t(used | advanced << 5 | (ends ? kEndsBlock : 0));
+        }
+        return true;
+    }
+
+    inline bool skipBlock(BitReader& reader) const
+    {
+        int k = 1;
+        for (;;) {
+            reader.refill();
+            int step = 0;
+            for (; step < kStepsPerRefill; ++step) {
+                const std::uint16_t entry = skip[reader.bits >> (64 - kAcLook)];
+                const int advanced = (entry >> 5) & 127;
+                if (!(entry & 31) || k + advanced >= 64)
+                    break;
+                reader.consume(entry & 31);
+                k += advanced;
+                if (entry & kEndsBlock)
+                    return true;
+            }
+            if (step < kStepsPerRefill) {
+                // One symbol at a time: near the block's end, or a code too long for the table.
+                reader.refill();
+                int symbol = 0;
+                const int length = code.decode(reader.bits, symbol);
+                if (!length)
+                    return false;
+                const int run = symbol >> 4;
+                const int size = symbol & 15;
+                if (size) {
+                    k += run + 1;
+                    reader.consume(length + size);
+                } else if (run == 15) {
+                    k += 16;
+                    reader.consume(length);
+                } else {
+                    reader.consume(length);
+                    return true;
+                }
+                if (k >= 64)
+                    return true;
+            }
+        }
+    }
+
+    inline bool readBlock(BitReader& reader, std::int16_t* block) const
+    {
+        for (int k = 1; k < 64; ++k) {
+            reader.refill();
+            int symbol = 0;
+            const int length = code.decode(reader.bits, symbol);
+            if (!length)
+                return false;
+            const int run = symbol >> 4;
+            const int size = symbol & 15;
+            if (size) {
+                k += run;
+                block[kNatural[k]] = std::int16_t(extend(int((reader.bits << length) >> (64 - size)), size));
+                reader.consume(length + size);
+            } else if (run == 15) {
+                k += 15;
+                reader.consume(length);
+            } else {
+                reader.consume(length);
+                break;
+            }
+        }
+        return true;
+    }
+};
+
+// libjpeg's sample limit after its inverse transforms: the index wraps at 1024.
+inline std::uint8_t limitAfterTransform(std::int64_t value)
+{
+    const int t = int(value & 1023);
+    return t < 128 ? std::uint8_t(t + 128) : t < 512 ? 255 : t < 896 ? 0 : std::uint8_t(t - 896);
+}
+
+inline std::uint8_t dcSample(int coefficient, int quantisation)
+{
+    const int dequantised = std::int16_t(coefficient) * quantisation;
+    return limitAfterTransform((std::int64_t(dequantised) + 4) >> 3);
+}
+
+// libjpeg's 2x2 reduced inverse transform (its columns and rows 0, 1, 3, 5 and 7).
+void idct2x2(
+    const std::int16_t* block, const std::int16_t* quantisation, std::uint8_t* out, std::size_t stride)
+{
+    constexpr std::int64_t c7 = 5906, c5 = 6967, c3 = 10426, c1 = 29692; // at 13 bits
+    int work[16];
+    for (int column : { 0, 1, 3, 5, 7 }) {
+        const auto at
+            = [&](int row) { return int(block[row * 8 + column]) * quantisation[row * 8 + column]; };
+        const std::int64_t even = std::int64_t(at(0)) << 15;
+        const std::int64_t odd = -c7 * at(7) + c5 * at(5) - c3 * at(3) + c1 * at(1);
+        work[column] = int((even + odd + (std::int64_t(1) << 12)) >> 13);
+        work[8 + column] = int((even - odd + (std::int64_t(1) << 12)) >> 13);
+    }
+    for (int row = 0; row < 2; ++row) {
+        const int* w = work + row * 8;
+        const std::int64_t even = std::int64_t(w[0]) << 15;
+        const std::int64_t odd = -c7 * w[7] + c5 * w[5] - c3 * w[3] + c1 * w[1];
+        out[row * stride] = limitAfterTransform((even + odd + (std::int64_t(1) << 19)) >> 20);
+        out[row * stride + 1] = limitAfterTransform((even - odd + (std::int64_t(1) << 19)) >> 20);
+    }
+}
+
+// libjpeg's YCbCr to RGB tables, at 16 bits.
+struct ColourTables {
+    int crRed[256];
+    int cbBlue[256];
+    int crGreen[256];
+    int cbGreen[256];
+    ColourTables()
+    {
+        constexpr auto fixed = [](double v) { return int(v * 65536.0 + 0.5); };
+        for (int i = 0; i < 256; ++i) {
+            const int x = i - 128;
+            crRed[i] = (fixed(1.40200) * x + 32768) >> 16;
+            cbBlue[i] = (fixed(1.77200) * x + 32768) >> 16;
+            crGreen[i] = -fixed(0.71414) * x;
+            cbGreen[i] = -fixed(0.34414) * x + 32768;
+        }
+    }
+};
+
+inline std::uint8_t clampSample(int value)
+{
+    return std::uint8_t(std::clamp(value, 0, 255));
+}
+
+// The entropy data without stuffed bytes, split at its restart markers; in place. False unless
+// the markers are exactly the expected restarts followed by the end of the image.
+bool compact(std::uint8_t* data, std::size_t size, int intervals, std::vector<std::size_t>& ends)
+{
+    std::size_t in = 0;
+    std::size_t out = 0;
+    int restart = 0;
+    for (;;) {
+        const void* found = std::memchr(data + in, 0xFF, size - in);
+        if (!found)
+            return false;
+        const std::size_t at = std::size_t(static_cast<const std::uint8_t*>(found) - data);
+        if (out != in)
+            std::memmove(data + out, data + in, at - in);
+        out += at - in;
+        std::size_t next = at + 1;
+        while (next < size && data[next] == 0xFF)
+            ++next;
+        if (next >= size)
+            return false;
+        const std::uint8_t marker = data[next];
+        in = next + 1;
+        if (marker == 0x00) {
+            if (next != at + 1)
+                return false; // fill bytes inside the data: left to libjpeg
+            data[out++] = 0xFF;
+        } else if (marker == 0xD0 + restart && int(ends.size()) + 1 < intervals) {
+            ends.push_back(out);
+            restart = (restart + 1) & 7;
+        } else if (marker == 0xD9 && int(ends.size()) + 1 == intervals) {
+            ends.push_back(out);
+            return true;
+        } else {
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+bool QMJpegEighthScale::handles(const Frame& frame)
+{
+    if (frame.width <= 0 || frame.height <= 0 || !frame.data || frame.restartInterval < 0)
+        return false;
+    if (frame.componentCount == 1)
+        return frame.scanOrder[0] == 0;
+    if (frame.componentCount != 3)
+        return false;
+    const Component& luma = frame.components[0];
+    if (luma.horizontal < 1 || luma.horizontal > 2 || luma.vertical < 1 || luma.vertical > 2)
+        return false;
+    for (int c = 1; c < 3; ++c) {
+        if (frame.components[c].horizontal != 1 || frame.components[c].vertical != 1)
+            return false;
+    }
+    int seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (frame.scanOrder[i] < 0 || frame.scanOrder[i] > 2)
+            return false;
+        seen |= 1 << frame.scanOrder[i];
+    }
+    return seen == 7;
+}
+
+bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
+{
+    if (!handles(frame))
+        return false;
+    for (int c = 0; c < frame.componentCount; ++c) {
+        for (std::uint16_t q : frame.components[c].quantisation) {
+            if (q > 32767)
+                return false;
+        }
+    }
+    const bool grey = frame.componentCount == 1;
+    const int wide = grey ? 1 : frame.components[0].horizontal;
+    const int tall = grey ? 1 : frame.components[0].vertical;
+    const int mcuColumns = (frame.width + 8 * wide - 1) / (8 * wide);
+    const int mcuRows = (frame.height + 8 * tall - 1) / (8 * tall);
+    const std::int64_t mcus = std::int64_t(mcuColumns) * mcuRows;
+    const std::int64_t intervals
+        = frame.restartInterval ? (mcus + frame.restartInterval - 1) / frame.restartInterval : 1;
+    if (intervals > (std::int64_t(1) << 24))
+        return false;
+
+    // Chroma enlarged by the 2x2 transform when it is halved both ways; else one value a block.
+    const bool chromaTransformed = !grey && wide == 2 && tall == 2;
+
+    // Components that share a table share its decoding tables too, which keeps them in cache.
+    std::vector<DcTable> dcTables;
+    std::vector<AcTable> acTables;
+    dcTables.reserve(3);
+    acTables.reserve(3);
+    const DcTable* dcOf[3] = {};
+    const AcTable* acOf[3] = {};
+    for (int c = 0; c < frame.componentCount; ++c) {
+        const Component& component = frame.components[std::size_t(c)];
+        for (int earlier = 0; earlier < c; ++earlier) {
+            const Component& other = frame.components[std::size_t(earlier)];
+            if (other.dc.counts == component.dc.counts && other.dc.symbols == component.dc.symbols)
+                dcOf[c] = dcOf[earlier];
+            if (other.ac.counts == component.ac.counts && other.ac.symbols == component.ac.symbols)
+                acOf[c] = acOf[earlier];
+        }
+        if (!dcOf[c]) {
+            if (!dcTables.emplace_back().build(component.dc))
+                return false;
+            dcOf[c] = &dcTables.back();
+        }
+        if (!acOf[c]) {
+            if (!acTables.emplace_back().build(component.ac))
+                return false;
+            acOf[c] = &acTables.back();
+        }
+    }
+
+    std::vector<std::size_t> ends;
+    ends.reserve(std::size_t(intervals));
+    if (!compact(frame.data, frame.size, int(intervals), ends))
+        return false;
+    const std::uint64_t limit = std::uint64_t(ends.back()) * 8;
+    // Past the data, one more block's worth (at most 63 symbols of 31 bits) is read before the
+    // overrun shows; zeros, as libjpeg pads.
+    std::memset(frame.data + ends.back(), 0, padding);
+
+    const int lumaColumns = mcuColumns * wide;
+    const int lumaRows = mcuRows * tall;
+    const int chromaScale = chromaTransformed ? 2 : 1;
+    const int chromaColumns = mcuColumns * chromaScale;
+    const int chromaRows = mcuRows * chromaScale;
+    std::vector<std::uint8_t> luma(std::size_t(lumaColumns) * lumaRows);
+    std::vector<std::uint8_t> chroma[2];
+    if (!grey) {
+        chroma[0].resize(std::size_t(chromaColumns) * chromaRows);
+        chroma[1].resize(chroma[0].size());
+    }
+    std::int16_t quantisation[3][64];
+    for (int c = 0; c < frame.componentCount; ++c) {
+        for (int i = 0; i < 64; ++i)
+            quantisation[c][i] = std::int16_t(frame.components[c].quantisation[i]);
+    }
+
+    const std::uint8_t* data = frame.data;
+    BitReader reader;
+    reader.start(data);
+    std::int64_t mcu = 0;
+    for (std::size_t interval = 0; interval < ends.size(); ++interval) {
+        int predictor[3] = { 0, 0, 0 };
+        const std::int64_t last = frame.restartInterval ? std::min(mcus, mcu + frame.restartInterval) : mcus;
+        for (; mcu < last; ++mcu) {
+            const int mx = int(mcu % mcuColumns);
+            const int my = int(mcu / mcuColumns);
+            for (int s = 0; s < frame.componentCount; ++s) {
+                const int c = frame.scanOrder[s];
+                const DcTable& dc = *dcOf[c];
+                const AcTable& ac = *acOf[c];
+                const int across = c == 0 ? wide : 1;
+                const int down = c == 0 ? tall : 1;
+                for (int by = 0; by < down; ++by) {
+                    for (int bx = 0; bx < across; ++bx) {
+                        if (reader.position(data) > limit)
+                            return false;
+                        int difference = 0;
+                        if (!dc.difference(reader, difference))
+                            return false;
+                        predictor[c] += difference;
+                        if (predictor[c] > (1 << 30) || predictor[c] < -(1 << 30))
+                            return false;
+                        if (c != 0 && chromaTransformed) {
+                            std::int16_t block[64] = {};
+                            block[0] = std::int16_t(predictor[c]);
+                            if (!ac.readBlock(reader, block))
+                                return false;
+                            std::vector<std::uint8_t>& plane = chroma[c - 1];
+                            idct2x2(block, quantisation[c],
+                                plane.data() + (std::size_t(my) * 2 * chromaColumns + std::size_t(mx) * 2),
+                                std::size_t(chromaColumns));
+                            continue;
+                        }
+                        if (!ac.skipBlock(reader))
+                            return false;
+                        const std::uint8_t sample = dcSample(predictor[c], quantisation[c][0]);
+                        if (c == 0)
+                            luma[std::size_t(my * tall + by) * lumaColumns + std::size_t(mx * wide + bx)]
+                                = sample;
+                        else
+                            chroma[c - 1][std::size_t(my) * chromaColumns + std::size_t(mx)] = sample;
+                    }
+                }
+            }
+        }
+        // The interval must end in its last byte: whole unused bytes are data libjpeg warns of.
+        const std::uint64_t end = std::uint64_t(ends[interval]) * 8;
+        const std::uint64_t position = reader.position(data);
+        if (position > end || end - position >= 8)
+            return false;
+        reader.start(data + ends[interval]);
+    }
+    if (mcu != mcus)
+        return false;
+
+    const int width = std::max(1, frame.width / 8);
+    const int height = std::max(1, frame.height / 8);
+    image.width = width;
+    image.height = height;
+    image.hasAlpha = false;
+    image.pixels.resize(image.byteCount());
+    std::uint8_t* out = image.pixels.data();
+    if (grey) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = luma.data() + std::size_t(y) * lumaColumns;
+            for (int x = 0; x < width; ++x, out += 3)
+                out[0] = out[1] = out[2] = row[x];
+        }
+        return true;
+    }
+    static const ColourTables colour;
+    // Halved chroma without the transform is repeated, as libjpeg's plain upsampling does.
+    const int shiftX = chromaTransformed ? 0 : wide - 1;
+    const int shiftY = chromaTransformed ? 0 : tall - 1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = luma.data() + std::size_t(y) * lumaColumns;
+        const std::size_t chromaRow = std::size_t(y >> shiftY) * chromaColumns;
+        const std::uint8_t* cbRow = chroma[0].data() + chromaRow;
+        const std::uint8_t* crRow = chroma[1].data() + chromaRow;
+        for (int x = 0; x < width; ++x, out += 3) {
+            const int yy = row[x];
+            const int cb = cbRow[x >> shiftX];
+            const int cr = crRow[x >> shiftX];
+            out[0] = clampSample(yy + colour.crRed[cr]);
+            out[1] = clampSample(yy + ((colour.cbGreen[cb] + colour.crGreen[cr]) >> 16));
+            out[2] = clampSample(yy + colour.cbBlue[cb]);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Decodes a baseline JPEG straight to one eighth of its size: one pixel per 8x8 luma block, from
+// the DC terms, with the AC terms skipped through multi-symbol tables instead of decoded. Chroma
+// subsampled in both directions is enlarged by the 2x2 reduced inverse transform. The arithmetic
+// is libjpeg's own at this scale, so the pixels equal its decode exactly. Anything this decoder
+// is not sure libjpeg would read without a warning (damaged data, extra bytes, unusual sampling)
+// is declined, and the caller asks libjpeg instead.
+#include "media/QMImage.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class QMJpegEighthScale {
+public:
+    struct HuffmanTable {
+        const std::uint8_t* counts = nullptr; // codes of each length 1-16: counts[1..16]
+        const std::uint8_t* symbols = nullptr; // in code order
+    };
+    struct Component {
+        int horizontal = 1; // sampling factors
+        int vertical = 1;
+        std::array<std::uint16_t, 64> quantisation {}; // natural order
+        HuffmanTable dc;
+        HuffmanTable ac;
+    };
+    // One interleaved scan holding every component (or a single grey one), as read from the
+    // file's headers.
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        int componentCount = 0; // 1 (grey) or 3 (YCbCr), in frame order
+        std::array<Component, 3> components {};
+        std::array<int, 3> scanOrder {}; // frame indices of the scan's components, in scan order
+        int restartInterval = 0; // MCUs, 0 for none
+        // Right after the SOS segment, to the end of the file, with `padding` writable bytes
+        // after that. The entropy data is unstuffed in place: the bytes are spent afterwards.
+        std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+    };
+    static constexpr std::size_t padding = 512;
+
+    // Whether `decode` takes frames of this sampling at all.
+    static bool handles(const Frame& frame);
+    // RGB at max(1, width / 8) x max(1, height / 8), or false when declined.
+    static bool decode(const Frame& frame, QMImage& image);
+};
