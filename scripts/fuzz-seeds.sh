@@ -99,6 +99,16 @@ case "$target" in
     vipsthumbnail "$work/border.tif" -s 40 -o "$work/border-small.tif"
     { printf '\x03'; cat "$work/border-small.tif"; } > "$corpus/border-tif"
     ;;
+  jpeg_eighth)
+    # Baseline files of each sampling, with and without restart markers and optimised tables.
+    vipsthumbnail "$photo" -s 200 -o "$work/base.v"
+    vips colourspace "$work/base.v" "$work/grey.v" b-w
+    vips jpegsave "$work/base.v" "$corpus/420.jpg" --Q 80 --subsample-mode on
+    vips jpegsave "$work/base.v" "$corpus/444-restarts.jpg" --Q 90 --subsample-mode off --restart-interval 3
+    vips jpegsave "$work/base.v" "$corpus/420-optimised.jpg" --Q 60 --subsample-mode on --optimize-coding \
+      --restart-interval 1
+    vips jpegsave "$work/grey.v" "$corpus/grey.jpg" --Q 85
+    ;;
   movie)
     for spec in "mov:mpeg4" "mp4:libx264" "avi:mjpeg" "mpg:mpeg1video"; do
       container="${spec%%:*}"

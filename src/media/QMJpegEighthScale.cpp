@@ -1,6 +1,7 @@
 #include "media/QMJpegEighthScale.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -202,6 +203,10 @@ struct AcTable {
     Code<kAcLook> code;
     // bits used (0-14) | positions advanced << 5 (at most 62) | kEndsBlock when it ends the block
     std::uint16_t skip[kSize];
+    // For blocks whose terms are read: one whole symbol, bits used (0-13) | run << 5 | kind << 9 |
+    // value << 16; 0 bits when the symbol does not fit.
+    std::int32_t whole[kSize];
+    enum Kind { Term = 0, SixteenZeros = 1, EndOfBlock = 2 };
 
     bool build(const QMJpegEighthScale::HuffmanTable& table)
     {
@@ -231,6 +236,19 @@ struct AcTable {
                 advanced += step;
             }
             skip[index] = std::uint16_t(used | advanced << 5 | (ends ? kEndsBlock : 0));
+
+            whole[index] = 0;
+            const std::uint16_t first = code.fast[index];
+            const int length = first >> 8;
+            const int run = (first >> 4) & 15;
+            const int size = first & 15;
+            if (!first || length + size > kAcLook)
+                continue;
+            const Kind kind = size ? Term : run == 15 ? SixteenZeros : EndOfBlock;
+            const int raw = (index >> (kAcLook - length - size)) & ((1 << size) - 1);
+            const int value = size ? extend(raw, size) : 0;
+            whole[index] = std::int32_t(std::uint32_t(value) << 16 | std::uint32_t(kind) << 9
+                | std::uint32_t(run) << 5 | std::uint32_t(length + size));
         }
         return true;
     }
@@ -278,25 +296,52 @@ struct AcTable {
 
     inline bool readBlock(BitReader& reader, std::int16_t* block) const
     {
-        for (int k = 1; k < 64; ++k) {
+        int k = 1;
+        for (;;) {
             reader.refill();
-            int symbol = 0;
-            const int length = code.decode(reader.bits, symbol);
-            if (!length)
-                return false;
-            const int run = symbol >> 4;
-            const int size = symbol & 15;
-            if (size) {
-                k += run;
-                block[kNatural[k]] = std::int16_t(extend(int((reader.bits << length) >> (64 - size)), size));
-                reader.consume(length + size);
-            } else if (run == 15) {
-                k += 15;
-                reader.consume(length);
-            } else {
-                reader.consume(length);
-                break;
+            int step = 0;
+            for (; step < kStepsPerRefill; ++step) {
+                const std::int32_t entry = whole[reader.bits >> (64 - kAcLook)];
+                if (!(entry & 31))
+                    break;
+                reader.consume(entry & 31);
+                const int kind = (entry >> 9) & 3;
+                if (kind == EndOfBlock)
+                    return true;
+                k += (entry >> 5) & 15;
+                if (kind == Term)
+                    block[kNatural[k]] = std::int16_t(entry >> 16);
+                if (++k >= 64)
+                    return true;
             }
+            if (step < kStepsPerRefill && !readSymbol(reader, block, k))
+                return false;
+            if (k >= 64)
+                return true;
+        }
+    }
+
+    // One symbol of a block whose terms are read, from a fresh refill; k is 64 once the block ends.
+    inline bool readSymbol(BitReader& reader, std::int16_t* block, int& k) const
+    {
+        reader.refill();
+        int symbol = 0;
+        const int length = code.decode(reader.bits, symbol);
+        if (!length)
+            return false;
+        const int run = symbol >> 4;
+        const int size = symbol & 15;
+        if (size) {
+            k += run;
+            block[kNatural[k]] = std::int16_t(extend(int((reader.bits << length) >> (64 - size)), size));
+            reader.consume(length + size);
+            ++k;
+        } else if (run == 15) {
+            k += 16;
+            reader.consume(length);
+        } else {
+            reader.consume(length);
+            k = 64;
         }
         return true;
     }
@@ -315,27 +360,52 @@ inline std::uint8_t dcSample(int coefficient, int quantisation)
     return limitAfterTransform((std::int64_t(dequantised) + 4) >> 3);
 }
 
-// libjpeg's 2x2 reduced inverse transform (its columns and rows 0, 1, 3, 5 and 7).
-void idct2x2(
+// libjpeg's 2x2 reduced inverse transform (its columns and rows 0, 1, 3, 5 and 7). libjpeg may
+// run this transform as vector code in 16-bit lanes, which saturates where this arithmetic does
+// not; so only blocks that a photo's encoder can make are taken (terms and intermediate values
+// far inside 16 bits, results needing no limiting) and false declines the rest.
+bool idct2x2(
     const std::int16_t* block, const std::int16_t* quantisation, std::uint8_t* out, std::size_t stride)
 {
     constexpr std::int64_t c7 = 5906, c5 = 6967, c3 = 10426, c1 = 29692; // at 13 bits
+    // Terms within [-4096, 4096) (an 8-bit picture's stay within 1024 or so) and intermediate
+    // values within [-16384, 16384): each offset into [0, 2^n), so an OR of them all shows any
+    // that is not.
+    constexpr int kTermOffset = 1 << 12;
+    constexpr int kWorkOffset = 1 << 14;
+    const auto term = [&](int at) { return int(block[at]) * quantisation[at]; };
+    unsigned terms = 0;
+    unsigned works = 0;
     int work[16];
-    for (int column : { 0, 1, 3, 5, 7 }) {
-        const auto at
-            = [&](int row) { return int(block[row * 8 + column]) * quantisation[row * 8 + column]; };
-        const std::int64_t even = std::int64_t(at(0)) << 15;
-        const std::int64_t odd = -c7 * at(7) + c5 * at(5) - c3 * at(3) + c1 * at(1);
-        work[column] = int((even + odd + (std::int64_t(1) << 12)) >> 13);
-        work[8 + column] = int((even - odd + (std::int64_t(1) << 12)) >> 13);
-    }
+    const auto column = [&](int c) {
+        const int t0 = term(c), t1 = term(8 + c), t3 = term(24 + c), t5 = term(40 + c), t7 = term(56 + c);
+        terms |= unsigned(t0 + kTermOffset) | unsigned(t1 + kTermOffset) | unsigned(t3 + kTermOffset)
+            | unsigned(t5 + kTermOffset) | unsigned(t7 + kTermOffset);
+        const std::int64_t even = std::int64_t(t0) << 15;
+        const std::int64_t odd = -c7 * t7 + c5 * t5 - c3 * t3 + c1 * t1;
+        work[c] = int((even + odd + (std::int64_t(1) << 12)) >> 13);
+        work[8 + c] = int((even - odd + (std::int64_t(1) << 12)) >> 13);
+        works |= unsigned(work[c] + kWorkOffset) | unsigned(work[8 + c] + kWorkOffset);
+    };
+    column(0);
+    column(1);
+    column(3);
+    column(5);
+    column(7);
+    if (terms >= 2 * kTermOffset || works >= 2 * kWorkOffset)
+        return false;
     for (int row = 0; row < 2; ++row) {
         const int* w = work + row * 8;
         const std::int64_t even = std::int64_t(w[0]) << 15;
         const std::int64_t odd = -c7 * w[7] + c5 * w[5] - c3 * w[3] + c1 * w[1];
-        out[row * stride] = limitAfterTransform((even + odd + (std::int64_t(1) << 19)) >> 20);
-        out[row * stride + 1] = limitAfterTransform((even - odd + (std::int64_t(1) << 19)) >> 20);
+        const std::int64_t left = (even + odd + (std::int64_t(1) << 19)) >> 20;
+        const std::int64_t right = (even - odd + (std::int64_t(1) << 19)) >> 20;
+        if (left < -128 || left > 127 || right < -128 || right > 127)
+            return false;
+        out[row * stride] = std::uint8_t(left + 128);
+        out[row * stride + 1] = std::uint8_t(right + 128);
     }
+    return true;
 }
 
 // libjpeg's YCbCr to RGB tables, at 16 bits.
@@ -536,9 +606,11 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
                             if (!ac.readBlock(reader, block))
                                 return false;
                             std::vector<std::uint8_t>& plane = chroma[c - 1];
-                            idct2x2(block, quantisation[c],
-                                plane.data() + (std::size_t(my) * 2 * chromaColumns + std::size_t(mx) * 2),
-                                std::size_t(chromaColumns));
+                            if (!idct2x2(block, quantisation[c],
+                                    plane.data()
+                                        + (std::size_t(my) * 2 * chromaColumns + std::size_t(mx) * 2),
+                                    std::size_t(chromaColumns)))
+                                return false;
                             continue;
                         }
                         if (!ac.skipBlock(reader))

@@ -3,6 +3,7 @@
 #include "media/QMImageDecoder.h"
 #include "media/QMJpegDecoder.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -382,6 +383,13 @@ TEST_F(JpegDecoderTest, DcRouteAgreesWithLibjpegOnDamagedData)
     QByteArray fill = good;
     fill.insert(fill.size() - 2, QByteArray(2, '\xFF'));
     cases.emplace_back("fill bytes before the end", fill);
+    // Found by fuzzing: chroma terms far beyond what an encoder makes, where libjpeg's vector code
+    // saturates.
+    QDirIterator findings(QStringLiteral(QM_TEST_DATA_DIR "/fuzz/jpeg_eighth"), QDir::Files);
+    while (findings.hasNext()) {
+        const QString finding = findings.next();
+        cases.emplace_back(finding.toStdString(), contents(finding));
+    }
 
     int equalPictures = 0;
     for (const auto& [name, bytes] : cases) {
