@@ -3,9 +3,10 @@
 # over the same files, both with every core busy. Each round runs both once, in turns, as fresh
 # processes; the medians of the rounds are shown: time, and peak resident memory (the pool's whole
 # process; the largest single vipsthumbnail process).
-# The photos: $QM_BENCH_PHOTOS, else /usr/share/backgrounds (lomiri-wallpapers-16.04), else ten
-# generated 6000x4000 JPEGs, half of them progressive; originals of 3000 pixels or more on the long
-# side are linked until there are 200.
+# The photos: $QM_BENCH_PHOTOS (for instance /usr/share/backgrounds, whose wallpapers are
+# progressive), else ten generated camera-like 6000x4000 JPEGs, baseline as cameras write them,
+# half with full chroma and half with chroma halved both ways; originals of 3000 pixels or more on
+# the long side are linked until there are 200.
 # Usage: bench/compare_pool_vipsthumbnail.sh [build-dir] [rounds] [earlier-build-dir]
 # An earlier build (of another commit, with `bench_pool --load-once`) is measured in the same
 # rounds, for before and after.
@@ -25,7 +26,7 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-source_dir="${QM_BENCH_PHOTOS:-/usr/share/backgrounds}"
+source_dir="${QM_BENCH_PHOTOS:-}"
 large_originals() {
   local f w h
   for f in "$1"/*.jpg "$1"/*.JPG "$1"/*.jpeg; do
@@ -36,10 +37,11 @@ large_originals() {
   done
   return 0
 }
-mapfile -t originals < <(large_originals "$source_dir" | sort)
+originals=()
+[ -z "$source_dir" ] || mapfile -t originals < <(large_originals "$source_dir" | sort)
 if [ "${#originals[@]}" -eq 0 ]; then
   # Camera-like pictures: smooth noise in three colours, as a sensor's picture compresses.
-  echo "no large JPEGs in $source_dir: generating ten of 6000x4000" >&2
+  echo "no large JPEGs${source_dir:+ in $source_dir}: generating ten of 6000x4000" >&2
   mkdir -p "$work/generated"
   vips gaussnoise "$work/r.v" 6000 4000 --mean 128 --sigma 90
   vips gaussnoise "$work/g.v" 6000 4000 --mean 110 --sigma 70
@@ -49,9 +51,9 @@ if [ "${#originals[@]}" -eq 0 ]; then
   for i in 0 1 2 3 4 5 6 7 8 9; do
     vips linear "$work/base.v" "$work/t.v" "1 0.$((7 + i % 3)) 1.1" "$((i * 4)) 0 -$i"
     vips cast "$work/t.v" "$work/c.v" uchar
-    interlace=()
-    [ $((i % 2)) -eq 1 ] && interlace=(--interlace)
-    vips jpegsave "$work/c.v" "$work/generated/camera$i.jpg" --Q 92 "${interlace[@]}"
+    chroma=(--subsample-mode off)
+    [ $((i % 2)) -eq 1 ] && chroma=(--subsample-mode on)
+    vips jpegsave "$work/c.v" "$work/generated/camera$i.jpg" --Q 92 "${chroma[@]}"
   done
   rm -f "$work"/*.v
   source_dir="$work/generated"
@@ -95,7 +97,7 @@ pool_ms=$(median <"$work/pool_ms")
 pool_kb=$(median <"$work/pool_kb")
 vips_ms=$(median <"$work/vips_ms")
 vips_kb=$(median <"$work/vips_kb")
-echo "200 photos from $source_dir on $cores cores, medians of $rounds rounds"
+echo "200 photos (${#originals[@]} originals${QM_BENCH_PHOTOS:+ from $QM_BENCH_PHOTOS}) on $cores cores, medians of $rounds rounds"
 printf "%-40s %8s ms %8s MB peak\n" "texture pool, photo size 512" "$pool_ms" "$((pool_kb / 1024))"
 printf "%-40s %8s ms %8s MB peak (largest process)\n" "vipsthumbnail -s 512, xargs per core" "$vips_ms" "$((vips_kb / 1024))"
 if [ -n "$earlier" ]; then

@@ -1,6 +1,7 @@
 #include "media/QMJpegDecoder.h"
 
 #include "media/QMJpegEighthScale.h"
+#include "media/QMThreadBuffer.h"
 
 #include <QFile>
 #include <algorithm>
@@ -397,7 +398,8 @@ int QMJpegDecoder::orientationFromExif(const std::uint8_t* data, std::size_t siz
 std::optional<QMJpegDecoder::Picture> QMJpegDecoder::decodeFile(
     const QString& path, const ScaleChoice& chooseScale, Route route)
 {
-    Bytes bytes;
+    QMThreadBuffer<0> buffer;
+    Bytes& bytes = buffer.bytes();
     if (!readFile(path, bytes))
         return std::nullopt;
     Bytes kept;

@@ -1,5 +1,7 @@
 #include "media/QMJpegEighthScale.h"
 
+#include "media/QMThreadBuffer.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -562,11 +564,16 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
     const int chromaScale = chromaTransformed ? 2 : 1;
     const int chromaColumns = mcuColumns * chromaScale;
     const int chromaRows = mcuRows * chromaScale;
-    std::vector<std::uint8_t> luma(std::size_t(lumaColumns) * lumaRows);
-    std::vector<std::uint8_t> chroma[2];
+    // Every sample of these is written below, so what a kept buffer held before does not show.
+    QMThreadBuffer<1> lumaBuffer;
+    QMThreadBuffer<2> blueBuffer;
+    QMThreadBuffer<3> redBuffer;
+    std::vector<std::uint8_t>& luma = lumaBuffer.bytes();
+    std::vector<std::uint8_t>* chroma[2] = { &blueBuffer.bytes(), &redBuffer.bytes() };
+    luma.resize(std::size_t(lumaColumns) * lumaRows);
     if (!grey) {
-        chroma[0].resize(std::size_t(chromaColumns) * chromaRows);
-        chroma[1].resize(chroma[0].size());
+        chroma[0]->resize(std::size_t(chromaColumns) * chromaRows);
+        chroma[1]->resize(chroma[0]->size());
     }
     std::int16_t quantisation[3][64];
     for (int c = 0; c < frame.componentCount; ++c) {
@@ -605,7 +612,7 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
                             block[0] = std::int16_t(predictor[c]);
                             if (!ac.readBlock(reader, block))
                                 return false;
-                            std::vector<std::uint8_t>& plane = chroma[c - 1];
+                            std::vector<std::uint8_t>& plane = *chroma[c - 1];
                             if (!idct2x2(block, quantisation[c],
                                     plane.data()
                                         + (std::size_t(my) * 2 * chromaColumns + std::size_t(mx) * 2),
@@ -620,7 +627,7 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
                             luma[std::size_t(my * tall + by) * lumaColumns + std::size_t(mx * wide + bx)]
                                 = sample;
                         else
-                            chroma[c - 1][std::size_t(my) * chromaColumns + std::size_t(mx)] = sample;
+                            (*chroma[c - 1])[std::size_t(my) * chromaColumns + std::size_t(mx)] = sample;
                     }
                 }
             }
@@ -657,8 +664,8 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = luma.data() + std::size_t(y) * lumaColumns;
         const std::size_t chromaRow = std::size_t(y >> shiftY) * chromaColumns;
-        const std::uint8_t* cbRow = chroma[0].data() + chromaRow;
-        const std::uint8_t* crRow = chroma[1].data() + chromaRow;
+        const std::uint8_t* cbRow = chroma[0]->data() + chromaRow;
+        const std::uint8_t* crRow = chroma[1]->data() + chromaRow;
         for (int x = 0; x < width; ++x, out += 3) {
             const int yy = row[x];
             const int cb = cbRow[x >> shiftX];
