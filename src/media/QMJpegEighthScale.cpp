@@ -296,7 +296,9 @@ struct AcTable {
         }
     }
 
-    inline bool readBlock(BitReader& reader, std::int16_t* block) const
+    // The block's terms into `block`, which must be zero but for its DC term; `touched` gets a bit
+    // for each natural position written, so the caller can zero them again.
+    inline bool readBlock(BitReader& reader, std::int16_t* block, std::uint64_t& touched) const
     {
         int k = 1;
         for (;;) {
@@ -311,12 +313,14 @@ struct AcTable {
                 if (kind == EndOfBlock)
                     return true;
                 k += (entry >> 5) & 15;
-                if (kind == Term)
+                if (kind == Term) {
                     block[kNatural[k]] = std::int16_t(entry >> 16);
+                    touched |= std::uint64_t(1) << kNatural[k];
+                }
                 if (++k >= 64)
                     return true;
             }
-            if (step < kStepsPerRefill && !readSymbol(reader, block, k))
+            if (step < kStepsPerRefill && !readSymbol(reader, block, touched, k))
                 return false;
             if (k >= 64)
                 return true;
@@ -324,7 +328,7 @@ struct AcTable {
     }
 
     // One symbol of a block whose terms are read, from a fresh refill; k is 64 once the block ends.
-    inline bool readSymbol(BitReader& reader, std::int16_t* block, int& k) const
+    inline bool readSymbol(BitReader& reader, std::int16_t* block, std::uint64_t& touched, int& k) const
     {
         reader.refill();
         int symbol = 0;
@@ -336,6 +340,7 @@ struct AcTable {
         if (size) {
             k += run;
             block[kNatural[k]] = std::int16_t(extend(int((reader.bits << length) >> (64 - size)), size));
+            touched |= std::uint64_t(1) << kNatural[k];
             reader.consume(length + size);
             ++k;
         } else if (run == 15) {
@@ -409,6 +414,16 @@ bool idct2x2(
     }
     return true;
 }
+
+// The natural positions the 2x2 transform reads: rows and columns 0, 1, 3, 5 and 7, without DC.
+constexpr std::uint64_t kTransformedTerms = [] {
+    std::uint64_t mask = 0;
+    for (int row : { 0, 1, 3, 5, 7 }) {
+        for (int column : { 0, 1, 3, 5, 7 })
+            mask |= std::uint64_t(1) << (row * 8 + column);
+    }
+    return mask & ~std::uint64_t(1);
+}();
 
 // libjpeg's YCbCr to RGB tables, at 16 bits.
 struct ColourTables {
@@ -516,7 +531,9 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
     const std::int64_t mcus = std::int64_t(mcuColumns) * mcuRows;
     const std::int64_t intervals
         = frame.restartInterval ? (mcus + frame.restartInterval - 1) / frame.restartInterval : 1;
-    if (intervals > (std::int64_t(1) << 24))
+    // Each interval but the last ends in a two-byte marker: a header promising more than the data
+    // can hold reserves nothing for them.
+    if (intervals > std::int64_t(frame.size / 2) + 1)
         return false;
 
     // Chroma enlarged by the 2x2 transform when it is halved both ways; else one value a block.
@@ -581,6 +598,8 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
             quantisation[c][i] = std::int16_t(frame.components[c].quantisation[i]);
     }
 
+    // The chroma block being read, zeroed again after each use but for its DC term.
+    std::int16_t block[64] = {};
     const std::uint8_t* data = frame.data;
     BitReader reader;
     reader.start(data);
@@ -608,16 +627,25 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
                         if (predictor[c] > (1 << 30) || predictor[c] < -(1 << 30))
                             return false;
                         if (c != 0 && chromaTransformed) {
-                            std::int16_t block[64] = {};
                             block[0] = std::int16_t(predictor[c]);
-                            if (!ac.readBlock(reader, block))
+                            std::uint64_t touched = 0;
+                            if (!ac.readBlock(reader, block, touched))
                                 return false;
-                            std::vector<std::uint8_t>& plane = *chroma[c - 1];
-                            if (!idct2x2(block, quantisation[c],
-                                    plane.data()
-                                        + (std::size_t(my) * 2 * chromaColumns + std::size_t(mx) * 2),
-                                    std::size_t(chromaColumns)))
+                            std::uint8_t* out = chroma[c - 1]->data()
+                                + (std::size_t(my) * 2 * chromaColumns + std::size_t(mx) * 2);
+                            if (!(touched & kTransformedTerms)) {
+                                // Only the DC term counts: all four samples are its average.
+                                const int term = int(block[0]) * quantisation[c][0];
+                                const int average = (term + 4) >> 3;
+                                if (term < -4096 || term >= 4096 || average < -128 || average > 127)
+                                    return false;
+                                out[0] = out[1] = out[chromaColumns] = out[chromaColumns + 1]
+                                    = std::uint8_t(average + 128);
+                            } else if (!idct2x2(block, quantisation[c], out, std::size_t(chromaColumns))) {
                                 return false;
+                            }
+                            for (; touched; touched &= touched - 1)
+                                block[__builtin_ctzll(touched)] = 0;
                             continue;
                         }
                         if (!ac.skipBlock(reader))

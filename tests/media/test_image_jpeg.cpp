@@ -331,6 +331,7 @@ TEST_F(JpegDecoderTest, DcRouteEqualsLibjpegAtOneEighthExactly)
         { "optimised tables", 517, 389, { 3, 2, 2, 90, 0, 0, true } },
         { "quality 100, largest terms", 333, 222, { 3, 2, 2, 100 } },
         { "quality 5, coarsest steps", 333, 222, { 3, 2, 1, 5 } },
+        { "quality 5, chroma of DC terms only", 333, 222, { 3, 2, 2, 5 } },
         { "smaller than a block", 7, 5, { 3, 2, 2, 90 } },
         { "one pixel", 1, 1, { 3, 1, 1, 90 } },
         { "one MCU row", 640, 9, { 3, 2, 2, 90 } },
