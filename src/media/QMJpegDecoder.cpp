@@ -277,9 +277,12 @@ bool eighthScaleFrame(jpeg_decompress_struct& info, Bytes& bytes, QMJpegEighthSc
     if (at >= bytes.size())
         return false;
     frame.size = bytes.size() - at;
-    bytes.resize(bytes.size() + QMJpegEighthScale::padding);
     frame.data = bytes.data() + at;
-    return QMJpegEighthScale::handles(frame);
+    if (!QMJpegEighthScale::handles(frame))
+        return false;
+    // Within the capacity readFile reserved, so libjpeg's pointer into the bytes stays good.
+    bytes.resize(bytes.size() + QMJpegEighthScale::padding);
+    return true;
 }
 
 // Every libjpeg call happens here, after setjmp: an error returns through the setjmp with Failed.
