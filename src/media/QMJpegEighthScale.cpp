@@ -113,18 +113,14 @@ template <int Look> struct Code {
         }
         maxCode[17] = 0x7FFFFFFF;
         valueOffset[17] = 0;
-        for (int index = 0; index < kSize; ++index) {
-            fast[index] = 0;
-            for (int length = 1; length <= Look; ++length) {
-                const std::int32_t prefix = index >> (Look - length);
-                if (prefix <= maxCode[length]) {
-                    const std::int32_t at = prefix + valueOffset[length];
-                    if (at < 0 || at >= count)
-                        return false;
-                    fast[index] = std::uint16_t(length << 8 | symbols[at]);
-                    break;
-                }
-            }
+        // Canonical codes are prefix-free and ordered, so the shortest length whose largest code
+        // is not below an index's prefix is the length of the one code that prefix starts with:
+        // every index below a code's own range of indices belongs to a shorter code.
+        std::fill(std::begin(fast), std::end(fast), std::uint16_t(0));
+        for (int p = 0; p < count && sizes[p] <= Look; ++p) {
+            const int first = codes[p] << (Look - sizes[p]);
+            const int last = (codes[p] + 1) << (Look - sizes[p]);
+            std::fill(fast + first, fast + last, std::uint16_t(sizes[p] << 8 | symbols[p]));
         }
         return true;
     }
