@@ -15,12 +15,10 @@ namespace {
 constexpr int kAcLook = 13;
 constexpr int kDcLook = 12;
 
-// Zig-zag position to natural position, with sixteen spare entries: a run that overshoots the
-// block lands on the last coefficient, as it does in libjpeg.
-constexpr int kNatural[80] = { 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48,
+// Zig-zag position to natural position.
+constexpr int kNatural[64] = { 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58,
-    59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63,
-    63, 63, 63, 63, 63 };
+    59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63 };
 
 // The entropy-coded bits, top-aligned in a register. A refill leaves at least 56 valid bits and
 // reads eight bytes from `next`, which the caller's padding allows.
@@ -292,8 +290,9 @@ struct AcTable {
         }
     }
 
-    // The block's terms into `block`, which must be zero but for its DC term; `touched` gets a bit
-    // for each natural position written, so the caller can zero them again.
+    // The block's terms into `block`, in zig-zag order (a run past the end lands on the last, as
+    // in libjpeg), which must be zero but for its DC term; `touched` gets a bit for each position
+    // written, so the caller can zero them again.
     inline bool readBlock(BitReader& reader, std::int16_t* block, std::uint64_t& touched) const
     {
         int k = 1;
@@ -310,8 +309,9 @@ struct AcTable {
                     return true;
                 k += (entry >> 5) & 15;
                 if (kind == Term) {
-                    block[kNatural[k]] = std::int16_t(entry >> 16);
-                    touched |= std::uint64_t(1) << kNatural[k];
+                    const int at = std::min(k, 63);
+                    block[at] = std::int16_t(entry >> 16);
+                    touched |= std::uint64_t(1) << at;
                 }
                 if (++k >= 64)
                     return true;
@@ -335,8 +335,9 @@ struct AcTable {
         const int size = symbol & 15;
         if (size) {
             k += run;
-            block[kNatural[k]] = std::int16_t(extend(int((reader.bits << length) >> (64 - size)), size));
-            touched |= std::uint64_t(1) << kNatural[k];
+            const int at = std::min(k, 63);
+            block[at] = std::int16_t(extend(int((reader.bits << length) >> (64 - size)), size));
+            touched |= std::uint64_t(1) << at;
             reader.consume(length + size);
             ++k;
         } else if (run == 15) {
@@ -363,7 +364,16 @@ inline std::uint8_t dcSample(int coefficient, int quantisation)
     return limitAfterTransform((std::int64_t(dequantised) + 4) >> 3);
 }
 
-// libjpeg's 2x2 reduced inverse transform (its columns and rows 0, 1, 3, 5 and 7). libjpeg may
+// Natural position to zig-zag position.
+constexpr std::array<int, 64> kZigZag = [] {
+    std::array<int, 64> zigZag {};
+    for (int k = 0; k < 64; ++k)
+        zigZag[std::size_t(kNatural[k])] = k;
+    return zigZag;
+}();
+
+// libjpeg's 2x2 reduced inverse transform of a zig-zag ordered block (its natural columns and
+// rows 0, 1, 3, 5 and 7). libjpeg may
 // run this transform as vector code in 16-bit lanes, which saturates where this arithmetic does
 // not; so only blocks that a photo's encoder can make are taken (terms and intermediate values
 // far inside 16 bits, results needing no limiting) and false declines the rest.
@@ -376,7 +386,7 @@ bool idct2x2(
     // that is not.
     constexpr int kTermOffset = 1 << 12;
     constexpr int kWorkOffset = 1 << 14;
-    const auto term = [&](int at) { return int(block[at]) * quantisation[at]; };
+    const auto term = [&](int at) { return int(block[kZigZag[at]]) * quantisation[at]; };
     unsigned terms = 0;
     unsigned works = 0;
     int work[16];
@@ -411,12 +421,13 @@ bool idct2x2(
     return true;
 }
 
-// The natural positions the 2x2 transform reads: rows and columns 0, 1, 3, 5 and 7, without DC.
+// The zig-zag positions the 2x2 transform reads: natural rows and columns 0, 1, 3, 5 and 7,
+// without DC.
 constexpr std::uint64_t kTransformedTerms = [] {
     std::uint64_t mask = 0;
     for (int row : { 0, 1, 3, 5, 7 }) {
         for (int column : { 0, 1, 3, 5, 7 })
-            mask |= std::uint64_t(1) << (row * 8 + column);
+            mask |= std::uint64_t(1) << kZigZag[std::size_t(row * 8 + column)];
     }
     return mask & ~std::uint64_t(1);
 }();
