@@ -285,8 +285,20 @@ bool eighthScaleFrame(jpeg_decompress_struct& info, Bytes& bytes, QMJpegEighthSc
     return true;
 }
 
-// Every libjpeg call happens here, after setjmp: an error returns through the setjmp with Failed.
-// Nothing in this frame needs destroying; the buffers belong to the caller.
+// Starts the session again on other bytes. Called from within decodeSession, whose setjmp catches
+// libjpeg's errors here too.
+bool readHeaderAgain(jpeg_decompress_struct& info, const Bytes& bytes, int denominator)
+{
+    jpeg_abort_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    configure(info, denominator);
+    return true;
+}
+
+// Every libjpeg call happens here (or in readHeaderAgain), after setjmp: an error returns through
+// the setjmp with Failed. Nothing in this frame needs destroying; the buffers belong to the caller.
 Outcome decodeSession(Session& session, const QString& path, Bytes& bytes, Bytes& kept,
     const QMJpegDecoder::ScaleChoice& chooseScale, QMJpegDecoder::Route route,
     QMJpegDecoder::Picture& picture)
@@ -331,22 +343,12 @@ Outcome decodeSession(Session& session, const QString& path, Bytes& bytes, Bytes
             return Outcome::Decoded;
         }
         // Declined part way: the data was unstuffed in place, so libjpeg reads the file afresh.
-        if (!readFile(path, bytes))
+        if (!readFile(path, bytes) || !readHeaderAgain(info, bytes, denominator))
             return Outcome::Failed;
-        jpeg_abort_decompress(&info);
-        jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
-            return Outcome::Failed;
-        configure(info, denominator);
     }
     if (info.progressive_mode) {
-        if (!keepNeededScans(bytes, info, kept, picture))
+        if (!keepNeededScans(bytes, info, kept, picture) || !readHeaderAgain(info, kept, denominator))
             return Outcome::Failed;
-        jpeg_abort_decompress(&info);
-        jpeg_mem_src(&info, kept.data(), static_cast<unsigned long>(kept.size()));
-        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
-            return Outcome::Failed;
-        configure(info, denominator);
     }
 
     if (!jpeg_start_decompress(&info) || info.output_components != 3)

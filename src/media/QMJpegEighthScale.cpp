@@ -267,23 +267,9 @@ struct AcTable {
             }
             if (step < kStepsPerRefill) {
                 // One symbol at a time: near the block's end, or a code too long for the table.
-                reader.refill();
-                int symbol = 0;
-                const int length = code.decode(reader.bits, symbol);
-                if (!length)
+                std::uint64_t unused = 0;
+                if (!readSymbol(reader, nullptr, unused, k))
                     return false;
-                const int run = symbol >> 4;
-                const int size = symbol & 15;
-                if (size) {
-                    k += run + 1;
-                    reader.consume(length + size);
-                } else if (run == 15) {
-                    k += 16;
-                    reader.consume(length);
-                } else {
-                    reader.consume(length);
-                    return true;
-                }
                 if (k >= 64)
                     return true;
             }
@@ -323,7 +309,8 @@ struct AcTable {
         }
     }
 
-    // One symbol of a block whose terms are read, from a fresh refill; k is 64 once the block ends.
+    // One symbol from a fresh refill, its term kept in `block` unless that is null; k is 64 once
+    // the block ends.
     inline bool readSymbol(BitReader& reader, std::int16_t* block, std::uint64_t& touched, int& k) const
     {
         reader.refill();
@@ -335,9 +322,11 @@ struct AcTable {
         const int size = symbol & 15;
         if (size) {
             k += run;
-            const int at = std::min(k, 63);
-            block[at] = std::int16_t(extend(int((reader.bits << length) >> (64 - size)), size));
-            touched |= std::uint64_t(1) << at;
+            if (block) {
+                const int at = std::min(k, 63);
+                block[at] = std::int16_t(extend(int((reader.bits << length) >> (64 - size)), size));
+                touched |= std::uint64_t(1) << at;
+            }
             reader.consume(length + size);
             ++k;
         } else if (run == 15) {
