@@ -403,7 +403,7 @@ int QMJpegDecoder::orientationFromExif(const std::uint8_t* data, std::size_t siz
 std::optional<QMJpegDecoder::Picture> QMJpegDecoder::decodeFile(
     const QString& path, const ScaleChoice& chooseScale, Route route)
 {
-    QMThreadBuffer<0> buffer;
+    QMThreadBuffer<QMThreadBufferSlot::JpegFile> buffer;
     Bytes& bytes = buffer.bytes();
     if (!readFile(path, bytes))
         return std::nullopt;

@@ -578,9 +578,9 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
     const int chromaColumns = mcuColumns * chromaScale;
     const int chromaRows = mcuRows * chromaScale;
     // Every sample of these is written below, so what a kept buffer held before does not show.
-    QMThreadBuffer<1> lumaBuffer;
-    QMThreadBuffer<2> blueBuffer;
-    QMThreadBuffer<3> redBuffer;
+    QMThreadBuffer<QMThreadBufferSlot::JpegLuma> lumaBuffer;
+    QMThreadBuffer<QMThreadBufferSlot::JpegBlue> blueBuffer;
+    QMThreadBuffer<QMThreadBufferSlot::JpegRed> redBuffer;
     std::vector<std::uint8_t>& luma = lumaBuffer.bytes();
     std::vector<std::uint8_t>* chroma[2] = { &blueBuffer.bytes(), &redBuffer.bytes() };
     luma.resize(std::size_t(lumaColumns) * lumaRows);

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-template <int Slot> class QMThreadBuffer {
+// The slots in use, one per buffer, so that no two users share one by accident.
+enum class QMThreadBufferSlot { JpegFile, JpegLuma, JpegBlue, JpegRed };
+
+template <QMThreadBufferSlot Slot> class QMThreadBuffer {
 public:
     static constexpr std::size_t keptBytes = std::size_t(16) << 20;
 
