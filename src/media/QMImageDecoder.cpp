@@ -1,6 +1,7 @@
 #include "media/QMImageDecoder.h"
 
 #include "media/QMJpegDecoder.h"
+#include "media/QMLanczosReduction.h"
 
 #include "foundation/Settings.h"
 
@@ -422,11 +423,14 @@ std::optional<QMImage> decodeScaledJpeg(
     if (!picture)
         return std::nullopt;
     QMImage& decoded = picture->image;
-    const VImage source = VImage::new_from_memory(
-        decoded.pixels.data(), decoded.pixels.size(), decoded.width, decoded.height, 3, VIPS_FORMAT_UCHAR)
-                              .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    QMImage result = applyOrientation(
-        toImage(resizeExactly(source, stored.width(), stored.height())), picture->header.orientation);
+    QMImage reduced;
+    if (!QMLanczosReduction::reduce(decoded, stored.width(), stored.height(), reduced)) {
+        const VImage source = VImage::new_from_memory(
+            decoded.pixels.data(), decoded.pixels.size(), decoded.width, decoded.height, 3, VIPS_FORMAT_UCHAR)
+                                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        reduced = toImage(resizeExactly(source, stored.width(), stored.height()));
+    }
+    QMImage result = applyOrientation(std::move(reduced), picture->header.orientation);
     if (!result.isValid())
         return std::nullopt;
     return result;
@@ -537,6 +541,8 @@ std::optional<QMImage> QMImageDecoder::scaleImage(const QMImage& image, int widt
         return std::nullopt;
     if (image.width == width && image.height == height)
         return image;
+    if (QMImage reduced; QMLanczosReduction::reduce(image, width, height, reduced))
+        return reduced;
     try {
         // new_from_memory does not copy: the pixels stay alive until the result is written.
         const VImage source = VImage::new_from_memory(const_cast<std::uint8_t*>(image.pixels.data()),

@@ -8,7 +8,15 @@
 #include <vector>
 
 // The slots in use, one per buffer, so that no two users share one by accident.
-enum class QMThreadBufferSlot { JpegFile, JpegLuma, JpegBlue, JpegRed };
+enum class QMThreadBufferSlot {
+    JpegFile,
+    JpegLuma,
+    JpegBlue,
+    JpegRed,
+    ReductionDown,
+    ReductionTurned,
+    ReductionAcross
+};
 
 template <QMThreadBufferSlot Slot> class QMThreadBuffer {
 public:
