@@ -46,7 +46,8 @@ void lanczosMask(double* mask, double shrink, double x)
         else if (xp < -lobes || xp > lobes)
             value = 0.0;
         else
-            value = double(lobes) * std::sin(pi * xp) * std::sin(pi * xp / double(lobes)) / (pi * pi * xp * xp);
+            value
+                = double(lobes) * std::sin(pi * xp) * std::sin(pi * xp / double(lobes)) / (pi * pi * xp * xp);
         mask[i] = value;
         sum += value;
     }
@@ -75,7 +76,8 @@ bool axisFor(int in, int out, Axis& axis)
     for (int position = 0; position <= positions; ++position) {
         lanczosMask(mask.data(), axis.shrink, double(float(position) / float(positions)));
         for (int i = 0; i < axis.taps; ++i)
-            axis.weights[std::size_t(position)][std::size_t(i)] = int(mask[std::size_t(i)] * (1 << coefficientShift));
+            axis.weights[std::size_t(position)][std::size_t(i)]
+                = int(mask[std::size_t(i)] * (1 << coefficientShift));
     }
     return true;
 }
@@ -123,9 +125,10 @@ void combineSse2(std::uint8_t* out, const Taps& taps, std::size_t length)
     for (; z + 16 <= length; z += 16) {
         __m128i sum0 = zero, sum1 = zero, sum2 = zero, sum3 = zero;
         for (int pair = 0; pair < pairs; ++pair) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.lines[std::size_t(2 * pair)] + z));
-            const __m128i b
-                = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.lines[std::size_t(2 * pair + 1)] + z));
+            const __m128i a
+                = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.lines[std::size_t(2 * pair)] + z));
+            const __m128i b = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(taps.lines[std::size_t(2 * pair + 1)] + z));
             const __m128i w = weights[pair];
             const __m128i low = _mm_unpacklo_epi8(a, b);
             const __m128i high = _mm_unpackhi_epi8(a, b);
@@ -161,8 +164,8 @@ __attribute__((target("avx2"))) void combineAvx2(std::uint8_t* out, const Taps& 
         for (int pair = 0; pair < pairs; ++pair) {
             const __m256i a
                 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.lines[std::size_t(2 * pair)] + z));
-            const __m256i b
-                = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.lines[std::size_t(2 * pair + 1)] + z));
+            const __m256i b = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(taps.lines[std::size_t(2 * pair + 1)] + z));
             const __m256i w = weights[pair];
             const __m256i low = _mm256_unpacklo_epi8(a, b);
             const __m256i high = _mm256_unpackhi_epi8(a, b);
@@ -193,7 +196,8 @@ Combine combineFor(QMLanczosReduction::Instructions instructions)
     if (instructions != QMLanczosReduction::Instructions::Plain)
         return combineSse2;
 #endif
-    return [](std::uint8_t* out, const Taps& taps, std::size_t length) { combineScalar(out, taps, 0, length); };
+    return
+        [](std::uint8_t* out, const Taps& taps, std::size_t length) { combineScalar(out, taps, 0, length); };
 }
 
 // Reduces `inLines` lines of `lineBytes` each to `outLines` lines across them, with the sample
@@ -213,7 +217,8 @@ void reduceLines(const std::uint8_t* in, int inLines, std::size_t lineBytes, std
             taps.weights = axis.weights[std::size_t(position)].data();
             // The picture's edge lines repeat beyond it.
             for (int i = 0; i < axis.taps; ++i)
-                taps.lines[std::size_t(i)] = in + std::size_t(std::clamp(first + i - axis.before, 0, inLines - 1)) * lineBytes;
+                taps.lines[std::size_t(i)]
+                    = in + std::size_t(std::clamp(first + i - axis.before, 0, inLines - 1)) * lineBytes;
             taps.lines[std::size_t(axis.taps)] = taps.lines[std::size_t(axis.taps - 1)];
             combine(out + std::size_t(line) * lineBytes, taps, lineBytes);
             at += axis.shrink;
@@ -255,7 +260,8 @@ bool QMLanczosReduction::reduce(
     Axis horizontal;
     const bool down = height < source.height;
     const bool across = width < source.width;
-    if ((down && !axisFor(source.height, height, vertical)) || (across && !axisFor(source.width, width, horizontal)))
+    if ((down && !axisFor(source.height, height, vertical))
+        || (across && !axisFor(source.width, width, horizontal)))
         return false;
     const Combine combine = combineFor(instructions);
 
@@ -281,8 +287,8 @@ bool QMLanczosReduction::reduce(
         turned.resize(std::size_t(source.width) * std::size_t(height) * 3);
         columns.resize(result.byteCount());
         turn(reduced, source.width, height, turned.data());
-        reduceLines(turned.data(), source.width, std::size_t(height) * 3, columns.data(), width, horizontal, width,
-            combine);
+        reduceLines(turned.data(), source.width, std::size_t(height) * 3, columns.data(), width, horizontal,
+            width, combine);
         turn(columns.data(), height, width, result.pixels.data());
     } else if (!down) {
         result.pixels = source.pixels;

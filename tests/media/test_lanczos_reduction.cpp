@@ -30,7 +30,8 @@ QMImage picture(int width, int height, std::uint32_t seed)
                 if ((x / 7 + y / 5) % 3 == 0)
                     value = ((x + y + b) / 3) % 2 ? 255 : 0;
                 else
-                    value = int(128 + 100 * std::sin(x * (0.1 + 0.05 * b) + y * 0.07)) + int(random() % 31) - 15;
+                    value = int(128 + 100 * std::sin(x * (0.1 + 0.05 * b) + y * 0.07)) + int(random() % 31)
+                        - 15;
                 image.pixels[(std::size_t(y) * width + x) * 3 + b] = std::uint8_t(std::clamp(value, 0, 255));
             }
         }
@@ -115,7 +116,8 @@ TEST_F(LanczosReductionTest, EqualsLibvipsResizeByteForByte)
         { 2, 5, 1, 2 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight);
+        SCOPED_TRACE(
+            testing::Message() << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight);
         EXPECT_TRUE(reducesAsLibvips(picture(c.width, c.height, 7), c.toWidth, c.toHeight));
     }
 
