@@ -445,40 +445,114 @@ inline std::uint8_t clampSample(int value)
     return std::uint8_t(std::clamp(value, 0, 255));
 }
 
-// The entropy data without stuffed bytes, split at its restart markers; in place. False unless
-// the markers are exactly the expected restarts followed by the end of the image.
-bool compact(std::uint8_t* data, std::size_t size, int intervals, std::vector<std::size_t>& ends)
+// The entropy data at `data` without stuffed bytes, into `out` (which may be `data` itself), split
+// at its restart markers. False unless exactly `intervals` - 1 restart markers come, in turn,
+// before another marker; `marker` gets the offset of that one's code byte.
+bool unstuff(const std::uint8_t* data, std::size_t size, std::uint8_t* out, int intervals,
+    std::vector<std::size_t>& ends, std::size_t& marker)
 {
     std::size_t in = 0;
-    std::size_t out = 0;
+    std::size_t written = 0;
     int restart = 0;
     for (;;) {
         const void* found = std::memchr(data + in, 0xFF, size - in);
         if (!found)
             return false;
         const std::size_t at = std::size_t(static_cast<const std::uint8_t*>(found) - data);
-        if (out != in)
-            std::memmove(data + out, data + in, at - in);
-        out += at - in;
+        if (out + written != data + in)
+            std::memmove(out + written, data + in, at - in);
+        written += at - in;
         std::size_t next = at + 1;
         while (next < size && data[next] == 0xFF)
             ++next;
         if (next >= size)
             return false;
-        const std::uint8_t marker = data[next];
+        const std::uint8_t code = data[next];
         in = next + 1;
-        if (marker == 0x00) {
+        if (code == 0x00) {
             if (next != at + 1)
                 return false; // fill bytes inside the data: left to libjpeg
-            data[out++] = 0xFF;
-        } else if (marker == 0xD0 + restart && int(ends.size()) + 1 < intervals) {
-            ends.push_back(out);
+            out[written++] = 0xFF;
+        } else if (code >= 0xD0 && code <= 0xD7) {
+            if (code != 0xD0 + restart || int(ends.size()) + 1 >= intervals)
+                return false;
+            ends.push_back(written);
             restart = (restart + 1) & 7;
-        } else if (marker == 0xD9 && int(ends.size()) + 1 == intervals) {
-            ends.push_back(out);
-            return true;
         } else {
+            if (int(ends.size()) + 1 != intervals)
+                return false;
+            ends.push_back(written);
+            marker = next;
+            return true;
+        }
+    }
+}
+
+// Luma up to 2x2, chroma 1x1; or grey.
+bool samplingHandled(int componentCount, const std::array<QMJpegEighthScale::Component, 3>& components)
+{
+    if (componentCount == 1)
+        return true;
+    if (componentCount != 3)
+        return false;
+    const QMJpegEighthScale::Component& luma = components[0];
+    if (luma.horizontal < 1 || luma.horizontal > 2 || luma.vertical < 1 || luma.vertical > 2)
+        return false;
+    for (int c = 1; c < 3; ++c) {
+        if (components[std::size_t(c)].horizontal != 1 || components[std::size_t(c)].vertical != 1)
             return false;
+    }
+    return true;
+}
+
+bool quantisationHandled(int componentCount, const std::array<QMJpegEighthScale::Component, 3>& components)
+{
+    for (int c = 0; c < componentCount; ++c) {
+        for (std::uint16_t q : components[std::size_t(c)].quantisation) {
+            if (q > 32767)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The samples at 1/8 (one luma sample a block; chroma per block, or 2x2 per block when
+// `chromaTransformed`) as RGB, the way libjpeg upsamples and converts them.
+void toRgb(int frameWidth, int frameHeight, bool grey, bool chromaTransformed, int wide, int tall,
+    const std::uint8_t* luma, int lumaColumns, const std::uint8_t* blue, const std::uint8_t* red,
+    int chromaColumns, QMImage& image)
+{
+    const int width = std::max(1, frameWidth / 8);
+    const int height = std::max(1, frameHeight / 8);
+    image.width = width;
+    image.height = height;
+    image.hasAlpha = false;
+    image.pixels.resize(image.byteCount());
+    std::uint8_t* out = image.pixels.data();
+    if (grey) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = luma + std::size_t(y) * lumaColumns;
+            for (int x = 0; x < width; ++x, out += 3)
+                out[0] = out[1] = out[2] = row[x];
+        }
+        return;
+    }
+    static const ColourTables colour;
+    // Halved chroma without the transform is repeated, as libjpeg's plain upsampling does.
+    const int shiftX = chromaTransformed ? 0 : wide - 1;
+    const int shiftY = chromaTransformed ? 0 : tall - 1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = luma + std::size_t(y) * lumaColumns;
+        const std::size_t chromaRow = std::size_t(y >> shiftY) * chromaColumns;
+        const std::uint8_t* cbRow = blue + chromaRow;
+        const std::uint8_t* crRow = red + chromaRow;
+        for (int x = 0; x < width; ++x, out += 3) {
+            const int yy = row[x];
+            const int cb = cbRow[x >> shiftX];
+            const int cr = crRow[x >> shiftX];
+            out[0] = clampSample(yy + colour.crRed[cr]);
+            out[1] = clampSample(yy + ((colour.cbGreen[cb] + colour.crGreen[cr]) >> 16));
+            out[2] = clampSample(yy + colour.cbBlue[cb]);
         }
     }
 }
@@ -487,19 +561,11 @@ bool compact(std::uint8_t* data, std::size_t size, int intervals, std::vector<st
 
 bool QMJpegEighthScale::handles(const Frame& frame)
 {
-    if (frame.width <= 0 || frame.height <= 0 || !frame.data || frame.restartInterval < 0)
+    if (frame.width <= 0 || frame.height <= 0 || !frame.data || frame.restartInterval < 0
+        || !samplingHandled(frame.componentCount, frame.components))
         return false;
     if (frame.componentCount == 1)
         return frame.scanOrder[0] == 0;
-    if (frame.componentCount != 3)
-        return false;
-    const Component& luma = frame.components[0];
-    if (luma.horizontal < 1 || luma.horizontal > 2 || luma.vertical < 1 || luma.vertical > 2)
-        return false;
-    for (int c = 1; c < 3; ++c) {
-        if (frame.components[c].horizontal != 1 || frame.components[c].vertical != 1)
-            return false;
-    }
     int seen = 0;
     for (int i = 0; i < 3; ++i) {
         if (frame.scanOrder[i] < 0 || frame.scanOrder[i] > 2)
@@ -511,14 +577,8 @@ bool QMJpegEighthScale::handles(const Frame& frame)
 
 bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
 {
-    if (!handles(frame))
+    if (!handles(frame) || !quantisationHandled(frame.componentCount, frame.components))
         return false;
-    for (int c = 0; c < frame.componentCount; ++c) {
-        for (std::uint16_t q : frame.components[c].quantisation) {
-            if (q > 32767)
-                return false;
-        }
-    }
     const bool grey = frame.componentCount == 1;
     const int wide = grey ? 1 : frame.components[0].horizontal;
     const int tall = grey ? 1 : frame.components[0].vertical;
@@ -565,7 +625,8 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
 
     std::vector<std::size_t> ends;
     ends.reserve(std::size_t(intervals));
-    if (!compact(frame.data, frame.size, int(intervals), ends))
+    std::size_t marker = 0;
+    if (!unstuff(frame.data, frame.size, frame.data, int(intervals), ends, marker) || frame.data[marker] != 0xD9)
         return false;
     const std::uint64_t limit = std::uint64_t(ends.back()) * 8;
     // Past the data, one more block's worth (at most 63 symbols of 31 bits) is read before the
@@ -666,38 +727,7 @@ bool QMJpegEighthScale::decode(const Frame& frame, QMImage& image)
     if (mcu != mcus)
         return false;
 
-    const int width = std::max(1, frame.width / 8);
-    const int height = std::max(1, frame.height / 8);
-    image.width = width;
-    image.height = height;
-    image.hasAlpha = false;
-    image.pixels.resize(image.byteCount());
-    std::uint8_t* out = image.pixels.data();
-    if (grey) {
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* row = luma.data() + std::size_t(y) * lumaColumns;
-            for (int x = 0; x < width; ++x, out += 3)
-                out[0] = out[1] = out[2] = row[x];
-        }
-        return true;
-    }
-    static const ColourTables colour;
-    // Halved chroma without the transform is repeated, as libjpeg's plain upsampling does.
-    const int shiftX = chromaTransformed ? 0 : wide - 1;
-    const int shiftY = chromaTransformed ? 0 : tall - 1;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = luma.data() + std::size_t(y) * lumaColumns;
-        const std::size_t chromaRow = std::size_t(y >> shiftY) * chromaColumns;
-        const std::uint8_t* cbRow = chroma[0]->data() + chromaRow;
-        const std::uint8_t* crRow = chroma[1]->data() + chromaRow;
-        for (int x = 0; x < width; ++x, out += 3) {
-            const int yy = row[x];
-            const int cb = cbRow[x >> shiftX];
-            const int cr = crRow[x >> shiftX];
-            out[0] = clampSample(yy + colour.crRed[cr]);
-            out[1] = clampSample(yy + ((colour.cbGreen[cb] + colour.crGreen[cr]) >> 16));
-            out[2] = clampSample(yy + colour.cbBlue[cb]);
-        }
-    }
+    toRgb(frame.width, frame.height, grey, chromaTransformed, wide, tall, luma.data(), lumaColumns,
+        grey ? nullptr : chroma[0]->data(), grey ? nullptr : chroma[1]->data(), chromaColumns, image);
     return true;
 }

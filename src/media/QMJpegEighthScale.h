@@ -44,4 +44,27 @@ public:
     static bool handles(const Frame& frame);
     // RGB at max(1, width / 8) x max(1, height / 8), or false when declined.
     static bool decode(const Frame& frame, QMImage& image);
+
+    // A progressive file, as read up to its first scan. Only the scans that can change the
+    // picture at 1/8 are decoded: the DC scans, and the AC scans of chroma halved both ways
+    // (enlarged by the 2x2 transform); the others are stepped over, as the libjpeg route drops
+    // them. Memory: one term a block, and whole blocks only for such chroma.
+    struct ProgressiveFrame {
+        int width = 0;
+        int height = 0;
+        int componentCount = 0; // 1 (grey) or 3 (YCbCr)
+        std::array<Component, 3> components {}; // sampling and quantisation; their tables unused
+        std::array<int, 3> identifiers {}; // as the scans name the components
+        std::array<HuffmanTable, 4> dc {}; // by table number, as defined before the first scan
+        std::array<HuffmanTable, 4> ac {};
+        int restartInterval = 0;
+        // From the first scan's SOS marker to the end of the file; only read.
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+    };
+    struct Scans {
+        int inFile = 0;
+        int decoded = 0;
+    };
+    static bool decodeProgressive(const ProgressiveFrame& frame, QMImage& image, Scans& scans);
 };
