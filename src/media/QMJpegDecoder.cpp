@@ -285,6 +285,49 @@ bool eighthScaleFrame(jpeg_decompress_struct& info, Bytes& bytes, QMJpegEighthSc
     return true;
 }
 
+// The headers libjpeg has read of a progressive file, for the DC route; false when this file is
+// not one for it.
+bool progressiveFrame(
+    const jpeg_decompress_struct& info, const Bytes& bytes, QMJpegEighthScale::ProgressiveFrame& frame)
+{
+    if (!info.progressive_mode || info.arith_code || info.data_precision != 8 || info.num_components > 3
+        || info.comps_in_scan < 1 || !info.src || !info.src->next_input_byte)
+        return false;
+    frame.width = static_cast<int>(info.image_width);
+    frame.height = static_cast<int>(info.image_height);
+    frame.componentCount = info.num_components;
+    frame.restartInterval = static_cast<int>(info.restart_interval);
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        QMJpegEighthScale::Component& to = frame.components[std::size_t(c)];
+        to.horizontal = component.h_samp_factor;
+        to.vertical = component.v_samp_factor;
+        if (component.quant_tbl_no < 0 || component.quant_tbl_no >= NUM_QUANT_TBLS)
+            return false;
+        const JQUANT_TBL* quantisation = info.quant_tbl_ptrs[component.quant_tbl_no];
+        if (!quantisation)
+            return false;
+        std::copy(
+            std::begin(quantisation->quantval), std::end(quantisation->quantval), to.quantisation.begin());
+        frame.identifiers[std::size_t(c)] = component.component_id;
+    }
+    for (int t = 0; t < NUM_HUFF_TBLS && t < 4; ++t) {
+        if (const JHUFF_TBL* dc = info.dc_huff_tbl_ptrs[t])
+            frame.dc[std::size_t(t)] = { dc->bits, dc->huffval };
+        if (const JHUFF_TBL* ac = info.ac_huff_tbl_ptrs[t])
+            frame.ac[std::size_t(t)] = { ac->bits, ac->huffval };
+    }
+    // libjpeg stands after the first SOS segment: the route reads from its marker on.
+    const std::size_t after = static_cast<std::size_t>(info.src->next_input_byte - bytes.data());
+    const std::size_t segment = 2 + 6 + 2 * std::size_t(info.comps_in_scan);
+    if (after > bytes.size() || after < segment || bytes[after - segment] != 0xFF
+        || bytes[after - segment + 1] != 0xDA)
+        return false;
+    frame.data = bytes.data() + (after - segment);
+    frame.size = bytes.size() - (after - segment);
+    return true;
+}
+
 // Starts the session again on other bytes. Called from within decodeSession, whose setjmp catches
 // libjpeg's errors here too.
 bool readHeaderAgain(jpeg_decompress_struct& info, const Bytes& bytes, int denominator)
@@ -337,6 +380,7 @@ Outcome decodeSession(Session& session, const QString& path, Bytes& bytes, Bytes
 
     picture.progressive = info.progressive_mode;
     QMJpegEighthScale::Frame frame;
+    QMJpegEighthScale::ProgressiveFrame progressive;
     if (denominator == 8 && route == QMJpegDecoder::Route::Fastest && eighthScaleFrame(info, bytes, frame)) {
         if (QMJpegEighthScale::decode(frame, picture.image)) {
             picture.fromDcTerms = true;
@@ -345,6 +389,16 @@ Outcome decodeSession(Session& session, const QString& path, Bytes& bytes, Bytes
         // Declined part way: the data was unstuffed in place, so libjpeg reads the file afresh.
         if (!readFile(path, bytes) || !readHeaderAgain(info, bytes, denominator))
             return Outcome::Failed;
+    }
+    if (denominator == 8 && route == QMJpegDecoder::Route::Fastest
+        && progressiveFrame(info, bytes, progressive)) {
+        QMJpegEighthScale::Scans scans;
+        if (QMJpegEighthScale::decodeProgressive(progressive, picture.image, scans)) {
+            picture.fromDcTerms = true;
+            picture.scansInFile = scans.inFile;
+            picture.scansDecoded = scans.decoded;
+            return Outcome::Decoded;
+        }
     }
     if (info.progressive_mode) {
         if (!keepNeededScans(bytes, info, kept, picture) || !readHeaderAgain(info, kept, denominator))

@@ -3,8 +3,8 @@
 // the scans the scaled picture needs are decoded: at 1/8 its DC scans, plus every scan of a
 // component that the scaled inverse transform still enlarges (subsampled chroma). Anything
 // unusual (colour spaces other than YCbCr or grey, warnings, errors, a file cut short) is refused
-// so the caller can fall back to its general loader. Baseline files at 1/8 take a faster route
-// of the same result (QMJpegEighthScale). Safe to call from several threads at once.
+// so the caller can fall back to its general loader. Files at 1/8 (baseline or progressive) take
+// a faster route of the same result (QMJpegEighthScale). Safe to call from several threads at once.
 #include "media/QMImage.h"
 
 #include <QString>
@@ -34,8 +34,8 @@ public:
         bool fromDcTerms = false; // read at 1/8 by the DC route rather than by libjpeg
     };
 
-    // Baseline files at 1/8 go by the faster DC route when it takes them; LibjpegOnly is the
-    // reference that route is held to.
+    // Files at 1/8 go by the faster DC route when it takes them; LibjpegOnly is the reference
+    // that route is held to.
     enum class Route { Fastest, LibjpegOnly };
 
     // The scaled picture, or none when the file is not a JPEG, damaged, unusual or declined.

@@ -1,6 +1,8 @@
 #include "rendering/QMTextureDecodeQueue.h"
 
 #include "media/QMImageDecoder.h"
+#include "media/QMJpegDecoder.h"
+#include "rendering/QMTexture.h"
 
 #include <QFile>
 #include <fcntl.h>
@@ -118,8 +120,9 @@ std::int64_t QMTextureDecodeQueue::defaultMemoryBudget()
 }
 
 std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
-    const std::uint8_t* data, std::size_t length, int size)
+    const std::uint8_t* data, std::size_t length, int size, bool rectangleTextures)
 {
+    int orientation = 1;
     if (!data || length < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return -1;
     auto be16 = [&](std::size_t at) { return (int(data[at]) << 8) | int(data[at + 1]); };
@@ -142,6 +145,9 @@ std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
         const bool frame
             = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (!frame) {
+            // The texture's proportions follow the picture as EXIF turns it.
+            if (marker == 0xE1 && at + 2 + std::size_t(segment) <= length)
+                orientation = QMJpegDecoder::orientationFromExif(data + at + 4, std::size_t(segment) - 2);
             at += 2 + std::size_t(segment);
             continue;
         }
@@ -163,10 +169,17 @@ std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
             vMax = std::max(vMax, sampling & 15);
         }
         // The reduced picture as the decoder makes it: the largest of 1/8, 1/4, 1/2 that keeps
-        // both sides at least the texture size (a square one: never less than the real need).
+        // both sides at least the texture's (as stored, before the EXIF turn).
+        const bool turned = orientation >= 5;
+        const QSize upright = turned ? QSize(int(height), int(width)) : QSize(int(width), int(height));
+        QSize target = rectangleTextures
+            ? QMTexture::textureSizeForPixelSize(upright.width(), upright.height(), size, true)
+            : QSize(size, size);
+        if (turned)
+            target.transpose();
         int shrink = 1;
         for (int candidate : { 8, 4, 2 }) {
-            if (size > 0 && width / candidate >= size && height / candidate >= size) {
+            if (size > 0 && width / candidate >= target.width() && height / candidate >= target.height()) {
                 shrink = candidate;
                 break;
             }
@@ -175,15 +188,22 @@ std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
         std::int64_t bytes = reduced + textureBytes(size);
         const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
         if (progressive) {
-            // Every coefficient of the whole picture is kept until the last scan: 64 of 2 bytes
-            // per block, blocks padded to whole units of the component's sampling.
+            // libjpeg keeps every coefficient of the whole picture until the last scan: 64 of 2
+            // bytes per block, blocks padded to whole units of the component's sampling. At 1/8
+            // the DC route (luma up to 2x2, chroma 1x1, or grey) keeps one a block instead, and
+            // whole blocks only of chroma halved both ways.
+            bool dcRoute = shrink == 8 && (components == 1 || components == 3);
+            for (int c = 1; c < components; ++c)
+                dcRoute = dcRoute && data[body + 6 + 3 * c + 1] == 0x11;
+            dcRoute = dcRoute && hMax <= 2 && vMax <= 2;
             for (int c = 0; c < components; ++c) {
                 const int sampling = data[body + 6 + 3 * c + 1];
                 const int h = sampling >> 4;
                 const int v = sampling & 15;
                 const std::int64_t unitsWide = (width + 8LL * hMax - 1) / (8LL * hMax);
                 const std::int64_t unitsHigh = (height + 8LL * vMax - 1) / (8LL * vMax);
-                bytes += unitsWide * h * unitsHigh * v * 64 * 2;
+                const int terms = !dcRoute || (c > 0 && hMax == 2 && vMax == 2) ? 64 : 1;
+                bytes += unitsWide * h * unitsHigh * v * terms * 2;
             }
         }
         return bytes;
@@ -191,7 +211,7 @@ std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
     return -1;
 }
 
-std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int size)
+std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int size, bool rectangleTextures)
 {
     // Only a regular file is read: opening a pipe or a device could wait for ever. The decoder
     // refuses those itself.
@@ -212,7 +232,8 @@ std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int 
     ::close(file);
     if (!regular)
         return textureBytes(size);
-    if (const std::int64_t jpeg = jpegDecodeBytesEstimate(head.data(), length, size); jpeg > 0)
+    if (const std::int64_t jpeg = jpegDecodeBytesEstimate(head.data(), length, size, rectangleTextures);
+        jpeg > 0)
         return jpeg;
     if (const std::optional<QSize> pixels = QMImageDecoder::pixelSizeOfFile(path))
         return 4LL * pixels->width() * pixels->height() + textureBytes(size);
@@ -277,7 +298,8 @@ void QMTextureDecodeQueue::work()
         const auto slot = static_cast<std::size_t>(index);
         const Job& job = m_jobs[slot];
         lock.unlock();
-        const std::int64_t bytes = std::max(decodeBytesEstimate(job.path, job.size), textureBytes(job.size));
+        const std::int64_t bytes = std::max(
+            decodeBytesEstimate(job.path, job.size, m_options.rectangleTextures), textureBytes(job.size));
         lock.lock();
         // Within the budget; the picture the pool waits for starts anyway, or nothing would.
         m_changed.wait(

@@ -48,10 +48,12 @@ public:
     // With 200 textures of 512 (200 MiB) that keeps a whole import under 350 MB.
     static std::int64_t defaultMemoryBudget();
     // What decoding the file for a texture of that size holds at its height, from its header
-    // (the first bytes of a JPEG; the pixel size of anything else).
-    static std::int64_t decodeBytesEstimate(const QString& path, int size);
+    // (the first bytes of a JPEG; the pixel size of anything else). Square textures unless
+    // `rectangleTextures`, when the texture keeps the picture's proportions.
+    static std::int64_t decodeBytesEstimate(const QString& path, int size, bool rectangleTextures = false);
     // The same from the first bytes of a JPEG file; -1 when they hold no readable frame header.
-    static std::int64_t jpegDecodeBytesEstimate(const std::uint8_t* data, std::size_t length, int size);
+    static std::int64_t jpegDecodeBytesEstimate(
+        const std::uint8_t* data, std::size_t length, int size, bool rectangleTextures = false);
     // Bytes that a texture of that size keeps once made.
     static std::int64_t textureBytes(int size) { return 4LL * size * size; }
 

@@ -109,6 +109,7 @@ struct EncoderSettings {
     int restartRows = 0; // restart marker every this many MCU rows
     int restartBlocks = 0; // ... or every this many MCUs
     bool optimise = false;
+    bool progressive = false; // libjpeg's standard script: spectral selection and refinement
 };
 
 QByteArray encodeJpeg(const VImage& picture, const EncoderSettings& settings)
@@ -133,6 +134,8 @@ QByteArray encodeJpeg(const VImage& picture, const EncoderSettings& settings)
     info.restart_in_rows = settings.restartRows;
     info.restart_interval = unsigned(settings.restartBlocks);
     info.optimize_coding = settings.optimise;
+    if (settings.progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     const std::size_t stride = std::size_t(picture.width()) * settings.components;
     while (info.next_scanline < info.image_height) {
@@ -335,6 +338,18 @@ TEST_F(JpegDecoderTest, DcRouteEqualsLibjpegAtOneEighthExactly)
         { "smaller than a block", 7, 5, { 3, 2, 2, 90 } },
         { "one pixel", 1, 1, { 3, 1, 1, 90 } },
         { "one MCU row", 640, 9, { 3, 2, 2, 90 } },
+        { "progressive 4:2:0", 517, 389, { 3, 2, 2, 85, 0, 0, false, true } },
+        { "progressive 4:2:2", 517, 389, { 3, 2, 1, 85, 0, 0, false, true } },
+        { "progressive 4:4:0", 517, 389, { 3, 1, 2, 85, 0, 0, false, true } },
+        { "progressive 4:4:4", 517, 389, { 3, 1, 1, 92, 0, 0, false, true } },
+        { "progressive grey", 517, 389, { 1, 1, 1, 90, 0, 0, false, true } },
+        { "progressive 4:2:0 restarts every MCU", 203, 77, { 3, 2, 2, 75, 0, 1, false, true } },
+        { "progressive 4:2:0 restarts every 5 MCUs", 203, 77, { 3, 2, 2, 75, 0, 5, false, true } },
+        { "progressive 4:4:4 restarts every row", 203, 77, { 3, 1, 1, 80, 1, 0, false, true } },
+        { "progressive quality 100", 333, 222, { 3, 2, 2, 100, 0, 0, false, true } },
+        { "progressive quality 5", 333, 222, { 3, 2, 2, 5, 0, 0, false, true } },
+        { "progressive smaller than a block", 7, 5, { 3, 2, 2, 90, 0, 0, false, true } },
+        { "progressive one MCU row", 640, 9, { 3, 2, 2, 90, 0, 0, false, true } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,31 +374,51 @@ TEST_F(JpegDecoderTest, DcRouteEqualsLibjpegAtOneEighthExactly)
 // give, nor a different one. Where libjpeg reads without a warning, the pictures are equal.
 TEST_F(JpegDecoderTest, DcRouteAgreesWithLibjpegOnDamagedData)
 {
-    const QByteArray good = encodeJpeg(busyPicture(203, 77, 3), { 3, 2, 2, 85, 0, 4 });
-    const qsizetype data = good.indexOf(QByteArray("\xFF\xDA", 2)) + 14;
-    ASSERT_GT(data, 14);
     std::vector<std::pair<std::string, QByteArray>> cases;
-    std::uint32_t noise = 99;
-    for (int i = 0; i < 40; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        QByteArray damaged = good;
-        const qsizetype at = data + qsizetype(noise >> 8) % (good.size() - data - 2);
-        damaged[at] = char(damaged[at] ^ (1 << (noise & 7)));
-        cases.emplace_back("bit flipped at " + std::to_string(at), damaged);
-    }
-    QByteArray extra = good;
-    extra.insert(extra.size() - 2, QByteArray(3, '\x55'));
-    cases.emplace_back("bytes before the end", extra);
-    QByteArray missingRestart = good;
-    missingRestart.remove(missingRestart.indexOf(QByteArray("\xFF\xD1", 2)), 2);
-    cases.emplace_back("a restart marker missing", missingRestart);
-    QByteArray wrongRestart = good;
-    wrongRestart[wrongRestart.indexOf(QByteArray("\xFF\xD2", 2)) + 1] = char(0xD5);
-    cases.emplace_back("a restart marker out of turn", wrongRestart);
-    cases.emplace_back("cut short", good.left(good.size() - 40));
-    QByteArray fill = good;
-    fill.insert(fill.size() - 2, QByteArray(2, '\xFF'));
-    cases.emplace_back("fill bytes before the end", fill);
+    const auto damage = [&](const std::string& kind, const QByteArray& good) {
+        const qsizetype data = good.indexOf(QByteArray("\xFF\xDA", 2)) + 14;
+        ASSERT_GT(data, 14);
+        std::uint32_t noise = 99;
+        for (int i = 0; i < 40; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            QByteArray damaged = good;
+            const qsizetype at = data + qsizetype(noise >> 8) % (good.size() - data - 2);
+            damaged[at] = char(damaged[at] ^ (1 << (noise & 7)));
+            cases.emplace_back(kind + ": bit flipped at " + std::to_string(at), damaged);
+        }
+        QByteArray extra = good;
+        extra.insert(extra.size() - 2, QByteArray(3, '\x55'));
+        cases.emplace_back(kind + ": bytes before the end", extra);
+        QByteArray missingRestart = good;
+        missingRestart.remove(missingRestart.indexOf(QByteArray("\xFF\xD1", 2)), 2);
+        cases.emplace_back(kind + ": a restart marker missing", missingRestart);
+        QByteArray wrongRestart = good;
+        wrongRestart[wrongRestart.indexOf(QByteArray("\xFF\xD2", 2)) + 1] = char(0xD5);
+        cases.emplace_back(kind + ": a restart marker out of turn", wrongRestart);
+        cases.emplace_back(kind + ": cut short", good.left(good.size() - 40));
+        QByteArray fill = good;
+        fill.insert(fill.size() - 2, QByteArray(2, '\xFF'));
+        cases.emplace_back(kind + ": fill bytes before the end", fill);
+    };
+    damage("baseline", encodeJpeg(busyPicture(203, 77, 3), { 3, 2, 2, 85, 0, 4 }));
+    const QByteArray progressive = encodeJpeg(busyPicture(203, 77, 3), { 3, 2, 2, 85, 0, 4, false, true });
+    damage("progressive", progressive);
+    // A scan left out, one repeated, and a table between scans redefined wrongly.
+    const qsizetype secondScan
+        = progressive.indexOf(QByteArray("\xFF\xDA", 2), progressive.indexOf("\xFF\xDA") + 2);
+    const qsizetype thirdScan = progressive.indexOf(QByteArray("\xFF\xDA", 2), secondScan + 2);
+    ASSERT_GT(thirdScan, secondScan);
+    QByteArray withoutScan = progressive;
+    withoutScan.remove(secondScan, thirdScan - secondScan);
+    cases.emplace_back("progressive: a scan left out", withoutScan);
+    QByteArray repeatedScan = progressive;
+    repeatedScan.insert(thirdScan, progressive.mid(secondScan, thirdScan - secondScan));
+    cases.emplace_back("progressive: a scan repeated", repeatedScan);
+    QByteArray badTable = progressive;
+    const qsizetype table = badTable.indexOf(QByteArray("\xFF\xC4", 2), secondScan);
+    ASSERT_GT(table, 0);
+    badTable[table + 5] = char(badTable[table + 5] + 1);
+    cases.emplace_back("progressive: a table between scans miscounted", badTable);
     // Found by fuzzing: chroma terms far beyond what an encoder makes, where libjpeg's vector code
     // saturates.
     QDirIterator findings(QStringLiteral(QM_TEST_DATA_DIR "/fuzz/jpeg_eighth"), QDir::Files);

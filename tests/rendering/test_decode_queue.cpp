@@ -61,6 +61,17 @@ std::vector<std::uint8_t> jpegHead(int marker, int width, int height, std::vecto
     return bytes;
 }
 
+// The same with an EXIF segment giving the orientation, right after SOI.
+std::vector<std::uint8_t> turnedJpegHead(
+    int orientation, int marker, int width, int height, std::vector<int> sampling)
+{
+    std::vector<std::uint8_t> head = jpegHead(marker, width, height, std::move(sampling));
+    const std::vector<std::uint8_t> exif { 0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42,
+        0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, std::uint8_t(orientation), 0, 0, 0, 0, 0, 0 };
+    head.insert(head.begin() + 2, exif.begin(), exif.end());
+    return head;
+}
+
 } // namespace
 
 TEST(DecodeQueueMemory, EstimatesWhatAJpegHoldsWhileDecoding)
@@ -82,8 +93,16 @@ TEST(DecodeQueueMemory, EstimatesWhatAJpegHoldsWhileDecoding)
             kReduced + kTexture + kCoefficients420 },
         { "progressive 4:4:4", jpegHead(0xC2, 4000, 3000, { 0x11, 0x11, 0x11 }),
             kReduced + kTexture + 500LL * 375 * 3 * 128 },
+        // At 1/8 the DC route holds one term a block, whole blocks only of chroma halved both ways.
         { "progressive grey, shrunk 1/8", jpegHead(0xC2, 8000, 6000, { 0x11 }),
-            1000LL * 750 * 3 + kTexture + 1000LL * 750 * 128 },
+            1000LL * 750 * 3 + kTexture + 1000LL * 750 * 2 },
+        { "progressive 4:2:0, shrunk 1/8", jpegHead(0xC2, 8000, 6000, { 0x22, 0x11, 0x11 }),
+            1000LL * 750 * 3 + kTexture + 500LL * 375 * (4 * 2 + 2 * 128) },
+        { "progressive 4:2:2, shrunk 1/8", jpegHead(0xC2, 8000, 6000, { 0x21, 0x11, 0x11 }),
+            1000LL * 750 * 3 + kTexture + 500LL * 750 * (2 + 1 + 1) * 2 },
+        { "progressive, chroma sampled 2x2, shrunk 1/8: libjpeg's",
+            jpegHead(0xC2, 8000, 6000, { 0x22, 0x22, 0x11 }),
+            1000LL * 750 * 3 + kTexture + 500LL * 375 * (4 + 4 + 1) * 128 },
         { "too small to shrink", jpegHead(0xC0, 600, 500, { 0x11, 0x11, 0x11 }), 600LL * 500 * 3 + kTexture },
         { "no JPEG", { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A }, -1 },
         { "scan before any frame header", { 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 0, 0, 0, 0, 0, 0 }, -1 },
@@ -101,6 +120,18 @@ TEST(DecodeQueueMemory, EstimatesWhatAJpegHoldsWhileDecoding)
         EXPECT_EQ(
             QMTextureDecodeQueue::jpegDecodeBytesEstimate(c.head.data(), c.head.size(), 512), c.expected)
             << c.name;
+
+    // Textures of the picture's proportions: 6000 x 4000 becomes 512 x 341, which 1/8 covers, and
+    // so it does when EXIF turns the picture upright; a square texture needs 1/4.
+    constexpr std::int64_t kEighth = 750LL * 500 * 3 + kTexture + 750LL * 500 * 3 * 2;
+    constexpr std::int64_t kQuarter = 1500LL * 1000 * 3 + kTexture + 750LL * 500 * 3 * 128;
+    const std::vector<std::uint8_t> level = jpegHead(0xC2, 6000, 4000, { 0x11, 0x11, 0x11 });
+    const std::vector<std::uint8_t> turned = turnedJpegHead(6, 0xC2, 6000, 4000, { 0x11, 0x11, 0x11 });
+    EXPECT_EQ(QMTextureDecodeQueue::jpegDecodeBytesEstimate(level.data(), level.size(), 512, true), kEighth);
+    EXPECT_EQ(
+        QMTextureDecodeQueue::jpegDecodeBytesEstimate(turned.data(), turned.size(), 512, true), kEighth);
+    EXPECT_EQ(
+        QMTextureDecodeQueue::jpegDecodeBytesEstimate(level.data(), level.size(), 512, false), kQuarter);
 }
 
 class DecodeQueueBudgetTest : public ::testing::Test {
@@ -116,9 +147,11 @@ protected:
             QImageWriter writer(path, "jpeg");
             writer.setProgressiveScanWrite(true);
             ASSERT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
-            m_jobs.push_back({ path, 64 });
+            // At 300 they decode at 1/2, where libjpeg holds every coefficient.
+            m_jobs.push_back({ path, 300 });
         }
-        m_jobBytes = QMTextureDecodeQueue::decodeBytesEstimate(m_jobs.front().path, 64);
+        m_jobBytes = QMTextureDecodeQueue::decodeBytesEstimate(
+            m_jobs.front().path, 300, QMTextureOptions().rectangleTextures);
         ASSERT_GT(m_jobBytes, 640LL * 480 * 2) << "the coefficients of a progressive picture count";
     }
 
