@@ -1,5 +1,5 @@
-// Baseline JPEGs at one eighth: the DC route and libjpeg must agree on every input, whether to
-// give a picture at all and, when they do, on every pixel.
+// JPEGs at one eighth, baseline and progressive: the DC route and libjpeg must agree on every
+// input, whether to give a picture at all and, when they do, on every pixel.
 #include "FuzzSupport.h"
 #include "media/QMImageDecoder.h"
 #include "media/QMJpegDecoder.h"

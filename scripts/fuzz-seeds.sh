@@ -108,6 +108,12 @@ case "$target" in
     vips jpegsave "$work/base.v" "$corpus/420-optimised.jpg" --Q 60 --subsample-mode on --optimize-coding \
       --restart-interval 1
     vips jpegsave "$work/grey.v" "$corpus/grey.jpg" --Q 85
+    # Progressive ones: spectral selection and successive approximation, tables between scans.
+    vips jpegsave "$work/base.v" "$corpus/420-progressive.jpg" --Q 80 --subsample-mode on --interlace
+    vips jpegsave "$work/base.v" "$corpus/420-progressive-restarts.jpg" --Q 70 --subsample-mode on --interlace \
+      --restart-interval 2
+    vips jpegsave "$work/base.v" "$corpus/444-progressive.jpg" --Q 90 --subsample-mode off --interlace
+    vips jpegsave "$work/grey.v" "$corpus/grey-progressive.jpg" --Q 85 --interlace
     ;;
   movie)
     for spec in "mov:mpeg4" "mp4:libx264" "avi:mjpeg" "mpg:mpeg1video"; do
