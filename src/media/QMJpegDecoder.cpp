@@ -86,29 +86,6 @@ struct Scan {
     int spectralStart = 0; // 0 for a DC scan
 };
 
-// Where the entropy-coded data starting at `at` ends: at the first marker that is neither a
-// stuffed zero nor a restart marker. Zero when the data runs off the end.
-std::size_t endOfEntropyData(const Bytes& bytes, std::size_t at)
-{
-    const std::size_t size = bytes.size();
-    while (at < size) {
-        const void* found = std::memchr(bytes.data() + at, 0xFF, size - at);
-        if (!found)
-            return 0;
-        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
-        if (at + 1 >= size)
-            return 0;
-        const std::uint8_t next = bytes[at + 1];
-        if (next == 0xFF)
-            at += 1; // fill byte ahead of a marker
-        else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
-            at += 2;
-        else
-            return at;
-    }
-    return 0;
-}
-
 // Every scan up to EOI, or false when the file is cut short or its segments do not add up.
 bool findScans(const Bytes& bytes, std::vector<Scan>& scans)
 {
@@ -144,7 +121,7 @@ bool findScans(const Bytes& bytes, std::vector<Scan>& scans)
         for (int i = 0; i < scan.componentCount; ++i)
             scan.components[i] = header[1 + 2 * i];
         scan.spectralStart = header[1 + 2 * scan.componentCount];
-        scan.end = endOfEntropyData(bytes, afterSegment);
+        scan.end = QMJpegEighthScale::endOfEntropyData(bytes.data(), bytes.size(), afterSegment);
         if (scan.end == 0)
             return false;
         scans.push_back(scan);
@@ -241,6 +218,21 @@ void keepWhole(QMImage& image, int width, int height)
     image.pixels.resize(image.byteCount());
 }
 
+// A component's sampling and quantisation as libjpeg has read them; false without its table.
+bool readComponent(const jpeg_decompress_struct& info, const jpeg_component_info& component,
+    QMJpegEighthScale::Component& to)
+{
+    to.horizontal = component.h_samp_factor;
+    to.vertical = component.v_samp_factor;
+    if (component.quant_tbl_no < 0 || component.quant_tbl_no >= NUM_QUANT_TBLS)
+        return false;
+    const JQUANT_TBL* quantisation = info.quant_tbl_ptrs[component.quant_tbl_no];
+    if (!quantisation)
+        return false;
+    std::copy(std::begin(quantisation->quantval), std::end(quantisation->quantval), to.quantisation.begin());
+    return true;
+}
+
 // The headers libjpeg has read, for the DC route; false when this file is not one for it.
 bool eighthScaleFrame(jpeg_decompress_struct& info, Bytes& bytes, QMJpegEighthScale::Frame& frame)
 {
@@ -255,19 +247,14 @@ bool eighthScaleFrame(jpeg_decompress_struct& info, Bytes& bytes, QMJpegEighthSc
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& component = info.comp_info[c];
         QMJpegEighthScale::Component& to = frame.components[std::size_t(c)];
-        to.horizontal = component.h_samp_factor;
-        to.vertical = component.v_samp_factor;
-        if (component.quant_tbl_no < 0 || component.quant_tbl_no >= NUM_QUANT_TBLS || component.dc_tbl_no < 0
+        if (!readComponent(info, component, to) || component.dc_tbl_no < 0
             || component.dc_tbl_no >= NUM_HUFF_TBLS || component.ac_tbl_no < 0
             || component.ac_tbl_no >= NUM_HUFF_TBLS)
             return false;
-        const JQUANT_TBL* quantisation = info.quant_tbl_ptrs[component.quant_tbl_no];
         const JHUFF_TBL* dc = info.dc_huff_tbl_ptrs[component.dc_tbl_no];
         const JHUFF_TBL* ac = info.ac_huff_tbl_ptrs[component.ac_tbl_no];
-        if (!quantisation || !dc || !ac) // libjpeg's stand-in tables: its own business
+        if (!dc || !ac) // libjpeg's stand-in tables: its own business
             return false;
-        std::copy(
-            std::begin(quantisation->quantval), std::end(quantisation->quantval), to.quantisation.begin());
         to.dc = { dc->bits, dc->huffval };
         to.ac = { ac->bits, ac->huffval };
     }
@@ -299,16 +286,8 @@ bool progressiveFrame(
     frame.restartInterval = static_cast<int>(info.restart_interval);
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& component = info.comp_info[c];
-        QMJpegEighthScale::Component& to = frame.components[std::size_t(c)];
-        to.horizontal = component.h_samp_factor;
-        to.vertical = component.v_samp_factor;
-        if (component.quant_tbl_no < 0 || component.quant_tbl_no >= NUM_QUANT_TBLS)
+        if (!readComponent(info, component, frame.components[std::size_t(c)]))
             return false;
-        const JQUANT_TBL* quantisation = info.quant_tbl_ptrs[component.quant_tbl_no];
-        if (!quantisation)
-            return false;
-        std::copy(
-            std::begin(quantisation->quantval), std::end(quantisation->quantval), to.quantisation.begin());
         frame.identifiers[std::size_t(c)] = component.component_id;
     }
     for (int t = 0; t < NUM_HUFF_TBLS && t < 4; ++t) {

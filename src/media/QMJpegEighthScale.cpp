@@ -759,28 +759,6 @@ inline bool takeSymbol(BitReader& reader, const Code<kAcLook>& code, int& symbol
     return true;
 }
 
-// Where the entropy data from `at` ends: the offset of the first marker (its 0xFF) that is neither
-// a stuffed zero nor a restart; 0 when the data runs off the end.
-std::size_t endOfScan(const std::uint8_t* data, std::size_t size, std::size_t at)
-{
-    while (at < size) {
-        const void* found = std::memchr(data + at, 0xFF, size - at);
-        if (!found)
-            return 0;
-        at = std::size_t(static_cast<const std::uint8_t*>(found) - data);
-        if (at + 1 >= size)
-            return 0;
-        const std::uint8_t next = data[at + 1];
-        if (next == 0xFF)
-            at += 1;
-        else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
-            at += 2;
-        else
-            return at;
-    }
-    return 0;
-}
-
 // One component's terms as the scans build them up: the DC term of each block, or, for chroma
 // enlarged by the 2x2 transform, whole blocks in zig-zag order.
 struct Terms {
@@ -810,6 +788,26 @@ struct ScanHeader {
 };
 
 } // namespace
+
+std::size_t QMJpegEighthScale::endOfEntropyData(const std::uint8_t* data, std::size_t size, std::size_t at)
+{
+    while (at < size) {
+        const void* found = std::memchr(data + at, 0xFF, size - at);
+        if (!found)
+            return 0;
+        at = std::size_t(static_cast<const std::uint8_t*>(found) - data);
+        if (at + 1 >= size)
+            return 0;
+        const std::uint8_t next = data[at + 1];
+        if (next == 0xFF)
+            at += 1; // fill byte ahead of a marker
+        else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+            at += 2;
+        else
+            return at;
+    }
+    return 0;
+}
 
 bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage& image, Scans& scans)
 {
@@ -944,7 +942,7 @@ bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage
             needed = needed || terms[std::size_t(scan.components[s])].wholeBlocks;
         if (!needed) {
             // Detail finer than 1/8 shows: stepped over unread.
-            at = endOfScan(data, size, begin);
+            at = endOfEntropyData(data, size, begin);
             if (at == 0)
                 return false;
             continue;
@@ -992,7 +990,7 @@ bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage
                                                   : std::int64_t(mcuColumns) * mcuRows;
         const std::int64_t intervals = restartInterval ? (mcus + restartInterval - 1) / restartInterval : 1;
         // The scan's own bytes, to the marker after them.
-        const std::size_t scanEnd = begin < size ? endOfScan(data, size, begin) : 0;
+        const std::size_t scanEnd = begin < size ? endOfEntropyData(data, size, begin) : 0;
         if (scanEnd == 0)
             return false;
         const std::size_t scanBytes = scanEnd + 2 - begin;

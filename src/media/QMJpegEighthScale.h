@@ -67,4 +67,8 @@ public:
         int decoded = 0;
     };
     static bool decodeProgressive(const ProgressiveFrame& frame, QMImage& image, Scans& scans);
+
+    // Where the entropy-coded data starting at `at` ends: at the first marker (its 0xFF) that is
+    // neither a stuffed zero nor a restart marker. Zero when the data runs off the end.
+    static std::size_t endOfEntropyData(const std::uint8_t* data, std::size_t size, std::size_t at);
 };
