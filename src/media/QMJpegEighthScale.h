@@ -1,6 +1,7 @@
 #pragma once
-// Decodes a baseline JPEG straight to one eighth of its size: one pixel per 8x8 luma block, from
-// the DC terms, with the AC terms skipped through multi-symbol tables instead of decoded. Chroma
+// Decodes a JPEG straight to one eighth of its size: one pixel per 8x8 luma block, from the DC
+// terms. Of a baseline file the AC terms are skipped through multi-symbol tables instead of
+// decoded; of a progressive one only the scans that can show are read. Chroma
 // subsampled in both directions is enlarged by the 2x2 reduced inverse transform. The arithmetic
 // is libjpeg's own at this scale, so the pixels equal its decode exactly. Anything this decoder
 // is not sure libjpeg would read without a warning (damaged data, extra bytes, unusual sampling)

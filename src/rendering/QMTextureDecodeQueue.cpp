@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -123,6 +124,7 @@ std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
     const std::uint8_t* data, std::size_t length, int size, bool rectangleTextures)
 {
     int orientation = 1;
+    bool exifSeen = false;
     if (!data || length < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return -1;
     auto be16 = [&](std::size_t at) { return (int(data[at]) << 8) | int(data[at + 1]); };
@@ -145,9 +147,12 @@ std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
         const bool frame
             = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (!frame) {
-            // The texture's proportions follow the picture as EXIF turns it.
-            if (marker == 0xE1 && at + 2 + std::size_t(segment) <= length)
+            // The texture's proportions follow the picture as its first EXIF segment turns it.
+            if (!exifSeen && marker == 0xE1 && segment >= 8 && at + 2 + std::size_t(segment) <= length
+                && std::memcmp(data + at + 4, "Exif\0\0", 6) == 0) {
                 orientation = QMJpegDecoder::orientationFromExif(data + at + 4, std::size_t(segment) - 2);
+                exifSeen = true;
+            }
             at += 2 + std::size_t(segment);
             continue;
         }
