@@ -92,13 +92,9 @@ bool findScans(const Bytes& bytes, std::vector<Scan>& scans)
     const std::size_t size = bytes.size();
     std::size_t at = 2; // after SOI
     for (;;) {
-        if (at + 1 >= size || bytes[at] != 0xFF)
+        std::uint8_t marker = 0;
+        if (!QMJpegEighthScale::markerAt(bytes.data(), size, at, marker))
             return false;
-        while (at + 1 < size && bytes[at + 1] == 0xFF)
-            ++at;
-        if (at + 1 >= size)
-            return false;
-        const std::uint8_t marker = bytes[at + 1];
         if (marker == 0xD9)
             return true;
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8) || at + 4 > size)
@@ -218,6 +214,15 @@ void keepWhole(QMImage& image, int width, int height)
     image.pixels.resize(image.byteCount());
 }
 
+// The frame's size, components and restart interval as libjpeg has read them, for either route.
+template <class Frame> void readFrameHeader(const jpeg_decompress_struct& info, Frame& frame)
+{
+    frame.width = static_cast<int>(info.image_width);
+    frame.height = static_cast<int>(info.image_height);
+    frame.componentCount = info.num_components;
+    frame.restartInterval = static_cast<int>(info.restart_interval);
+}
+
 // A component's sampling and quantisation as libjpeg has read them; false without its table.
 bool readComponent(const jpeg_decompress_struct& info, const jpeg_component_info& component,
     QMJpegEighthScale::Component& to)
@@ -240,10 +245,7 @@ bool eighthScaleFrame(jpeg_decompress_struct& info, Bytes& bytes, QMJpegEighthSc
         || info.comps_in_scan != info.num_components || info.num_components > 3 || info.Ss != 0
         || info.Se != 63 || info.Ah != 0 || info.Al != 0 || !info.src || !info.src->next_input_byte)
         return false;
-    frame.width = static_cast<int>(info.image_width);
-    frame.height = static_cast<int>(info.image_height);
-    frame.componentCount = info.num_components;
-    frame.restartInterval = static_cast<int>(info.restart_interval);
+    readFrameHeader(info, frame);
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& component = info.comp_info[c];
         QMJpegEighthScale::Component& to = frame.components[std::size_t(c)];
@@ -280,10 +282,7 @@ bool progressiveFrame(
     if (!info.progressive_mode || info.arith_code || info.data_precision != 8 || info.num_components > 3
         || info.comps_in_scan < 1 || !info.src || !info.src->next_input_byte)
         return false;
-    frame.width = static_cast<int>(info.image_width);
-    frame.height = static_cast<int>(info.image_height);
-    frame.componentCount = info.num_components;
-    frame.restartInterval = static_cast<int>(info.restart_interval);
+    readFrameHeader(info, frame);
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& component = info.comp_info[c];
         if (!readComponent(info, component, frame.components[std::size_t(c)]))

@@ -789,6 +789,19 @@ struct ScanHeader {
 
 } // namespace
 
+bool QMJpegEighthScale::markerAt(
+    const std::uint8_t* data, std::size_t size, std::size_t& at, std::uint8_t& code)
+{
+    if (at + 1 >= size || data[at] != 0xFF)
+        return false;
+    while (at + 1 < size && data[at + 1] == 0xFF)
+        ++at;
+    if (at + 1 >= size)
+        return false;
+    code = data[at + 1];
+    return true;
+}
+
 std::size_t QMJpegEighthScale::endOfEntropyData(const std::uint8_t* data, std::size_t size, std::size_t at)
 {
     while (at < size) {
@@ -855,14 +868,10 @@ bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage
     const std::size_t size = frame.size;
     std::size_t at = 0;
     for (;;) {
-        // A marker, perhaps after fill bytes; anything else between segments is left to libjpeg.
-        if (at + 1 >= size || data[at] != 0xFF)
+        // A marker; anything else between segments is left to libjpeg.
+        std::uint8_t code = 0;
+        if (!markerAt(data, size, at, code))
             return false;
-        while (at + 1 < size && data[at + 1] == 0xFF)
-            ++at;
-        if (at + 1 >= size)
-            return false;
-        const std::uint8_t code = data[at + 1];
         at += 2;
         if (code == 0xD9)
             break;

@@ -69,6 +69,9 @@ public:
     };
     static bool decodeProgressive(const ProgressiveFrame& frame, QMImage& image, Scans& scans);
 
+    // The marker at `at`, after any fill bytes: `at` then holds its last 0xFF and `code` its code.
+    // False when no marker is there.
+    static bool markerAt(const std::uint8_t* data, std::size_t size, std::size_t& at, std::uint8_t& code);
     // Where the entropy-coded data starting at `at` ends: at the first marker (its 0xFF) that is
     // neither a stuffed zero nor a restart marker. Zero when the data runs off the end.
     static std::size_t endOfEntropyData(const std::uint8_t* data, std::size_t size, std::size_t at);
