@@ -13,4 +13,5 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 elif [ $# -gt 0 ]; then
   cmake -S . -B "$build_dir" "$@"
 fi
-cmake --build "$build_dir" -j "$(nproc)"
+# QM_JOBS limits the parallel compile jobs (several builds sharing one machine).
+cmake --build "$build_dir" -j "${QM_JOBS:-$(nproc)}"
