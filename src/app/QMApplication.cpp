@@ -2,7 +2,7 @@
 
 #include "app/QMStartupChecks.h"
 #include "document/QMCompositionModule.h"
-#include "document/QMSystemLimitations.h"
+#include "app/services/QMSystemLimitations.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SupportPaths.h"

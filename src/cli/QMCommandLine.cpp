@@ -1,4 +1,4 @@
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 
 #include "document/QMDemoProject.h"
 #include "document/QMSceneStateJson.h"
