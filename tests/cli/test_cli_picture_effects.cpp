@@ -4,7 +4,7 @@
 // Tolerance: a pixel matches when every channel is within 10 of the reference; at most 1 % of
 // the pixels (the anti-aliased and filtered edges of the pictures) may differ by more.
 // QM_UPDATE_REFERENCES=1 writes the pictures drawn now as the new references.
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "test_cli_support.h"
 
 #include "geometry/QMCommonMethods.h"
