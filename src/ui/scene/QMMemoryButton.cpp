@@ -1,5 +1,7 @@
 #include "ui/scene/QMMemoryButton.h"
 
+#include "ui/controls/QMShownText.h"
+
 #include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -53,7 +55,7 @@ void QMMemoryButton::setMemoryTitle(const QString& title, const QColor& colour)
     if (title == text() && colour == m_colour)
         return;
     m_colour = colour;
-    setText(title);
+    qmSetShownTitle(*this, QStringLiteral("Graphics memory"), title);
     update();
 }
 

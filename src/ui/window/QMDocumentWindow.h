@@ -151,6 +151,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The library and inspector tabs of a session's document.
@@ -168,6 +169,8 @@ private:
     void showTab(int index);
     void updateTitle();
     void applyWindowState();
+    // The stored upper pane height, once the split view has its real height.
+    void applyUpperHeight();
     void storeWindowState();
     void refreshCameraControls();
     bool askToSaveChanges();
@@ -226,6 +229,7 @@ private:
     QAction* m_shortcutsAction = nullptr;
     QMenu* m_recentMenu = nullptr;
     bool m_closing = false;
+    int m_pendingUpperHeight = -1;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
 };
