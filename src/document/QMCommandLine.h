@@ -71,6 +71,7 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 QMCliSubcommand qmCliFrameSubcommand();
 QMCliSubcommand qmCliRenderSubcommand();
 QMCliSubcommand qmCliJoinSubcommand();
+QMCliSubcommand qmCliMakeSubcommand();
 
 // The one wording of a usage error: "quillmere-cli NAME: PROBLEM", the usage line and where help
 // is; returns the usage exit code.

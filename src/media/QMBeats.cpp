@@ -19,7 +19,7 @@
 namespace {
 
 constexpr quint32 kMagic = 0x514d4254; // "QMBT"
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2; // the method of finding them, too
 constexpr uint_t kWindow = 1024;
 constexpr uint_t kHop = 512;
 // Onsets on a finer grid than the tempo: they are what the beats are placed on.
@@ -74,6 +74,63 @@ double medianInterval(const std::vector<double>& beats)
     return gaps[gaps.size() / 2];
 }
 
+
+// A beat period from the onsets alone: the median gap between neighbouring onsets, doubled or
+// halved into 60 to 180 beats per minute.
+double onsetPeriod(const std::vector<double>& onsets)
+{
+    double period = medianInterval(onsets);
+    if (period <= 0)
+        return 0;
+    while (period < 1.0 / 3)
+        period *= 2;
+    while (period > 1.0)
+        period /= 2;
+    return period;
+}
+
+// Beats for the whole sound. The tracker's own beats are kept where they cover the music; a
+// tracker that did not lock on (sparse or very clean sound, such as bare clicks) is replaced by a
+// grid at the tempo, started on the first onset and pulled onto each onset it meets. Either way
+// every beat then sits on its nearest attack.
+void placeBeats(QMBeats& result, double trackerPeriod)
+{
+    const double interval = medianInterval(result.beats);
+    const double firstOnset = result.onsets.empty() ? 0 : result.onsets.front();
+    const double span = result.duration - firstOnset;
+    const bool locked = interval > 0 && span > 0 && double(result.beats.size()) >= 0.8 * span / interval;
+    if (!locked) {
+        double period = onsetPeriod(result.onsets);
+        if (period <= 0)
+            period = trackerPeriod;
+        result.beats.clear();
+        if (period <= 0 || result.onsets.empty()) {
+            result.tempo = 0;
+            return;
+        }
+        for (double t = firstOnset; t < result.duration; t += period) {
+            t = nearestOnset(result.onsets, t, period / 4).value_or(t);
+            if (result.beats.empty() || t > result.beats.back() + period / 2)
+                result.beats.push_back(t);
+        }
+    } else {
+        // The tracker takes a few beats to lock on: its grid is carried back to the start, only
+        // where the music has an attack near it (a quiet opening gets no beats).
+        std::vector<double> lead;
+        for (double t = result.beats.front() - interval; t > interval / 4; t -= interval) {
+            const std::optional<double> attack = nearestOnset(result.onsets, t, interval / 3);
+            if (!attack)
+                break;
+            lead.push_back(*attack);
+            t = *attack;
+        }
+        result.beats.insert(result.beats.begin(), lead.rbegin(), lead.rend());
+        alignToOnsets(result.beats, result.onsets, interval);
+    }
+    const double aligned = medianInterval(result.beats);
+    result.tempo = aligned > 0 ? 60.0 / aligned : 0;
+}
+
 } // namespace
 
 QMBeats QMBeatDetector::analyseSamples(const float* samples, std::size_t count, int sampleRate)
@@ -121,24 +178,8 @@ QMBeats QMBeatDetector::analyseSamples(const float* samples, std::size_t count, 
                 result.beats.push_back(beat);
         }
     }
-    // The tracker's own tempo follows its latest estimate; the beats it placed tell the whole piece.
-    const double interval = medianInterval(result.beats);
-    // The tracker takes a few beats to lock on: the grid it found is carried back to the start.
-    if (interval > 0 && !result.beats.empty()) {
-        // Only where the music has an attack near the grid: a quiet opening gets no beats.
-        std::vector<double> lead;
-        for (double t = result.beats.front() - interval; t > interval / 4; t -= interval) {
-            const std::optional<double> attack = nearestOnset(result.onsets, t, interval / 3);
-            if (!attack)
-                break;
-            lead.push_back(*attack);
-            t = *attack;
-        }
-        result.beats.insert(result.beats.begin(), lead.rbegin(), lead.rend());
-    }
-    alignToOnsets(result.beats, result.onsets, interval);
-    const double aligned = medianInterval(result.beats);
-    result.tempo = aligned > 0 ? 60.0 / aligned : 0;
+    const double trackerPeriod = aubio_tempo_get_bpm(tempo.get()) > 0 ? 60.0 / aubio_tempo_get_bpm(tempo.get()) : 0;
+    placeBeats(result, trackerPeriod);
     return result;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // The beats and onsets of a piece of music, found once and kept beside its waveform outline.
 //
-// Method: the sound (both channels mixed, 48 kHz) goes through aubio's beat tracker (spectral-flux
-// onset function, autocorrelation tempo estimate and a dynamic-programming beat tracker; windows
-// of 1024 samples every 512) and its onset detector (high-frequency content). Each beat is then
-// moved onto the strongest onset within a third of a beat period around it, where there is one:
-// the tracker places beats on its own grid, which can lag a sharp attack by a few milliseconds.
+// Method: the sound (both channels mixed, 48 kHz) goes through aubio's beat tracker (onset
+// function, autocorrelation tempo estimate and beat tracking; windows of 1024 samples every 512)
+// and its onset detector (spectral flux, windows of 512 every 256). Where the tracker locked on
+// (its beats cover the music) they are kept, carried back to the first attacks it needed to lock
+// on, and each is moved onto the nearest onset within a third of a beat: the tracker places beats
+// on its own grid, which can miss a sharp attack by a few hundredths of a second. Where it did not
+// (very clean or sparse sound, bare clicks), the beats are a grid at the onsets' tempo (their
+// median spacing, brought into 60 to 180 beats per minute), started on the first onset and pulled
+// onto each onset within a quarter of a beat.
 #include <QString>
 
 #include <optional>

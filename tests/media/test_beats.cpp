@@ -28,6 +28,7 @@ double worstDistance(const std::vector<double>& beats, double bpm, double firstB
 struct TempoCase {
     double bpm;
     double firstBeat;
+    clicktrack::Bed bed;
 };
 
 class BeatTempoTest : public ::testing::TestWithParam<TempoCase> { };
@@ -35,7 +36,7 @@ class BeatTempoTest : public ::testing::TestWithParam<TempoCase> { };
 TEST_P(BeatTempoTest, BeatsFallOnTheClicksWithinAFrame)
 {
     const TempoCase c = GetParam();
-    const std::vector<float> music = clicktrack::samples(c.bpm, 30, c.firstBeat);
+    const std::vector<float> music = clicktrack::samples(c.bpm, 30, c.firstBeat, 48000, c.bed);
     const QMBeats beats = QMBeatDetector::analyseSamples(music.data(), music.size(), 48000);
     EXPECT_NEAR(beats.tempo, c.bpm, c.bpm * 0.02);
     EXPECT_NEAR(beats.duration, 30, 1e-9);
@@ -47,7 +48,9 @@ TEST_P(BeatTempoTest, BeatsFallOnTheClicksWithinAFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempi, BeatTempoTest,
-    ::testing::Values(TempoCase { 120, 0.25 }, TempoCase { 90, 0.1 }, TempoCase { 150, 0.6 }));
+    ::testing::Values(TempoCase { 120, 0.25, clicktrack::Bed::Noise }, TempoCase { 90, 0.1, clicktrack::Bed::Noise },
+        TempoCase { 150, 0.6, clicktrack::Bed::Noise }, TempoCase { 120, 0.25, clicktrack::Bed::Silence },
+        TempoCase { 100, 0.4, clicktrack::Bed::Tone }, TempoCase { 72, 0.3, clicktrack::Bed::Silence }));
 
 TEST(BeatDetector, SilenceAndNothingHaveNoBeats)
 {

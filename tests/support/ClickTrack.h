@@ -1,6 +1,6 @@
 #pragma once
-// Music with a known beat for tests: a short decaying 2 kHz click on every beat over quiet noise,
-// 48 kHz mono, written as a 16-bit WAV file.
+// Music with a known beat for tests: a short decaying 2 kHz click on every beat over quiet noise
+// or a steady tone (or nothing), 48 kHz mono, written as a 16-bit WAV file.
 #include <QFile>
 #include <QString>
 
@@ -11,13 +11,17 @@
 
 namespace clicktrack {
 
-inline std::vector<float> samples(double bpm, double seconds, double firstBeat, int rate = 48000)
+enum class Bed { Noise, Tone, Silence };
+
+inline std::vector<float> samples(double bpm, double seconds, double firstBeat, int rate = 48000, Bed bed = Bed::Noise)
 {
     std::vector<float> out(std::size_t(seconds * rate));
     std::mt19937 random(7);
     std::normal_distribution<float> noise(0.0f, 0.01f);
-    for (float& s : out)
-        s = noise(random);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = bed == Bed::Noise ? noise(random)
+            : bed == Bed::Tone     ? float(0.2 * std::sin(2 * M_PI * 220 * double(i) / rate))
+                                   : 0.0f;
     const double period = 60.0 / bpm;
     for (double beat = firstBeat; beat < seconds; beat += period) {
         const std::size_t start = std::size_t(std::lround(beat * rate));
