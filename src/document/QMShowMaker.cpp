@@ -6,6 +6,7 @@
 #include "media/QMPhotoDate.h"
 #include "rendering/QMTexture.h"
 #include "timeline/QMAnimationGroup.h"
+#include "timeline/QMTimeLineView.h"
 
 #include <QCollator>
 #include <QDir>
@@ -52,7 +53,8 @@ Dictionary trackDictionary(const TrackLayout& track)
     }
     return Dictionary { { QStringLiteral("NumberOfLayers"), qint64(track.titles.size()) },
         { QStringLiteral("LayerTypes"), types }, { QStringLiteral("LayerActive"), active },
-        { QStringLiteral("LayerTitles"), QVariant(track.titles).toList() }, { QStringLiteral("Active"), QStringLiteral("YES") } };
+        { QStringLiteral("LayerTitles"), QVariant(track.titles).toList() },
+        { QStringLiteral("Active"), QStringLiteral("YES") } };
 }
 
 class Builder {
@@ -70,7 +72,8 @@ public:
             { QStringLiteral("cols"), cols }, { QStringLiteral("rows"), std::ceil(n / cols) } };
         for (const auto& [name, expression] : style.let) {
             QString why;
-            const std::optional<double> value = QMStyleExpression::evaluate(expression, m_variables, style.define, &why);
+            const std::optional<double> value
+                = QMStyleExpression::evaluate(expression, m_variables, style.define, &why);
             if (!value) {
                 fail(QStringLiteral("\"Let\" %1: %2").arg(name, why));
                 return;
@@ -98,8 +101,8 @@ public:
     QVariantMap item(int type, int track, int layer, int x, int width) const
     {
         const double height = rowHeight(m_tracks[std::size_t(track)], layer) - 1;
-        return QVariantMap { { QStringLiteral("Type"), qint64(type) }, { QStringLiteral("Track"), qint64(track) },
-            { QStringLiteral("Layer"), qint64(layer) },
+        return QVariantMap { { QStringLiteral("Type"), qint64(type) },
+            { QStringLiteral("Track"), qint64(track) }, { QStringLiteral("Layer"), qint64(layer) },
             { QStringLiteral("Frame"),
                 QMStringFromRect(QRectF(x, m_rowY[std::size_t(track)][std::size_t(layer)], width, height)) },
             { QStringLiteral("Locked"), false } };
@@ -147,13 +150,15 @@ private:
     std::optional<double> value(const QString& expression)
     {
         QString why;
-        const std::optional<double> v = QMStyleExpression::evaluate(expression, m_variables, m_style.define, &why);
+        const std::optional<double> v
+            = QMStyleExpression::evaluate(expression, m_variables, m_style.define, &why);
         if (!v)
             fail(why);
         return v;
     }
 
-    void behavior(const QMShowStyleItem& entry, int track, int index, int spanStart, int spanLength, QVariantList& items)
+    void behavior(const QMShowStyleItem& entry, int track, int index, int spanStart, int spanLength,
+        QVariantList& items)
     {
         m_variables[QStringLiteral("i")] = index;
         m_variables[QStringLiteral("start")] = spanStart;
@@ -169,7 +174,8 @@ private:
         const std::optional<double> length = value(entry.length);
         if (!offset || !length)
             return;
-        const int x = std::clamp(spanStart + int(std::lround(*offset)), 0, std::max(0, m_timing.totalFrames - 1));
+        const int x
+            = std::clamp(spanStart + int(std::lround(*offset)), 0, std::max(0, m_timing.totalFrames - 1));
         const int width = std::clamp(int(std::lround(*length)), 1, std::max(1, m_timing.totalFrames - x));
 
         std::unique_ptr<QMBehavior> behavior = QMBehaviorRegistry().create(entry.className);
@@ -191,7 +197,8 @@ private:
                 fail(QStringLiteral("%1 option \"%2\": %3").arg(entry.className, it.key(), why));
                 return;
             }
-            options.insert(it.key(), expanded->isNumber ? QVariant(expanded->number) : QVariant(expanded->text));
+            options.insert(
+                it.key(), expanded->isNumber ? QVariant(expanded->number) : QVariant(expanded->text));
         }
         behavior->initWithDictionary(options);
         // Seize times are relative to the duration; it is set first so adding keeps them.
@@ -203,7 +210,8 @@ private:
             if (!t || !l)
                 return;
             behavior->insertSeizePoint(
-                QMSeizePoint { float(std::clamp(*t, 0.0, 1.0) * width), float(std::clamp(*l, 0.0, 1.0)) }, point++);
+                QMSeizePoint { float(std::clamp(*t, 0.0, 1.0) * width), float(std::clamp(*l, 0.0, 1.0)) },
+                point++);
         }
         m_pending.push_back({ std::move(behavior), track, entry.layer, x, width, int(items.size()) });
         items.append(QVariant()); // filled in by finish()
@@ -218,7 +226,8 @@ public:
         for (Pending& p : m_pending)
             rows[{ p.track, p.layer }].push_back(&p);
         for (auto& [row, list] : rows) {
-            std::stable_sort(list.begin(), list.end(), [](const Pending* a, const Pending* b) { return a->x < b->x; });
+            std::stable_sort(
+                list.begin(), list.end(), [](const Pending* a, const Pending* b) { return a->x < b->x; });
             for (std::size_t k = 1; k < list.size(); ++k) {
                 Pending& before = *list[k - 1];
                 Pending& next = *list[k];
@@ -231,8 +240,8 @@ public:
         for (Pending& p : m_pending) {
             p.width = std::max(1, std::min(p.width, m_timing.totalFrames - p.x));
             p.behavior->setDuration(p.width);
-            const int type
-                = p.behavior->behaviorType() == QMBehaviorTypeContainer ? QMItemTypeContainer : QMItemTypeBehavior;
+            const int type = p.behavior->behaviorType() == QMBehaviorTypeContainer ? QMItemTypeContainer
+                                                                                   : QMItemTypeBehavior;
             QVariantMap d = item(type, p.track, p.layer, p.x, p.width);
             d.insert(QStringLiteral("Behavior"), p.behavior->encodedDictionary());
             items[p.slot] = d;
@@ -269,8 +278,8 @@ double beatAt(const std::vector<int>& beats, double framesPerBeat, std::size_t i
 
 } // namespace
 
-QMShowTiming QMShowMaker::timing(
-    int photos, double secondsPerPhoto, int framesPerSecond, const QMBeats* beats, double styleSecondsPerPhoto)
+QMShowTiming QMShowMaker::timing(int photos, double secondsPerPhoto, int framesPerSecond,
+    const QMBeats* beats, double styleSecondsPerPhoto)
 {
     QMShowTiming timing;
     if (photos < 1 || framesPerSecond < 1)
@@ -312,7 +321,8 @@ QMShowTiming QMShowMaker::timing(
         timing.beatsPerPhoto = k;
         for (std::size_t j = 1; j <= changes; ++j)
             timing.starts[j] = int(std::lround(beatAt(grid, timing.framesPerBeat, j * std::size_t(k) - 1)));
-        timing.totalFrames = int(std::lround(beatAt(grid, timing.framesPerBeat, std::size_t(photos * k) - 1)));
+        timing.totalFrames
+            = int(std::lround(beatAt(grid, timing.framesPerBeat, std::size_t(photos * k) - 1)));
         return timing;
     }
     // Even shares: of the music when fitting it, else of the seconds asked or the style's own.
@@ -332,8 +342,8 @@ std::optional<Dictionary> QMShowMaker::project(
     QString why;
     if (request.photos.isEmpty())
         why = QStringLiteral("there are no photos to make a show of");
-    const QMShowTiming timing = QMShowMaker::timing(
-        int(request.photos.size()), request.secondsPerPhoto, request.framesPerSecond, beats, style.secondsPerPhoto);
+    const QMShowTiming timing = QMShowMaker::timing(int(request.photos.size()), request.secondsPerPhoto,
+        request.framesPerSecond, beats, style.secondsPerPhoto);
     Builder builder(style, timing, int(request.photos.size()), request.framesPerSecond, why);
 
     TrackLayout photos;
@@ -345,18 +355,22 @@ std::optional<Dictionary> QMShowMaker::project(
         photos.shape.push_back(layer.shape);
         photos.active.push_back(layer.active || !layer.shape);
     }
-    const TrackLayout camera { { QStringLiteral("Camera"), QStringLiteral("Camera Move") }, { false, false }, { true, true } };
-    const TrackLayout light { { QStringLiteral("Light 1"), QStringLiteral("Colour"), QStringLiteral("Position") },
+    const TrackLayout camera { { QStringLiteral("Camera"), QStringLiteral("Camera Move") }, { false, false },
+        { true, true } };
+    const TrackLayout light { { QStringLiteral("Light 1"), QStringLiteral("Colour"),
+                                  QStringLiteral("Position") },
         { false, false, false }, { true, true, true } };
     builder.layout({ photos, camera, light });
 
     QVariantList items;
     if (why.isEmpty()) {
-        QVariantMap media = builder.item(QMItemTypeFiles, kPhotoTrack, 0, 0, timing.totalFrames);
+        // Rows of media, camera and light span the timeline, which runs a margin past the mark out.
+        const int width = timing.totalFrames + int(QMTimeLineView::widthMargin);
+        QVariantMap media = builder.item(QMItemTypeFiles, kPhotoTrack, 0, 0, width);
         media.insert(QStringLiteral("MediaFilenames"), QVariant(request.photos).toList());
         items.append(media);
-        items.append(builder.item(QMItemTypeCamera, kCameraTrack, 0, 0, timing.totalFrames));
-        QVariantMap lamp = builder.item(QMItemTypeLight1, kLightTrack, 0, 0, timing.totalFrames);
+        items.append(builder.item(QMItemTypeCamera, kCameraTrack, 0, 0, width));
+        QVariantMap lamp = builder.item(QMItemTypeLight1, kLightTrack, 0, 0, width);
         lamp.insert(QStringLiteral("MediaLightNumber"), qint64(1));
         items.append(lamp);
         builder.behaviors(style.items, kPhotoTrack, items);
@@ -372,19 +386,22 @@ std::optional<Dictionary> QMShowMaker::project(
     }
 
     Dictionary d { { QStringLiteral("FileFormatVersion"), qint64(300) },
-        { QStringLiteral("NumberOfTracks"), qint64(3) }, { QStringLiteral("Track 0"), trackDictionary(photos) },
-        { QStringLiteral("Track 1"), trackDictionary(camera) }, { QStringLiteral("Track 2"), trackDictionary(light) },
-        { QStringLiteral("TextureSize"), qint64(style.textureSize) }, { QStringLiteral("Playhead"), qint64(0) },
-        { QStringLiteral("PerspectiveAngle"), 45.0 },
+        { QStringLiteral("NumberOfTracks"), qint64(3) },
+        { QStringLiteral("Track 0"), trackDictionary(photos) },
+        { QStringLiteral("Track 1"), trackDictionary(camera) },
+        { QStringLiteral("Track 2"), trackDictionary(light) },
+        { QStringLiteral("TextureSize"), qint64(style.textureSize) },
+        { QStringLiteral("Playhead"), qint64(0) }, { QStringLiteral("PerspectiveAngle"), 45.0 },
         { QStringLiteral("CameraPosition"), QMStringFrom3Float(0, 0, 20) },
-        { QStringLiteral("CameraAngle"), QMStringFrom3Float(0, 0, 0) }, { QStringLiteral("MarkIn"), qint64(0) },
-        { QStringLiteral("MarkOut"), qint64(timing.totalFrames) }, { QStringLiteral("RepeatLoopStart"), qint64(-1) },
-        { QStringLiteral("RepeatLoopEnd"), qint64(-1) },
+        { QStringLiteral("CameraAngle"), QMStringFrom3Float(0, 0, 0) },
+        { QStringLiteral("MarkIn"), qint64(0) }, { QStringLiteral("MarkOut"), qint64(timing.totalFrames) },
+        { QStringLiteral("RepeatLoopStart"), qint64(-1) }, { QStringLiteral("RepeatLoopEnd"), qint64(-1) },
         { QStringLiteral("MovieExportSize"),
             QStringLiteral("{%1, %2}").arg(request.exportSize.width()).arg(request.exportSize.height()) },
         { QStringLiteral("Items"), items } };
     if (!request.music.isEmpty()) {
-        d.insert(QStringLiteral("SoundtrackFiles"), QVariantList { QFileInfo(request.music).absoluteFilePath() });
+        d.insert(
+            QStringLiteral("SoundtrackFiles"), QVariantList { QFileInfo(request.music).absoluteFilePath() });
         d.insert(QStringLiteral("SoundtrackStartFrame"), qint64(0));
         d.insert(QStringLiteral("SoundtrackVolume"), 1.0);
         d.insert(QStringLiteral("SoundtrackFadeOut"), 2.0);
@@ -411,8 +428,9 @@ QStringList QMShowMaker::collectMedia(const QStringList& filesOrFolders, QString
         QCollator collator;
         collator.setNumericMode(true);
         QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-        std::sort(entries.begin(), entries.end(),
-            [&](const QFileInfo& a, const QFileInfo& b) { return collator.compare(a.fileName(), b.fileName()) < 0; });
+        std::sort(entries.begin(), entries.end(), [&](const QFileInfo& a, const QFileInfo& b) {
+            return collator.compare(a.fileName(), b.fileName()) < 0;
+        });
         for (const QFileInfo& entry : entries)
             take(entry);
     }
@@ -431,7 +449,8 @@ QStringList QMShowMaker::ordered(QStringList files, Order order)
         std::map<QString, QDateTime> taken;
         for (const QString& file : files)
             taken.emplace(file, qmPhotoDateTaken(file));
-        std::stable_sort(files.begin(), files.end(), [&](const QString& a, const QString& b) { return taken[a] < taken[b]; });
+        std::stable_sort(files.begin(), files.end(),
+            [&](const QString& a, const QString& b) { return taken[a] < taken[b]; });
     }
     return files;
 }

@@ -43,8 +43,8 @@ public:
 
     // The project, or none with the reason (no photos, a class the style names is not known, an
     // expression that does not evaluate).
-    static std::optional<Dictionary> project(
-        const QMShowRequest& request, const QMShowStyle& style, const QMBeats* beats, QString* error = nullptr);
+    static std::optional<Dictionary> project(const QMShowRequest& request, const QMShowStyle& style,
+        const QMBeats* beats, QString* error = nullptr);
 
     enum class Order { AsGiven, Name, DateTaken };
     // Files and the picture and movie files directly inside folders, in the given order; other

@@ -54,10 +54,11 @@ bool readItems(const QJsonObject& root, const QString& key, std::vector<QMShowSt
         item.layer = o.value(QStringLiteral("Layer")).toInt(1);
         const std::optional<QMShowSpan> span = spanNamed(o.value(QStringLiteral("Span")).toString());
         if (item.className.isEmpty() || !span || item.layer < 1) {
-            error = QStringLiteral("item %1 of \"%2\" needs a \"Class\", a \"Layer\" from 1 and a \"Span\" of "
-                                   "show, photo or change")
-                        .arg(index)
-                        .arg(key);
+            error
+                = QStringLiteral("item %1 of \"%2\" needs a \"Class\", a \"Layer\" from 1 and a \"Span\" of "
+                                 "show, photo or change")
+                      .arg(index)
+                      .arg(key);
             return false;
         }
         item.span = *span;
@@ -70,7 +71,9 @@ bool readItems(const QJsonObject& root, const QString& key, std::vector<QMShowSt
         for (const QJsonValue& point : o.value(QStringLiteral("Seize")).toArray()) {
             const QJsonArray pair = point.toArray();
             if (pair.size() != 2) {
-                error = QStringLiteral("item %1 of \"%2\": each seize point is [time, level]").arg(index).arg(key);
+                error = QStringLiteral("item %1 of \"%2\": each seize point is [time, level]")
+                            .arg(index)
+                            .arg(key);
                 return false;
             }
             item.seize.emplace_back(expressionText(pair[0]), expressionText(pair[1]));
@@ -96,7 +99,8 @@ QStringList QMShowStyle::requiredClasses() const
     return classes;
 }
 
-std::optional<QMShowStyle> QMShowStyle::fromJson(const QByteArray& json, const QString& identifier, QString* error)
+std::optional<QMShowStyle> QMShowStyle::fromJson(
+    const QByteArray& json, const QString& identifier, QString* error)
 {
     QString why;
     QJsonParseError parse {};
@@ -116,8 +120,9 @@ std::optional<QMShowStyle> QMShowStyle::fromJson(const QByteArray& json, const Q
         style.order = root.value(QStringLiteral("Order")).toInt(100);
         for (const QJsonValue& entry : root.value(QStringLiteral("Layers")).toArray()) {
             const QJsonObject o = entry.toObject();
-            style.layers.push_back({ o.value(QStringLiteral("Title")).toString(),
-                o.value(QStringLiteral("Shape")).toBool(false), o.value(QStringLiteral("Active")).toBool(true) });
+            style.layers.push_back(
+                { o.value(QStringLiteral("Title")).toString(), o.value(QStringLiteral("Shape")).toBool(false),
+                    o.value(QStringLiteral("Active")).toBool(true) });
         }
         // "Let" is a list of [name, expression] so that later values may use earlier ones.
         for (const QJsonValue& entry : root.value(QStringLiteral("Let")).toArray()) {
@@ -174,7 +179,8 @@ std::vector<QMShowStyle> QMShowStyle::available(QStringList* errors)
     std::map<QString, QMShowStyle> byIdentifier;
     for (const QString& folder : folders()) {
         const QDir dir(folder);
-        for (const QFileInfo& info : dir.entryInfoList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name)) {
+        for (const QFileInfo& info :
+            dir.entryInfoList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name)) {
             QFile file(info.absoluteFilePath());
             QString error;
             std::optional<QMShowStyle> style;
@@ -209,6 +215,7 @@ std::optional<QMShowStyle> QMShowStyle::named(const QString& identifierOrName, Q
         known.append(style.identifier);
     }
     if (error)
-        *error = QStringLiteral("no style \"%1\" (known: %2)").arg(identifierOrName, known.join(QStringLiteral(", ")));
+        *error = QStringLiteral("no style \"%1\" (known: %2)")
+                     .arg(identifierOrName, known.join(QStringLiteral(", ")));
     return std::nullopt;
 }

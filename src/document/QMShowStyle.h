@@ -54,7 +54,8 @@ struct QMShowStyle {
     std::vector<QMShowStyleItem> light; // on the light track: layer 1 colour, 2 position
     QStringList requiredClasses() const;
 
-    static std::optional<QMShowStyle> fromJson(const QByteArray& json, const QString& identifier, QString* error);
+    static std::optional<QMShowStyle> fromJson(
+        const QByteArray& json, const QString& identifier, QString* error);
     // The folders searched, shipped first; later ones replace styles of the same identifier.
     static QStringList folders();
     // Every readable style, by order then name; unreadable files are reported in errors.

@@ -141,7 +141,8 @@ private:
             ++m_at;
         if (m_at < m_text.size() && (m_text[m_at] == QLatin1Char('e') || m_text[m_at] == QLatin1Char('E'))) {
             ++m_at;
-            if (m_at < m_text.size() && (m_text[m_at] == QLatin1Char('-') || m_text[m_at] == QLatin1Char('+')))
+            if (m_at < m_text.size()
+                && (m_text[m_at] == QLatin1Char('-') || m_text[m_at] == QLatin1Char('+')))
                 ++m_at;
             while (m_at < m_text.size() && m_text[m_at].isDigit())
                 ++m_at;
@@ -227,7 +228,8 @@ private:
         QMStyleExpression::Variables inner = m_variables;
         inner[QStringLiteral("k")] = a[0];
         QString error;
-        const std::optional<double> value = Parser(user->second, inner, m_functions, m_depth + 1).parse(error);
+        const std::optional<double> value
+            = Parser(user->second, inner, m_functions, m_depth + 1).parse(error);
         if (!value)
             fail(QStringLiteral("in %1: %2").arg(function, error));
         return value.value_or(0);
@@ -259,8 +261,10 @@ std::optional<QMStyleExpression::Value> QMStyleExpression::expand(
     Value result;
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith(QLatin1String("${")) && trimmed.endsWith(QLatin1Char('}'))
-        && trimmed.indexOf(QLatin1String("${"), 2) < 0 && trimmed.indexOf(QLatin1Char('}')) == trimmed.size() - 1) {
-        const std::optional<double> value = evaluate(trimmed.mid(2, trimmed.size() - 3), variables, functions, error);
+        && trimmed.indexOf(QLatin1String("${"), 2) < 0
+        && trimmed.indexOf(QLatin1Char('}')) == trimmed.size() - 1) {
+        const std::optional<double> value
+            = evaluate(trimmed.mid(2, trimmed.size() - 3), variables, functions, error);
         if (!value)
             return std::nullopt;
         result.isNumber = true;

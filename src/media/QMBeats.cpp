@@ -74,7 +74,6 @@ double medianInterval(const std::vector<double>& beats)
     return gaps[gaps.size() / 2];
 }
 
-
 // A beat period from the onsets alone: the median gap between neighbouring onsets, doubled or
 // halved into 60 to 180 beats per minute.
 double onsetPeriod(const std::vector<double>& onsets)
@@ -178,7 +177,8 @@ QMBeats QMBeatDetector::analyseSamples(const float* samples, std::size_t count, 
                 result.beats.push_back(beat);
         }
     }
-    const double trackerPeriod = aubio_tempo_get_bpm(tempo.get()) > 0 ? 60.0 / aubio_tempo_get_bpm(tempo.get()) : 0;
+    const double trackerPeriod
+        = aubio_tempo_get_bpm(tempo.get()) > 0 ? 60.0 / aubio_tempo_get_bpm(tempo.get()) : 0;
     placeBeats(result, trackerPeriod);
     return result;
 }

@@ -41,10 +41,12 @@ QDateTime exifDate(const QString& path)
         return {};
     }
     QDateTime when;
-    for (const char* field : { "exif-ifd2-DateTimeOriginal", "exif-ifd2-DateTimeDigitized", "exif-ifd0-DateTime" }) {
+    for (const char* field :
+        { "exif-ifd2-DateTimeOriginal", "exif-ifd2-DateTimeDigitized", "exif-ifd0-DateTime" }) {
         const char* text = nullptr;
         if (vips_image_get_typeof(image, field) && vips_image_get_string(image, field, &text) == 0 && text) {
-            when = QDateTime::fromString(QString::fromLatin1(text).left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+            when = QDateTime::fromString(
+                QString::fromLatin1(text).left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
             if (when.isValid())
                 break;
         }

@@ -48,9 +48,10 @@ TEST_P(BeatTempoTest, BeatsFallOnTheClicksWithinAFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempi, BeatTempoTest,
-    ::testing::Values(TempoCase { 120, 0.25, clicktrack::Bed::Noise }, TempoCase { 90, 0.1, clicktrack::Bed::Noise },
-        TempoCase { 150, 0.6, clicktrack::Bed::Noise }, TempoCase { 120, 0.25, clicktrack::Bed::Silence },
-        TempoCase { 100, 0.4, clicktrack::Bed::Tone }, TempoCase { 72, 0.3, clicktrack::Bed::Silence }));
+    ::testing::Values(TempoCase { 120, 0.25, clicktrack::Bed::Noise },
+        TempoCase { 90, 0.1, clicktrack::Bed::Noise }, TempoCase { 150, 0.6, clicktrack::Bed::Noise },
+        TempoCase { 120, 0.25, clicktrack::Bed::Silence }, TempoCase { 100, 0.4, clicktrack::Bed::Tone },
+        TempoCase { 72, 0.3, clicktrack::Bed::Silence }));
 
 TEST(BeatDetector, SilenceAndNothingHaveNoBeats)
 {

@@ -13,7 +13,8 @@ namespace clicktrack {
 
 enum class Bed { Noise, Tone, Silence };
 
-inline std::vector<float> samples(double bpm, double seconds, double firstBeat, int rate = 48000, Bed bed = Bed::Noise)
+inline std::vector<float> samples(
+    double bpm, double seconds, double firstBeat, int rate = 48000, Bed bed = Bed::Noise)
 {
     std::vector<float> out(std::size_t(seconds * rate));
     std::mt19937 random(7);
