@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QPropertyAnimation;
 class QPushButton;
 class QSlider;
@@ -144,12 +145,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The library and inspector tabs of a session's document.
     void installDocumentPanes();
     void replaceTab(int index, QWidget* pane, const QString& title);
+    // One function per menu of the bar, in the bar's order.
     void buildMenus();
+    void buildFileMenu(QMenuBar& bar);
+    void buildRecentMenu(QMenu& file);
+    void buildEditMenu(QMenuBar& bar);
+    void buildControlMenu(QMenuBar& bar);
+    void buildWindowMenu(QMenuBar& bar);
+    void buildHelpMenu(QMenuBar& bar);
     void installEditMenu();
     void observeCompositionResets();
     QImage sceneImage(bool withBackground);
@@ -161,6 +170,8 @@ private:
     void showTab(int index);
     void updateTitle();
     void applyWindowState();
+    // The stored upper pane height, once the split view has its real height.
+    void applyUpperHeight();
     void storeWindowState();
     void refreshCameraControls();
     bool askToSaveChanges();
@@ -217,6 +228,7 @@ private:
     QAction* m_cameraAction = nullptr;
     QMenu* m_recentMenu = nullptr;
     bool m_closing = false;
+    int m_pendingUpperHeight = -1;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
 };

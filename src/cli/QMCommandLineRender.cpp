@@ -1,6 +1,6 @@
 // quillmere-cli render: a project's movie export without a window, through the same export loop
 // as the desktop program, with the progress line on standard error.
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 #include "document/QMExportSettings.h"
 #include "document/QMMovieExport.h"
 #include "foundation/InterruptSignals.h"
@@ -45,10 +45,7 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
     if (!document)
         return QMCliExitFailure;
 
-    QMExportSettings settings = parsed.settings;
-    if (!settings.size.isValid())
-        settings.size = document->document().movieExportSize().toSize();
-    settings.soundtrack = document->document().resolvedSoundtrack();
+    QMExportSettings settings = qmDocumentExportSettings(document->document(), parsed.settings);
     if (!parsed.audio.isEmpty())
         settings.soundtrack.files = QStringList { QFileInfo(parsed.audio).absoluteFilePath() };
     QMTimeLineController& timeline = document->timeLineController();
