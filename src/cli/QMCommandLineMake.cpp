@@ -1,6 +1,6 @@
 // quillmere-cli make: photos (or a folder of them), music and a style become a project, with the
 // changes of photo on the music's beats; `render` then makes the movie.
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 #include "document/QMShowMaker.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/PropertyList.h"
