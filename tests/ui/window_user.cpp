@@ -14,6 +14,7 @@
 #include "support/ScopedTestSettings.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMTimeLineController.h"
+#include "ui/export/QMExportController.h"
 #include "ui/inspector/QMInspectorPane.h"
 #include "ui/preferences/QMPreferences.h"
 #include "ui/preferences/QMPreferencesWindow.h"
@@ -23,6 +24,7 @@
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMDocumentWindow.h"
+#include "ui/window/QMSendToWebPageDialog.h"
 #include "ui/window/QMSplitLimits.h"
 
 #include <QAccessible>
@@ -36,6 +38,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -358,6 +361,29 @@ TEST_F(WindowGLUser, AccessibleTogglesOpenTheirPanelsAndChangingTextIsReadAsShow
         for (const QString& line : label->text().split(QLatin1Char('\n')))
             EXPECT_TRUE(read.contains(line)) << read.toStdString() << " / " << line.toStdString();
     }
+}
+
+// A command reads as the window it opens: its title, then the ellipsis that says more will be asked.
+TEST_F(WindowGLUser, TheExportAndSendCommandsAreTitledAsTheirWindows)
+{
+    QMDocumentWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    auto shown = [](const QAction* action) { return QString(action->text()).remove(QLatin1Char('&')); };
+
+    QString exportTitle;
+    window->setExportDialogueHook([&exportTitle](QMExportFileDialog& panel) {
+        exportTitle = panel.windowTitle();
+        QTimer::singleShot(0, &panel, [&panel] { panel.reject(); });
+    });
+    ASSERT_TRUE(QMDemoProject::build(*window->document()));
+    window->validateMenuItems();
+    ASSERT_TRUE(window->exportAction()->isEnabled());
+    window->exportAction()->trigger();
+    ASSERT_FALSE(exportTitle.isEmpty());
+    EXPECT_EQ(shown(window->exportAction()), exportTitle + QStringLiteral("…"));
+
+    QMSendToWebPageDialog panel;
+    EXPECT_EQ(shown(window->sendProjectAction()), panel.windowTitle() + QStringLiteral("…"));
 }
 
 } // namespace
