@@ -20,6 +20,8 @@
 #include "ui/preferences/QMPreferencesWindow.h"
 #include "ui/scene/QMMemoryButton.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
+#include "ui/timeline/QMLeftTimeLineViewWidget.h"
+#include "ui/timeline/QMTimeLinePane.h"
 #include "ui/timeline/QMTimeLineViewWidget.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
@@ -32,6 +34,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
@@ -76,9 +80,9 @@ protected:
     }
 
     // A window as the program opens one: a new document, or the project at path.
-    QMDocumentWindow* openWindow(const QString& path = {})
+    QMDocumentWindow* openWindow(const QString& path = {}, QMWindowHooks hooks = {})
     {
-        auto* window = new QMDocumentWindow(alerts, progress, {});
+        auto* window = new QMDocumentWindow(alerts, progress, std::move(hooks));
         windows.push_back(window);
         QMSessionDocument::Options options;
         options.view = &window->openGLView();
@@ -384,6 +388,81 @@ TEST_F(WindowGLUser, TheExportAndSendCommandsAreTitledAsTheirWindows)
 
     QMSendToWebPageDialog panel;
     EXPECT_EQ(shown(window->sendProjectAction()), panel.windowTitle() + QStringLiteral("…"));
+}
+
+// The display switches of the View menu turn what they name, in the main view and the drawer's.
+TEST_F(WindowGLUser, TheViewMenuSwitchesWhatTheSceneAndTimelineShow)
+{
+    QMDocumentWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QMDemoProject::build(*window->document()));
+    QMenu* menu = window->viewMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(window->menuBar()->actions().contains(menu->menuAction()));
+    QMTimeLineController& timeline = *window->timeLineController();
+    QMOpenGLView& view = window->openGLView();
+    QMOpenGLView& top = window->topOpenGLView()->view();
+    struct Case {
+        const char* objectName;
+        std::function<bool()> shows;
+    };
+    const Case cases[] = {
+        { "showContainerBoxes",
+            [&] { return timeline.displayBoxBounds() && timeline.boundingBoxesCount() > 0; } },
+        { "showCoordinateSystem", [&] { return view.isDrawCoordSystem(); } },
+        { "showSeizeInfoAtPlayhead", [&] { return timeline.displaySeizeInfoAtPlayhead(); } },
+        { "playMovies", [&] { return !view.isMoviePlaybackDisabled() && !top.isMoviePlaybackDisabled(); } },
+        { "playCompositions",
+            [&] { return !view.isQuartzCompositionDisabled() && !top.isQuartzCompositionDisabled(); } },
+    };
+    for (const Case& c : cases) {
+        QAction* action = menu->findChild<QAction*>(QString::fromLatin1(c.objectName));
+        ASSERT_NE(action, nullptr) << c.objectName;
+        emit menu->aboutToShow();
+        ASSERT_TRUE(action->isCheckable());
+        EXPECT_TRUE(action->isChecked()) << c.objectName << " starts on";
+        EXPECT_TRUE(c.shows()) << c.objectName;
+        action->trigger();
+        EXPECT_FALSE(c.shows()) << c.objectName << " off";
+        emit menu->aboutToShow();
+        EXPECT_FALSE(action->isChecked()) << c.objectName;
+        action->trigger();
+        EXPECT_TRUE(c.shows()) << c.objectName << " on again";
+    }
+
+    // The camera panel's axes switch and the menu show the same state.
+    window->showCamera(true);
+    window->takeCameraValueFromPanel(2, 0);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("showCoordinateSystem"))->isChecked());
+}
+
+// Under the albums of a track's menu the user can have the photo library read again.
+TEST_F(WindowGLUser, TheTrackMenuReadsThePhotoLibraryAgain)
+{
+    int updates = 0;
+    QMWindowHooks hooks;
+    hooks.albumNames = [] { return QStringList { QStringLiteral("Summer"), QStringLiteral("Rome") }; };
+    hooks.updateAlbums = [&updates] { ++updates; };
+    QMDocumentWindow* window = openWindow({}, hooks);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QMDemoProject::build(*window->document()));
+    double y = 0, height = 0;
+    ASSERT_TRUE(window->timeLineController()->leftTimeLineView()->convertTrack(0, 0, y, height));
+    std::unique_ptr<QMenu> menu(
+        window->timeLinePane()->leftTimeLineView()->buildContextMenu(QPointF(10, y + height / 2)));
+    ASSERT_NE(menu, nullptr);
+    QMenu* albums = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == QStringLiteral("Set Media to Album"))
+            albums = action->menu();
+    ASSERT_NE(albums, nullptr);
+    QStringList entries;
+    for (QAction* action : albums->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, QStringList({ "Summer", "Rome", "-", "Update Album List" }));
+    albums->actions().last()->trigger();
+    EXPECT_EQ(updates, 1);
 }
 
 } // namespace
