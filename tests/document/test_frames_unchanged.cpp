@@ -111,11 +111,13 @@ const QStringList kProjects { QStringLiteral("demo.quillmere"), QStringLiteral("
 TEST_F(FramesUnchangedTest, FramesOfTheFrameCommand)
 {
     const QList<QStringList> cases {
-        { QStringLiteral("--frame"), QStringLiteral("0"), QStringLiteral("--size"), QStringLiteral("322x250") },
+        { QStringLiteral("--frame"), QStringLiteral("0"), QStringLiteral("--size"),
+            QStringLiteral("322x250") },
         { QStringLiteral("--frame"), QStringLiteral("45") },
-        { QStringLiteral("--frame"), QStringLiteral("120"), QStringLiteral("--size"), QStringLiteral("200x150") },
-        { QStringLiteral("--frame"), QStringLiteral("210"), QStringLiteral("--size"), QStringLiteral("200x150"),
-            QStringLiteral("--camera"), QStringLiteral("main") },
+        { QStringLiteral("--frame"), QStringLiteral("120"), QStringLiteral("--size"),
+            QStringLiteral("200x150") },
+        { QStringLiteral("--frame"), QStringLiteral("210"), QStringLiteral("--size"),
+            QStringLiteral("200x150"), QStringLiteral("--camera"), QStringLiteral("main") },
     };
     for (const QString& name : kProjects) {
         for (const QStringList& arguments : cases) {
@@ -162,8 +164,8 @@ TEST_F(FramesUnchangedTest, ScenesOfTheStateCommand)
 {
     for (const QString& name : kProjects) {
         for (const char* frame : { "0", "100", "230" }) {
-            const QByteArray json = cli(
-                { QStringLiteral("state"), project(name), QStringLiteral("--frame"), QString::fromLatin1(frame) });
+            const QByteArray json = cli({ QStringLiteral("state"), project(name), QStringLiteral("--frame"),
+                QString::fromLatin1(frame) });
             ASSERT_TRUE(json.startsWith("{\"frame\":")) << json.left(80).toStdString();
             check(QStringLiteral("state %1 --frame %2").arg(name, QString::fromLatin1(frame)), sha256(json));
         }
@@ -192,7 +194,8 @@ TEST_F(FramesUnchangedTest, FramesOfPlayback)
         documentOptions.framesPerSecond = 25;
         documentOptions.view = &view;
         QString error;
-        std::unique_ptr<QMSessionDocument> document = session.openDocument(project(name), documentOptions, error);
+        std::unique_ptr<QMSessionDocument> document
+            = session.openDocument(project(name), documentOptions, error);
         ASSERT_NE(document, nullptr) << error.toStdString();
         QMTimeLineController& timeline = document->timeLineController();
         QMFrameProducer producer(timeline, view);
@@ -210,7 +213,8 @@ TEST_F(FramesUnchangedTest, FramesOfPlayback)
             producer.drawOnScreen(timeline.playhead());
             ASSERT_TRUE(target->readRGBA(pixels));
             target->unbind();
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(pixels.data()), qsizetype(pixels.size())));
+            hash.addData(
+                QByteArrayView(reinterpret_cast<const char*>(pixels.data()), qsizetype(pixels.size())));
         }
         check(QStringLiteral("playback %1 0-250 %2x%3").arg(name).arg(kWidth).arg(kHeight), hash.result());
     }
