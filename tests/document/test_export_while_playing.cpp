@@ -65,11 +65,25 @@ private:
     std::function<void()> m_tick;
 };
 
+// The window's side of a view: the cameras it is told, as its camera panel shows them.
+class CameraRecorder : public QMOpenGLViewDelegate {
+public:
+    void takeCameraValueFrom(QMOpenGLView& view) override
+    {
+        const QMCameraType c = view.camera();
+        cameras.push_back({ c.x, c.y, c.z, c.ax, c.ay, c.az, c.fovy });
+    }
+    void beginDragging(QMOpenGLView&) override { }
+
+    std::vector<std::vector<float>> cameras;
+};
+
 class ExportWhilePlayingTest : public ::testing::Test {
 protected:
     struct Shown {
         std::unique_ptr<QMOpenGLView> view;
         std::unique_ptr<QMSessionDocument> document;
+        std::unique_ptr<CameraRecorder> panel = std::make_unique<CameraRecorder>();
         QMTimeLineController& timeline() { return document->timeLineController(); }
     };
 
@@ -97,6 +111,7 @@ protected:
         EXPECT_NE(shown.document, nullptr) << error.toStdString();
         // The export's aspect, which an export gives the view it starts from.
         shown.view->setExportMovieAspectRatio(float(kWidth) / float(kHeight));
+        shown.view->setDraggingDelegate(shown.panel.get());
         return shown;
     }
 
@@ -104,7 +119,8 @@ protected:
     {
         std::vector<QMImage> frames;
         QMMovieExport exporter(shown.timeline(), *shown.view, &alerts, panel);
-        exporter.setWriterFactory([&frames](const QString&) { return std::make_unique<KeepingWriter>(frames); });
+        exporter.setWriterFactory(
+            [&frames](const QString&) { return std::make_unique<KeepingWriter>(frames); });
         QMExportSettings settings;
         settings.size = QSize(kWidth, kHeight);
         settings.firstFrame = 60;
@@ -144,9 +160,10 @@ protected:
         for (int index = 1; index <= QMSceneState::numLights; ++index) {
             const QMLightType& l = a.light(index);
             const QMLightType& m = b.light(index);
-            const std::vector<float> one { float(l.enabled), l.x, l.y, l.z, l.ax, l.ay, l.az, l.red, l.green, l.blue };
-            const std::vector<float> other { float(m.enabled), m.x, m.y, m.z, m.ax, m.ay, m.az, m.red, m.green,
-                m.blue };
+            const std::vector<float> one { float(l.enabled), l.x, l.y, l.z, l.ax, l.ay, l.az, l.red, l.green,
+                l.blue };
+            const std::vector<float> other { float(m.enabled), m.x, m.y, m.z, m.ax, m.ay, m.az, m.red,
+                m.green, m.blue };
             if (one != other)
                 return ::testing::AssertionFailure() << "light " << index << " differs";
         }
@@ -178,6 +195,8 @@ TEST_F(ExportWhilePlayingTest, AnExportLeavesAStillDocumentsPlayheadAndSceneAsTh
     const QMSceneState scene = shown.view->sceneState();
     const std::vector<uint8_t> before = screen(*shown.view);
     ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(shown.panel->cameras.empty()) << "the camera track moves the camera";
+    shown.panel->cameras.clear();
 
     const std::vector<QMImage> frames = exportFrames(shown, nullptr);
     ASSERT_EQ(frames.size(), 41u);
@@ -186,6 +205,7 @@ TEST_F(ExportWhilePlayingTest, AnExportLeavesAStillDocumentsPlayheadAndSceneAsTh
     EXPECT_EQ(shown.timeline().playhead(), 150);
     EXPECT_TRUE(sameScene(shown.view->sceneState(), scene));
     EXPECT_EQ(screen(*shown.view), before);
+    EXPECT_TRUE(shown.panel->cameras.empty()) << "the window was told of the export's cameras";
 }
 
 TEST_F(ExportWhilePlayingTest, PlaybackGoesOnDuringAnExportAndNeitherDisturbsTheOther)
@@ -216,6 +236,8 @@ TEST_F(ExportWhilePlayingTest, PlaybackGoesOnDuringAnExportAndNeitherDisturbsThe
         EXPECT_EQ(shown->timeline().playhead(), twin.timeline().playhead());
         EXPECT_TRUE(sameScene(shown->view->sceneState(), twin.view->sceneState()));
         EXPECT_EQ(screen(*shown->view), screen(*twin.view));
+        // The camera panel followed the playback alone.
+        EXPECT_EQ(shown->panel->cameras, twin.panel->cameras);
     }
     // And the frames after are the twin's too.
     clock.advance(0.4);
