@@ -1,6 +1,6 @@
 #include "ui/platform/QMInfoPanel.h"
 
-#include "document/QMHelpCommands.h"
+#include "app/services/QMHelpCommands.h"
 #include "ui/controls/QMShownText.h"
 
 #include <QIcon>
