@@ -343,7 +343,7 @@ std::vector<QMCliSubcommand>& subcommandTable()
             { QCommandLineOption(QStringLiteral("frame"), QStringLiteral("the frame"), QStringLiteral("N")),
                 QCommandLineOption(
                     QStringLiteral("fps"), QStringLiteral("the frame rate"), QStringLiteral("25|30")) },
-            runState },
+            runState, true },
         { QStringLiteral("resave"), QStringLiteral("resave PROJECT -o OUT"),
             QStringLiteral("open a project and save it again"),
             QStringLiteral("Opens PROJECT and writes it to OUT in the current file format.\n"),
@@ -548,7 +548,8 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     // pictures' sizes from their headers, at the sizes textures have under the capability check
     // once it ran (before: what Mesa reports).
     const ScopedTexturePictures sizesOnly(false);
-    context.session.loadPluginsAtStartup();
+    if (subcommand->computesFrames)
+        context.session.loadPluginsAtStartup();
 
     // The name is the first positional argument, wherever the options stood.
     QStringList positional = parser.positionalArguments();

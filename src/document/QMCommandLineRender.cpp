@@ -142,5 +142,5 @@ QMCliSubcommand qmCliRenderSubcommand()
         QStringLiteral("export frames off screen into a QuickTime movie"),
         helpText()
             + QStringLiteral("A track whose media could not be loaded fails the run unless --keep-going.\n"),
-        qmRenderOptions() << qmCliKeepGoingOption(), runRender };
+        qmRenderOptions() << qmCliKeepGoingOption(), runRender, true };
 }
