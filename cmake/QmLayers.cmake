@@ -47,8 +47,18 @@ function(qm_add_layer_tests name)
   if(name STREQUAL "document" OR name STREQUAL "ui")
     qm_link_for_modules(qm_tests_${name})
   endif()
-  gtest_discover_tests(qm_tests_${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(name STREQUAL "ui")
+    # The OpenGL window suites need a real X server: each of their tests starts a private Xvfb
+    # (the test main does), so they run, in parallel, wherever the others run.
+    set(x_suites "WindowGL*:LibraryPreviewGL*")
+    gtest_discover_tests(qm_tests_${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${x_suites}"
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(qm_tests_${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${x_suites}"
+                         PROPERTIES ENVIRONMENT "QM_TEST_X_SERVER=1" TIMEOUT 300)
+  else()
+    gtest_discover_tests(qm_tests_${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
 # A program that loads the composition module: it exports its symbols and carries every object of

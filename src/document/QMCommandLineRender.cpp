@@ -45,10 +45,7 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
     if (!document)
         return QMCliExitFailure;
 
-    QMExportSettings settings = parsed.settings;
-    if (!settings.size.isValid())
-        settings.size = document->document().movieExportSize().toSize();
-    settings.soundtrack = document->document().resolvedSoundtrack();
+    QMExportSettings settings = qmDocumentExportSettings(document->document(), parsed.settings);
     if (!parsed.audio.isEmpty())
         settings.soundtrack.files = QStringList { QFileInfo(parsed.audio).absoluteFilePath() };
     QMTimeLineController& timeline = document->timeLineController();

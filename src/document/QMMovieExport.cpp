@@ -1,5 +1,6 @@
 #include "document/QMMovieExport.h"
 
+#include "document/QMDocument.h"
 #include "document/QMFrameProducer.h"
 #include "foundation/AlertPresenter.h"
 #include "media/QMAudioTrack.h"
@@ -194,4 +195,12 @@ QMExportResult qmExportMovie(const QMExportSettings& settings, const QString& pa
 {
     QMMovieExport exporter(timeline, mainView, alerts, progress);
     return exporter.exportQuickTimeMovie(path, settings);
+}
+
+QMExportSettings qmDocumentExportSettings(const QMDocument& document, QMExportSettings chosen)
+{
+    if (!chosen.size.isValid() || chosen.size.isEmpty())
+        chosen.size = document.movieExportSize().toSize();
+    chosen.soundtrack = document.resolvedSoundtrack();
+    return chosen;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class AlertPresenter;
+class QMDocument;
 class QMOpenGLView;
 class QMProgressPanel;
 class QMTimeLineController;
@@ -77,3 +78,7 @@ private:
 QMExportResult qmExportMovie(const QMExportSettings& settings, const QString& path,
     QMTimeLineController& timeline, QMOpenGLView& mainView, AlertPresenter* alerts = nullptr,
     QMProgressPanel* progress = nullptr);
+
+// What a document's export renders, for the dialogue and the command line alike: the chosen
+// settings, the document's export size where none was chosen, and the document's music.
+QMExportSettings qmDocumentExportSettings(const QMDocument& document, QMExportSettings chosen);

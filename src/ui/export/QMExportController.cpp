@@ -72,7 +72,8 @@ std::optional<QMExportResult> QMExportController::exportQuickTimeMovie(QWidget* 
 
 QMExportResult QMExportController::exportToPath(const QString& path, QMExportDialogue& dialogue)
 {
-    const QMExportSettings settings = dialogue.exportSettings();
+    // The same settings as the command line's render: the document's music comes along.
+    const QMExportSettings settings = qmDocumentExportSettings(m_document, dialogue.exportSettings());
     m_document.setMovieExportSize(dialogue.movieExportSize());
     return qmExportMovie(settings, path, m_document.timeLineController(), m_mainView, &m_alerts, &m_progress);
 }
