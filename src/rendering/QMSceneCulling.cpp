@@ -53,7 +53,8 @@ double boundingRadius(const QMOpenGLObject& object, const QMTexture& texture)
         * std::abs(double(d.adjustFactor.width) * d.userFactor.width);
     const double s = std::abs(2.0 * d.adjustFactor.width * d.userFactor.width);
     const double sphere = 0.5 * s
-        * std::max({ 1.0, std::abs(double(d.adjustFactor.height) * d.userFactor.height * texture.heightToWidthRatio()),
+        * std::max({ 1.0,
+            std::abs(double(d.adjustFactor.height) * d.userFactor.height * texture.heightToWidthRatio()),
             std::abs(double(d.adjustFactor.depth) * d.userFactor.depth * texture.depthToWidthRatio()) });
     return std::max(corners + depth, sphere) * 1.01 + 1e-4;
 }
@@ -180,8 +181,8 @@ void QMSceneCulling::collectOccluders(const std::vector<QMOpenGLObject*>& object
         if (clockwise)
             std::reverse(std::begin(o.corners), std::end(o.corners));
         // Convex and more than a few pixels large; a sliver seen edge on covers nothing.
-        if (!std::all_of(std::begin(turns), std::end(turns),
-                [&](double t) { return clockwise ? t < -1.0 : t > 1.0; }))
+        if (!std::all_of(
+                std::begin(turns), std::end(turns), [&](double t) { return clockwise ? t < -1.0 : t > 1.0; }))
             continue;
         const Point& p0 = o.corners[0];
         const Point& p1 = o.corners[1];
@@ -263,5 +264,6 @@ void QMSceneCulling::cull(const std::vector<QMOpenGLObject*>& objects, const dou
             }
         }
     }
-    m_culled = int(std::count_if(m_reasons.begin(), m_reasons.end(), [](Reason r) { return r != Reason::Drawn; }));
+    m_culled
+        = int(std::count_if(m_reasons.begin(), m_reasons.end(), [](Reason r) { return r != Reason::Drawn; }));
 }

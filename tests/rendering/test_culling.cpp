@@ -60,8 +60,8 @@ struct CullCase {
 TEST_F(CullingTest, LeavesOutExactlyWhatCannotShowAndKeepsThePicture)
 {
     const std::vector<CullCase> cases = {
-        { "faded to nothing in front", { { kRed, { 0, 0, 0 } }, { kGreen, { 0, 0, 0.5f }, QMObjectTypeSquare, 0.0f } },
-            { 1 } },
+        { "faded to nothing in front",
+            { { kRed, { 0, 0, 0 } }, { kGreen, { 0, 0, 0.5f }, QMObjectTypeSquare, 0.0f } }, { 1 } },
         { "faded almost to nothing is still drawn",
             { { kRed, { 0, 0, 0 } }, { kGreen, { 0, 0, 0.5f }, QMObjectTypeSquare, 0.01f } }, {} },
         { "behind the camera", { { kRed, { 0, 0, 0 } }, { kBlue, { 0, 0, 8 } } }, { 1 } },
@@ -86,10 +86,11 @@ TEST_F(CullingTest, LeavesOutExactlyWhatCannotShowAndKeepsThePicture)
             { { kRed, { 0, 0, 3 }, QMObjectTypeSquare, 1.0f, false, { 0.3f, 0.2f, 1 } },
                 { kGreen, { 0, 0, -4 } } },
             { 1 } },
-        { "turned camera: off to the side comes into view",
-            { { kRed, { 0, 0, 0 } }, { kBlue, { 5, 0, 2 } } }, {}, -40 },
-        { "lit: faded and covered alike", { { kRed, { 0, 0, 3 } }, { kGreen, { 0, 0, -2 } },
-            { kBlue, { 0, 0, 4 }, QMObjectTypeSquare, 0.0f } },
+        { "turned camera: off to the side comes into view", { { kRed, { 0, 0, 0 } }, { kBlue, { 5, 0, 2 } } },
+            {}, -40 },
+        { "lit: faded and covered alike",
+            { { kRed, { 0, 0, 3 } }, { kGreen, { 0, 0, -2 } },
+                { kBlue, { 0, 0, 4 }, QMObjectTypeSquare, 0.0f } },
             { 1, 2 }, 0, true },
     };
     for (const CullCase& c : cases) {
@@ -127,11 +128,13 @@ TEST_F(CullingTest, DissolveSlideshowDrawsOnlyTheShowingPhotosAndTheSameFrames)
     constexpr int kPhotos = 6;
     constexpr int kHold = 15;
     constexpr int kDissolve = 5;
-    const Rgba colours[kPhotos] = { kRed, kGreen, kBlue, kWhite, { 200, 120, 40, 255 }, { 30, 90, 160, 255 } };
+    const Rgba colours[kPhotos]
+        = { kRed, kGreen, kBlue, kWhite, { 200, 120, 40, 255 }, { 30, 90, 160, 255 } };
     std::vector<QMOpenGLObject*> photos;
     for (int i = 0; i < kPhotos; ++i) {
         // Smaller than the frame, so that the frame's edges stay clear.
-        photos.push_back(picture(texture(64, 48, colours[i], colours[(i + 2) % kPhotos]), { 0, 0, 0.1f * i }));
+        photos.push_back(
+            picture(texture(64, 48, colours[i], colours[(i + 2) % kPhotos]), { 0, 0, 0.1f * i }));
     }
     showObjects(photos);
     QMLightType light {};
