@@ -1,8 +1,8 @@
 #include "app/QMApplication.h"
 
 #include "app/QMStartupChecks.h"
+#include "app/services/QMSystemLimitations.h"
 #include "document/QMCompositionModule.h"
-#include "document/QMSystemLimitations.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SupportPaths.h"

@@ -1,5 +1,7 @@
 #include "ui/scene/QMMemoryButton.h"
 
+#include "ui/controls/QMShownText.h"
+
 QMMemoryButton::QMMemoryButton(QWidget* parent)
     : QToolButton(parent)
 {
@@ -19,7 +21,7 @@ void QMMemoryButton::setMemoryTitle(const QString& title, const QColor& colour)
     if (title == text() && colour == m_colour)
         return;
     m_colour = colour;
-    setText(title);
+    qmSetShownTitle(*this, QStringLiteral("Graphics memory"), title);
     setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(colour.name()));
     repaint();
 }

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPropertyAnimation>
 #include <QSlider>
 #include <QSplitter>
@@ -146,6 +147,7 @@ QMDocumentWindow::QMDocumentWindow(
     connect(m_cameraPanel, &QMCameraPanel::selector3DDidChange, this, &QMDocumentWindow::selector3DDidChange);
     connect(m_cameraPanel, &QMCameraPanel::panelClosed, this, [this] {
         // windowWillClose: the camera button goes off.
+        const QSignalBlocker quiet(m_showCameraButton);
         m_showCameraButton->setChecked(false);
         m_cameraAction->setChecked(false);
     });
@@ -296,8 +298,9 @@ QWidget* QMDocumentWindow::buildScenePane()
         m_playButton->setChecked(isPlaying());
     });
     connect(m_fullScreenButton, &QToolButton::clicked, this, &QMDocumentWindow::playFullScreen);
-    connect(m_showCameraButton, &QToolButton::clicked, this, [this](bool on) { showCamera(on); });
-    connect(m_drawerToggleButton, &QToolButton::clicked, this, [this](bool on) { setDrawerOpen(on); });
+    // Toggled, not clicked: a screen reader's toggle action must do what a click does.
+    connect(m_showCameraButton, &QToolButton::toggled, this, [this](bool on) { showCamera(on); });
+    connect(m_drawerToggleButton, &QToolButton::toggled, this, [this](bool on) { setDrawerOpen(on); });
     connect(m_memoryButton, &QToolButton::clicked, this,
         [this] { openGLView().showOpenGLMemoryDetails(alerts()); });
     connect(m_zoomSlider, &QSlider::valueChanged, this, [this](int value) {
@@ -448,6 +451,7 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
     m_splitView->replaceWidget(1, m_timeLinePane);
     delete m_timeLinePlaceholder;
     m_timeLinePlaceholder = nullptr;
+    connect(m_timeLinePane, &QMTimeLinePaneWidget::itemClicked, this, &QMDocumentWindow::showInspectorTab);
     connect(m_timeLinePane, &QMTimeLinePaneWidget::playbackStateChanged, this, [this](bool playing) {
         m_playButton->setChecked(playing);
         m_playButton->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
@@ -490,9 +494,10 @@ void QMDocumentWindow::applyWindowState()
         resize(state.frame.size().toSize().expandedTo(QSize(640, QMSplitLimits::minimumWindowHeight() + 60)));
         move(state.frame.topLeft().toPoint());
     }
-    const int total = m_splitView->height() > 0 ? m_splitView->height() : height() - 60;
-    const int upper = QMSplitLimits::upperHeightAfterResize(int(state.upperPaneHeight), total);
-    m_splitView->setSizes({ upper, std::max(1, total - upper - m_splitView->handleWidth()) });
+    // Until the window is shown its split view has no height of its own to divide.
+    m_pendingUpperHeight = int(std::lround(state.upperPaneHeight));
+    if (isVisible())
+        applyUpperHeight();
     m_topOpenGLView->view().setCamera(state.topWorkspaceCamera);
     m_leftOpenGLView->view().setCamera(state.leftWorkspaceCamera);
     m_updatingControls = true;
@@ -500,6 +505,24 @@ void QMDocumentWindow::applyWindowState()
     m_leftZoomSlider->setValue(int(state.leftZoomSlider));
     m_perspectiveAngleSlider->setValue(int(std::lround(doc->timeLineController().perspectiveAngle())));
     m_updatingControls = false;
+}
+
+void QMDocumentWindow::applyUpperHeight()
+{
+    if (m_pendingUpperHeight < 0)
+        return;
+    if (QLayout* l = layout())
+        l->activate();
+    const int total = m_splitView->height();
+    const int upper = QMSplitLimits::upperHeightAfterResize(m_pendingUpperHeight, total);
+    m_pendingUpperHeight = -1;
+    m_splitView->setSizes({ upper, std::max(1, total - upper - m_splitView->handleWidth()) });
+}
+
+void QMDocumentWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    applyUpperHeight();
 }
 
 void QMDocumentWindow::storeWindowState()
@@ -580,18 +603,23 @@ void QMDocumentWindow::refreshCameraControls()
 
 void QMDocumentWindow::showCamera(bool on)
 {
-    m_showCameraButton->setChecked(on);
+    {
+        const QSignalBlocker quiet(m_showCameraButton);
+        m_showCameraButton->setChecked(on);
+    }
     m_cameraAction->setChecked(on);
     if (!on) {
-        m_cameraPanel->close();
+        if (m_cameraPanel->isVisible())
+            m_cameraPanel->close();
         return;
     }
     const QPoint buttonOrigin = m_showCameraButton->mapToGlobal(QPoint(0, m_showCameraButton->height()));
     const QMCameraPanelModel::Placement place = m_cameraPanelModel.placementForOpening(
         buttonOrigin.x(), buttonOrigin.y(), m_showCameraButton->width());
     m_cameraPanel->adjustSize();
+    // Its left edge at the button's centre, its top at the button's bottom.
     if (place.move)
-        m_cameraPanel->move(place.x - m_cameraPanel->width(), place.y);
+        m_cameraPanel->move(place.x, place.y);
     QMOpenGLView& view = openGLView();
     m_cameraPanel->showValues(QMCameraPanelModel::valuesForCamera(view.camera(), view.isDrawCoordSystem()));
     m_cameraPanel->show();

@@ -144,6 +144,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The library and inspector tabs of a session's document.
@@ -161,6 +162,8 @@ private:
     void showTab(int index);
     void updateTitle();
     void applyWindowState();
+    // The stored upper pane height, once the split view has its real height.
+    void applyUpperHeight();
     void storeWindowState();
     void refreshCameraControls();
     bool askToSaveChanges();
@@ -217,6 +220,7 @@ private:
     QAction* m_cameraAction = nullptr;
     QMenu* m_recentMenu = nullptr;
     bool m_closing = false;
+    int m_pendingUpperHeight = -1;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
 };

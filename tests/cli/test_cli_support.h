@@ -1,7 +1,7 @@
 #pragma once
 // Runs quillmere-cli through its library entry with both streams captured, and measures the
 // pictures it draws.
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,6 +1,6 @@
 // quillmere-cli render --chunk and join: pieces of the demo joined without encoding again equal
 // one render frame for frame, and pieces that do not belong together are refused with the reason.
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "test_cli_support.h"
 
 #include "../media/test_movie_support.h"

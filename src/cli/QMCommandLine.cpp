@@ -1,7 +1,5 @@
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 
-#include "document/QMDemoProject.h"
-#include "document/QMSceneStateJson.h"
 #include "media/QMMediaLog.h"
 #include "rendering/QMTextureOptions.h"
 
@@ -12,16 +10,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
 const QString kProgram = QStringLiteral("quillmere-cli");
-
-int settingsFramesPerSecond()
-{
-    return qmCliFramesPerSecond();
-}
 
 const QMCliSubcommand* findSubcommand(const QString& name)
 {
@@ -29,13 +21,6 @@ const QMCliSubcommand* findSubcommand(const QString& name)
         if (subcommand.name == name)
             return &subcommand;
     return nullptr;
-}
-
-std::optional<int> parseInteger(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 // --- Global options, taken before or after the subcommand's name ---
@@ -165,6 +150,12 @@ int qmCliUsageError(const QMCliContext& context, const QString& name, const QStr
     return QMCliExitUsage;
 }
 
+QCommandLineOption qmCliOutputOption(const QString& valueName)
+{
+    return QCommandLineOption(
+        { QStringLiteral("o"), QStringLiteral("output") }, QStringLiteral("the file written"), valueName);
+}
+
 QCommandLineOption qmCliKeepGoingOption()
 {
     return QCommandLineOption(
@@ -173,193 +164,13 @@ QCommandLineOption qmCliKeepGoingOption()
 
 namespace {
 
-// --- Subcommands ---
-
-int runState(const QMCliInvocation& invocation, QMCliContext& context)
-{
-    const QCommandLineParser& parser = invocation.parser;
-    if (invocation.positional.size() != 1)
-        return qmCliUsageError(context, QStringLiteral("state"), QStringLiteral("one PROJECT is needed"));
-
-    int framesPerSecond = settingsFramesPerSecond();
-    if (parser.isSet(QStringLiteral("fps"))) {
-        const auto fps = parseInteger(parser.value(QStringLiteral("fps")));
-        if (!fps || (*fps != 25 && *fps != 30))
-            return qmCliUsageError(context, QStringLiteral("state"), QStringLiteral("--fps takes 25 or 30"));
-        framesPerSecond = *fps;
-    }
-    std::optional<int> frame;
-    if (parser.isSet(QStringLiteral("frame"))) {
-        frame = parseInteger(parser.value(QStringLiteral("frame")));
-        if (!frame || *frame < 0)
-            return qmCliUsageError(
-                context, QStringLiteral("state"), QStringLiteral("--frame takes a frame number from 0"));
-    }
-
-    std::unique_ptr<QMSessionDocument> document
-        = qmCliOpenProject(invocation.positional[0], framesPerSecond, context);
-    if (!document)
-        return QMCliExitFailure;
-    if (frame)
-        document->timeLineController().setPlayhead(*frame);
-    const QByteArray json = qmSceneStateJson(document->document(), framesPerSecond);
-    std::fwrite(json.constData(), 1, size_t(json.size()), context.out);
-    std::fflush(context.out);
-    return QMCliExitSuccess;
-}
-
-int runResave(const QMCliInvocation& invocation, QMCliContext& context)
-{
-    if (invocation.positional.size() != 1 || !invocation.parser.isSet(QStringLiteral("o")))
-        return qmCliUsageError(
-            context, QStringLiteral("resave"), QStringLiteral("PROJECT and -o OUT are needed"));
-    std::unique_ptr<QMSessionDocument> document
-        = qmCliOpenProject(invocation.positional[0], settingsFramesPerSecond(), context);
-    if (!document)
-        return QMCliExitFailure;
-    return qmCliWriteProject(document->document(), invocation.parser.value(QStringLiteral("o")), context)
-        ? QMCliExitSuccess
-        : QMCliExitFailure;
-}
-
-QString itemKind(const QMAnimationGroup& item)
-{
-    switch (item.animationType()) {
-    case QMItemTypeContainer:
-        return QStringLiteral("container");
-    case QMItemTypeBehavior:
-        return QStringLiteral("animation");
-    case QMItemTypeIPhotoAlbum:
-        return QStringLiteral("album \"%1\"").arg(item.iPhotoAlbumName());
-    case QMItemTypeFiles:
-        return QStringLiteral("files (%1)").arg(item.mediaFilenames().size());
-    case QMItemTypeDemoPhotos:
-        return QStringLiteral("demo photos (%1)").arg(item.numberOfDemoPhotos());
-    case QMItemTypeTransparentDummy:
-        return QStringLiteral("transparent placeholder");
-    case QMItemTypeCamera:
-        return QStringLiteral("camera");
-    default:
-        if (item.isLightItem())
-            return QStringLiteral("light %1").arg(item.lightNumber());
-        return QStringLiteral("type %1").arg(item.animationType());
-    }
-}
-
-int runInfo(const QMCliInvocation& invocation, QMCliContext& context)
-{
-    if (invocation.positional.size() != 1)
-        return qmCliUsageError(context, QStringLiteral("info"), QStringLiteral("one PROJECT is needed"));
-    std::unique_ptr<QMSessionDocument> session
-        = qmCliOpenProject(invocation.positional[0], settingsFramesPerSecond(), context);
-    if (!session)
-        return QMCliExitFailure;
-    const QMDocument* document = &session->document();
-
-    const QMTimeLineController& timeline = document->timeLineController();
-    const QMLeftTimeLineView& tracks = *timeline.leftTimeLineView();
-    QString text;
-    text += QStringLiteral("Project %1\n").arg(invocation.positional[0]);
-    text += QStringLiteral("Photo size %1, playhead %2, marks %3 to %4, export size %5 x %6\n")
-                .arg(timeline.textureSize())
-                .arg(timeline.playhead())
-                .arg(timeline.markIn())
-                .arg(timeline.markOut())
-                .arg(document->movieExportSize().width())
-                .arg(document->movieExportSize().height());
-    text += QStringLiteral("%1 tracks\n").arg(tracks.numTracks());
-    for (int t = 0; t < tracks.numTracks(); ++t) {
-        text += QStringLiteral("Track %1 \"%2\"%3, %4 layers, %5 objects\n")
-                    .arg(t)
-                    .arg(tracks.titleForTrack(t, 0),
-                        tracks.trackIsVisible(t) ? QString() : QStringLiteral(" (hidden)"))
-                    .arg(tracks.numLayersOfTrack(t))
-                    .arg(tracks.openGLObjectsOfTrack(t).size());
-        for (int layer = 1; layer < tracks.numLayersOfTrack(t); ++layer) {
-            const bool active = (layer < QMMaxLayers) && ((tracks.layerActiveForTrack(t) >> layer) & 1u);
-            text += QStringLiteral("  layer %1 \"%2\": %3%4\n")
-                        .arg(layer)
-                        .arg(tracks.titleForTrack(t, layer),
-                            tracks.isShapeLayer(layer, t) ? QStringLiteral("container layer")
-                                                          : QStringLiteral("animation layer"),
-                            active ? QString() : QStringLiteral(" (inactive)"));
-        }
-    }
-    text += QStringLiteral("%1 items\n").arg(timeline.items().size());
-    for (const auto& item : timeline.items()) {
-        const QRectF frame = item->frame();
-        const int first = static_cast<int>(frame.x());
-        const int length = static_cast<int>(frame.width());
-        text += QStringLiteral("  track %1 layer %2: %3, frames %4 to %5")
-                    .arg(item->track())
-                    .arg(item->layer())
-                    .arg(itemKind(*item))
-                    .arg(first)
-                    .arg(first + length - 1);
-        if (const QMBehavior* behavior = item->behavior())
-            text += QStringLiteral(", \"%1\" (%2)").arg(behavior->title(), behavior->className());
-        if (item->isLocked())
-            text += QStringLiteral(", locked");
-        text += QLatin1Char('\n');
-    }
-    context.print(text);
-    return QMCliExitSuccess;
-}
-
-int runDemo(const QMCliInvocation& invocation, QMCliContext& context)
-{
-    if (!invocation.positional.isEmpty() || !invocation.parser.isSet(QStringLiteral("o")))
-        return qmCliUsageError(context, QStringLiteral("demo"), QStringLiteral("-o OUT.quillmere is needed"));
-    QMSessionDocument::Options options;
-    options.framesPerSecond = settingsFramesPerSecond();
-    std::unique_ptr<QMSessionDocument> document = context.session.newDocument(options);
-    if (!QMDemoProject::build(document->document())) {
-        context.printError(
-            QStringLiteral("%1 demo: the demo project could not be built (are the demo photos there?)")
-                .arg(kProgram));
-        return QMCliExitFailure;
-    }
-    return qmCliWriteProject(document->document(), invocation.parser.value(QStringLiteral("o")), context)
-        ? QMCliExitSuccess
-        : QMCliExitFailure;
-}
-
-QCommandLineOption outputOption(const QString& valueName)
-{
-    return QCommandLineOption(
-        { QStringLiteral("o"), QStringLiteral("output") }, QStringLiteral("the file written"), valueName);
-}
-
 std::vector<QMCliSubcommand>& subcommandTable()
 {
     static std::vector<QMCliSubcommand> table = {
-        { QStringLiteral("state"), QStringLiteral("state PROJECT [--frame N] [--fps 25|30]"),
-            QStringLiteral("print the computed scene at a frame as JSON"),
-            QStringLiteral(
-                "Loads PROJECT as the desktop program does, computes the scene at frame N (default: the\n"
-                "stored playhead) and prints the camera, the lights and every track's objects and\n"
-                "container groups as one JSON document. --fps sets the frame rate (default: the\n"
-                "preference FramesPerSecond).\n"),
-            { QCommandLineOption(QStringLiteral("frame"), QStringLiteral("the frame"), QStringLiteral("N")),
-                QCommandLineOption(
-                    QStringLiteral("fps"), QStringLiteral("the frame rate"), QStringLiteral("25|30")) },
-            runState },
-        { QStringLiteral("resave"), QStringLiteral("resave PROJECT -o OUT"),
-            QStringLiteral("open a project and save it again"),
-            QStringLiteral("Opens PROJECT and writes it to OUT in the current file format.\n"),
-            { outputOption(QStringLiteral("OUT")) }, runResave },
-        { QStringLiteral("info"), QStringLiteral("info PROJECT"),
-            QStringLiteral("summarise a project's tracks and items"),
-            QStringLiteral(
-                "Prints the tracks with their layers and every item with its kind, frames and behavior.\n"),
-            {}, runInfo },
-        { QStringLiteral("demo"), QStringLiteral("demo -o OUT.quillmere"),
-            QStringLiteral("write the built-in demo project"),
-            QStringLiteral(
-                "Writes a demo project of ten seconds on the demo photos: a container with its seize\n"
-                "curve, arrangements, a motion, rotations, shape changes, a camera track and a light "
-                "track.\n"),
-            { outputOption(QStringLiteral("OUT.quillmere")) }, runDemo },
+        qmCliStateSubcommand(),
+        qmCliResaveSubcommand(),
+        qmCliInfoSubcommand(),
+        qmCliDemoSubcommand(),
     };
     return table;
 }

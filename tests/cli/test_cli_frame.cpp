@@ -1,6 +1,6 @@
 // quillmere-cli frame: a frame of the demo project drawn off-screen with the photos on it, the
 // asked or the project's size, the starting camera, and the exit codes of bad arguments.
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "test_cli_support.h"
 
 #include "geometry/QMCommonMethods.h"

@@ -1,4 +1,4 @@
-#include "document/QMHelpCommands.h"
+#include "app/services/QMHelpCommands.h"
 
 #include "foundation/Settings.h"
 #include "foundation/Workspace.h"

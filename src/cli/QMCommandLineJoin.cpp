@@ -1,6 +1,6 @@
 // quillmere-cli join: pieces rendered apart (render --chunk K/N) become one movie without
 // encoding again.
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 #include "media/QMMovieJoin.h"
 
 #include <QCommandLineParser>

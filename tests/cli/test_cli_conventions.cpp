@@ -1,6 +1,6 @@
 // quillmere-cli as its users expect a command-line program to behave: each form with its exit
 // code and what it says where; media paths relative to the project; missing media; progress.
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "test_cli_support.h"
 
 #include "media/QMResources.h"

@@ -1,4 +1,4 @@
-#include "document/QMSystemLimitations.h"
+#include "app/services/QMSystemLimitations.h"
 
 #include "foundation/AlertPresenter.h"
 #include "foundation/Settings.h"

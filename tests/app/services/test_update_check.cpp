@@ -1,4 +1,4 @@
-#include "document/QMUpdateCheck.h"
+#include "app/services/QMUpdateCheck.h"
 
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingWorkspace.h"

@@ -1,9 +1,9 @@
 // quillmere-cli through its library entry: exit codes, alerts on standard error, the demo
 // project and the scene state it prints.
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "test_cli_support.h"
 
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 #include "support/ScopedTestSettings.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // quillmere-cli render: pieces of the demo project as QuickTime movies read back with
 // libavformat, the same picture as the frame command, progress on standard error, exit codes.
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "test_cli_support.h"
 
 #include "../media/test_movie_support.h"

@@ -1,4 +1,4 @@
-#include "document/QMHelpCommands.h"
+#include "app/services/QMHelpCommands.h"
 
 #include "support/RecordingWorkspace.h"
 #include "support/ScopedTestSettings.h"

@@ -67,6 +67,11 @@ const std::vector<QMCliSubcommand>& qmCliSubcommands();
 // Needs a QCoreApplication. Writes everything to out and err.
 int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
+// The subcommands that read or write a project, the first entries of the table.
+QMCliSubcommand qmCliStateSubcommand();
+QMCliSubcommand qmCliResaveSubcommand();
+QMCliSubcommand qmCliInfoSubcommand();
+QMCliSubcommand qmCliDemoSubcommand();
 // The subcommands that draw, added by qmCliMain.
 QMCliSubcommand qmCliFrameSubcommand();
 QMCliSubcommand qmCliRenderSubcommand();
@@ -91,5 +96,7 @@ std::unique_ptr<QMSessionDocument> qmCliOpenProject(const QString& path, int fra
 bool qmCliSetUpDrawing(QMCliContext& context);
 // Writes the document; false (with a message on err) when it could not be written.
 bool qmCliWriteProject(QMDocument& document, const QString& path, const QMCliContext& context);
+// The "-o, --output" option of the subcommands that write one file.
+QCommandLineOption qmCliOutputOption(const QString& valueName);
 // The "--keep-going" option of the drawing subcommands.
 QCommandLineOption qmCliKeepGoingOption();

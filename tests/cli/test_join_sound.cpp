@@ -1,7 +1,7 @@
 // Joining pieces rendered with sound: each AAC piece starts with the encoder's priming samples,
 // which its own edit list hides; joined, the sound must run on without a gap or a repeat at the
 // seams, as long as the frames, like the sound of one render.
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "test_cli_support.h"
 
 #include "../media/test_movie_support.h"

@@ -1,4 +1,4 @@
-#include "document/QMUpdateCheck.h"
+#include "app/services/QMUpdateCheck.h"
 
 #include "foundation/AlertPresenter.h"
 #include "foundation/Settings.h"

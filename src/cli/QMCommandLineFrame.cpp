@@ -1,6 +1,6 @@
 // quillmere-cli frame: one frame of a project drawn off-screen as a movie export draws it, saved
 // as a PNG picture.
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 #include "document/QMExportSettings.h"
 #include "document/QMFrameProducer.h"
 #include "rendering/QMOpenGLView.h"

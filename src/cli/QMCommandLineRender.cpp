@@ -1,6 +1,6 @@
 // quillmere-cli render: a project's movie export without a window, through the same export loop
 // as the desktop program, with the progress line on standard error.
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 #include "document/QMExportSettings.h"
 #include "document/QMMovieExport.h"
 #include "foundation/InterruptSignals.h"

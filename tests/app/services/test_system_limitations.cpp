@@ -1,4 +1,4 @@
-#include "document/QMSystemLimitations.h"
+#include "app/services/QMSystemLimitations.h"
 
 #include "rendering/QMOpenGLFeatures.h"
 #include "support/RecordingAlertPresenter.h"
