@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QPropertyAnimation;
 class QPushButton;
 class QSlider;
@@ -150,7 +151,14 @@ private:
     // The library and inspector tabs of a session's document.
     void installDocumentPanes();
     void replaceTab(int index, QWidget* pane, const QString& title);
+    // One function per menu of the bar, in the bar's order.
     void buildMenus();
+    void buildFileMenu(QMenuBar& bar);
+    void buildRecentMenu(QMenu& file);
+    void buildEditMenu(QMenuBar& bar);
+    void buildControlMenu(QMenuBar& bar);
+    void buildWindowMenu(QMenuBar& bar);
+    void buildHelpMenu(QMenuBar& bar);
     void installEditMenu();
     void observeCompositionResets();
     QImage sceneImage(bool withBackground);
