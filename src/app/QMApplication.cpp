@@ -11,6 +11,7 @@
 #include "rendering/GLServicesQt.h"
 #include "rendering/QMOpenGLFeatures.h"
 #include "timeline/QMTimeLineView.h"
+#include "ui/platform/QMDesktopPalette.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMDocumentWindow.h"
 
@@ -56,6 +57,7 @@ QMApplication::QMApplication(int& argc, char** argv)
     setApplicationDisplayName(QStringLiteral("Quillmere"));
     setDesktopFileName(QStringLiteral("quillmere"));
     setQuitOnLastWindowClosed(true);
+    QMDesktopPalette::apply(*this);
     m_pasteboard = std::make_unique<QMClipboardPasteboard>();
 }
 

@@ -22,6 +22,7 @@
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMSplitLimits.h"
+#include "ui/window/QMWindowKeys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -114,6 +115,7 @@ QMDocumentWindow::QMDocumentWindow(
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(QStringLiteral("Document window"));
     setFocusPolicy(Qt::StrongFocus);
+    new QMWindowKeys(*this, [this] { return timeLineController(); });
 
     m_splitView = new QSplitter(Qt::Vertical, this);
     m_splitView->setAccessibleName(QStringLiteral("Split view"));
@@ -548,6 +550,13 @@ void QMDocumentWindow::splitterMoved(int position)
     if (constrained != position)
         m_splitView->setSizes(
             { constrained, m_splitView->height() - constrained - m_splitView->handleWidth() });
+}
+
+void QMDocumentWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_windowFullScreenAction)
+        m_windowFullScreenAction->setChecked(isFullScreen());
 }
 
 void QMDocumentWindow::resizeEvent(QResizeEvent* event)

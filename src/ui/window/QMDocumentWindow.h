@@ -101,6 +101,12 @@ public:
     void play();
     bool isPlaying() const;
     void playFullScreen();
+    // The window itself on the whole screen, or back (F11).
+    void toggleWindowFullScreen();
+    QAction* windowFullScreenAction() const { return m_windowFullScreenAction; }
+    // Help › Keyboard Shortcuts: every key of the menus and of the timeline.
+    void showKeyboardShortcuts();
+    QAction* keyboardShortcutsAction() const { return m_shortcutsAction; }
     // What the main view draws its frames through while a document is shown.
     QMFrameProducer* frameProducer() const { return m_frameProducer.get(); }
 
@@ -145,6 +151,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -226,6 +233,8 @@ private:
     QAction* m_playAction = nullptr;
     QAction* m_drawerAction = nullptr;
     QAction* m_cameraAction = nullptr;
+    QAction* m_windowFullScreenAction = nullptr;
+    QAction* m_shortcutsAction = nullptr;
     QMenu* m_recentMenu = nullptr;
     bool m_closing = false;
     int m_pendingUpperHeight = -1;

@@ -13,6 +13,7 @@
 #include "ui/timeline/QMTimeLineEditActions.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
+#include "ui/window/QMKeyboardShortcutsDialog.h"
 #include "ui/window/QMSendToWebPageDialog.h"
 
 #include <QAction>
@@ -208,6 +209,10 @@ void QMDocumentWindow::buildWindowMenu(QMenuBar& bar)
         &QAction::triggered, this, &QMDocumentWindow::showAnimationTab);
     connect(menuAction(window, QStringLiteral("Inspector"), QKeySequence(Qt::CTRL | Qt::Key_3)),
         &QAction::triggered, this, &QMDocumentWindow::showInspectorTab);
+    window->addSeparator();
+    m_windowFullScreenAction = menuAction(window, QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11));
+    m_windowFullScreenAction->setCheckable(true);
+    connect(m_windowFullScreenAction, &QAction::triggered, this, &QMDocumentWindow::toggleWindowFullScreen);
 }
 
 // Filled each time it opens by the application (its chapters, feedback, web library).
@@ -219,9 +224,29 @@ void QMDocumentWindow::buildHelpMenu(QMenuBar& bar)
         help->clear();
         if (m_hooks.fillHelpMenu)
             m_hooks.fillHelpMenu(*help);
-        if (help->isEmpty())
-            help->addAction(QStringLiteral("No help installed"))->setEnabled(false);
+        help->addSeparator();
+        help->addAction(m_shortcutsAction);
     });
+    // Kept by the window, so its keys work before the Help menu was ever opened.
+    m_shortcutsAction = new QAction(QStringLiteral("&Keyboard Shortcuts"), this);
+    m_shortcutsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Question));
+    addAction(m_shortcutsAction);
+    connect(m_shortcutsAction, &QAction::triggered, this, &QMDocumentWindow::showKeyboardShortcuts);
+    help->addAction(m_shortcutsAction);
+}
+
+void QMDocumentWindow::toggleWindowFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void QMDocumentWindow::showKeyboardShortcuts()
+{
+    QMKeyboardShortcutsDialog dialog(*menuBar(), this);
+    dialog.exec();
 }
 
 void QMDocumentWindow::validateMenuItems()
