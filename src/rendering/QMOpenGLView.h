@@ -6,8 +6,8 @@
 #include "rendering/QMFrameCapture.h"
 #include "rendering/QMOpenGLFeatures.h"
 #include "rendering/QMSceneCulling.h"
-#include "timeline/QMLeftTimeLineView.h"
-#include "timeline/QMSceneView.h"
+#include "show/QMContainerBoundingBox.h"
+#include "show/QMSceneView.h"
 
 #include <QColor>
 #include <QPointF>
