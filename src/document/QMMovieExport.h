@@ -27,6 +27,17 @@ enum class QMExportStatus {
     WriteFailed, // a writer step failed: the alert was shown, the movie holds what was written
 };
 
+// Where an export's time went: seconds of the whole loop and of each stage, summed over the frames.
+// Conversion and encoding run behind the drawing, so the stages may add up to more than the whole.
+struct QMExportStageTimes {
+    double total = 0;
+    double draw = 0; // the engine and handing the drawing over to the renderer
+    double readBack = 0; // waiting for the drawing and reading its pixels
+    double handOver = 0; // waiting for room in the writer's queue
+    double convert = 0;
+    double encode = 0;
+};
+
 struct QMExportResult {
     QMExportStatus status = QMExportStatus::Finished;
     int firstFrame = 0;
@@ -35,6 +46,7 @@ struct QMExportResult {
     QString error; // the failed writer step and its reason
     QStringList soundMissing; // sound files that could not be read
     QString soundError; // why the movie is silent although it has a soundtrack
+    QMExportStageTimes stages;
 };
 
 // Makes the writer of a movie file; none when the file cannot be created.
@@ -53,6 +65,9 @@ public:
         const QMTimeLineController& timeline, const QMExportSettings& settings);
     // "~" for the home folder, as the alert shows the path.
     static QString abbreviatedPath(const QString& path);
+    // The alert's text when the movie file cannot be created, for the writer's `reason` ("it is
+    // a folder", "Read-only file system", ...; empty when unknown).
+    static QString cannotCreateMessage(const QString& path, const QString& reason);
 
     // The QuickTime writer unless another is given.
     void setWriterFactory(QMMovieWriterFactory factory) { m_writerFactory = std::move(factory); }
@@ -64,7 +79,9 @@ public:
 
 private:
     void addSoundtrack(const QString& path, const QMExportSettings& settings, QMExportResult& result);
-    QMExportResult writeFailed(QMExportResult result, const QString& path, const QString& error);
+    // `movieLeft`: the movie of the frames written so far was completed at the path.
+    QMExportResult writeFailed(
+        QMExportResult result, const QString& path, const QString& error, bool movieLeft);
 
     QMTimeLineController& m_timeline;
     QMOpenGLView& m_mainView;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +59,13 @@ AVPixelFormat supportedPixelFormat(const AVCodec* codec, AVPixelFormat wanted)
     return codec->pix_fmts[0];
 }
 
+QString averrorText(int error)
+{
+    char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, reason, sizeof reason);
+    return QString::fromLocal8Bit(reason);
+}
+
 // Colour conversion takes about as long as encoding a frame: a few threads keep up with one
 // encoder while leaving the cores to it and to drawing.
 int converterThreads()
@@ -71,13 +79,19 @@ QByteArray fileUrl(const QString& path)
 }
 } // namespace
 
-std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& path, Container container)
+std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(
+    const QString& path, Container container, QString* reason)
 {
     // The movie grows in a file beside the target and replaces it only when it is whole, so an
     // existing movie stays until then.
     const QFileInfo target(path);
-    if (path.isEmpty() || !AtomicFile::refusalForOutputPath(path).isEmpty())
+    if (path.isEmpty())
         return nullptr;
+    if (const QString refusal = AtomicFile::refusalForOutputPath(path); !refusal.isEmpty()) {
+        if (reason)
+            *reason = refusal;
+        return nullptr;
+    }
     const QString writePath = target.dir().filePath(
         QStringLiteral(".%1.%2.partial").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
     const QByteArray url = fileUrl(writePath);
@@ -87,8 +101,11 @@ std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& p
     if (!movie)
         return nullptr;
     AVFormatContext* context = movie.get();
-    if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
+    if (const int opened = avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE); opened < 0) {
+        if (reason)
+            *reason = averrorText(opened);
         return nullptr;
+    }
     InterruptSignals::setFileRemovedIfKilled(QFile::encodeName(writePath).constData());
 
     std::unique_ptr<QMQuickTimeCoder> coder(new QMQuickTimeCoder);
@@ -375,6 +392,11 @@ int QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
     return 0;
 }
 
+QMMovieWriterStageTimes QMQuickTimeCoder::stageTimes() const
+{
+    return { double(m_convertNanoseconds.load()) * 1e-9, double(m_encodeNanoseconds.load()) * 1e-9 };
+}
+
 void QMQuickTimeCoder::convertFrames()
 {
     qmff::ScaleContextPtr scale; // this thread's own
@@ -387,7 +409,11 @@ void QMQuickTimeCoder::convertFrames()
         slot.state = Slot::State::Converting;
         const bool skip = m_pipelineError != 0;
         lock.unlock();
+        const auto started = std::chrono::steady_clock::now();
         const bool converted = skip || convert(slot, scale);
+        m_convertNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - started)
+                                    .count();
         if (!converted) {
             const int error = fail("CompressImage error", AVERROR(ENOMEM));
             lock.lock();
@@ -463,8 +489,12 @@ void QMQuickTimeCoder::encodeFrames()
         lock.unlock();
         int result = 0;
         if (!skip) {
+            const auto started = std::chrono::steady_clock::now();
             result = avcodec_send_frame(m_encoder.get(), slot.picture.get());
             result = result < 0 ? fail("CompressImage error", result) : writePackets("CompressImage error");
+            m_encodeNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now() - started)
+                                       .count();
         }
         lock.lock();
         if (result != 0 && m_pipelineError == 0)
@@ -506,11 +536,16 @@ int QMQuickTimeCoder::closeVideoTrack()
     // A failure behind the caller that no frame reported yet is closing's to report.
     int result = m_pipelineError;
     if (m_compressedData && result == 0) {
+        // The frames the encoder still holds are encoding time too.
+        const auto started = std::chrono::steady_clock::now();
         const int sent = avcodec_send_frame(m_encoder.get(), nullptr);
         if (sent < 0)
             result = fail("EndMediaEdits error", sent);
         else
             result = writePackets("EndMediaEdits error");
+        m_encodeNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - started)
+                                   .count();
     }
     if (m_headerWritten) {
         const int flushed = av_interleaved_write_frame(m_movie.get(), nullptr);
