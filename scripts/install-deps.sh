@@ -10,7 +10,7 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri mesa-utils
   libplist-dev libvips-dev libvips-tools libjpeg62-turbo-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg parallel
-  xvfb xauth xdg-utils clang-format shared-mime-info libglib2.0-bin xdotool imagemagick
+  xvfb xauth xdg-utils clang-format shared-mime-info libglib2.0-bin xdotool imagemagick desktop-file-utils
   dbus-daemon
   clang libclang-rt-14-dev
   lomiri-wallpapers-16.04

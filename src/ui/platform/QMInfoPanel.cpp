@@ -1,6 +1,7 @@
 #include "ui/platform/QMInfoPanel.h"
 
 #include "document/QMHelpCommands.h"
+#include "ui/platform/QMScreenFit.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -11,6 +12,7 @@ QMInfoPanel::QMInfoPanel(QWidget* parent)
 {
     setWindowTitle(tr("About Quillmere"));
     setAccessibleName(windowTitle());
+    qmCloseWithEscape(*this);
     auto* icon = new QLabel(this);
     icon->setAccessibleName(tr("Quillmere icon"));
     icon->setPixmap(QIcon::fromTheme(QStringLiteral("quillmere")).pixmap(96, 96));
@@ -42,6 +44,7 @@ void QMInfoPanel::showInfoPanel(double version)
 {
     m_version->setText(QMHelpCommands::infoPanelVersionText(version));
     show();
+    qmKeepOnScreen(*this);
     raise();
     activateWindow();
 }

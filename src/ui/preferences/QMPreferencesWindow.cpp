@@ -1,5 +1,7 @@
 #include "ui/preferences/QMPreferencesWindow.h"
 
+#include "ui/platform/QMScreenFit.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -36,6 +38,7 @@ QMPreferencesWindow::QMPreferencesWindow(QMPreferences& preferences, QWidget* pa
 {
     setWindowTitle(tr("Preferences"));
     setAccessibleName(tr("Preferences"));
+    qmCloseWithEscape(*this);
 
     auto* general = new QGroupBox(tr("General"), this);
     general->setAccessibleName(general->title());
@@ -119,6 +122,7 @@ void QMPreferencesWindow::showPreferences()
     m_preferences.showPreferences();
     refresh();
     show();
+    qmKeepOnScreen(*this);
     raise();
     activateWindow();
 }

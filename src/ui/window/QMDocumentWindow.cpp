@@ -1,5 +1,6 @@
 #include "ui/window/QMDocumentWindow.h"
 
+#include "document/QMAutosave.h"
 #include "document/QMBehaviorPreview.h"
 #include "document/QMDocument.h"
 #include "document/QMFrameProducer.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/QMTabViewController.h"
 #include "ui/inspector/QMInspectorPane.h"
 #include "ui/library/QMBehaviorLibraryPane.h"
+#include "ui/platform/QMScreenFit.h"
 #include "ui/scene/QMMemoryButton.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/timeline/QMKeyTranslation.h"
@@ -28,10 +30,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,6 +161,9 @@ QMDocumentWindow::QMDocumentWindow(
 
 QMDocumentWindow::~QMDocumentWindow()
 {
+    // A window that goes away is no crash: nothing of it is left to recover.
+    if (m_autosave)
+        m_autosave->remove();
     if (QMSessionDocument* sessionDocument = m_handle ? m_handle->sessionDocument() : nullptr)
         sessionDocument->notificationCenter().removeObserver(this);
     if (QMDocument* d = document()) {
@@ -477,7 +484,37 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
     refreshCameraControls();
     validateMenuItems();
     updateTitle();
+    // Unsaved changes go to the autosave every interval, never to the user's file.
+    m_autosave = std::make_unique<QMAutosave>();
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setInterval(QMAutosave::intervalSeconds() * 1000);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &QMDocumentWindow::autosaveNow);
+    m_autosaveTimer->start();
     setFocus();
+}
+
+void QMDocumentWindow::autosaveNow()
+{
+    QMDocument* d = document();
+    if (!d || !m_autosave)
+        return;
+    if (d->isDocumentEdited())
+        m_autosave->saveIfChanged(*d, m_filePath);
+    else if (m_autosave->exists())
+        m_autosave->remove();
+}
+
+void QMDocumentWindow::adoptRecoveredDocument(const QString& originalPath)
+{
+    QMDocument* d = document();
+    if (!d)
+        return;
+    m_filePath = originalPath;
+    d->setFileName(originalPath);
+    d->undoManager().markEdited();
+    autosaveNow();
+    validateMenuItems();
+    updateTitle();
 }
 
 void QMDocumentWindow::applyWindowState()
@@ -486,13 +523,36 @@ void QMDocumentWindow::applyWindowState()
     if (!doc)
         return;
     const QMDocumentWindowState& state = doc->windowState();
-    if (!m_filePath.isEmpty() && state.frame.isValid()) {
+    // Where the last window was; a project keeps the size it stores.
+    const Settings& settings = Settings::standardSettings();
+    const QByteArray remembered
+        = settings.objectForKey(QString::fromLatin1(kWindowGeometryKey)).toByteArray();
+    const bool restored = !remembered.isEmpty() && restoreGeometry(remembered);
+    if (!restored && screen())
+        setGeometry(qmFirstWindowFrame(screen()->availableGeometry(), minimumSizeHint()));
+    const bool project = !m_filePath.isEmpty() && state.frame.isValid();
+    if (project) {
+        showNormal();
         resize(state.frame.size().toSize().expandedTo(QSize(640, QMSplitLimits::minimumWindowHeight() + 60)));
-        move(state.frame.topLeft().toPoint());
     }
-    const int total = m_splitView->height() > 0 ? m_splitView->height() : height() - 60;
-    const int upper = QMSplitLimits::upperHeightAfterResize(int(state.upperPaneHeight), total);
+    qmKeepOnScreen(*this);
+    const int total = m_splitView->height() > 0 && !project ? m_splitView->height() : height() - 60;
+    int wantedUpper = int(state.upperPaneHeight);
+    if (!project && settings.integerForKey(QString::fromLatin1(kUpperPaneKey)) > 0)
+        wantedUpper = int(settings.integerForKey(QString::fromLatin1(kUpperPaneKey)));
+    if (const int tabs = int(settings.integerForKey(QString::fromLatin1(kTabWidthKey))); tabs > 0) {
+        QList<int> sizes = m_upperSplit->sizes();
+        if (sizes.size() == 3) {
+            sizes[1] = std::max(1, sizes[0] + sizes[1] - tabs);
+            sizes[0] = tabs;
+            m_upperSplit->setSizes(sizes);
+        }
+    }
+    const int upper = QMSplitLimits::upperHeightAfterResize(wantedUpper, total);
     m_splitView->setSizes({ upper, std::max(1, total - upper - m_splitView->handleWidth()) });
+    // A splitter not shown yet shares out its first real height by proportion: the place is set
+    // again once the window is laid out.
+    m_pendingUpperHeight = isVisible() ? 0 : wantedUpper;
     m_topOpenGLView->view().setCamera(state.topWorkspaceCamera);
     m_leftOpenGLView->view().setCamera(state.leftWorkspaceCamera);
     m_updatingControls = true;
@@ -519,12 +579,32 @@ void QMDocumentWindow::storeWindowState()
     state.leftZoomSlider = m_leftZoomSlider->value();
 }
 
+void QMDocumentWindow::rememberWindowState() const
+{
+    Settings& settings = Settings::standardSettings();
+    settings.setObject(saveGeometry(), QString::fromLatin1(kWindowGeometryKey));
+    settings.setInteger(m_splitView->sizes().value(0), QString::fromLatin1(kUpperPaneKey));
+    settings.setInteger(m_upperSplit->sizes().value(0), QString::fromLatin1(kTabWidthKey));
+    settings.synchronize();
+}
+
 void QMDocumentWindow::splitterMoved(int position)
 {
     const int constrained = QMSplitLimits::constrainedPosition(position, m_splitView->height());
     if (constrained != position)
         m_splitView->setSizes(
             { constrained, m_splitView->height() - constrained - m_splitView->handleWidth() });
+}
+
+void QMDocumentWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_pendingUpperHeight <= 0)
+        return;
+    const int total = m_splitView->height();
+    const int upper = QMSplitLimits::upperHeightAfterResize(m_pendingUpperHeight, total);
+    m_splitView->setSizes({ upper, std::max(1, total - upper - m_splitView->handleWidth()) });
+    m_pendingUpperHeight = 0;
 }
 
 void QMDocumentWindow::resizeEvent(QResizeEvent* event)
@@ -595,6 +675,7 @@ void QMDocumentWindow::showCamera(bool on)
     QMOpenGLView& view = openGLView();
     m_cameraPanel->showValues(QMCameraPanelModel::valuesForCamera(view.camera(), view.isDrawCoordSystem()));
     m_cameraPanel->show();
+    qmKeepOnScreen(*m_cameraPanel);
     m_cameraPanel->raise();
 }
 
