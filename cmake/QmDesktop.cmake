@@ -33,7 +33,7 @@ add_custom_target(qm_desktop_resources ALL
   DEPENDS ${QM_MANUAL_PDFS} "${QM_ICON_DIR}/hicolor/scalable/apps/quillmere.svg")
 
 # Run from the build tree, the program finds the manual the build wrote.
-target_compile_definitions(qm_document PRIVATE QM_BUILD_MANUAL_DIR="${QM_MANUAL_DIR}")
+target_compile_definitions(qm_appservices PRIVATE QM_BUILD_MANUAL_DIR="${QM_MANUAL_DIR}")
 
 # Installed layout: <prefix>/bin/…, <prefix>/share/quillmere/resources (media/QMResources finds
 # it beside the programs).

@@ -1,13 +1,25 @@
-# One static library per layer, built from every source in src/<layer>/ (and its sub-folders
-# that are not separate modules). A layer with no sources yet becomes an interface library, so
-# later layers can name it before it has code.
+# One static library per layer, built from every source in its folder, src/<layer>/ unless DIR
+# names another (and its sub-folders that are neither separate modules nor layers of their own).
+# A layer with no sources yet becomes an interface library, so later layers can name it before it
+# has code. A layer's own DEPS on other layers are what it may include (scripts/check-layers.py).
 set(QM_LAYERS "" CACHE INTERNAL "")
+set(QM_LAYER_DIRS "" CACHE INTERNAL "")
 
 function(qm_add_layer name)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
-  set(dir "${PROJECT_SOURCE_DIR}/src/${name}")
+  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  if(NOT L_DIR)
+    set(L_DIR "${name}")
+  endif()
+  set(dir "${PROJECT_SOURCE_DIR}/src/${L_DIR}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  # A layer declared earlier in a sub-folder keeps its own sources.
+  foreach(other ${QM_LAYER_DIRS})
+    string(FIND "${other}" "${L_DIR}/" at)
+    if(at EQUAL 0)
+      list(FILTER srcs EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/${other}/")
+    endif()
+  endforeach()
   set(cpp ${srcs})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
@@ -21,13 +33,33 @@ function(qm_add_layer name)
     target_include_directories(qm_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(qm_${name} INTERFACE ${L_DEPS})
   endif()
+  # The layers below this one: its own layer DEPS and everything below them.
+  set(below "")
+  foreach(dep ${L_DEPS})
+    if(dep MATCHES "^qm_(.+)$" AND CMAKE_MATCH_1 IN_LIST QM_LAYERS)
+      set(lower "${CMAKE_MATCH_1}")
+      list(APPEND below ${lower} ${QM_LAYER_BELOW_${lower}})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES below)
+  set(QM_LAYER_BELOW_${name} "${below}" CACHE INTERNAL "")
+  set(QM_LAYER_DIR_${name} "${L_DIR}" CACHE INTERNAL "")
   set(QM_LAYERS ${QM_LAYERS} ${name} CACHE INTERNAL "")
+  set(QM_LAYER_DIRS ${QM_LAYER_DIRS} ${L_DIR} CACHE INTERNAL "")
 endfunction()
 
-# One GoogleTest program per layer from tests/<layer>/*.cpp.
+# One GoogleTest program per layer from tests/<layer's folder>/*.cpp (without the folders of the
+# layers nested in it).
 function(qm_add_layer_tests name)
-  set(dir "${PROJECT_SOURCE_DIR}/tests/${name}")
+  set(rel "${QM_LAYER_DIR_${name}}")
+  set(dir "${PROJECT_SOURCE_DIR}/tests/${rel}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  foreach(other ${QM_LAYER_DIRS})
+    string(FIND "${other}" "${rel}/" at)
+    if(at EQUAL 0)
+      list(FILTER srcs EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/${other}/")
+    endif()
+  endforeach()
   if(NOT srcs)
     return()
   endif()
@@ -43,9 +75,9 @@ function(qm_add_layer_tests name)
   target_compile_definitions(qm_tests_${name} PRIVATE QM_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                              QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(qm_tests_${name} PROPERTIES AUTOMOC ON)
-  # The document and widget suites load the composition module and plug-ins.
-  if(name STREQUAL "document" OR name STREQUAL "ui")
-    qm_link_for_modules(qm_tests_${name})
+  # The document, command-line and widget suites load the composition module and plug-ins.
+  if(name STREQUAL "document" OR name STREQUAL "cli" OR name STREQUAL "ui")
+    qm_link_for_modules(qm_tests_${name} ${name})
   endif()
   if(name STREQUAL "ui")
     # The OpenGL window suites need a real X server: each of their tests starts a private Xvfb
@@ -62,11 +94,20 @@ function(qm_add_layer_tests name)
 endfunction()
 
 # A program that loads the composition module: it exports its symbols and carries every object of
-# every layer, since the module uses the program's classes instead of copies of its own.
+# the given layers and of those below them, since the module uses the program's classes instead of
+# copies of its own. Only those: the command-line program must not carry the widget layers.
 function(qm_link_for_modules target)
+  set(layers "")
+  foreach(top ${ARGN})
+    list(APPEND layers ${top} ${QM_LAYER_BELOW_${top}})
+  endforeach()
+  list(REMOVE_DUPLICATES layers)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   set(archives "")
   foreach(layer ${QM_LAYERS})
+    if(NOT layer IN_LIST layers)
+      continue()
+    endif()
     get_target_property(type qm_${layer} TYPE)
     if(type STREQUAL "STATIC_LIBRARY")
       string(APPEND archives " $<TARGET_FILE:qm_${layer}>")

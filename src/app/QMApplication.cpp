@@ -1,9 +1,9 @@
 #include "app/QMApplication.h"
 
 #include "app/QMStartupChecks.h"
+#include "app/services/QMSystemLimitations.h"
 #include "document/QMAutosave.h"
 #include "document/QMCompositionModule.h"
-#include "document/QMSystemLimitations.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SupportPaths.h"
@@ -12,6 +12,7 @@
 #include "rendering/GLServicesQt.h"
 #include "rendering/QMOpenGLFeatures.h"
 #include "timeline/QMTimeLineView.h"
+#include "ui/platform/QMDesktopPalette.h"
 #include "ui/platform/QMScreenFit.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMDocumentWindow.h"
@@ -58,6 +59,7 @@ QMApplication::QMApplication(int& argc, char** argv)
     setApplicationDisplayName(QStringLiteral("Quillmere"));
     setDesktopFileName(QStringLiteral("quillmere"));
     setQuitOnLastWindowClosed(true);
+    QMDesktopPalette::apply(*this);
     m_pasteboard = std::make_unique<QMClipboardPasteboard>();
 }
 
@@ -143,6 +145,10 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path, const std::opti
     hooks.albumNames = [this] {
         const QMIPhotoController* library = m_session.photoLibrary();
         return library ? library->iPhotoAlbumNames() : QStringList();
+    };
+    hooks.updateAlbums = [this] {
+        if (QMIPhotoController* library = m_session.photoLibrary())
+            library->updateIPhotoData();
     };
     hooks.compositionsAvailable = [] { return QMCompositionModule::isLoaded(); };
     hooks.updateQuartzComposers = [this] { updateQuartzComposers(); };

@@ -1,5 +1,5 @@
-// quillmere-cli: everything is in the document layer, where the tests reach it too.
-#include "document/QMCommandLine.h"
+// quillmere-cli: the subcommands are in the command-line layer, where the tests reach them too.
+#include "cli/QMCommandLine.h"
 #include "media/QMImageDecoder.h"
 
 #include <QCoreApplication>

@@ -44,10 +44,8 @@ QString QMAutosave::folder()
 QMAutosave::QMAutosave()
 {
     static std::atomic<int> serial { 0 };
-    const QString base = QStringLiteral("%1/%2-%3")
-                             .arg(folder())
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(++serial);
+    const QString base
+        = QStringLiteral("%1/%2-%3").arg(folder()).arg(QCoreApplication::applicationPid()).arg(++serial);
     m_projectPath = base + QStringLiteral(".quillmere");
     m_originPath = base + kOriginSuffix;
 }

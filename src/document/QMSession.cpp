@@ -74,7 +74,14 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     services.timeline.pasteboard = options.pasteboard;
     services.timeline.display = options.display;
     const int framesPerSecond = m_framesPerSecond;
-    services.timeline.framesPerSecond = [framesPerSecond] { return framesPerSecond; };
+    // Read again when the frame-rate preference changes (the session updates it first).
+    services.timeline.framesPerSecond = [this] { return m_framesPerSecond; };
+    // The alert of a new photo size counts the card's memory as the preferences do.
+    services.timeline.warningTextureSize = [] {
+        return int(Settings::standardSettings().integerForKey(QStringLiteral("WarningTextureSize")));
+    };
+    services.timeline.textureMemory
+        = [] { return static_cast<long long>(qmOpenGLGlobals().QM_OPENGL_EXTENSIONS.textureMemory); };
     services.timeline.openGLView = m_view;
     services.makerWebAddress = QMSession::makerWebAddress();
     services.plugins = &session.plugins();
@@ -264,6 +271,13 @@ void QMSession::detach(QMSessionDocument& document)
 
 void QMSession::relayToDocuments(const Notification& notification)
 {
+    // Every open document takes the new frame rate before its timeline hears of it.
+    if (notification.name == QString::fromLatin1(QMTimeLineView::framesPerSecondDidChangeNotification)) {
+        const int rate = framesPerSecondPreference();
+        QMCompositionModule::setFramesPerSecond(rate);
+        for (QMSessionDocument* document : m_documents)
+            document->m_framesPerSecond = rate;
+    }
     m_relaying = true;
     // Copied: an observer may close a document.
     const std::vector<QMSessionDocument*> documents = m_documents;

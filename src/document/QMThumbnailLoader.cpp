@@ -1,5 +1,6 @@
 #include "document/QMThumbnailLoader.h"
 
+#include "document/QMDesktopThumbnailCache.h"
 #include "media/QMImageDecoder.h"
 
 #include <QThread>
@@ -44,6 +45,28 @@ QImage QMThumbnailLoader::decodeThumbnail(const QString& path, int side)
     return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+QImage QMThumbnailLoader::decodeThumbnail(const QString& path, int side, const QMDesktopThumbnailCache& cache)
+{
+    const QMDesktopThumbnailCache::Size size = QMDesktopThumbnailCache::sizeFor(side);
+    QImage image = cache.read(path, size);
+    if (image.isNull()) {
+        if (cache.hasFailed(path))
+            return {};
+        image = decodeThumbnail(path, int(size));
+        if (image.isNull()) {
+            cache.writeFailure(path);
+            return {};
+        }
+        cache.write(path, size, image);
+    }
+    if (image.width() > side || image.height() > side) {
+        const double scale = std::min(double(side) / image.width(), double(side) / image.height());
+        image = image.scaled(std::max(1, int(image.width() * scale + 0.5)),
+            std::max(1, int(image.height() * scale + 0.5)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QImage QMThumbnailLoader::thumbnail(const QString& path)
 {
     if (const QImage* cached = m_cache.object(path))
@@ -67,9 +90,10 @@ bool QMThumbnailLoader::start(const QString& path, int priority)
         return false;
     m_pending.insert(path);
     const int side = m_side;
+    const QMDesktopThumbnailCache* cache = m_desktopCache;
     m_pool.start(
-        [this, path, side] {
-            const QImage image = decodeThumbnail(path, side);
+        [this, path, side, cache] {
+            const QImage image = cache ? decodeThumbnail(path, side, *cache) : decodeThumbnail(path, side);
             QMetaObject::invokeMethod(
                 this, [this, path, image] { finished(path, image); }, Qt::QueuedConnection);
         },

@@ -1,13 +1,17 @@
 #pragma once
 // Thumbnails for the media browser's photo grid: pictures are decoded on a pool of threads,
 // fitted into a square, and handed to the thread that owns the loader through a queued signal;
-// a cache bounded in bytes keeps them. The owning thread never waits for a decode.
+// a cache bounded in bytes keeps them. The owning thread never waits for a decode. With the
+// desktop's thumbnail cache, pictures made before (by any program) are read from it and new ones
+// are stored there.
 #include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+
+class QMDesktopThumbnailCache;
 
 class QMThumbnailLoader : public QObject {
     Q_OBJECT
@@ -31,11 +35,16 @@ public:
     // Forgets every thumbnail and failure (the library changed, files may have new pictures).
     void clear();
     int side() const { return m_side; }
+    // The desktop's cache to read and fill (none: decode every time); it must outlive the loader.
+    void setDesktopCache(const QMDesktopThumbnailCache* cache) { m_desktopCache = cache; }
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
 
     // The picture of the file fitted into side x side keeping its proportions (never enlarged),
     // or a null image when it cannot be read. Safe on any thread.
     static QImage decodeThumbnail(const QString& path, int side);
+    // The same through the desktop's cache: a stored thumbnail of the file as it is now when
+    // there is one of the size class, else a new one that is stored (and a failure noted).
+    static QImage decodeThumbnail(const QString& path, int side, const QMDesktopThumbnailCache& cache);
 
 signals:
     // The decode of path finished; failed when the file could not be read.
@@ -46,6 +55,7 @@ private:
     void finished(const QString& path, const QImage& image);
 
     int m_side;
+    const QMDesktopThumbnailCache* m_desktopCache = nullptr;
     QCache<QString, QImage> m_cache;
     QSet<QString> m_pending;
     QSet<QString> m_failed;

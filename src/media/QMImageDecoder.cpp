@@ -443,6 +443,11 @@ bool QMImageDecoder::startLibrary()
     return startVips();
 }
 
+bool QMImageDecoder::isPictureFileName(const QString& path)
+{
+    return kindOf(path) != nullptr;
+}
+
 bool QMImageDecoder::initialize()
 {
     const qint64 setting = Settings::standardSettings().integerForKey(QStringLiteral("MaximumPicturePixels"));

@@ -34,6 +34,9 @@ public:
     // A file is read only by the loader of the kind its ending names (and, for the kinds only
     // ImageMagick reads, only when it starts like one); anything else is refused unread.
 
+    // Whether the file's ending names a kind of picture that can be read (the file is not opened).
+    static bool isPictureFileName(const QString& path);
+
     // The picture of the file at the chosen size, or none when the file is unreadable or damaged.
     // The reason, when given, says why not in a few words ("it is not a regular file", ...).
     static std::optional<QMImage> decodeFile(

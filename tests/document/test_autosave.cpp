@@ -65,14 +65,16 @@ TEST_F(AutosaveTest, EditedStateGoesBesideTheSettingsAndNeverOverTheUsersFile)
     ASSERT_TRUE(autosave.saveIfChanged(*document, user));
     EXPECT_TRUE(autosave.exists());
     EXPECT_EQ(contents(user), onDisk) << "the user's file is untouched";
-    EXPECT_EQ(contents(autosave.projectPath()), document->dataRepresentationOfType(QMDocument::documentTypeName));
+    EXPECT_EQ(
+        contents(autosave.projectPath()), document->dataRepresentationOfType(QMDocument::documentTypeName));
     EXPECT_FALSE(autosave.saveIfChanged(*document, user)) << "the entry holds this state already";
 
     // Undo and a different edit come back to the same number of steps with another state.
     document->undoManager().undo();
     edit(*document, 500);
     EXPECT_TRUE(autosave.saveIfChanged(*document, user));
-    EXPECT_EQ(contents(autosave.projectPath()), document->dataRepresentationOfType(QMDocument::documentTypeName));
+    EXPECT_EQ(
+        contents(autosave.projectPath()), document->dataRepresentationOfType(QMDocument::documentTypeName));
     EXPECT_EQ(contents(user), onDisk);
 
     // The entry is this process's, which runs: not offered.
@@ -96,8 +98,7 @@ TEST_F(AutosaveTest, EntriesOfStoppedProcessesAreOfferedAndOpenAsTheDocumentWas)
     ASSERT_TRUE(autosave.save(*document, user));
     const QString base = QStringLiteral("%1/%2-1").arg(QMAutosave::folder()).arg(endedProcessId());
     ASSERT_TRUE(QFile::rename(autosave.projectPath(), base + QStringLiteral(".quillmere")));
-    ASSERT_TRUE(QFile::rename(
-        QFileInfo(autosave.projectPath()).path() + QLatin1Char('/')
+    ASSERT_TRUE(QFile::rename(QFileInfo(autosave.projectPath()).path() + QLatin1Char('/')
             + QFileInfo(autosave.projectPath()).completeBaseName() + QStringLiteral(".origin"),
         base + QStringLiteral(".origin")));
     // And one of a running process (this one's parent), which is not offered.

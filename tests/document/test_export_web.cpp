@@ -1,7 +1,7 @@
 // Movies for the web and the video sizes: the .mp4 format's file layout, profile and colour, the
 // quality steps, the named sizes, the corrected file ending and the chunks of a range.
 #include "DocumentTestSupport.h"
-#include "test_cli_support.h"
+#include "cli/test_cli_support.h"
 
 #include "../media/test_movie_support.h"
 #include "document/QMExportSettings.h"

@@ -3,7 +3,7 @@
 // (also when the timeline jumps through its snapshots), saved and reopened with its options, and
 // a project that names a plug-in which is not installed.
 #include "DocumentTestSupport.h"
-#include "test_cli_support.h"
+#include "cli/test_cli_support.h"
 
 #include "animation/QMOpenGLObject.h"
 #include "animation/behaviors/QMBehaviorPluginRegistry.h"

@@ -2,7 +2,7 @@
 // render makes with it: AAC (PCM for DV) as long as the show, starting at its frame, faded out;
 // --audio in its place; a missing file is one message and a silent, whole movie.
 #include "DocumentTestSupport.h"
-#include "test_cli_support.h"
+#include "cli/test_cli_support.h"
 
 #include "../media/test_movie_support.h"
 #include "document/QMDocument.h"

@@ -20,7 +20,9 @@ fi
 
 grep -q '^Exec=quillmere %F$' "$share/applications/quillmere.desktop" || fail ".desktop file"
 grep -q '^MimeType=application/x-quillmere;$' "$share/applications/quillmere.desktop" || fail ".desktop MIME type"
-if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$share/applications/quillmere.desktop"; fi
+# scripts/install-deps.sh installs the validator (desktop-file-utils): without it this check fails.
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/install-deps.sh installs it)"
+desktop-file-validate "$share/applications/quillmere.desktop" || fail "desktop-file-validate"
 
 # The prefix's MIME database alone: no user database, no system one. The file is a real project
 # (an empty file reads as plain text whatever its name).

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,7 +107,8 @@ public:
         m_controller = std::make_unique<QMIPhotoController>(m_clock, &m_center);
         m_relays = std::make_unique<QMLibraryRelays>(this, &m_center);
         m_relays->observeIPhotoNotifications();
-        m_pane = std::make_unique<QMMediaBrowserPane>(m_controller.get(), nullptr, &m_center, &m_root);
+        m_pane = std::make_unique<QMMediaBrowserPane>(m_controller.get(), nullptr, &m_center, &m_root,
+            m_thumbnailCache.path(), m_home.filePath(QStringLiteral("Pictures")));
         m_pane->resize(270, 640);
         m_pane->show();
         return *m_pane;
@@ -139,6 +141,7 @@ public:
     }
 
     QTemporaryDir m_home;
+    QTemporaryDir m_thumbnailCache;
     FileSystemItem m_root { m_home.path() };
     std::unique_ptr<QMLibraryRelays> m_relays;
     std::unique_ptr<QMMediaBrowserPane> m_pane;
@@ -312,7 +315,9 @@ TEST_F(BrowserPaneTest, TheFolderTreeLeavesOutHiddenEntriesAndPackagesAndDragsFi
     QMFolderOutlineModel& folders = *pane.folderModel();
     ASSERT_EQ(folders.rowCount(), 1);
     const QModelIndex root = folders.index(0, 0);
-    EXPECT_EQ(folders.data(root, Qt::DisplayRole).toString(), m_home.path());
+    // The home folder shows by its own name; the tip gives where it is.
+    EXPECT_EQ(folders.data(root, Qt::DisplayRole).toString(), QFileInfo(m_home.path()).fileName());
+    EXPECT_EQ(folders.data(root, Qt::ToolTipRole).toString(), m_home.path());
     EXPECT_TRUE(pane.fileSystemOutlineView()->isExpanded(root));
     QStringList names;
     for (int row = 0; row < folders.rowCount(root); ++row)
@@ -338,6 +343,74 @@ TEST_F(BrowserPaneTest, TheFolderTreeLeavesOutHiddenEntriesAndPackagesAndDragsFi
             QUrl::fromLocalFile(home.filePath("todo.txt")) }));
 }
 
+TEST_F(BrowserPaneTest, WithoutAlbumsThePaneOpensOnTheFoldersAtPictures)
+{
+    const QDir home(m_home.path());
+    for (const char* folder : { "Documents", "Pictures/Trips" })
+        ASSERT_TRUE(home.mkpath(folder));
+    // With albums the album pane comes first, as always.
+    open(library());
+    EXPECT_EQ(m_pane->sourcePopUpButton()->currentIndex(), 0);
+    EXPECT_EQ(
+        m_pane->mediaTabView()->currentWidget(), m_pane->albumTableView()->parentWidget()->parentWidget());
+    m_pane.reset();
+
+    QMMediaBrowserPane& pane = open(TestLibrary());
+    EXPECT_EQ(pane.sourcePopUpButton()->currentText(), "Folders");
+    EXPECT_EQ(pane.mediaTabView()->currentWidget(), pane.fileSystemOutlineView());
+    const QModelIndex current = pane.fileSystemOutlineView()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(QMFolderOutlineModel::itemOf(current)->fullPath(), home.filePath("Pictures"));
+    EXPECT_TRUE(pane.fileSystemOutlineView()->isExpanded(current));
+    EXPECT_FALSE(pane.revealFolder(QDir::tempPath() + "/elsewhere"));
+    EXPECT_TRUE(pane.revealFolder(home.filePath("Pictures/Trips")));
+    EXPECT_EQ(
+        pane.folderModel()->data(pane.fileSystemOutlineView()->currentIndex(), Qt::DisplayRole), "Trips");
+}
+
+TEST_F(BrowserPaneTest, PicturesInTheFolderTreeShowThumbnailsStoredInTheDesktopCache)
+{
+    const QDir home(m_home.path());
+    ASSERT_TRUE(home.mkpath("Pictures"));
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(QColor(220, 30, 30));
+    ASSERT_TRUE(red.save(home.filePath("Pictures/red.png")));
+    QFile notes(home.filePath("Pictures/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    QMMediaBrowserPane& pane = open(TestLibrary());
+    QMFolderOutlineModel& folders = *pane.folderModel();
+    const QModelIndex pictures = pane.fileSystemOutlineView()->currentIndex();
+    ASSERT_EQ(folders.rowCount(pictures), 2);
+    const QModelIndex notesRow = folders.index(0, 0, pictures);
+    const QModelIndex redRow = folders.index(1, 0, pictures);
+    ASSERT_EQ(folders.data(redRow, Qt::DisplayRole), "red.png");
+    const QSize side = pane.fileSystemOutlineView()->iconSize();
+    const QImage fileIcon
+        = qvariant_cast<QIcon>(folders.data(notesRow, Qt::DecorationRole)).pixmap(side).toImage();
+
+    // The tree paints (asking for the icons on screen) while the thumbnail is made elsewhere.
+    QSignalSpy changed(&folders, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(waitUntil([&] {
+        pane.fileSystemOutlineView()->viewport()->grab();
+        return pane.folderThumbnails().stateOf(home.filePath("Pictures/red.png"))
+            == QMThumbnailLoader::State::ready;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+    const QImage icon = qvariant_cast<QIcon>(folders.data(redRow, Qt::DecorationRole)).pixmap(side).toImage();
+    EXPECT_NE(icon, fileIcon);
+    EXPECT_TRUE(near(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(220, 30, 30)));
+    // The text file keeps its file icon and is never decoded.
+    EXPECT_EQ(pane.folderThumbnails().stateOf(home.filePath("Pictures/notes.txt")),
+        QMThumbnailLoader::State::notLoaded);
+
+    const QString entry = pane.desktopThumbnailCache().thumbnailPath(
+        home.filePath("Pictures/red.png"), QMDesktopThumbnailCache::Size::normal);
+    EXPECT_TRUE(entry.startsWith(m_thumbnailCache.path()));
+    EXPECT_EQ(QImage(entry).size(), QSize(128, 85));
+}
+
 TEST_F(BrowserPaneTest, TheSourceMenuShowsEachPane)
 {
     QMMediaBrowserPane& pane = open(library());
@@ -359,6 +432,7 @@ TEST_F(BrowserPaneTest, TheSourceMenuShowsEachPane)
 TEST_F(BrowserPaneTest, EveryControlHasAnAccessibleName)
 {
     QMMediaBrowserPane& pane = open(TestLibrary());
+    pane.showMediaTabAtIndex(QMMediaController::albumSource);
     EXPECT_TRUE(pane.findChild<QLabel*>()->isVisible()); // no albums: said so
     int controls = 0;
     for (QWidget* widget : pane.findChildren<QWidget*>()) {

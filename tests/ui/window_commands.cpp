@@ -422,6 +422,40 @@ TEST_F(WindowGLCommands, ACompositionResetDrawsTheSceneAgainAtThePlayhead)
     EXPECT_EQ(window->openGLViewWidget()->grabFramebuffer(), before);
 }
 
+TEST_F(WindowGLCommands, TheMenusComeInTheirOrderNamedAndEveryCommandShowsItsName)
+{
+    // File, Edit, Control, Window and Help in this order, whatever menus stand between them.
+    const QStringList expected { QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Control"),
+        QStringLiteral("Window"), QStringLiteral("Help") };
+    QStringList titles;
+    for (QAction* entry : window->menuBar()->actions()) {
+        ASSERT_NE(entry->menu(), nullptr) << entry->text().toStdString();
+        const QString title = entry->text().remove(QLatin1Char('&'));
+        EXPECT_EQ(entry->menu()->accessibleName(), title);
+        if (expected.contains(title))
+            titles << title;
+    }
+    EXPECT_EQ(titles, expected);
+
+    // Every command built with the bar, in its menus and their sub-menus, says its name in the
+    // status bar; a menu built apart from the others would miss it.
+    int commands = 0;
+    std::function<void(QMenu*)> check = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            ++commands;
+            EXPECT_EQ(action->statusTip(), action->text().remove(QLatin1Char('&')))
+                << menu->title().toStdString() << ": " << action->text().toStdString();
+            if (action->menu())
+                check(action->menu());
+        }
+    };
+    for (QAction* entry : window->menuBar()->actions())
+        check(entry->menu());
+    EXPECT_GE(commands, 30);
+}
+
 TEST_F(WindowGLCommands, ReloadCompositionsIsOfferedWhileCompositionsAreAvailable)
 {
     QAction* reload = nullptr;

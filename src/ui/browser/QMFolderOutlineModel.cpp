@@ -2,7 +2,9 @@
 
 #include "document/FileSystemItem.h"
 #include "document/QMMediaController.h"
+#include "document/QMThumbnailLoader.h"
 #include "foundation/PasteboardTypes.h"
+#include "media/QMImageDecoder.h"
 #include "ui/platform/QMMimeDataPasteboard.h"
 
 #include <QMimeData>
@@ -14,6 +16,52 @@ QMFolderOutlineModel::QMFolderOutlineModel(
     , m_folderIcon(std::move(folderIcon))
     , m_fileIcon(std::move(fileIcon))
 {
+}
+
+void QMFolderOutlineModel::setThumbnailLoader(QMThumbnailLoader* loader)
+{
+    if (m_thumbnails)
+        disconnect(m_thumbnails, nullptr, this, nullptr);
+    m_thumbnails = loader;
+    m_asked.clear();
+    m_icons.clear();
+    if (loader)
+        connect(loader, &QMThumbnailLoader::thumbnailReady, this,
+            [this](const QString& path, bool) { thumbnailReady(path); });
+}
+
+QModelIndex QMFolderOutlineModel::indexOf(FileSystemItem* item) const
+{
+    return item ? createIndex(item->indexInParent(), 0, item) : QModelIndex();
+}
+
+void QMFolderOutlineModel::thumbnailReady(const QString& path)
+{
+    FileSystemItem* item = m_asked.take(path);
+    if (!item)
+        return;
+    const QImage image = m_thumbnails->thumbnail(path);
+    if (!image.isNull())
+        m_icons.insert(item, QIcon(QPixmap::fromImage(image)));
+    const QModelIndex index = indexOf(item);
+    emit dataChanged(index, index, { Qt::DecorationRole });
+}
+
+QVariant QMFolderOutlineModel::decorationOf(const FileSystemItem& item) const
+{
+    if (item.isFolder())
+        return m_folderIcon;
+    if (const auto known = m_icons.constFind(&item); known != m_icons.constEnd())
+        return *known;
+    if (m_thumbnails && QMImageDecoder::isPictureFileName(item.relativePath())) {
+        const QString path = item.fullPath();
+        const QImage image = m_thumbnails->thumbnail(path);
+        if (!image.isNull())
+            return m_icons.insert(&item, QIcon(QPixmap::fromImage(image))).value();
+        if (m_thumbnails->stateOf(path) == QMThumbnailLoader::State::loading)
+            m_asked.insert(path, const_cast<FileSystemItem*>(&item));
+    }
+    return m_fileIcon;
 }
 
 FileSystemItem* QMFolderOutlineModel::itemOf(const QModelIndex& index)
@@ -68,7 +116,7 @@ QVariant QMFolderOutlineModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return item->fullPath();
     case Qt::DecorationRole:
-        return item->isFolder() ? m_folderIcon : m_fileIcon;
+        return decorationOf(*item);
     default:
         return {};
     }

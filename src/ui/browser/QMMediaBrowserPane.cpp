@@ -1,15 +1,19 @@
 #include "ui/browser/QMMediaBrowserPane.h"
 
+#include "document/FileSystemItem.h"
 #include "ui/browser/QMFolderOutlineModel.h"
 #include "ui/browser/QMMediaListModel.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -33,19 +37,24 @@ QListView* makeList(const QString& name, QAbstractItemModel* model, QWidget* par
     return list;
 }
 
-int thumbnailSide(const QWidget& widget)
+constexpr int kFolderIconSide = 40;
+
+int thumbnailSide(const QWidget& widget, int side = QMMediaTable::cellSize)
 {
-    return static_cast<int>(std::ceil(QMMediaTable::cellSize * std::max(1.0, widget.devicePixelRatioF())));
+    return static_cast<int>(std::ceil(side * std::max(1.0, widget.devicePixelRatioF())));
 }
 
 } // namespace
 
-QMMediaBrowserPane::QMMediaBrowserPane(
-    QMIPhotoController* library, QWidget* parent, NotificationCenter* center, FileSystemItem* root)
+QMMediaBrowserPane::QMMediaBrowserPane(QMIPhotoController* library, QWidget* parent,
+    NotificationCenter* center, FileSystemItem* root, const QString& thumbnailCache, const QString& pictures)
     : QWidget(parent)
     , m_controller(library, center, root)
     , m_thumbnails(thumbnailSide(*this))
+    , m_desktopCache(thumbnailCache)
+    , m_folderThumbnails(thumbnailSide(*this, kFolderIconSide))
 {
+    m_folderThumbnails.setDesktopCache(&m_desktopCache);
     setAccessibleName(QStringLiteral("Media"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -78,6 +87,8 @@ QMMediaBrowserPane::QMMediaBrowserPane(
     m_fileSystemOutlineView->setDragDropMode(QAbstractItemView::DragOnly);
     m_fileSystemOutlineView->setDefaultDropAction(Qt::CopyAction);
     m_fileSystemOutlineView->setUniformRowHeights(true);
+    m_fileSystemOutlineView->setIconSize(QSize(kFolderIconSide, kFolderIconSide));
+    m_folderModel->setThumbnailLoader(&m_folderThumbnails);
     // The home folder shows its entries from the start.
     m_fileSystemOutlineView->expand(m_folderModel->index(0, 0));
     m_mediaTabView->insertWidget(QMMediaController::folderSource, m_fileSystemOutlineView);
@@ -95,6 +106,41 @@ QMMediaBrowserPane::QMMediaBrowserPane(
 
     m_controller.setReloadHandler([this](QMMediaController::Reload reason) { reloadLists(reason); });
     reloadLists(QMMediaController::Reload::albums);
+
+    // Without albums the photo pane would be empty: the user's pictures are more use.
+    if (m_albumModel->rowCount() == 0) {
+        showMediaTabAtIndex(QMMediaController::folderSource);
+        const QString folder = pictures.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+            : pictures;
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            revealFolder(folder);
+    }
+}
+
+bool QMMediaBrowserPane::revealFolder(const QString& path)
+{
+    FileSystemItem* item = &m_controller.rootItem();
+    const QString rootPath = QDir::cleanPath(item->fullPath());
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (target != rootPath && !target.startsWith(rootPath + QLatin1Char('/')))
+        return false;
+    const QStringList parts = target.mid(rootPath.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    m_fileSystemOutlineView->expand(m_folderModel->indexOf(item));
+    for (const QString& part : parts) {
+        FileSystemItem* next = nullptr;
+        for (int i = 0, n = item->numberOfChildren(); i < n && !next; ++i)
+            if (FileSystemItem* child = item->childAtIndex(i); child && child->relativePath() == part)
+                next = child;
+        if (!next)
+            return false;
+        item = next;
+        m_fileSystemOutlineView->expand(m_folderModel->indexOf(item));
+    }
+    const QModelIndex index = m_folderModel->indexOf(item);
+    m_fileSystemOutlineView->setCurrentIndex(index);
+    m_fileSystemOutlineView->scrollTo(index, QAbstractItemView::PositionAtTop);
+    return true;
 }
 
 QMMediaBrowserPane::~QMMediaBrowserPane()

@@ -33,9 +33,11 @@ void drawPhotoStack(QPainter& p, const QColor& back)
     p.drawEllipse(QPointF(20, 14), 1.8, 1.8);
 }
 
-QPixmap draw(const QString& name)
+// Drawn as paths at the ratio, so a dense screen gets its own pixels rather than enlarged ones.
+QPixmap draw(const QString& name, int ratio)
 {
-    QPixmap pixmap(kSide, kSide);
+    QPixmap pixmap(kSide * ratio, kSide * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -130,8 +132,10 @@ QIcon qmMediaIcon(const QString& name)
     const auto found = icons.constFind(name);
     if (found != icons.constEnd())
         return *found;
-    const QPixmap pixmap = draw(name);
-    const QIcon icon = pixmap.isNull() ? QIcon() : QIcon(pixmap);
+    QIcon icon;
+    for (int ratio : { 1, 2 })
+        if (const QPixmap pixmap = draw(name, ratio); !pixmap.isNull())
+            icon.addPixmap(pixmap);
     icons.insert(name, icon);
     return icon;
 }

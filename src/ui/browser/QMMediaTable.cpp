@@ -124,7 +124,7 @@ QSize QMMediaTable::sizeHint() const
 void QMMediaTable::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), Qt::white);
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
     if (!m_delegate || m_count == 0)
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -139,7 +139,7 @@ void QMMediaTable::paintEvent(QPaintEvent* event)
         const QImage image = m_delegate->mediaTableImageAtIndex(*this, index);
         if (image.isNull()) {
             // A faint outline where a picture is still coming (or could not be read).
-            painter.setPen(QColor(224, 224, 224));
+            painter.setPen(palette().color(QPalette::Midlight));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(cell.adjusted(0, 0, -1, -1));
             continue;

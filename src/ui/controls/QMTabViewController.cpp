@@ -112,18 +112,17 @@ void QMTabViewController::paintEvent(QPaintEvent*)
         if (first)
             path.quadTo(r.topLeft(), QPointF(r.left() + radius, r.top()));
         path.closeSubpath();
+        // From the palette, so a dark desktop gets dark tabs.
+        const QPalette& colours = palette();
+        const QColor face
+            = i == selected ? colours.color(QPalette::Highlight) : colours.color(QPalette::Button);
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
-        if (i == selected) {
-            fill.setColorAt(0, QColor(150, 170, 200));
-            fill.setColorAt(1, QColor(110, 135, 175));
-        } else {
-            fill.setColorAt(0, QColor(250, 250, 250));
-            fill.setColorAt(1, QColor(215, 215, 215));
-        }
-        painter.setPen(QPen(QColor(120, 120, 120), 1));
+        fill.setColorAt(0, face.lighter(112));
+        fill.setColorAt(1, face.darker(110));
+        painter.setPen(QPen(colours.color(QPalette::Mid), 1));
         painter.setBrush(fill);
         painter.drawPath(path);
-        painter.setPen(Qt::black);
+        painter.setPen(colours.color(i == selected ? QPalette::HighlightedText : QPalette::ButtonText));
         painter.drawText(r, Qt::AlignCenter, m_tabView->tabText(i));
     }
     if (hasFocus() && selected >= 0) {

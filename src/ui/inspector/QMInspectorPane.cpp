@@ -6,6 +6,7 @@
 #include "timeline/QMTimeLineController.h"
 #include "ui/controls/QMFlippedView.h"
 #include "ui/controls/QMPlugin3DSelectorView.h"
+#include "ui/controls/QMShownText.h"
 #include "ui/inspector/QMCompositionPanel.h"
 #include "ui/inspector/QMDisclosureBox.h"
 #include "ui/inspector/QMValueTextField.h"
@@ -119,7 +120,7 @@ void QMInspectorPane::build()
     layout->setContentsMargins(0, 4, 0, 0);
     m_title = new QLabel;
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setAccessibleName(QStringLiteral("Inspector title"));
+    qmMakeShownTextLabel(*m_title, QStringLiteral("Inspector title"));
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
     m_title->setFont(titleFont);
@@ -132,6 +133,7 @@ void QMInspectorPane::build()
     m_document = new QMFlippedView;
     m_scroll->setWidget(m_document);
     m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
 
     m_emptyPanel = new QWidget(m_document);
@@ -140,8 +142,9 @@ void QMInspectorPane::build()
     m_trackPanel = new QWidget(m_document);
     auto* trackLayout = new QVBoxLayout(m_trackPanel);
     m_trackInfo = new QLabel;
-    m_trackInfo->setAccessibleName(QStringLiteral("Track and layer"));
+    qmMakeShownTextLabel(*m_trackInfo, QStringLiteral("Track and layer"));
     m_trackInfo->setAlignment(Qt::AlignCenter);
+    m_trackInfo->setWordWrap(true);
     trackLayout->addWidget(m_trackInfo);
 
     m_mediaPanel = new QWidget(m_document);
@@ -396,6 +399,11 @@ void QMInspectorPane::buildBehaviorPanel()
 
 bool QMInspectorPane::eventFilter(QObject* watched, QEvent* event)
 {
+    // The text panels follow the pane's width: laid out again whenever it changes.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        layoutPanels();
+        return QWidget::eventFilter(watched, event);
+    }
     const bool completes = (event->type() == QEvent::MouseButtonRelease
                                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         || event->type() == QEvent::KeyPress;
@@ -445,8 +453,8 @@ void QMInspectorPane::showState()
 {
     m_showing = true;
     const QMInspectorController& c = *m_controller;
-    m_title->setText(c.title());
-    m_trackInfo->setText(c.trackInfo());
+    qmSetShownText(*m_title, c.title());
+    qmSetShownText(*m_trackInfo, c.trackInfo());
     if (c.panel() == QMInspectorPanel::Media) {
         const QSignalBlocker block(m_borderPopup);
         const QStringList titles = c.borderMenuTitles();
@@ -523,6 +531,22 @@ void QMInspectorPane::showState()
     m_showing = false;
 }
 
+void QMInspectorPane::fitTextPanel(QWidget& panel, int viewportWidth)
+{
+    // As wide as its text unwrapped, at most the pane; lines wrap in what is left.
+    int natural = panel.sizeHint().width();
+    if (&panel == m_trackPanel) {
+        const QMargins margins = panel.layout()->contentsMargins();
+        const int textWidth
+            = m_trackInfo->fontMetrics().boundingRect(QRect(), 0, m_trackInfo->text()).width();
+        natural = textWidth + margins.left() + margins.right() + 2 * m_trackInfo->margin() + 2;
+    }
+    const int w = std::max(1, std::min(std::max(natural, panel.minimumSizeHint().width()), viewportWidth));
+    QLayout* l = panel.layout();
+    const int h = l && l->hasHeightForWidth() ? l->totalHeightForWidth(w) : panel.sizeHint().height();
+    panel.resize(w, h);
+}
+
 void QMInspectorPane::layoutPanels()
 {
     const QMInspectorController& c = *m_controller;
@@ -548,16 +572,22 @@ void QMInspectorPane::layoutPanels()
         w->setVisible(false);
     if (m_behaviorPanel)
         m_behaviorPanel->setVisible(panel == m_behaviorPanel);
-    const int width = std::max(m_scroll->viewport()->width(), panelWidth + 8);
+    const int viewportWidth = m_scroll->viewport()->width();
+    const bool textPanel = panel == m_emptyPanel || panel == m_trackPanel || panel == m_mediaPanel;
+    // A behavior's panel keeps its width (the pane scrolls); a text panel fits the pane.
+    const int width = textPanel ? viewportWidth : std::max(viewportWidth, panelWidth + 8);
     if (!panel) {
         m_document->resize(width, 0);
         return;
     }
     panel->adjustSize();
+    if (textPanel)
+        fitTextPanel(*panel, viewportWidth);
     for (QMDisclosureBox* box : { m_timingBox, m_faceBox })
         box->resize(panelWidth, box->sizeHint().height());
-    const QMInspectorPlacement placement = c.positionSubviewsAndResizeToFit(
-        width, panel->sizeHint().expandedTo(panel->size()), m_timingBox->size(), m_faceBox->size());
+    const QSize panelSize = textPanel ? panel->size() : panel->sizeHint().expandedTo(panel->size());
+    const QMInspectorPlacement placement
+        = c.positionSubviewsAndResizeToFit(width, panelSize, m_timingBox->size(), m_faceBox->size());
     panel->setGeometry(placement.panel.toRect());
     panel->setVisible(true);
     if (placement.timing) {

@@ -63,6 +63,7 @@ private:
     void buildBehaviorPanel();
     void showState();
     void layoutPanels();
+    void fitTextPanel(QWidget& panel, int viewportWidth);
     // Hands a plug-in's panel back to its plug-in (hidden, without parent).
     void releasePluginPanel();
     // Runs an action as a completed edit (a release, a key press, a menu choice).

@@ -42,7 +42,8 @@ void QMTextFieldCell::paint(
     }
     painter->setFont(font());
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
+    painter->setPen(
+        selected ? option.palette.color(QPalette::HighlightedText) : option.palette.color(QPalette::Text));
     QFont f = font();
     f.setBold(index.data(Qt::FontRole).value<QFont>().bold());
     painter->setFont(f);

@@ -1,8 +1,8 @@
 #include "ui/platform/QMApplicationShell.h"
 
-#include "document/QMHelpCommands.h"
-#include "document/QMSystemLimitations.h"
-#include "document/QMUpdateCheck.h"
+#include "app/services/QMHelpCommands.h"
+#include "app/services/QMSystemLimitations.h"
+#include "app/services/QMUpdateCheck.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "rendering/QMOpenGLFeatures.h"

@@ -1,6 +1,7 @@
 #include "ui/platform/QMInfoPanel.h"
 
-#include "document/QMHelpCommands.h"
+#include "app/services/QMHelpCommands.h"
+#include "ui/controls/QMShownText.h"
 #include "ui/platform/QMScreenFit.h"
 
 #include <QIcon>
@@ -25,7 +26,7 @@ QMInfoPanel::QMInfoPanel(QWidget* parent)
     name->setFont(big);
     name->setAlignment(Qt::AlignCenter);
     m_version = new QLabel(this);
-    m_version->setAccessibleName(tr("Version"));
+    qmMakeShownTextLabel(*m_version, tr("Version"));
     m_version->setAlignment(Qt::AlignCenter);
     auto* about = new QLabel(tr("Animated three-dimensional photo shows."), this);
     about->setAccessibleName(about->text());
@@ -42,7 +43,7 @@ QMInfoPanel::QMInfoPanel(QWidget* parent)
 
 void QMInfoPanel::showInfoPanel(double version)
 {
-    m_version->setText(QMHelpCommands::infoPanelVersionText(version));
+    qmSetShownText(*m_version, QMHelpCommands::infoPanelVersionText(version));
     show();
     qmKeepOnScreen(*this);
     raise();

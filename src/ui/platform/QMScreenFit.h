@@ -9,7 +9,7 @@ class QWidget;
 // The wanted frame inside the available area: shrunk to it (not below the minimum size, which
 // wins when the area is smaller still), then moved so that it lies within it.
 QRect qmFitRectInto(const QRect& wanted, const QRect& available, const QSize& minimum = {});
-// A first window: most of the area (at most 1600 × 1000), centred in it.
+// A first window: four fifths of the area each way (at most 1600 × 1000), at its top left.
 QRect qmFirstWindowFrame(const QRect& available, const QSize& minimum = {});
 // The widget's outer frame fitted into the free area of the screen that holds its centre (or
 // of the screen it is on).

@@ -1,5 +1,6 @@
 #include "ui/preferences/QMPreferencesWindow.h"
 
+#include "ui/controls/QMShownText.h"
 #include "ui/platform/QMScreenFit.h"
 
 #include <QCheckBox>
@@ -97,13 +98,13 @@ QMPreferencesWindow::QMPreferencesWindow(QMPreferences& preferences, QWidget* pa
             return;
         m_preferences.selectPhotoSizeIndex(index);
         m_preferences.preferencesChanged(QMPreferences::PhotoSizeTag);
-        m_vramInfo->setText(m_preferences.videoCardInfo());
+        qmSetShownText(*m_vramInfo, m_preferences.videoCardInfo());
     });
     auto* sizeLabel = new QLabel(tr("Ask before changing the photo size from:"), this);
     sizeLabel->setBuddy(m_photoSizePopUp);
     photoForm->addRow(sizeLabel, m_photoSizePopUp);
     m_vramInfo = new QLabel(this);
-    m_vramInfo->setAccessibleName(tr("Video card"));
+    qmMakeShownTextLabel(*m_vramInfo, tr("Video card"));
     m_vramInfo->setWordWrap(true);
     m_vramInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_vramInfo->setMinimumWidth(360);
@@ -140,7 +141,7 @@ void QMPreferencesWindow::refresh()
     for (int size : m_preferences.photoSizeTags())
         m_photoSizePopUp->addItem(tr("%1 × %1 pixels").arg(size), size);
     m_photoSizePopUp->setCurrentIndex(m_preferences.photoSizeIndex());
-    m_vramInfo->setText(m_preferences.videoCardInfo());
+    qmSetShownText(*m_vramInfo, m_preferences.videoCardInfo());
     m_refreshing = false;
 }
 

@@ -91,6 +91,7 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
         m_timeLine, &QMTimeLineViewWidget::rulerUpdateRequested, m_soundtrack, qOverload<>(&QWidget::update));
     connect(m_timeLine, &QMTimeLineViewWidget::inspectorUpdateRequested, this,
         &QMTimeLinePane::inspectorUpdateRequested);
+    connect(m_timeLine, &QMTimeLineViewWidget::itemClicked, this, &QMTimeLinePane::itemClicked);
     connect(m_timeLine, &QMTimeLineViewWidget::selectedItemIndicatorChanged, this,
         &QMTimeLinePane::selectedItemIndicatorChanged);
     connect(m_timeLine, &QMTimeLineViewWidget::playStateChanged, m_playback,

@@ -54,6 +54,7 @@ public:
 signals:
     void playbackStateChanged(bool playing);
     void inspectorUpdateRequested();
+    void itemClicked();
     void selectedItemIndicatorChanged(const QMSelectedItemIdicatorType& indicator);
 
 private:

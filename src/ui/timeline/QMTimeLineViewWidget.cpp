@@ -353,6 +353,9 @@ void QMTimeLineViewWidget::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     m_dragging = m_controller.mouseDown(event->position(), modifiersOf(event->modifiers()));
     update();
+    // A click on empty rows selects no item and leaves the tabs as they are.
+    if (m_controller.selectedItem())
+        emit itemClicked();
 }
 
 void QMTimeLineViewWidget::mouseMoveEvent(QMouseEvent* event)

@@ -43,6 +43,8 @@ signals:
     void scrollRequested(const QPointF& origin);
     void rulerUpdateRequested();
     void inspectorUpdateRequested();
+    // A click hit an item: the document brings its inspector forward.
+    void itemClicked();
     void playStateChanged(bool playing);
     void selectedItemIndicatorChanged(const QMSelectedItemIdicatorType& indicator);
 

@@ -24,11 +24,13 @@
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMSplitLimits.h"
+#include "ui/window/QMWindowKeys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QSlider>
@@ -117,6 +119,7 @@ QMDocumentWindow::QMDocumentWindow(
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(QStringLiteral("Document window"));
     setFocusPolicy(Qt::StrongFocus);
+    new QMWindowKeys(*this, [this] { return timeLineController(); });
 
     m_splitView = new QSplitter(Qt::Vertical, this);
     m_splitView->setAccessibleName(QStringLiteral("Split view"));
@@ -150,6 +153,7 @@ QMDocumentWindow::QMDocumentWindow(
     connect(m_cameraPanel, &QMCameraPanel::selector3DDidChange, this, &QMDocumentWindow::selector3DDidChange);
     connect(m_cameraPanel, &QMCameraPanel::panelClosed, this, [this] {
         // windowWillClose: the camera button goes off.
+        const QSignalBlocker quiet(m_showCameraButton);
         m_showCameraButton->setChecked(false);
         m_cameraAction->setChecked(false);
     });
@@ -303,8 +307,9 @@ QWidget* QMDocumentWindow::buildScenePane()
         m_playButton->setChecked(isPlaying());
     });
     connect(m_fullScreenButton, &QToolButton::clicked, this, &QMDocumentWindow::playFullScreen);
-    connect(m_showCameraButton, &QToolButton::clicked, this, [this](bool on) { showCamera(on); });
-    connect(m_drawerToggleButton, &QToolButton::clicked, this, [this](bool on) { setDrawerOpen(on); });
+    // Toggled, not clicked: a screen reader's toggle action must do what a click does.
+    connect(m_showCameraButton, &QToolButton::toggled, this, [this](bool on) { showCamera(on); });
+    connect(m_drawerToggleButton, &QToolButton::toggled, this, [this](bool on) { setDrawerOpen(on); });
     connect(m_memoryButton, &QToolButton::clicked, this,
         [this] { openGLView().showOpenGLMemoryDetails(alerts()); });
     connect(m_zoomSlider, &QSlider::valueChanged, this, [this](int value) {
@@ -455,6 +460,7 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
     m_splitView->replaceWidget(1, m_timeLinePane);
     delete m_timeLinePlaceholder;
     m_timeLinePlaceholder = nullptr;
+    connect(m_timeLinePane, &QMTimeLinePaneWidget::itemClicked, this, &QMDocumentWindow::showInspectorTab);
     connect(m_timeLinePane, &QMTimeLinePaneWidget::playbackStateChanged, this, [this](bool playing) {
         m_playButton->setChecked(playing);
         m_playButton->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
@@ -466,8 +472,11 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
     installDocumentPanes();
     observeCompositionResets();
     installEditMenu();
+    installViewMenu();
     if (m_hooks.albumNames)
         m_timeLinePane->leftTimeLineView()->setAlbumNamesProvider(m_hooks.albumNames);
+    if (m_hooks.updateAlbums)
+        m_timeLinePane->leftTimeLineView()->setAlbumsUpdater(m_hooks.updateAlbums);
     // Playback and full screen draw the frames the way export makes them.
     m_frameProducer = std::make_unique<QMFrameProducer>(timeline, openGLView());
     m_openGLView->setFrameProducer(m_frameProducer.get());
@@ -536,8 +545,7 @@ void QMDocumentWindow::applyWindowState()
         resize(state.frame.size().toSize().expandedTo(QSize(640, QMSplitLimits::minimumWindowHeight() + 60)));
     }
     qmKeepOnScreen(*this);
-    const int total = m_splitView->height() > 0 && !project ? m_splitView->height() : height() - 60;
-    int wantedUpper = int(state.upperPaneHeight);
+    int wantedUpper = int(std::lround(state.upperPaneHeight));
     if (!project && settings.integerForKey(QString::fromLatin1(kUpperPaneKey)) > 0)
         wantedUpper = int(settings.integerForKey(QString::fromLatin1(kUpperPaneKey)));
     if (const int tabs = int(settings.integerForKey(QString::fromLatin1(kTabWidthKey))); tabs > 0) {
@@ -548,11 +556,10 @@ void QMDocumentWindow::applyWindowState()
             m_upperSplit->setSizes(sizes);
         }
     }
-    const int upper = QMSplitLimits::upperHeightAfterResize(wantedUpper, total);
-    m_splitView->setSizes({ upper, std::max(1, total - upper - m_splitView->handleWidth()) });
-    // A splitter not shown yet shares out its first real height by proportion: the place is set
-    // again once the window is laid out.
-    m_pendingUpperHeight = isVisible() ? 0 : wantedUpper;
+    // Until the window is shown its split view has no height of its own to divide.
+    m_pendingUpperHeight = wantedUpper;
+    if (isVisible())
+        applyUpperHeight();
     m_topOpenGLView->view().setCamera(state.topWorkspaceCamera);
     m_leftOpenGLView->view().setCamera(state.leftWorkspaceCamera);
     m_updatingControls = true;
@@ -560,6 +567,24 @@ void QMDocumentWindow::applyWindowState()
     m_leftZoomSlider->setValue(int(state.leftZoomSlider));
     m_perspectiveAngleSlider->setValue(int(std::lround(doc->timeLineController().perspectiveAngle())));
     m_updatingControls = false;
+}
+
+void QMDocumentWindow::applyUpperHeight()
+{
+    if (m_pendingUpperHeight < 0)
+        return;
+    if (QLayout* l = layout())
+        l->activate();
+    const int total = m_splitView->height();
+    const int upper = QMSplitLimits::upperHeightAfterResize(m_pendingUpperHeight, total);
+    m_pendingUpperHeight = -1;
+    m_splitView->setSizes({ upper, std::max(1, total - upper - m_splitView->handleWidth()) });
+}
+
+void QMDocumentWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    applyUpperHeight();
 }
 
 void QMDocumentWindow::storeWindowState()
@@ -596,15 +621,11 @@ void QMDocumentWindow::splitterMoved(int position)
             { constrained, m_splitView->height() - constrained - m_splitView->handleWidth() });
 }
 
-void QMDocumentWindow::showEvent(QShowEvent* event)
+void QMDocumentWindow::changeEvent(QEvent* event)
 {
-    QMainWindow::showEvent(event);
-    if (m_pendingUpperHeight <= 0)
-        return;
-    const int total = m_splitView->height();
-    const int upper = QMSplitLimits::upperHeightAfterResize(m_pendingUpperHeight, total);
-    m_splitView->setSizes({ upper, std::max(1, total - upper - m_splitView->handleWidth()) });
-    m_pendingUpperHeight = 0;
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_windowFullScreenAction)
+        m_windowFullScreenAction->setChecked(isFullScreen());
 }
 
 void QMDocumentWindow::resizeEvent(QResizeEvent* event)
@@ -660,18 +681,23 @@ void QMDocumentWindow::refreshCameraControls()
 
 void QMDocumentWindow::showCamera(bool on)
 {
-    m_showCameraButton->setChecked(on);
+    {
+        const QSignalBlocker quiet(m_showCameraButton);
+        m_showCameraButton->setChecked(on);
+    }
     m_cameraAction->setChecked(on);
     if (!on) {
-        m_cameraPanel->close();
+        if (m_cameraPanel->isVisible())
+            m_cameraPanel->close();
         return;
     }
     const QPoint buttonOrigin = m_showCameraButton->mapToGlobal(QPoint(0, m_showCameraButton->height()));
     const QMCameraPanelModel::Placement place = m_cameraPanelModel.placementForOpening(
         buttonOrigin.x(), buttonOrigin.y(), m_showCameraButton->width());
     m_cameraPanel->adjustSize();
+    // Its left edge at the button's centre, its top at the button's bottom.
     if (place.move)
-        m_cameraPanel->move(place.x - m_cameraPanel->width(), place.y);
+        m_cameraPanel->move(place.x, place.y);
     QMOpenGLView& view = openGLView();
     m_cameraPanel->showValues(QMCameraPanelModel::valuesForCamera(view.camera(), view.isDrawCoordSystem()));
     m_cameraPanel->show();

@@ -19,6 +19,7 @@ class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QPropertyAnimation;
 class QPushButton;
 class QSlider;
@@ -54,6 +55,8 @@ struct QMWindowHooks {
     std::function<void()> quit;
     // The albums of the photo library, for the track headers' album menu.
     std::function<QStringList()> albumNames;
+    // Reads the photo library again, for an album list that is out of date.
+    std::function<void()> updateAlbums;
     // Drops every composition renderer and composer and has every document draw them anew;
     // offered while compositions are available.
     std::function<bool()> compositionsAvailable;
@@ -97,12 +100,19 @@ public:
     // --- Edit menu (the timeline's commands) ---
     QMTimeLineEditActions* editActions() const { return m_editActions; }
     QMenu* editMenu() const { return m_editMenu; }
+    QMenu* viewMenu() const { return m_viewMenu; }
     QMTimeLinePaneWidget* timeLinePane() const { return m_timeLinePane; }
 
     // --- Playback ---
     void play();
     bool isPlaying() const;
     void playFullScreen();
+    // The window itself on the whole screen, or back (F11).
+    void toggleWindowFullScreen();
+    QAction* windowFullScreenAction() const { return m_windowFullScreenAction; }
+    // Help › Keyboard Shortcuts: every key of the menus and of the timeline.
+    void showKeyboardShortcuts();
+    QAction* keyboardShortcutsAction() const { return m_shortcutsAction; }
     // What the main view draws its frames through while a document is shown.
     QMFrameProducer* frameProducer() const { return m_frameProducer.get(); }
 
@@ -166,13 +176,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     // The library and inspector tabs of a session's document.
     void installDocumentPanes();
     void replaceTab(int index, QWidget* pane, const QString& title);
+    // One function per menu of the bar, in the bar's order.
     void buildMenus();
+    void buildFileMenu(QMenuBar& bar);
+    void buildRecentMenu(QMenu& file);
+    void buildEditMenu(QMenuBar& bar);
+    void buildControlMenu(QMenuBar& bar);
+    void buildWindowMenu(QMenuBar& bar);
+    void buildHelpMenu(QMenuBar& bar);
     void installEditMenu();
     void observeCompositionResets();
     QImage sceneImage(bool withBackground);
@@ -184,6 +202,11 @@ private:
     void showTab(int index);
     void updateTitle();
     void applyWindowState();
+    // The stored upper pane height, once the split view has its real height.
+    void applyUpperHeight();
+    // The display switches of the scene and the timeline, once the document is there.
+    void installViewMenu();
+    void validateViewMenu();
     void storeWindowState();
     void refreshCameraControls();
     bool askToSaveChanges();
@@ -203,7 +226,6 @@ private:
     std::unique_ptr<QMFrameProducer> m_frameProducer;
     std::unique_ptr<QMAutosave> m_autosave;
     QTimer* m_autosaveTimer = nullptr;
-    int m_pendingUpperHeight = 0; // the split's place, set again at the first show
     QString m_filePath;
     int m_undoListener = 0;
 
@@ -245,8 +267,12 @@ private:
     QAction* m_playAction = nullptr;
     QAction* m_drawerAction = nullptr;
     QAction* m_cameraAction = nullptr;
+    QAction* m_windowFullScreenAction = nullptr;
+    QAction* m_shortcutsAction = nullptr;
     QMenu* m_recentMenu = nullptr;
     bool m_closing = false;
+    int m_pendingUpperHeight = -1;
+    QMenu* m_viewMenu = nullptr;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
     std::function<void(QFileDialog&)> m_saveDialogueHook;

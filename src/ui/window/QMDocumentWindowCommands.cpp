@@ -14,6 +14,7 @@
 #include "ui/timeline/QMTimeLineEditActions.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
+#include "ui/window/QMKeyboardShortcutsDialog.h"
 #include "ui/window/QMSendToWebPageDialog.h"
 
 #include <QAction>
@@ -47,8 +48,20 @@ void QMDocumentWindow::buildMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setAccessibleName(QStringLiteral("Menu bar"));
+    buildFileMenu(*bar);
+    buildEditMenu(*bar);
+    buildControlMenu(*bar);
+    buildWindowMenu(*bar);
+    buildHelpMenu(*bar);
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                action->setStatusTip(action->text().remove(QLatin1Char('&')));
+}
 
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+void QMDocumentWindow::buildFileMenu(QMenuBar& bar)
+{
+    QMenu* file = bar.addMenu(QStringLiteral("&File"));
     file->setAccessibleName(QStringLiteral("File"));
     connect(menuAction(file, QStringLiteral("&New"), QKeySequence::New), &QAction::triggered, this, [this] {
         if (m_hooks.newDocument)
@@ -59,27 +72,7 @@ void QMDocumentWindow::buildMenus()
             if (m_hooks.openDocument)
                 m_hooks.openDocument();
         });
-    m_recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
-    m_recentMenu->setAccessibleName(QStringLiteral("Open Recent"));
-    connect(m_recentMenu, &QMenu::aboutToShow, this, [this] {
-        m_recentMenu->clear();
-        const QStringList files = m_hooks.recentFiles ? m_hooks.recentFiles() : QStringList();
-        for (const QString& path : files) {
-            QAction* a = m_recentMenu->addAction(QFileInfo(path).fileName());
-            a->setToolTip(path);
-            connect(a, &QAction::triggered, this, [this, path] {
-                if (m_hooks.openFile)
-                    m_hooks.openFile(path);
-            });
-        }
-        m_recentMenu->addSeparator();
-        QAction* clear = m_recentMenu->addAction(QStringLiteral("Clear Menu"));
-        clear->setEnabled(!files.isEmpty());
-        connect(clear, &QAction::triggered, this, [this] {
-            if (m_hooks.clearRecentFiles)
-                m_hooks.clearRecentFiles();
-        });
-    });
+    buildRecentMenu(*file);
     file->addSeparator();
     connect(menuAction(file, QStringLiteral("&Close"), QKeySequence::Close), &QAction::triggered, this,
         &QWidget::close);
@@ -104,9 +97,10 @@ void QMDocumentWindow::buildMenus()
     m_revertAction = menuAction(file, QStringLiteral("Re&vert to Saved"));
     connect(m_revertAction, &QAction::triggered, this, &QMDocumentWindow::revertDocumentToSaved);
     file->addSeparator();
-    m_exportAction = menuAction(file, QStringLiteral("&Export Movie…"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_exportAction
+        = menuAction(file, QStringLiteral("&Export QuickTime Movie…"), QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(m_exportAction, &QAction::triggered, this, &QMDocumentWindow::exportMovie);
-    m_sendProjectAction = menuAction(file, QStringLiteral("Sen&d Project…"));
+    m_sendProjectAction = menuAction(file, QStringLiteral("Sen&d Project to Quillmere Web Page…"));
     m_sendProjectAction->setToolTip(QStringLiteral("Send the saved project to the Quillmere web page"));
     connect(m_sendProjectAction, &QAction::triggered, this, &QMDocumentWindow::sendProjectToDemoWebPage);
     file->addSeparator();
@@ -118,9 +112,38 @@ void QMDocumentWindow::buildMenus()
             m_hooks.quit();
     });
     connect(file, &QMenu::aboutToShow, this, &QMDocumentWindow::validateMenuItems);
+}
 
+// Filled each time it opens, from the hooks' list.
+void QMDocumentWindow::buildRecentMenu(QMenu& file)
+{
+    m_recentMenu = file.addMenu(QStringLiteral("Open &Recent"));
+    m_recentMenu->setAccessibleName(QStringLiteral("Open Recent"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, [this] {
+        m_recentMenu->clear();
+        const QStringList files = m_hooks.recentFiles ? m_hooks.recentFiles() : QStringList();
+        for (const QString& path : files) {
+            QAction* a = m_recentMenu->addAction(QFileInfo(path).fileName());
+            a->setToolTip(path);
+            connect(a, &QAction::triggered, this, [this, path] {
+                if (m_hooks.openFile)
+                    m_hooks.openFile(path);
+            });
+        }
+        m_recentMenu->addSeparator();
+        QAction* clear = m_recentMenu->addAction(QStringLiteral("Clear Menu"));
+        clear->setEnabled(!files.isEmpty());
+        connect(clear, &QAction::triggered, this, [this] {
+            if (m_hooks.clearRecentFiles)
+                m_hooks.clearRecentFiles();
+        });
+    });
+}
+
+void QMDocumentWindow::buildEditMenu(QMenuBar& bar)
+{
     // The timeline's commands join the Edit menu when the document comes (installEditMenu).
-    m_editMenu = bar->addMenu(QStringLiteral("&Edit"));
+    m_editMenu = bar.addMenu(QStringLiteral("&Edit"));
     m_editMenu->setAccessibleName(QStringLiteral("Edit"));
     m_preferencesAction = new QAction(QStringLiteral("Pr&eferences…"), this);
     m_preferencesAction->setShortcut(QKeySequence::Preferences);
@@ -130,8 +153,11 @@ void QMDocumentWindow::buildMenus()
         if (m_hooks.showPreferences)
             m_hooks.showPreferences();
     });
+}
 
-    QMenu* control = bar->addMenu(QStringLiteral("&Control"));
+void QMDocumentWindow::buildControlMenu(QMenuBar& bar)
+{
+    QMenu* control = bar.addMenu(QStringLiteral("&Control"));
     control->setAccessibleName(QStringLiteral("Control"));
     // Space, the arrows and Page Up/Down reach the timeline as keys; the menu names them.
     m_playAction = menuAction(control, QStringLiteral("Play"));
@@ -179,8 +205,11 @@ void QMDocumentWindow::buildMenus()
             m_hooks.updateQuartzComposers();
     });
     connect(control, &QMenu::aboutToShow, this, &QMDocumentWindow::validateMenuItems);
+}
 
-    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+void QMDocumentWindow::buildWindowMenu(QMenuBar& bar)
+{
+    QMenu* window = bar.addMenu(QStringLiteral("&Window"));
     window->setAccessibleName(QStringLiteral("Window"));
     m_cameraAction
         = menuAction(window, QStringLiteral("Camera Panel"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
@@ -197,21 +226,44 @@ void QMDocumentWindow::buildMenus()
         &QAction::triggered, this, &QMDocumentWindow::showAnimationTab);
     connect(menuAction(window, QStringLiteral("Inspector"), QKeySequence(Qt::CTRL | Qt::Key_3)),
         &QAction::triggered, this, &QMDocumentWindow::showInspectorTab);
+    window->addSeparator();
+    m_windowFullScreenAction = menuAction(window, QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11));
+    m_windowFullScreenAction->setCheckable(true);
+    connect(m_windowFullScreenAction, &QAction::triggered, this, &QMDocumentWindow::toggleWindowFullScreen);
+}
 
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+// Filled each time it opens by the application (its chapters, feedback, web library).
+void QMDocumentWindow::buildHelpMenu(QMenuBar& bar)
+{
+    QMenu* help = bar.addMenu(QStringLiteral("&Help"));
     help->setAccessibleName(QStringLiteral("Help"));
     connect(help, &QMenu::aboutToShow, this, [this, help] {
         help->clear();
         if (m_hooks.fillHelpMenu)
             m_hooks.fillHelpMenu(*help);
-        if (help->isEmpty())
-            help->addAction(QStringLiteral("No help installed"))->setEnabled(false);
+        help->addSeparator();
+        help->addAction(m_shortcutsAction);
     });
+    // Kept by the window, so its keys work before the Help menu was ever opened.
+    m_shortcutsAction = new QAction(QStringLiteral("&Keyboard Shortcuts"), this);
+    m_shortcutsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Question));
+    addAction(m_shortcutsAction);
+    connect(m_shortcutsAction, &QAction::triggered, this, &QMDocumentWindow::showKeyboardShortcuts);
+    help->addAction(m_shortcutsAction);
+}
 
-    for (QMenu* menu : bar->findChildren<QMenu*>())
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator())
-                action->setStatusTip(action->text().remove(QLatin1Char('&')));
+void QMDocumentWindow::toggleWindowFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void QMDocumentWindow::showKeyboardShortcuts()
+{
+    QMKeyboardShortcutsDialog dialog(*menuBar(), this);
+    dialog.exec();
 }
 
 void QMDocumentWindow::validateMenuItems()

@@ -3,7 +3,7 @@
 // the shipped resources, small compositions written for a test, and pictures as textures.
 #include "bundles/composition/QMQCRenderer.h"
 #include "bundles/composition/QMQuartzComposer.h"
-#include "document/QMCommandLine.h"
+#include "cli/QMCommandLine.h"
 #include "document/QMCompositionModule.h"
 #include "document/QMSession.h"
 #include "foundation/Log.h"

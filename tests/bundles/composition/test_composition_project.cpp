@@ -3,7 +3,7 @@
 #include "CompositionTestSupport.h"
 
 #include "bundles/composition/QMCompositionKeys.h"
-#include "document/test_cli_support.h"
+#include "cli/test_cli_support.h"
 #include "foundation/PropertyList.h"
 
 #include <QFileInfo>

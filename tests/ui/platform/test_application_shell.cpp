@@ -1,6 +1,6 @@
 #include "ui/platform/QMApplicationShell.h"
 
-#include "document/QMHelpCommands.h"
+#include "app/services/QMHelpCommands.h"
 #include "foundation/NotificationCenter.h"
 #include "rendering/QMOpenGLFeatures.h"
 #include "support/RecordingAlertPresenter.h"

@@ -11,8 +11,13 @@ TEST(InfoPanel, ShowsTheVersionWithTwoDecimalsAndNamesEveryLabel)
     panel.showInfoPanel(3.1);
     EXPECT_EQ(panel.versionText(), "Version 3.10");
     EXPECT_TRUE(panel.isVisible());
-    for (QLabel* label : panel.findChildren<QLabel*>())
+    QStringList names;
+    for (QLabel* label : panel.findChildren<QLabel*>()) {
         EXPECT_FALSE(label->accessibleName().isEmpty());
+        names << label->accessibleName();
+    }
+    // A screen reader reads the version that is shown, not only what the line is for.
+    EXPECT_TRUE(names.contains("Version 3.10")) << names.join(", ").toStdString();
 }
 
 TEST(DesktopWorkspace, RefusesAnEmptyAddress)

@@ -20,10 +20,11 @@ protected:
         center.addObserver(this, QString(), nullptr, [this](const Notification& n) { posted << n.name; });
     }
 
+    // By name, or for a line of changing text by what it is for (its name is what it shows).
     template <class T> T* control(const QString& accessibleName)
     {
         for (T* w : window.findChildren<T*>())
-            if (w->accessibleName() == accessibleName)
+            if (w->accessibleName() == accessibleName || w->accessibleDescription() == accessibleName)
                 return w;
         return nullptr;
     }
@@ -89,6 +90,8 @@ TEST_F(PreferencesWindowTest, MenusEditRateAndPhotoSize)
     EXPECT_EQ(settings.settings().integerForKey("WarningTextureSize"), 1024);
     EXPECT_TRUE(card->text().contains("3MB"));
     EXPECT_TRUE(card->text().contains("85 photos"));
+    // A screen reader reads the line as it is shown.
+    EXPECT_EQ(card->accessibleName(), card->text());
 
     // Showing again keeps what was chosen.
     window.showPreferences();
