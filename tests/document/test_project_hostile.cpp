@@ -235,3 +235,72 @@ TEST_F(HostileProjectTest, MoviesAndSoundsThatAreFifosNeverBlockACommand)
         EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
     }
 }
+
+// A movie whose header claims pictures far larger than its data holds (a raw movie of
+// 16000 x 16000 in a few kilobytes) has no picture to show: it is media that could not be
+// loaded, reported as such, not a blank square with success.
+TEST_F(HostileProjectTest, AMovieWhosePicturesCannotBeReadIsReportedAsNotLoaded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString small = dir.filePath(QStringLiteral("small.mov"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                  { "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=16x16:d=0.2", "-r", "25", "-c:v",
+                      "rawvideo", "-pix_fmt", "rgb24", small }),
+        0);
+    QByteArray bytes = contents(small);
+    auto put16 = [&](qsizetype at, quint16 v) {
+        bytes[at] = char(v >> 8);
+        bytes[at + 1] = char(v & 0xFF);
+    };
+    // The sample description's width and height, and the track header's (16.16 fixed point).
+    const qsizetype entry = bytes.indexOf("raw ", bytes.indexOf("stsd"));
+    ASSERT_GT(entry, 0);
+    const qsizetype size = entry + 4 + 6 + 2 + 2 + 2 + 4 + 4 + 4;
+    ASSERT_EQ(bytes.mid(size, 4), QByteArray::fromHex("00100010"));
+    put16(size, 16000);
+    put16(size + 2, 16000);
+    const qsizetype header = bytes.indexOf("tkhd") - 4;
+    ASSERT_GT(header, 0);
+    const qsizetype headerEnd
+        = header + qsizetype(quint8(bytes[header + 2])) * 256 + quint8(bytes[header + 3]);
+    put16(headerEnd - 8, 16000);
+    put16(headerEnd - 4, 16000);
+    const QString movie = dir.filePath(QStringLiteral("huge.mov"));
+    {
+        QFile file(movie);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const Dictionary movies { { QStringLiteral("Type"), qint64(502) }, { QStringLiteral("Track"), qint64(0) },
+        { QStringLiteral("Layer"), qint64(0) },
+        { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
+        { QStringLiteral("Locked"), false }, { QStringLiteral("MediaFilenames"), QVariantList { movie } } };
+    const QString projectPath = dir.filePath(QStringLiteral("huge.quillmere"));
+    ASSERT_TRUE(PropertyList::writeFile(projectPath, project({ movies })));
+
+    // Both movie readers: the one that plays into textures, and the classic one.
+    for (const bool classic : { false, true }) {
+        SCOPED_TRACE(classic ? "classic reader" : "texture reader");
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        if (classic) {
+            ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("Quillmere"))));
+            QFile settings(config.filePath(QStringLiteral("Quillmere/Quillmere.conf")));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write("[General]\nNoCoreVideo=true\n");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(QM_CLI_PATH),
+            { "-q", "frame", projectPath, "--frame", "1", "--size", "64x48", "-o", dir.filePath("f.png") });
+        ASSERT_TRUE(cli.waitForFinished(120000));
+        const QByteArray err = cli.readAllStandardError();
+        EXPECT_EQ(cli.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(movie.toUtf8() + ": it is not a movie that can be read"))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains("the media of 1 item(s) could not be loaded")) << err.toStdString();
+    }
+}
