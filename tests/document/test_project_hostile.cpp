@@ -171,6 +171,48 @@ TEST_F(HostileProjectTest, FilesThatCannotBeImportedAreNamedWithTheReason)
             + QStringLiteral(": it is not a regular file"));
 }
 
+// A track's folder is counted before anything is read: beyond the import limit it is refused
+// with the reason, as an import of that many files is, and nothing of it is decoded.
+TEST_F(HostileProjectTest, AFolderOfMoreFilesThanTheImportLimitIsRefusedBeforeReading)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto folderOf = [&](const QString& name, int files) {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < files; ++i) {
+            QFile file(QStringLiteral("%1/photo %2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0')));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        return folder;
+    };
+    const QString tooMany = folderOf(QStringLiteral("too many"), 1001);
+    const QString atTheLimit = folderOf(QStringLiteral("at the limit"), 1000);
+    const auto filesItem = [](const QString& folder) {
+        return Dictionary { { QStringLiteral("Type"), qint64(502) }, { QStringLiteral("Track"), qint64(0) },
+            { QStringLiteral("Layer"), qint64(0) },
+            { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
+            { QStringLiteral("Locked"), false },
+            { QStringLiteral("MediaFilenames"), QVariantList { folder } } };
+    };
+
+    bool loaded = false;
+    open(xml(project({ filesItem(tooMany) })), &loaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].title, QStringLiteral("Error Importing Files"));
+    EXPECT_EQ(alerts.alerts()[0].informativeText,
+        tooMany + QStringLiteral(": more than 1000 media files. This is not supported by Quillmere."));
+
+    // At the limit the files are read (and, being empty, refused one by one).
+    alerts.clear();
+    open(xml(project({ filesItem(atTheLimit) })), &loaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].informativeText.count(QLatin1Char('\n')), 999)
+        << alerts.alerts()[0].informativeText.left(300).toStdString();
+}
+
 TEST_F(HostileProjectTest, SavingOntoADeviceOrFifoIsRefused)
 {
     auto document = newDocument();
