@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -345,4 +346,50 @@ TEST_F(HostileProjectTest, AMovieWhosePicturesCannotBeReadIsReportedAsNotLoaded)
             << err.toStdString();
         EXPECT_TRUE(err.contains("the media of 1 item(s) could not be loaded")) << err.toStdString();
     }
+}
+
+// The command line draws without the composition module's hardware probe, which compiles and
+// draws a composition of its own at start (and under a tight address-space limit died in the
+// graphics driver there): a damaged probe file goes unread.
+TEST_F(HostileProjectTest, TheCommandLineStartsWithoutTheCompositionProbe)
+{
+    QTemporaryDir resources;
+    ASSERT_TRUE(resources.isValid());
+    const QDir real(QStringLiteral(QM_SOURCE_DIR "/resources"));
+    for (const QString& name : real.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != QStringLiteral("Compositions")) {
+            ASSERT_TRUE(QFile::link(real.filePath(name), resources.filePath(name))) << name.toStdString();
+        }
+    }
+    const QDir compositions(real.filePath(QStringLiteral("Compositions")));
+    ASSERT_TRUE(QDir(resources.path()).mkdir(QStringLiteral("Compositions")));
+    const QString probe = QStringLiteral("__QMOpenGLInfo.qtz");
+    ASSERT_TRUE(compositions.exists(probe));
+    for (const QString& name : compositions.entryList(QDir::Files)) {
+        const QString copy = resources.filePath(QStringLiteral("Compositions/") + name);
+        if (name != probe) {
+            ASSERT_TRUE(QFile::link(compositions.filePath(name), copy));
+            continue;
+        }
+        QFile damaged(copy);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a composition");
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLMERE_RESOURCES"), resources.path());
+    const QString projectPath = dir.filePath(QStringLiteral("demo.quillmere"));
+    const QString png = dir.filePath(QStringLiteral("f.png"));
+    for (const QStringList& arguments : { QStringList { "demo", "-o", projectPath },
+             QStringList { "frame", projectPath, "--frame", "40", "--size", "160x120", "-o", png } }) {
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(QM_CLI_PATH), QStringList { QStringLiteral("-q") } + arguments);
+        ASSERT_TRUE(cli.waitForFinished(120000));
+        const QByteArray err = cli.readAllStandardError();
+        EXPECT_EQ(cli.exitCode(), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains(probe.toUtf8())) << err.toStdString();
+    }
+    EXPECT_FALSE(QImage(png).isNull());
 }

@@ -127,8 +127,11 @@ std::optional<QMCompositionDocument> QMCompositionDocument::fromFile(const QStri
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     // The shader is compiled for every renderer: a huge one takes the compiler seconds and
-    // gigabytes. Read one byte more than allowed, so a file that grows meanwhile is caught too.
-    const QByteArray bytes = file.read(maxFileSize + 1);
+    // gigabytes. Measured before and after reading, so a file that grows meanwhile is caught too.
+    if (file.size() > maxFileSize)
+        return fail(
+            QStringLiteral("larger than %1 KB, more than a composition may be").arg(maxFileSize / 1024));
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > maxFileSize)
         return fail(
             QStringLiteral("larger than %1 KB, more than a composition may be").arg(maxFileSize / 1024));
