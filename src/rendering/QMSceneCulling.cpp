@@ -64,6 +64,14 @@ bool isPlainSquare(const QMOpenGLObjectDataType& d)
     return d.type == QMObjectTypeSquare && (d.transitionType == 0 || d.transitionType == QMObjectTypeSquare);
 }
 
+// A picture waiting for its turn draws nothing, and one cut by a wipe or push covers only part of
+// its square: neither hides what lies behind it.
+bool coversItsWholeSquare(const QMOpenGLObjectDataType& d)
+{
+    const QMTextureWindowType& t = d.textureWindow;
+    return !t.veiled && t.partX == 0 && t.partY == 0 && t.partWidth == 1 && t.partHeight == 1;
+}
+
 } // namespace
 
 bool QMSceneCulling::project(const double p[3], Point& out) const
@@ -160,7 +168,8 @@ void QMSceneCulling::collectOccluders(const std::vector<QMOpenGLObject*>& object
         const QMOpenGLObject& object = *objects[i];
         const QMOpenGLObjectDataType& d = object.objectData();
         if (m_reasons[i] != Reason::Drawn || d.hidden || !dynamic_cast<const QMTexture*>(object.texture())
-            || !isPlainSquare(d) || !QMObjectDrawing::drawsOpaqueSquareOrNothing(object, view))
+            || !isPlainSquare(d) || !coversItsWholeSquare(d)
+            || !QMObjectDrawing::drawsOpaqueSquareOrNothing(object, view))
             continue;
         Occluder o {};
         o.index = i;
