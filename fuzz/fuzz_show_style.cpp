@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     beats.tempo = 120;
     beats.duration = 4;
     beats.beats = { 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5 };
-    for (const QMBeats* with : { static_cast<const QMBeats*>(nullptr), &beats }) {
+    const QMBeats* const choices[] = { nullptr, &beats };
+    for (const QMBeats* with : choices) {
         const std::optional<Dictionary> project = QMShowMaker::project(request, *style, with, &error);
         if (!project && error.isEmpty())
             fuzz::failure("a style that makes nothing says why");
