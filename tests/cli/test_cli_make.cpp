@@ -1,8 +1,6 @@
 // quillmere-cli make: a folder and music become the same project the maker makes, and what is
 // wrong with the input is said.
-#include "../support/ClickTrack.h"
-#include "document/DocumentTestSupport.h"
-#include "support/ScopedTestSettings.h"
+#include "document/ShowMakerTestSupport.h"
 #include "test_cli_support.h"
 
 #include "document/QMShowMaker.h"
@@ -15,29 +13,7 @@
 
 namespace {
 
-class ShowMakerTest : public DocumentTest {
-protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        music = dir.filePath(QStringLiteral("clicks.wav"));
-        ASSERT_TRUE(clicktrack::writeWav(music, clicktrack::samples(120, 24, 0.25)));
-        photos = QMShowMaker::collectMedia({ qmResourcePath(QStringLiteral("PreviewPhotos")) });
-        ASSERT_GE(photos.size(), 3);
-    }
-    void TearDown() override
-    {
-        qunsetenv("XDG_CACHE_HOME");
-        qunsetenv("XDG_DATA_HOME");
-    }
-
-    ScopedTestSettings settings;
-    QTemporaryDir dir;
-    QString music;
-    QStringList photos;
-};
+using ShowMakerTest = ShowMakerTestBase;
 
 TEST_F(ShowMakerTest, MakeWritesTheMakersProjectAndSaysWhatIsWrong)
 {

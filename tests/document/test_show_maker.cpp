@@ -1,8 +1,6 @@
 // A show in one step: the styles' arithmetic, when each photo comes (on the music's beats), and
 // every shipped style making a project that loads, plays, saves and reloads as it was made.
-#include "../support/ClickTrack.h"
-#include "../support/ScopedTestSettings.h"
-#include "DocumentTestSupport.h"
+#include "ShowMakerTestSupport.h"
 
 #include "document/QMShowMaker.h"
 #include "document/QMStyleExpression.h"
@@ -149,24 +147,8 @@ TEST(ShowTiming, FittingTheMusicSpreadsThePhotosOverItsBeats)
     EXPECT_EQ(crowded.totalFrames, 750);
 }
 
-class ShowMakerTest : public DocumentTest {
+class ShowMakerTest : public ShowMakerTestBase {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        music = dir.filePath(QStringLiteral("clicks.wav"));
-        ASSERT_TRUE(clicktrack::writeWav(music, clicktrack::samples(120, 24, 0.25)));
-        photos = QMShowMaker::collectMedia({ qmResourcePath(QStringLiteral("PreviewPhotos")) });
-        ASSERT_GE(photos.size(), 8);
-    }
-    void TearDown() override
-    {
-        qunsetenv("XDG_CACHE_HOME");
-        qunsetenv("XDG_DATA_HOME");
-    }
-
     // Rows (track, layer) whose items overlap, as text.
     static QStringList overlaps(const Dictionary& project)
     {
@@ -194,11 +176,6 @@ protected:
         }
         return found;
     }
-
-    ScopedTestSettings settings;
-    QTemporaryDir dir;
-    QString music;
-    QStringList photos;
 };
 
 TEST_F(ShowMakerTest, EveryStyleMakesAProjectThatLoadsPlaysSavesAndReloadsAsMade)
