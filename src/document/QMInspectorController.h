@@ -115,6 +115,9 @@ public:
     // A colour well: the three parts of options()[index] at once, one notification.
     bool behaviorColourDidChange(int index, double red, double green, double blue);
     double behaviorColourPart(int index, int part) const;
+    // A text field: the whole text of options()[index].
+    bool behaviorTextDidChange(int index, const QString& text);
+    QString behaviorOptionText(int index) const;
 
     // --- Notification handlers ---
     void inspectorOptionsDidChange(const Notification& notification);
