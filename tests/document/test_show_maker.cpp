@@ -53,7 +53,18 @@ TEST(StyleExpression, ArithmeticFunctionsAndNamedValues)
 
 TEST(StyleExpression, MistakesAreRefusedWithTheirReason)
 {
-    const QMStyleExpression::Functions loop { { QStringLiteral("f"), QStringLiteral("f(k) + 1") } };
+    // f calls itself for ever; a calls b eight times, b c, c d and d e, each eight times: e's sixty
+    // terms 4,096 times over.
+    const auto eightTimes = [](const char* name) {
+        QStringList calls;
+        for (int i = 0; i < 8; ++i)
+            calls << QStringLiteral("%1(k)").arg(QLatin1String(name));
+        return calls.join(QStringLiteral(" + "));
+    };
+    const QMStyleExpression::Functions loop { { QStringLiteral("f"), QStringLiteral("f(k) + 1") },
+        { QStringLiteral("a"), eightTimes("b") }, { QStringLiteral("b"), eightTimes("c") },
+        { QStringLiteral("c"), eightTimes("d") }, { QStringLiteral("d"), eightTimes("e") },
+        { QStringLiteral("e"), QStringList(60, QStringLiteral("k")).join(QStringLiteral(" + ")) } };
     const std::pair<const char*, const char*> cases[] = {
         { "1 +", "ends too soon" },
         { "(1 + 2", "\")\" is missing" },
@@ -65,6 +76,11 @@ TEST(StyleExpression, MistakesAreRefusedWithTheirReason)
         { "2 $ 3", "unexpected" },
         { "f(1)", "calls itself too deeply" },
         { "pow(10, 400)", "not a finite number" },
+        { "a(1)", "takes too much work" },
+        { "(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+          "(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+          "((((((1",
+            "nest too deeply" },
     };
     for (const auto& [text, reason] : cases) {
         QString error;
