@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -72,6 +73,27 @@ TEST_F(ShowMakerTest, MakeWritesTheMakersProjectAndSaysWhatIsWrong)
         dir.filePath(QStringLiteral("photos/notes.txt")), QStringLiteral("-o"), out });
     EXPECT_EQ(empty.status, 1);
     EXPECT_TRUE(empty.err.contains("no photos or movies were found")) << empty.err.toStdString();
+}
+
+TEST_F(ShowMakerTest, TheProgramTakesEveryArgumentAsItsOwn)
+{
+    // Qt's application object takes options such as -style from the arguments it is handed.
+    QProcess make;
+    make.start(QStringLiteral(QM_CLI_PATH),
+        { QStringLiteral("make"), photos[0], photos[1], QStringLiteral("--style"), QStringLiteral("carousel"),
+            QStringLiteral("-reverse"), QStringLiteral("-o"),
+            dir.filePath(QStringLiteral("show.quillmere")) });
+    ASSERT_TRUE(make.waitForFinished(60000));
+    const QByteArray out = make.readAllStandardOutput();
+    const QByteArray err = make.readAllStandardError();
+    EXPECT_EQ(make.exitCode(), 2) << "-reverse is no option of make: " << err.toStdString();
+    make.start(QStringLiteral(QM_CLI_PATH),
+        { QStringLiteral("make"), photos[0], photos[1], QStringLiteral("--style"), QStringLiteral("carousel"),
+            QStringLiteral("-o"), dir.filePath(QStringLiteral("show.quillmere")) });
+    ASSERT_TRUE(make.waitForFinished(60000));
+    EXPECT_EQ(make.exitCode(), 0);
+    EXPECT_TRUE(make.readAllStandardOutput().contains("style \"Carousel\"")) << out.toStdString();
+    EXPECT_EQ(make.readAllStandardError(), QByteArray()) << "nothing but the program's own words";
 }
 
 } // namespace
