@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   lomiri-wallpapers-16.04
   qt6-multimedia-dev pulseaudio pulseaudio-utils
+  melt
 )
 
 missing=()
