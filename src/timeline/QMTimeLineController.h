@@ -8,6 +8,7 @@
 #include "show/QMShowFrame.h"
 #include "timeline/QMDragPayload.h"
 #include "timeline/QMPlaybackStatistics.h"
+#include "timeline/QMTimeLineKeys.h"
 #include "timeline/QMTimeLineView.h"
 
 #include <functional>
@@ -59,20 +60,6 @@ struct QMMouseModifiers {
 };
 
 enum class QMDragMode { None, Move, LeftEnd, RightEnd, SeizeKnob };
-
-// Keys the timeline reacts to (first character of the key, modifiers aside).
-enum class QMKey {
-    Delete,
-    ForwardDelete,
-    Space,
-    LeftArrow,
-    RightArrow,
-    UpArrow,
-    DownArrow,
-    PageUp,
-    PageDown,
-    Other
-};
 
 class QMTimeLineController : public QMTimeLineView {
 public:
