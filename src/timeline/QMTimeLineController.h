@@ -7,6 +7,7 @@
 #include "foundation/Dictionary.h"
 #include "show/QMShowFrame.h"
 #include "timeline/QMDragPayload.h"
+#include "timeline/QMTimeLineKeys.h"
 #include "timeline/QMTimeLineView.h"
 
 #include <functional>
@@ -58,20 +59,6 @@ struct QMMouseModifiers {
 };
 
 enum class QMDragMode { None, Move, LeftEnd, RightEnd, SeizeKnob };
-
-// Keys the timeline reacts to (first character of the key, modifiers aside).
-enum class QMKey {
-    Delete,
-    ForwardDelete,
-    Space,
-    LeftArrow,
-    RightArrow,
-    UpArrow,
-    DownArrow,
-    PageUp,
-    PageDown,
-    Other
-};
 
 class QMTimeLineController : public QMTimeLineView {
 public:

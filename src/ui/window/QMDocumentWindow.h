@@ -17,6 +17,7 @@
 class AlertPresenter;
 class QAction;
 class QCheckBox;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -34,7 +35,9 @@ class QMFrameProducer;
 class QMSendToWebPageDialog;
 class QMTimeLineEditActions;
 class SystemClock;
+class QMAutosave;
 class QMMemoryButton;
+class QTimer;
 class QMOpenGLViewWidget;
 class QMProgressPanel;
 class QMTimeLineController;
@@ -154,11 +157,30 @@ public:
     void showAnimationTab() { showTab(1); }
     void showInspectorTab() { showTab(2); }
 
+    // "Untitled" for a new document, else its file's name without the ending.
+    QString projectTitle() const;
+    // Lets a test or tool drive the Save As dialogue before it runs.
+    void setSaveDialogueHook(std::function<void(QFileDialog&)> hook) { m_saveDialogueHook = std::move(hook); }
+
     // Export and full screen are driven by tests and tools through these.
     void setExportDialogueHook(std::function<void(class QMExportFileDialog&)> hook)
     {
         m_exportHook = std::move(hook);
     }
+
+    // A document recovered from an autosave: it belongs to the file (empty: never saved), shows
+    // as edited, and its own autosave holds it from now on.
+    void adoptRecoveredDocument(const QString& originalPath);
+    QMAutosave* autosave() const { return m_autosave.get(); }
+    // Writes the autosave when the document has changes it does not hold yet (the timer's step).
+    void autosaveNow();
+
+    // Settings that remember the last closed window for the next one: its frame (as the
+    // platform saves a window's geometry), the scene's height and the tabs' width.
+    static constexpr const char* kWindowGeometryKey = "DocumentWindowGeometry";
+    static constexpr const char* kUpperPaneKey = "DocumentWindowUpperPaneHeight";
+    static constexpr const char* kTabWidthKey = "DocumentWindowTabsWidth";
+    void rememberWindowState() const;
 
     // QMOpenGLViewDelegate
     void takeCameraValueFrom(QMOpenGLView& view) override;
@@ -205,6 +227,9 @@ private:
     void storeWindowState();
     void refreshCameraControls();
     bool askToSaveChanges();
+    // The Save As dialogue, proposing the project's title with the project ending; empty when
+    // cancelled.
+    QString askForSavePath();
     void splitterMoved(int position);
     AlertPresenter& alerts() { return m_alerts; }
 
@@ -216,6 +241,8 @@ private:
     std::unique_ptr<SystemClock> m_previewClock;
     std::unique_ptr<QMBehaviorPreview> m_behaviorPreview;
     std::unique_ptr<QMFrameProducer> m_frameProducer;
+    std::unique_ptr<QMAutosave> m_autosave;
+    QTimer* m_autosaveTimer = nullptr;
     QString m_filePath;
     int m_undoListener = 0;
 
@@ -250,6 +277,7 @@ private:
     void buildStartPanel();
     void updateStartPanel();
     QAction* m_saveAsAction = nullptr;
+    QAction* m_saveUntitledAction = nullptr; // Ctrl+S while Save is off
     QAction* m_revertAction = nullptr;
     QAction* m_exportAction = nullptr;
     QAction* m_sendProjectAction = nullptr;
@@ -269,4 +297,5 @@ private:
     QMenu* m_viewMenu = nullptr;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
+    std::function<void(QFileDialog&)> m_saveDialogueHook;
 };
