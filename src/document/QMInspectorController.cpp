@@ -12,10 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const QMInspectorController::optionsDidChangeNotification = "QMBehaviorOptionsDidChange";
-const char* const QMInspectorController::optionsDidFinalChangeNotification
-    = "QMBehaviorOptionsDidFinalChange";
-
 namespace {
 
 constexpr double panelInset = 4;

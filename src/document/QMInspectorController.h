@@ -4,6 +4,7 @@
 // an edit does to the behavior or the media item. Widgets mirror this state and hand every
 // control change to the actions below; each completed edit becomes one undo step through the
 // timeline.
+#include "animation/QMBehavior.h"
 #include "animation/QMBehaviorOptionDescription.h"
 
 #include <QRectF>
@@ -16,7 +17,6 @@
 
 class NotificationCenter;
 class QMAnimationGroup;
-class QMBehavior;
 class QMTimeLineController;
 struct Notification;
 
@@ -49,8 +49,10 @@ struct QMInspectorPlacement {
 
 class QMInspectorController {
 public:
-    static const char* const optionsDidChangeNotification; // "QMBehaviorOptionsDidChange"
-    static const char* const optionsDidFinalChangeNotification; // "QMBehaviorOptionsDidFinalChange"
+    // The behaviors' own notes, which the inspector posts for the behavior it edits.
+    static constexpr const char* optionsDidChangeNotification = QMBehavior::optionsDidChangeNotification;
+    static constexpr const char* optionsDidFinalChangeNotification
+        = QMBehavior::optionsDidFinalChangeNotification;
 
     // Tags of the shared controls.
     enum ShapeTag {

@@ -425,6 +425,38 @@ TEST_F(WindowGLUser, TheViewMenuSwitchesWhatTheSceneAndTimelineShow)
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("showCoordinateSystem"))->isChecked());
 }
 
+// The View menu's playback statistics switch shows the readout at the menu bar's corner, off at
+// first, with the figures of the last playback run.
+TEST_F(WindowGLUser, TheViewMenuShowsThePlaybackStatistics)
+{
+    QMDocumentWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QMDemoProject::build(*window->document()));
+    QMenu* menu = window->viewMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* action = menu->findChild<QAction*>(QStringLiteral("showPlaybackStatistics"));
+    ASSERT_NE(action, nullptr);
+    QLabel* readout = window->playbackReadout();
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->accessibleName(), QStringLiteral("Playback statistics"));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_FALSE(action->isChecked()) << "off at first";
+    EXPECT_FALSE(readout->isVisibleTo(window));
+
+    action->trigger();
+    EXPECT_TRUE(window->timeLineController()->displayPlaybackStatistics());
+    EXPECT_TRUE(readout->isVisibleTo(window));
+    EXPECT_EQ(readout->text(), window->timeLineController()->playbackStatistics().readout());
+    EXPECT_TRUE(readout->text().startsWith(QStringLiteral("Playback: "))) << readout->text().toStdString();
+    emit menu->aboutToShow();
+    EXPECT_TRUE(action->isChecked());
+
+    action->trigger();
+    EXPECT_FALSE(window->timeLineController()->displayPlaybackStatistics());
+    EXPECT_FALSE(readout->isVisibleTo(window));
+}
+
 // Under the albums of a track's menu the user can have the photo library read again.
 TEST_F(WindowGLUser, TheTrackMenuReadsThePhotoLibraryAgain)
 {
