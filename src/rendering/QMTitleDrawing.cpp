@@ -263,10 +263,12 @@ void QMTitleDrawing::drawText(const QMOpenGLObject& object, const QString* title
         if (!text || text->isEmpty())
             return;
     }
-    const QMTitleStyle::Placement placement
-        = QMTitleStyle::decode(*titleStyle).placement == QMTitleStyle::BelowPicture
-        ? QMTitleStyle::BelowPicture
-        : QMTitleStyle::OnPicture;
+    // Read once per style: decoding a style text every frame would allocate.
+    static QHash<const QString*, int> placements;
+    auto known = placements.constFind(titleStyle);
+    if (known == placements.constEnd())
+        known = placements.insert(titleStyle, QMTitleStyle::decode(*titleStyle).placement);
+    const int placement = known.value();
 
     // Corners lower left, upper left, upper right, lower right of what the text covers.
     QMVector ll = d.b1;
@@ -313,18 +315,30 @@ void QMTitleDrawing::drawText(const QMOpenGLObject& object, const QString* title
     glRotatef(d.angle.x, 1, 0, 0);
     glRotatef(d.angle.y, 0, 1, 0);
     glRotatef(d.angle.z, 0, 0, 1);
-    const float a = d.alpha;
+    // The text goes with its picture through a wipe or push (the face's drawn part and its shift;
+    // a band below follows across only) and fades as the picture dips.
+    const QMTextureWindowType& w = d.textureWindow;
+    const bool band = placement == QMTitleStyle::BelowPicture;
+    const float u0 = std::clamp(w.partX, 0.0f, 1.0f);
+    const float u1 = std::clamp(w.partX + w.partWidth, u0, 1.0f);
+    const float v0 = band ? 0.0f : std::clamp(w.partY, 0.0f, 1.0f);
+    const float v1 = band ? 1.0f : std::clamp(w.partY + w.partHeight, v0, 1.0f);
+    const float shiftY = band ? 0.0f : w.shiftY;
+    const float corners[4][2] = { { u0, v1 }, { u1, v1 }, { u1, v0 }, { u0, v0 } };
+    const float a = d.alpha * (1 - std::clamp(w.washAmount, 0.0f, 1.0f));
     glBegin(GL_QUADS);
     glColor4f(a, a, a, a);
     glNormal3fv(d.rotatedFaceto.data());
-    glMultiTexCoord2f(GL_TEXTURE0, 0, 1);
-    glVertex3fv(ll.data());
-    glMultiTexCoord2f(GL_TEXTURE0, 1, 1);
-    glVertex3fv(lr.data());
-    glMultiTexCoord2f(GL_TEXTURE0, 1, 0);
-    glVertex3fv(ur.data());
-    glMultiTexCoord2f(GL_TEXTURE0, 0, 0);
-    glVertex3fv(ul.data());
+    for (const auto& c : corners) {
+        const float u = c[0];
+        const float v = c[1];
+        // Bilinear over the covered corners: upper left, upper right, lower right, lower left.
+        const QMVector top = add(scaled(ul, 1 - u), scaled(ur, u));
+        const QMVector bottom = add(scaled(ll, 1 - u), scaled(lr, u));
+        const QMVector p = add(scaled(top, 1 - v), scaled(bottom, v));
+        glMultiTexCoord2f(GL_TEXTURE0, u + w.shiftX, v + shiftY);
+        glVertex3fv(p.data());
+    }
     glEnd();
     glPopMatrix();
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -209,6 +209,15 @@ TEST_F(TitleSceneTest, ATitleIsDrawnOverItsPictureAndACaptionBelowIt)
     EXPECT_TRUE(colourNear(titled, 80, 80, { 255, 255, 255, 255 }, 24));
     EXPECT_TRUE(colourNear(titled, 80 - 35, 80 - 35, { 200, 0, 0, 255 }, 4));
     EXPECT_TRUE(colourNear(bare, 80, 80, { 200, 0, 0, 255 }, 4));
+    // Through a wipe or push the text is cut with its picture; as the picture dips, it fades.
+    object->objectData().textureWindow.partWidth = 0.5f;
+    const QImage half = render(160, 160);
+    EXPECT_EQ(half.pixelColor(88, 80).alpha(), 0) << "nothing right of the drawn part";
+    EXPECT_TRUE(colourNear(half, 76, 80, { 255, 255, 255, 255 }, 24));
+    object->objectData().textureWindow = QMFullTextureWindow;
+    object->objectData().textureWindow.washAmount = 1;
+    EXPECT_TRUE(colourNear(render(160, 160), 80, 80, { 0, 0, 0, 255 }, 4)) << "dipped to black, text and all";
+    object->objectData().textureWindow = QMFullTextureWindow;
     // Veiled, nothing of it shows; below the picture, the picture itself stays bare.
     object->objectData().textureWindow.veiled = 1;
     EXPECT_EQ(render(160, 160).pixelColor(80, 80).alpha(), 0);

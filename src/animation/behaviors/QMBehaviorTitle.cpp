@@ -142,8 +142,7 @@ Dictionary QMBehaviorTitle::encodedDictionary() const
 QMBehaviorOptionDescriptions QMBehaviorTitle::optionDescriptions() const
 {
     using namespace QMBehaviorOptionValues;
-    auto size
-        = number(sizeKey, QStringLiteral("Letter height (% of the picture)"), 1, 50, QStringLiteral("0"));
+    auto size = number(sizeKey, QStringLiteral("Size"), 1, 50, QStringLiteral("0"));
     size.conversion = QMBehaviorOptionDescription::Conversion::Percent;
     // A colour is chosen in one go in its dialogue: one change, one undo step.
     const auto well = [](const QString& key, const QString& label) {
@@ -151,8 +150,7 @@ QMBehaviorOptionDescriptions QMBehaviorTitle::optionDescriptions() const
         c.finalChange = true;
         return c;
     };
-    auto outline
-        = number(outlineKey, QStringLiteral("Outline (% of the letters)"), 0, 30, QStringLiteral("0"));
+    auto outline = number(outlineKey, QStringLiteral("Outline"), 0, 30, QStringLiteral("0"));
     outline.conversion = QMBehaviorOptionDescription::Conversion::Percent;
     return {
         menu(sourceKey, QStringLiteral("Shows"),
@@ -164,7 +162,7 @@ QMBehaviorOptionDescriptions QMBehaviorTitle::optionDescriptions() const
         size,
         well(colourKey, QStringLiteral("Colour")),
         outline,
-        well(outlineColourKey, QStringLiteral("Outline colour")),
+        well(outlineColourKey, QStringLiteral("Line colour")),
         check(shadowKey, QStringLiteral("Shadow")),
         menu(alignmentKey, QStringLiteral("Alignment"),
             { { QStringLiteral("Left"), QMTitleStyle::Left },
@@ -178,7 +176,7 @@ QMBehaviorOptionDescriptions QMBehaviorTitle::optionDescriptions() const
             { { QStringLiteral("None"), QMTitleStyle::NoBackground },
                 { QStringLiteral("Colour"), QMTitleStyle::ColourBackground },
                 { QStringLiteral("Photo card"), QMTitleStyle::FrameBackground } }),
-        well(backgroundColourKey, QStringLiteral("Background colour")),
+        well(backgroundColourKey, QStringLiteral("Box colour")),
         menu(placementKey, QStringLiteral("Place"),
             { { QStringLiteral("On the picture"), QMTitleStyle::OnPicture },
                 { QStringLiteral("Below the picture"), QMTitleStyle::BelowPicture } }),
