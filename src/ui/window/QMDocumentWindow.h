@@ -164,6 +164,7 @@ private:
     void buildRecentMenu(QMenu& file);
     void buildEditMenu(QMenuBar& bar);
     void buildControlMenu(QMenuBar& bar);
+    void buildViewMenu(QMenuBar& bar);
     void buildWindowMenu(QMenuBar& bar);
     void buildHelpMenu(QMenuBar& bar);
     void installEditMenu();

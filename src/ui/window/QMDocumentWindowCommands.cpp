@@ -49,6 +49,7 @@ void QMDocumentWindow::buildMenus()
     buildFileMenu(*bar);
     buildEditMenu(*bar);
     buildControlMenu(*bar);
+    buildViewMenu(*bar);
     buildWindowMenu(*bar);
     buildHelpMenu(*bar);
     for (QMenu* menu : bar->findChildren<QMenu*>())
@@ -188,6 +189,30 @@ void QMDocumentWindow::buildControlMenu(QMenuBar& bar)
             m_hooks.updateQuartzComposers();
     });
     connect(control, &QMenu::aboutToShow, this, &QMDocumentWindow::validateMenuItems);
+}
+
+// The timeline's zoom: in and out around the playhead, or the whole show in view.
+void QMDocumentWindow::buildViewMenu(QMenuBar& bar)
+{
+    QMenu* view = bar.addMenu(QStringLiteral("&View"));
+    view->setAccessibleName(QStringLiteral("View"));
+    const auto zoomAction
+        = [this, view](const QString& text, QList<QKeySequence> keys, void (QMTimeLinePane::*zoom)()) {
+              QAction* action = view->addAction(text);
+              action->setShortcuts(keys);
+              connect(action, &QAction::triggered, this, [this, zoom] {
+                  if (m_timeLinePane)
+                      (m_timeLinePane->*zoom)();
+              });
+          };
+    // Plus is shifted on most keyboards: Ctrl+= does the same.
+    zoomAction(QStringLiteral("Zoom In"),
+        { QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) },
+        &QMTimeLinePane::zoomIn);
+    zoomAction(
+        QStringLiteral("Zoom Out"), { QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &QMTimeLinePane::zoomOut);
+    zoomAction(
+        QStringLiteral("Zoom to Fit"), { QKeySequence(Qt::CTRL | Qt::Key_0) }, &QMTimeLinePane::zoomToFit);
 }
 
 void QMDocumentWindow::buildWindowMenu(QMenuBar& bar)
