@@ -11,6 +11,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 ./scripts/install-deps.sh
 ./scripts/check-format.sh
+./scripts/check-layers.py
 export QT_QPA_PLATFORM=offscreen
 if [ "$sanitize" -eq 1 ]; then
   export QM_BUILD_DIR="${QM_BUILD_DIR:-build-sanitize}"

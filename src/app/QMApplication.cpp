@@ -144,6 +144,10 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path)
         const QMIPhotoController* library = m_session.photoLibrary();
         return library ? library->iPhotoAlbumNames() : QStringList();
     };
+    hooks.updateAlbums = [this] {
+        if (QMIPhotoController* library = m_session.photoLibrary())
+            library->updateIPhotoData();
+    };
     hooks.compositionsAvailable = [] { return QMCompositionModule::isLoaded(); };
     hooks.updateQuartzComposers = [this] { updateQuartzComposers(); };
     auto* window = new QMDocumentWindow(m_alerts, m_progress, hooks);

@@ -291,6 +291,7 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         qmCliAddSubcommand(qmCliFrameSubcommand());
         qmCliAddSubcommand(qmCliRenderSubcommand());
         qmCliAddSubcommand(qmCliJoinSubcommand());
+        qmCliAddSubcommand(qmCliMakeSubcommand());
         return true;
     }();
     (void)drawingSubcommandsAdded;

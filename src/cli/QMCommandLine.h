@@ -76,6 +76,7 @@ QMCliSubcommand qmCliDemoSubcommand();
 QMCliSubcommand qmCliFrameSubcommand();
 QMCliSubcommand qmCliRenderSubcommand();
 QMCliSubcommand qmCliJoinSubcommand();
+QMCliSubcommand qmCliMakeSubcommand();
 
 // The one wording of a usage error: "quillmere-cli NAME: PROBLEM", the usage line and where help
 // is; returns the usage exit code.

@@ -30,8 +30,15 @@ FileSystemItem& FileSystemItem::rootItem()
 }
 
 FileSystemItem::FileSystemItem(const QString& folder)
-    : FileSystemItem(folder, nullptr, QFileInfo(folder).isDir(), 0)
+    : FileSystemItem(lastPathComponent(folder), nullptr, QFileInfo(folder).isDir(), 0)
 {
+    m_rootPath = QDir::cleanPath(folder);
+}
+
+QString FileSystemItem::lastPathComponent(const QString& path)
+{
+    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    return name.isEmpty() ? QDir::cleanPath(path) : name;
 }
 
 FileSystemItem::FileSystemItem(const QString& name, FileSystemItem* parent, bool isFolder, int indexInParent)
@@ -45,7 +52,7 @@ FileSystemItem::FileSystemItem(const QString& name, FileSystemItem* parent, bool
 QString FileSystemItem::fullPath() const
 {
     if (!m_parent)
-        return m_relativePath;
+        return m_rootPath;
     const QString parentPath = m_parent->fullPath();
     return parentPath.endsWith(QLatin1Char('/')) ? parentPath + m_relativePath
                                                  : parentPath + QLatin1Char('/') + m_relativePath;

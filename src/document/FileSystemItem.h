@@ -13,7 +13,7 @@ public:
     // The shared root: the user's home folder.
     static FileSystemItem& rootItem();
 
-    // A root for the folder at this full path (its relative path).
+    // A root for the folder at this full path; its relative path is the folder's own name.
     explicit FileSystemItem(const QString& folder);
     FileSystemItem(const FileSystemItem&) = delete;
     FileSystemItem& operator=(const FileSystemItem&) = delete;
@@ -36,8 +36,11 @@ public:
 private:
     FileSystemItem(const QString& name, FileSystemItem* parent, bool isFolder, int indexInParent);
     void readChildren();
+    // The name a folder is shown by: its last path component ("/" for the file system's root).
+    static QString lastPathComponent(const QString& path);
 
     QString m_relativePath;
+    QString m_rootPath; // a root's full path
     FileSystemItem* m_parent;
     bool m_isFolder;
     int m_indexInParent;

@@ -82,52 +82,45 @@ std::optional<QMPieceFrames> qmPieceFramesFromComment(const QString& comment)
     return QMPieceFrames { match.captured(1).toInt(), match.captured(2).toInt() };
 }
 
-QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
+namespace {
+
+// Opens every piece and reads the frames its comment names; the first problem, or none.
+QString openPieces(const QStringList& pieces, std::vector<Piece>& inputs)
 {
-    QMMovieJoinResult result;
-    if (pieces.isEmpty()) {
-        result.error = QStringLiteral("no pieces to join");
-        return result;
-    }
-    std::vector<Piece> inputs;
     for (const QString& path : pieces) {
         AVFormatContext* raw = nullptr;
         if (const int opened
             = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
-            opened < 0) {
-            result.error = QStringLiteral("cannot read %1: %2").arg(path, averror(opened));
-            return result;
-        }
+            opened < 0)
+            return QStringLiteral("cannot read %1: %2").arg(path, averror(opened));
         Piece piece { path, qmff::InputContextPtr(raw), std::nullopt };
-        if (avformat_find_stream_info(raw, nullptr) < 0 || raw->nb_streams == 0) {
-            result.error = QStringLiteral("%1 is not a movie").arg(path);
-            return result;
-        }
+        if (avformat_find_stream_info(raw, nullptr) < 0 || raw->nb_streams == 0)
+            return QStringLiteral("%1 is not a movie").arg(path);
         if (const AVDictionaryEntry* comment = av_dict_get(raw->metadata, "comment", nullptr, 0))
             piece.frames = qmPieceFramesFromComment(QString::fromUtf8(comment->value));
         inputs.push_back(std::move(piece));
     }
+    return {};
+}
 
+// Whether the pieces are of one render, in order: the same streams, and frames that follow on.
+QString piecesMismatch(const std::vector<Piece>& inputs)
+{
     const AVFormatContext* first = inputs.front().input.get();
     for (std::size_t i = 1; i < inputs.size(); ++i) {
         const AVFormatContext* other = inputs[i].input.get();
-        if (other->nb_streams != first->nb_streams) {
-            result.error
-                = QStringLiteral("%1 and %2 differ in their streams").arg(inputs[0].path, inputs[i].path);
-            return result;
-        }
+        if (other->nb_streams != first->nb_streams)
+            return QStringLiteral("%1 and %2 differ in their streams").arg(inputs[0].path, inputs[i].path);
         for (unsigned s = 0; s < first->nb_streams; ++s) {
             const QString what = mismatch(first->streams[s], other->streams[s]);
-            if (!what.isEmpty()) {
-                result.error = QStringLiteral("%1 and %2 differ in %3: pieces of one render are needed")
-                                   .arg(inputs[0].path, inputs[i].path, what);
-                return result;
-            }
+            if (!what.isEmpty())
+                return QStringLiteral("%1 and %2 differ in %3: pieces of one render are needed")
+                    .arg(inputs[0].path, inputs[i].path, what);
         }
         const auto& before = inputs[i - 1].frames;
         const auto& after = inputs[i].frames;
         if (before && after && after->first != before->last + 1) {
-            result.error = after->first > before->last + 1
+            return after->first > before->last + 1
                 ? QStringLiteral("frames %1 to %2 are missing between %3 and %4")
                       .arg(before->last + 1)
                       .arg(after->first - 1)
@@ -136,10 +129,117 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
                       .arg(after->first)
                       .arg(std::min(before->last, after->last))
                       .arg(inputs[i - 1].path, inputs[i].path);
-            return result;
         }
     }
+    return {};
+}
 
+// One output stream for each of the first piece's but the re-encoded sound; false when one
+// cannot be made. outputIndex holds each input stream's output stream, -1 for none.
+bool addOutputStreams(
+    AVFormatContext* output, const AVFormatContext* first, int reencoded, std::vector<int>& outputIndex)
+{
+    outputIndex.assign(first->nb_streams, -1);
+    for (unsigned s = 0; s < first->nb_streams; ++s) {
+        if (int(s) == reencoded)
+            continue;
+        AVStream* stream = avformat_new_stream(output, nullptr);
+        outputIndex[s] = stream ? stream->index : -1;
+        if (!stream || avcodec_parameters_copy(stream->codecpar, first->streams[s]->codecpar) < 0)
+            return false;
+        stream->time_base = first->streams[s]->time_base;
+        stream->avg_frame_rate = first->streams[s]->avg_frame_rate;
+        stream->sample_aspect_ratio = first->streams[s]->sample_aspect_ratio;
+    }
+    return true;
+}
+
+// Where the joined movie is being written and how its streams map the pieces'.
+struct JoinTarget {
+    AVFormatContext* movie;
+    const QString& output; // the name the user gave
+    const std::vector<int>& outputIndex;
+    int video; // the video stream's index in the pieces, -1 for none
+};
+
+// Copies one piece's samples into the movie, each stream starting where it ended before
+// (offsets, moved on past this piece); the piece's video frames are added to frames. The
+// problem, or none.
+QString copyPiece(
+    Piece& piece, const JoinTarget& target, std::vector<std::int64_t>& offsets, AVPacket* packet, int& frames)
+{
+    AVFormatContext* input = piece.input.get();
+    std::vector<std::int64_t> start(input->nb_streams, std::numeric_limits<std::int64_t>::max());
+    std::vector<std::int64_t> end(input->nb_streams, std::numeric_limits<std::int64_t>::min());
+    int videoPackets = 0;
+    // The earliest presentation time of each stream first, so a piece starts at its offset.
+    while (av_read_frame(input, packet) >= 0) {
+        const int s = packet->stream_index;
+        if (packet->pts != AV_NOPTS_VALUE) {
+            start[size_t(s)] = std::min(start[size_t(s)], packet->pts);
+            end[size_t(s)]
+                = std::max(end[size_t(s)], packet->pts + sampleDuration(input->streams[s], *packet));
+        }
+        av_packet_unref(packet);
+    }
+    // Read again from the start for the copy.
+    AVFormatContext* again = nullptr;
+    if (avformat_open_input(&again, QFile::encodeName(piece.path).constData(), nullptr, nullptr) < 0)
+        return QStringLiteral("cannot read %1 again").arg(piece.path);
+    piece.input.reset(again);
+    input = again;
+    while (av_read_frame(input, packet) >= 0) {
+        const auto s = size_t(packet->stream_index);
+        if (target.outputIndex[s] < 0) {
+            av_packet_unref(packet);
+            continue;
+        }
+        const std::int64_t shift
+            = offsets[s] - (start[s] == std::numeric_limits<std::int64_t>::max() ? 0 : start[s]);
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts += shift;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts += shift;
+        if (int(s) == target.video) {
+            ++videoPackets;
+            packet->duration = sampleDuration(input->streams[s], *packet);
+        }
+        packet->pos = -1;
+        packet->stream_index = target.outputIndex[s];
+        if (const int written = av_interleaved_write_frame(target.movie, packet); written < 0)
+            return QStringLiteral("cannot write %1: %2").arg(target.output, averror(written));
+    }
+    if (piece.frames && videoPackets != piece.frames->last - piece.frames->first + 1)
+        return QStringLiteral("%1 should hold frames %2 to %3 but has %4 frames: render it again")
+            .arg(piece.path)
+            .arg(piece.frames->first)
+            .arg(piece.frames->last)
+            .arg(videoPackets);
+    frames += videoPackets;
+    for (size_t s = 0; s < offsets.size(); ++s) {
+        if (end[s] != std::numeric_limits<std::int64_t>::min())
+            offsets[s] += end[s] - start[s];
+    }
+    return {};
+}
+
+} // namespace
+
+QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
+{
+    QMMovieJoinResult result;
+    if (pieces.isEmpty()) {
+        result.error = QStringLiteral("no pieces to join");
+        return result;
+    }
+    std::vector<Piece> inputs;
+    result.error = openPieces(pieces, inputs);
+    if (result.error.isEmpty())
+        result.error = piecesMismatch(inputs);
+    if (!result.error.isEmpty())
+        return result;
+
+    const AVFormatContext* first = inputs.front().input.get();
     const QString suffix = QFileInfo(output).suffix().toLower();
     const bool mpeg4 = suffix == QLatin1String("mp4");
     // The partial file keeps the ending, which says what kind of movie it is.
@@ -158,19 +258,10 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
         = av_find_best_stream(const_cast<AVFormatContext*>(first), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const int reencoded
         = aacSound >= 0 && first->streams[aacSound]->codecpar->codec_id == AV_CODEC_ID_AAC ? aacSound : -1;
-    std::vector<int> outputIndex(first->nb_streams, -1);
-    for (unsigned s = 0; s < first->nb_streams; ++s) {
-        if (int(s) == reencoded)
-            continue;
-        AVStream* stream = avformat_new_stream(rawOutput, nullptr);
-        outputIndex[s] = stream ? stream->index : -1;
-        if (!stream || avcodec_parameters_copy(stream->codecpar, first->streams[s]->codecpar) < 0) {
-            result.error = QStringLiteral("cannot make a movie");
-            return result;
-        }
-        stream->time_base = first->streams[s]->time_base;
-        stream->avg_frame_rate = first->streams[s]->avg_frame_rate;
-        stream->sample_aspect_ratio = first->streams[s]->sample_aspect_ratio;
+    std::vector<int> outputIndex;
+    if (!addOutputStreams(rawOutput, first, reencoded, outputIndex)) {
+        result.error = QStringLiteral("cannot make a movie");
+        return result;
     }
     if (const int opened = avio_open(&rawOutput->pb, url.constData(), AVIO_FLAG_WRITE); opened < 0) {
         result.error = QStringLiteral("cannot write %1: %2").arg(output, averror(opened));
@@ -199,62 +290,13 @@ QMMovieJoinResult qmJoinMovies(const QStringList& pieces, const QString& output)
     if (const int header = avformat_write_header(rawOutput, options.address()); header < 0)
         return fail(QStringLiteral("cannot write %1: %2").arg(output, averror(header)));
 
-    // Each piece starts where the one before ended, in every stream.
     std::vector<std::int64_t> offsets(first->nb_streams, 0);
     qmff::PacketPtr packet(av_packet_alloc());
+    const JoinTarget target { rawOutput, output, outputIndex, video };
     for (Piece& piece : inputs) {
-        AVFormatContext* input = piece.input.get();
-        std::vector<std::int64_t> start(input->nb_streams, std::numeric_limits<std::int64_t>::max());
-        std::vector<std::int64_t> end(input->nb_streams, std::numeric_limits<std::int64_t>::min());
-        int videoPackets = 0;
-        // The earliest presentation time of each stream first, so a piece starts at its offset.
-        while (av_read_frame(input, packet.get()) >= 0) {
-            const int s = packet->stream_index;
-            if (packet->pts != AV_NOPTS_VALUE) {
-                start[size_t(s)] = std::min(start[size_t(s)], packet->pts);
-                end[size_t(s)]
-                    = std::max(end[size_t(s)], packet->pts + sampleDuration(input->streams[s], *packet));
-            }
-            av_packet_unref(packet.get());
-        }
-        // Read again from the start for the copy.
-        AVFormatContext* again = nullptr;
-        if (avformat_open_input(&again, QFile::encodeName(piece.path).constData(), nullptr, nullptr) < 0)
-            return fail(QStringLiteral("cannot read %1 again").arg(piece.path));
-        piece.input.reset(again);
-        input = again;
-        while (av_read_frame(input, packet.get()) >= 0) {
-            const auto s = size_t(packet->stream_index);
-            if (outputIndex[s] < 0) {
-                av_packet_unref(packet.get());
-                continue;
-            }
-            const std::int64_t shift
-                = offsets[s] - (start[s] == std::numeric_limits<std::int64_t>::max() ? 0 : start[s]);
-            if (packet->pts != AV_NOPTS_VALUE)
-                packet->pts += shift;
-            if (packet->dts != AV_NOPTS_VALUE)
-                packet->dts += shift;
-            if (int(s) == video) {
-                ++videoPackets;
-                packet->duration = sampleDuration(input->streams[s], *packet);
-            }
-            packet->pos = -1;
-            packet->stream_index = outputIndex[s];
-            if (const int written = av_interleaved_write_frame(rawOutput, packet.get()); written < 0)
-                return fail(QStringLiteral("cannot write %1: %2").arg(output, averror(written)));
-        }
-        if (piece.frames && videoPackets != piece.frames->last - piece.frames->first + 1)
-            return fail(QStringLiteral("%1 should hold frames %2 to %3 but has %4 frames: render it again")
-                            .arg(piece.path)
-                            .arg(piece.frames->first)
-                            .arg(piece.frames->last)
-                            .arg(videoPackets));
-        result.frames += videoPackets;
-        for (size_t s = 0; s < offsets.size(); ++s) {
-            if (end[s] != std::numeric_limits<std::int64_t>::min())
-                offsets[s] += end[s] - start[s];
-        }
+        if (const QString error = copyPiece(piece, target, offsets, packet.get(), result.frames);
+            !error.isEmpty())
+            return fail(error);
     }
     if (const int trailer = av_write_trailer(rawOutput); trailer < 0 || rawOutput->pb->error < 0)
         return fail(QStringLiteral("cannot write %1: %2")

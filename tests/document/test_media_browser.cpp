@@ -9,6 +9,7 @@
 #include "support/MemoryPasteboard.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -256,7 +257,9 @@ TEST_F(FolderTreeTest, HiddenEntriesAndPackagesAreLeftOut)
     EXPECT_EQ(media.outlineChild(0, nullptr), &root);
     EXPECT_EQ(media.outlineChild(1, nullptr), nullptr);
     EXPECT_EQ(media.outlineObjectValue(nullptr), "/");
-    EXPECT_EQ(media.outlineObjectValue(&root), m_dir.path());
+    // The root shows by its own name; its full path stays what is dropped.
+    EXPECT_EQ(media.outlineObjectValue(&root), QFileInfo(m_dir.path()).fileName());
+    EXPECT_EQ(root.fullPath(), m_dir.path());
     EXPECT_TRUE(media.outlineIsItemExpandable(nullptr));
 
     EXPECT_EQ(names(root), QStringList({ "Empty", "My Photos", "notes.txt", "Zebra.quillmere" }));
@@ -275,6 +278,27 @@ TEST_F(FolderTreeTest, HiddenEntriesAndPackagesAreLeftOut)
     EXPECT_EQ(beach->parent(), photos);
     EXPECT_EQ(beach->indexInParent(), 1);
     EXPECT_EQ(media.outlineObjectValue(beach), "beach 1.jpg");
+}
+
+TEST(FolderTreeRoot, ShowsByItsLastPathComponentAndKeepsItsFullPath)
+{
+    struct Case {
+        const char* folder;
+        const char* shown;
+        const char* fullPath;
+    };
+    const Case cases[] = { { "/home/ann", "ann", "/home/ann" }, { "/home/ann/", "ann", "/home/ann" },
+        { "/srv/Photo Shows", "Photo Shows", "/srv/Photo Shows" }, { "/", "/", "/" } };
+    for (const Case& c : cases) {
+        FileSystemItem root(QString::fromUtf8(c.folder));
+        EXPECT_EQ(root.relativePath(), c.shown) << c.folder;
+        EXPECT_EQ(root.fullPath(), c.fullPath) << c.folder;
+    }
+    // The children of the file system's root are found under it, not under "//".
+    FileSystemItem top(QStringLiteral("/"));
+    ASSERT_GT(top.numberOfChildren(), 0);
+    for (int i = 0; i < top.numberOfChildren(); ++i)
+        EXPECT_EQ(top.childAtIndex(i)->fullPath(), "/" + top.childAtIndex(i)->relativePath());
 }
 
 // Children are read once: entries made later show only in a new window's tree.

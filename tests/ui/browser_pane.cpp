@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -314,7 +315,9 @@ TEST_F(BrowserPaneTest, TheFolderTreeLeavesOutHiddenEntriesAndPackagesAndDragsFi
     QMFolderOutlineModel& folders = *pane.folderModel();
     ASSERT_EQ(folders.rowCount(), 1);
     const QModelIndex root = folders.index(0, 0);
-    EXPECT_EQ(folders.data(root, Qt::DisplayRole).toString(), m_home.path());
+    // The home folder shows by its own name; the tip gives where it is.
+    EXPECT_EQ(folders.data(root, Qt::DisplayRole).toString(), QFileInfo(m_home.path()).fileName());
+    EXPECT_EQ(folders.data(root, Qt::ToolTipRole).toString(), m_home.path());
     EXPECT_TRUE(pane.fileSystemOutlineView()->isExpanded(root));
     QStringList names;
     for (int row = 0; row < folders.rowCount(root); ++row)

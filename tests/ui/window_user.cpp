@@ -14,15 +14,19 @@
 #include "support/ScopedTestSettings.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMTimeLineController.h"
+#include "ui/export/QMExportController.h"
 #include "ui/inspector/QMInspectorPane.h"
 #include "ui/preferences/QMPreferences.h"
 #include "ui/preferences/QMPreferencesWindow.h"
 #include "ui/scene/QMMemoryButton.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
+#include "ui/timeline/QMLeftTimeLineViewWidget.h"
+#include "ui/timeline/QMTimeLinePane.h"
 #include "ui/timeline/QMTimeLineViewWidget.h"
 #include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMDocumentWindow.h"
+#include "ui/window/QMSendToWebPageDialog.h"
 #include "ui/window/QMSplitLimits.h"
 
 #include <QAccessible>
@@ -30,12 +34,15 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -73,9 +80,9 @@ protected:
     }
 
     // A window as the program opens one: a new document, or the project at path.
-    QMDocumentWindow* openWindow(const QString& path = {})
+    QMDocumentWindow* openWindow(const QString& path = {}, QMWindowHooks hooks = {})
     {
-        auto* window = new QMDocumentWindow(alerts, progress, {});
+        auto* window = new QMDocumentWindow(alerts, progress, std::move(hooks));
         windows.push_back(window);
         QMSessionDocument::Options options;
         options.view = &window->openGLView();
@@ -358,6 +365,104 @@ TEST_F(WindowGLUser, AccessibleTogglesOpenTheirPanelsAndChangingTextIsReadAsShow
         for (const QString& line : label->text().split(QLatin1Char('\n')))
             EXPECT_TRUE(read.contains(line)) << read.toStdString() << " / " << line.toStdString();
     }
+}
+
+// A command reads as the window it opens: its title, then the ellipsis that says more will be asked.
+TEST_F(WindowGLUser, TheExportAndSendCommandsAreTitledAsTheirWindows)
+{
+    QMDocumentWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    auto shown = [](const QAction* action) { return QString(action->text()).remove(QLatin1Char('&')); };
+
+    QString exportTitle;
+    window->setExportDialogueHook([&exportTitle](QMExportFileDialog& panel) {
+        exportTitle = panel.windowTitle();
+        QTimer::singleShot(0, &panel, [&panel] { panel.reject(); });
+    });
+    ASSERT_TRUE(QMDemoProject::build(*window->document()));
+    window->validateMenuItems();
+    ASSERT_TRUE(window->exportAction()->isEnabled());
+    window->exportAction()->trigger();
+    ASSERT_FALSE(exportTitle.isEmpty());
+    EXPECT_EQ(shown(window->exportAction()), exportTitle + QStringLiteral("…"));
+
+    QMSendToWebPageDialog panel;
+    EXPECT_EQ(shown(window->sendProjectAction()), panel.windowTitle() + QStringLiteral("…"));
+}
+
+// The display switches of the View menu turn what they name, in the main view and the drawer's.
+TEST_F(WindowGLUser, TheViewMenuSwitchesWhatTheSceneAndTimelineShow)
+{
+    QMDocumentWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QMDemoProject::build(*window->document()));
+    QMenu* menu = window->viewMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(window->menuBar()->actions().contains(menu->menuAction()));
+    QMTimeLineController& timeline = *window->timeLineController();
+    QMOpenGLView& view = window->openGLView();
+    QMOpenGLView& top = window->topOpenGLView()->view();
+    struct Case {
+        const char* objectName;
+        std::function<bool()> shows;
+    };
+    const Case cases[] = {
+        { "showContainerBoxes",
+            [&] { return timeline.displayBoxBounds() && timeline.boundingBoxesCount() > 0; } },
+        { "showCoordinateSystem", [&] { return view.isDrawCoordSystem(); } },
+        { "showSeizeInfoAtPlayhead", [&] { return timeline.displaySeizeInfoAtPlayhead(); } },
+        { "playMovies", [&] { return !view.isMoviePlaybackDisabled() && !top.isMoviePlaybackDisabled(); } },
+        { "playCompositions",
+            [&] { return !view.isQuartzCompositionDisabled() && !top.isQuartzCompositionDisabled(); } },
+    };
+    for (const Case& c : cases) {
+        QAction* action = menu->findChild<QAction*>(QString::fromLatin1(c.objectName));
+        ASSERT_NE(action, nullptr) << c.objectName;
+        emit menu->aboutToShow();
+        ASSERT_TRUE(action->isCheckable());
+        EXPECT_TRUE(action->isChecked()) << c.objectName << " starts on";
+        EXPECT_TRUE(c.shows()) << c.objectName;
+        action->trigger();
+        EXPECT_FALSE(c.shows()) << c.objectName << " off";
+        emit menu->aboutToShow();
+        EXPECT_FALSE(action->isChecked()) << c.objectName;
+        action->trigger();
+        EXPECT_TRUE(c.shows()) << c.objectName << " on again";
+    }
+
+    // The camera panel's axes switch and the menu show the same state.
+    window->showCamera(true);
+    window->takeCameraValueFromPanel(2, 0);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("showCoordinateSystem"))->isChecked());
+}
+
+// Under the albums of a track's menu the user can have the photo library read again.
+TEST_F(WindowGLUser, TheTrackMenuReadsThePhotoLibraryAgain)
+{
+    int updates = 0;
+    QMWindowHooks hooks;
+    hooks.albumNames = [] { return QStringList { QStringLiteral("Summer"), QStringLiteral("Rome") }; };
+    hooks.updateAlbums = [&updates] { ++updates; };
+    QMDocumentWindow* window = openWindow({}, hooks);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QMDemoProject::build(*window->document()));
+    double y = 0, height = 0;
+    ASSERT_TRUE(window->timeLineController()->leftTimeLineView()->convertTrack(0, 0, y, height));
+    std::unique_ptr<QMenu> menu(
+        window->timeLinePane()->leftTimeLineView()->buildContextMenu(QPointF(10, y + height / 2)));
+    ASSERT_NE(menu, nullptr);
+    QMenu* albums = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == QStringLiteral("Set Media to Album"))
+            albums = action->menu();
+    ASSERT_NE(albums, nullptr);
+    QStringList entries;
+    for (QAction* action : albums->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, QStringList({ "Summer", "Rome", "-", "Update Album List" }));
+    albums->actions().last()->trigger();
+    EXPECT_EQ(updates, 1);
 }
 
 } // namespace

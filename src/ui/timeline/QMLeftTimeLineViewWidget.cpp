@@ -312,7 +312,14 @@ QMenu* QMLeftTimeLineViewWidget::buildContextMenu(const QPointF& point)
                 connect(albums->addAction(name), &QAction::triggered, this,
                     [commands, name] { commands->contextMenuSetMediaAlbum(name); });
             }
-            albums->setEnabled(!entry.submenu.empty());
+            if (m_albumsUpdater) {
+                if (!entry.submenu.empty())
+                    albums->addSeparator();
+                QAction* update = albums->addAction(QStringLiteral("Update Album List"));
+                update->setObjectName(QStringLiteral("updateAlbumList"));
+                connect(update, &QAction::triggered, this, [this] { m_albumsUpdater(); });
+            }
+            albums->setEnabled(!albums->isEmpty());
             continue;
         }
         QAction* action = popup->addAction(entry.title);

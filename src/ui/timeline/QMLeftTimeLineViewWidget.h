@@ -44,6 +44,8 @@ public:
     QMTrackHeaderDrop* dropTarget() const { return m_drop; }
     // The album names of the "Set Media to Album" submenu.
     void setAlbumNamesProvider(std::function<QStringList()> provider) { m_albumNames = std::move(provider); }
+    // Reads the photo library again (offered under the album list).
+    void setAlbumsUpdater(std::function<void()> updater) { m_albumsUpdater = std::move(updater); }
     // Choosers for "Set Media to Files..." and "Set Media to Demos..."; by default a file
     // dialogue and a number dialogue. No value: cancelled.
     void setFilesChooser(std::function<std::optional<QStringList>()> chooser)
@@ -84,6 +86,7 @@ private:
     QMTrackHeaderCommands* m_commands = nullptr;
     QMTrackHeaderDrop* m_drop = nullptr;
     std::function<QStringList()> m_albumNames;
+    std::function<void()> m_albumsUpdater;
     std::function<std::optional<QStringList>()> m_filesChooser;
     std::function<std::optional<int>()> m_demoCountChooser;
     QLineEdit* m_titleEditor = nullptr;

@@ -465,8 +465,11 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
     installDocumentPanes();
     observeCompositionResets();
     installEditMenu();
+    installViewMenu();
     if (m_hooks.albumNames)
         m_timeLinePane->leftTimeLineView()->setAlbumNamesProvider(m_hooks.albumNames);
+    if (m_hooks.updateAlbums)
+        m_timeLinePane->leftTimeLineView()->setAlbumsUpdater(m_hooks.updateAlbums);
     // Playback and full screen draw the frames the way export makes them.
     m_frameProducer = std::make_unique<QMFrameProducer>(timeline, openGLView());
     m_openGLView->setFrameProducer(m_frameProducer.get());

@@ -52,6 +52,8 @@ struct QMWindowHooks {
     std::function<void()> quit;
     // The albums of the photo library, for the track headers' album menu.
     std::function<QStringList()> albumNames;
+    // Reads the photo library again, for an album list that is out of date.
+    std::function<void()> updateAlbums;
     // Drops every composition renderer and composer and has every document draw them anew;
     // offered while compositions are available.
     std::function<bool()> compositionsAvailable;
@@ -95,6 +97,7 @@ public:
     // --- Edit menu (the timeline's commands) ---
     QMTimeLineEditActions* editActions() const { return m_editActions; }
     QMenu* editMenu() const { return m_editMenu; }
+    QMenu* viewMenu() const { return m_viewMenu; }
     QMTimeLinePaneWidget* timeLinePane() const { return m_timeLinePane; }
 
     // --- Playback ---
@@ -180,6 +183,9 @@ private:
     void applyWindowState();
     // The stored upper pane height, once the split view has its real height.
     void applyUpperHeight();
+    // The display switches of the scene and the timeline, once the document is there.
+    void installViewMenu();
+    void validateViewMenu();
     void storeWindowState();
     void refreshCameraControls();
     bool askToSaveChanges();
@@ -239,6 +245,7 @@ private:
     QMenu* m_recentMenu = nullptr;
     bool m_closing = false;
     int m_pendingUpperHeight = -1;
+    QMenu* m_viewMenu = nullptr;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
 };

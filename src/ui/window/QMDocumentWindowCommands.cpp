@@ -82,9 +82,10 @@ void QMDocumentWindow::buildFileMenu(QMenuBar& bar)
     m_revertAction = menuAction(file, QStringLiteral("Re&vert to Saved"));
     connect(m_revertAction, &QAction::triggered, this, &QMDocumentWindow::revertDocumentToSaved);
     file->addSeparator();
-    m_exportAction = menuAction(file, QStringLiteral("&Export Movie…"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_exportAction
+        = menuAction(file, QStringLiteral("&Export QuickTime Movie…"), QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(m_exportAction, &QAction::triggered, this, &QMDocumentWindow::exportMovie);
-    m_sendProjectAction = menuAction(file, QStringLiteral("Sen&d Project…"));
+    m_sendProjectAction = menuAction(file, QStringLiteral("Sen&d Project to Quillmere Web Page…"));
     m_sendProjectAction->setToolTip(QStringLiteral("Send the saved project to the Quillmere web page"));
     connect(m_sendProjectAction, &QAction::triggered, this, &QMDocumentWindow::sendProjectToDemoWebPage);
     file->addSeparator();

@@ -1,0 +1,86 @@
+// The View menu: what the scene and the timeline show while editing. Each entry is a switch over
+// a display flag of the timeline or the 3-D view; the menu reads the flags each time it opens, so
+// a change made elsewhere (the camera panel's axes switch) shows in it.
+#include "timeline/QMTimeLineController.h"
+#include "ui/scene/QMOpenGLViewWidget.h"
+#include "ui/window/QMDocumentWindow.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <functional>
+
+namespace {
+
+struct ViewSwitch {
+    const char* title;
+    const char* objectName;
+    std::function<bool(QMTimeLineController&, QMOpenGLView&)> isOn;
+    std::function<void(QMTimeLineController&, QMOpenGLView&, bool)> set;
+};
+
+const std::vector<ViewSwitch>& viewSwitches()
+{
+    static const std::vector<ViewSwitch> switches {
+        { "Show Container Boxes", "showContainerBoxes",
+            [](QMTimeLineController& t, QMOpenGLView&) { return t.displayBoxBounds(); },
+            [](QMTimeLineController& t, QMOpenGLView&, bool on) { t.setDisplayBoxBounds(on); } },
+        { "Show Coordinate System", "showCoordinateSystem",
+            [](QMTimeLineController&, QMOpenGLView& v) { return v.isDrawCoordSystem(); },
+            [](QMTimeLineController& t, QMOpenGLView& v, bool on) {
+                v.setDrawCoordSystem(on);
+                t.setPlayhead(t.playhead(), false, true);
+            } },
+        { "Show Seize Values at Playhead", "showSeizeInfoAtPlayhead",
+            [](QMTimeLineController& t, QMOpenGLView&) { return t.displaySeizeInfoAtPlayhead(); },
+            [](QMTimeLineController& t, QMOpenGLView&, bool on) { t.setDisplaySeizeInfoAtPlayhead(on); } },
+        { "Play Movies", "playMovies",
+            [](QMTimeLineController&, QMOpenGLView& v) { return !v.isMoviePlaybackDisabled(); },
+            [](QMTimeLineController&, QMOpenGLView& v, bool on) { v.enableMoviePlayback(on); } },
+        { "Play Compositions", "playCompositions",
+            [](QMTimeLineController&, QMOpenGLView& v) { return !v.isQuartzCompositionDisabled(); },
+            [](QMTimeLineController&, QMOpenGLView& v, bool on) { v.enableQuartzComposition(on); } },
+    };
+    return switches;
+}
+
+} // namespace
+
+void QMDocumentWindow::installViewMenu()
+{
+    if (m_viewMenu || !timeLineController())
+        return;
+    m_viewMenu = new QMenu(QStringLiteral("&View"), this);
+    m_viewMenu->setAccessibleName(QStringLiteral("View"));
+    for (const ViewSwitch& s : viewSwitches()) {
+        QAction* action = m_viewMenu->addAction(QString::fromLatin1(s.title));
+        action->setObjectName(QString::fromLatin1(s.objectName));
+        action->setCheckable(true);
+        action->setStatusTip(action->text());
+        connect(action, &QAction::triggered, this, [this, &s](bool on) {
+            if (QMTimeLineController* timeline = timeLineController()) {
+                s.set(*timeline, openGLView(), on);
+                refreshCameraControls();
+            }
+        });
+    }
+    connect(m_viewMenu, &QMenu::aboutToShow, this, &QMDocumentWindow::validateViewMenu);
+    validateViewMenu();
+    // Before the Window menu, after the commands.
+    QAction* before = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu()->accessibleName() == QLatin1String("Window"))
+            before = a;
+    menuBar()->insertMenu(before, m_viewMenu);
+}
+
+void QMDocumentWindow::validateViewMenu()
+{
+    QMTimeLineController* timeline = timeLineController();
+    if (!m_viewMenu || !timeline)
+        return;
+    const std::vector<ViewSwitch>& switches = viewSwitches();
+    const QList<QAction*> actions = m_viewMenu->actions();
+    for (size_t i = 0; i < switches.size() && i < size_t(actions.size()); ++i)
+        actions[qsizetype(i)]->setChecked(switches[i].isOn(*timeline, openGLView()));
+}
