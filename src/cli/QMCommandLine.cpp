@@ -360,7 +360,8 @@ int qmCliMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     // pictures' sizes from their headers, at the sizes textures have under the capability check
     // once it ran (before: what Mesa reports).
     const ScopedTexturePictures sizesOnly(false);
-    context.session.loadPluginsAtStartup();
+    if (subcommand->computesFrames)
+        context.session.loadPluginsAtStartup();
 
     // The name is the first positional argument, wherever the options stood.
     QStringList positional = parser.positionalArguments();

@@ -58,6 +58,9 @@ struct QMCliSubcommand {
     QList<QCommandLineOption> options; // besides the global ones
     // --help, --version and the global options are handled before this is called.
     int (*run)(const QMCliInvocation& invocation, QMCliContext& context);
+    // Only commands that compute frames load the user's plug-ins: a broken one cannot stop
+    // the others.
+    bool computesFrames = false;
 };
 
 // Registered in order; a later entry of the same name replaces the earlier one.

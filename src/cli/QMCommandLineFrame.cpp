@@ -126,5 +126,5 @@ QMCliSubcommand qmCliFrameSubcommand()
             QCommandLineOption(QStringLiteral("camera"), QStringLiteral("the starting camera"),
                 QStringLiteral("default|main")),
             qmCliKeepGoingOption() },
-        runFrame };
+        runFrame, true };
 }

@@ -16,6 +16,18 @@ namespace {
 
 const QString kName = QStringLiteral("render");
 
+QString signalName(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("SIGTERM");
+    }
+}
+
 // The usage text without its usage lines: what --help shows below them.
 QString helpText()
 {
@@ -79,7 +91,8 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
     const QString output = qmOutputPathForFormat(parsed.output, settings, &note);
     if (!note.isEmpty())
         context.printError(QStringLiteral("quillmere-cli render: %1").arg(note));
-    // SIGINT and SIGTERM stop the export like its Cancel: the movie keeps the frames so far.
+    // SIGINT, SIGTERM and SIGHUP (a dropped ssh session) stop the export like its Cancel: the
+    // movie keeps the frames so far.
     InterruptSignals::catchSignals();
     const QMExportResult result
         = qmExportMovie(settings, output, timeline, mainView, &context.alerts, &context.progress);
@@ -87,7 +100,7 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
     if (const int signal = InterruptSignals::caught();
         signal != 0 && result.status == QMExportStatus::Cancelled) {
         context.printError(QStringLiteral("quillmere-cli render: interrupted by %1: %2 holds %3 frames")
-                               .arg(signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"))
+                               .arg(signalName(signal))
                                .arg(output)
                                .arg(result.framesWritten));
         return 128 + signal; // as a shell reports a process ended by the signal
@@ -129,5 +142,5 @@ QMCliSubcommand qmCliRenderSubcommand()
         QStringLiteral("export frames off screen into a QuickTime movie"),
         helpText()
             + QStringLiteral("A track whose media could not be loaded fails the run unless --keep-going.\n"),
-        qmRenderOptions() << qmCliKeepGoingOption(), runRender };
+        qmRenderOptions() << qmCliKeepGoingOption(), runRender, true };
 }

@@ -63,5 +63,5 @@ QMCliSubcommand qmCliStateSubcommand()
         { QCommandLineOption(QStringLiteral("frame"), QStringLiteral("the frame"), QStringLiteral("N")),
             QCommandLineOption(
                 QStringLiteral("fps"), QStringLiteral("the frame rate"), QStringLiteral("25|30")) },
-        runState };
+        runState, true };
 }

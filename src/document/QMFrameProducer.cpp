@@ -8,33 +8,6 @@
 
 #include <GL/glext.h>
 
-namespace {
-
-// While the engine works for the producer, a main view does not draw (nor its secondary views).
-class HeldDrawing {
-public:
-    explicit HeldDrawing(QMSceneView* view)
-        : m_view(dynamic_cast<QMOpenGLView*>(view))
-        , m_wasDisabled(m_view && m_view->isDrawDisabled())
-    {
-        if (m_view && !m_wasDisabled)
-            m_view->setDrawDisabled(true);
-    }
-    ~HeldDrawing()
-    {
-        if (m_view && !m_wasDisabled)
-            m_view->setDrawDisabled(false);
-    }
-    HeldDrawing(const HeldDrawing&) = delete;
-    HeldDrawing& operator=(const HeldDrawing&) = delete;
-
-private:
-    QMOpenGLView* m_view;
-    bool m_wasDisabled;
-};
-
-} // namespace
-
 QMFrameProducer::QMFrameProducer(
     QMTimeLineController& timeline, QMOpenGLGlobals& globals, GLServices* services)
     : m_timeline(timeline)
@@ -64,13 +37,17 @@ QMFrameProducer::~QMFrameProducer()
         for (Drawing& drawing : m_drawings)
             dropFence(drawing);
     }
-    QMSceneView* sceneView = m_timeline.openGLView();
-    if (!m_started || !sceneView)
+    if (!m_started)
         return;
-    const HeldDrawing held(sceneView);
-    const QMSceneState saved = sceneView->sceneState();
-    m_timeline.animateFrame(m_timeline.playhead());
-    sceneView->setSceneState(saved);
+    // The objects go back to the playhead; the scene view's camera and lights were never
+    // touched, so the frame evaluated here is not shown.
+    QMSceneView* sceneView = m_timeline.openGLView();
+    QMShowFrame playhead;
+    if (sceneView)
+        playhead.scene = sceneView->sceneState();
+    m_timeline.evaluate(m_timeline.playhead(), playhead);
+    if (sceneView)
+        sceneView->setOpenGLObjectsArrays(playhead.objects);
 }
 
 void QMFrameProducer::setStartCamera(const QMCameraType& camera)
@@ -106,27 +83,22 @@ void QMFrameProducer::prepareFrame(int frame)
         m_offPlayhead = offPlayhead;
         return;
     }
-    QMSceneView* sceneView = m_timeline.openGLView();
-    if (!sceneView)
-        return;
-    const HeldDrawing held(sceneView);
-    const QMSceneState saved = sceneView->sceneState();
     if (!m_started) {
-        m_running = saved;
-        m_running.camera = m_startCamera;
+        // The first frame starts from the scene view's projection and lights, and the start
+        // camera; each later one from the frame before.
+        if (const QMSceneView* sceneView = m_timeline.openGLView())
+            m_running.scene = sceneView->sceneState();
+        m_running.scene.camera = m_startCamera;
         m_started = true;
     }
-    sceneView->setSceneState(m_running);
-    m_timeline.animateFrame(frame);
-    m_running = sceneView->sceneState();
-    sceneView->setSceneState(saved);
+    m_timeline.evaluate(frame, m_running);
 
     // The producer's view keeps its own projection; camera and lights are the frame's.
     QMSceneState drawn = m_view.sceneState();
-    drawn.camera = m_running.camera;
-    drawn.lights = m_running.lights;
+    drawn.camera = m_running.scene.camera;
+    drawn.lights = m_running.scene.lights;
     m_view.setSceneState(drawn);
-    m_view.setOpenGLObjectsArrays(m_timeline.objectsOfAllTracks());
+    m_view.setOpenGLObjectsArrays(m_running.objects);
 }
 
 void QMFrameProducer::drawOnScreen(int frame)

@@ -2,13 +2,15 @@
 // Frame N of a document. Export, the command line's frame, playback and full screen all ask it,
 // so they draw the same picture for the same frame.
 // Off screen, frames come at a size and from a starting camera, drawn by a view of the
-// producer's own without editing aids; the document's playhead, its timeline and its scene
-// view's camera and lights stay as they were: the producer runs the engine for its frame, takes
-// the scene over and gives the scene view its own state back.
+// producer's own without editing aids: the producer asks the timeline to evaluate the frame
+// into a frame value of its own and hands that to its view. The document's playhead, its
+// timeline and its scene view's camera and lights are never touched, so an export can run while
+// the document plays.
 // On screen, the document's own scene view draws them, with its camera, lights, size and
 // editing aids, into the framebuffer bound at the time.
 #include "media/QMImage.h"
 #include "rendering/QMOpenGLView.h"
+#include "timeline/QMShowFrame.h"
 
 #include <GL/gl.h>
 #include <QImage>
@@ -65,7 +67,7 @@ public:
 
     QMOpenGLView& view() { return m_view; }
     QMTimeLineController& timeline() const { return m_timeline; }
-    const QMSceneState& sceneState() const { return m_running; }
+    const QMSceneState& sceneState() const { return m_running.scene; }
 
 private:
     // A frame target and the fence that says when its drawing is done.
@@ -81,7 +83,7 @@ private:
     QMOpenGLView& m_view;
     QSize m_size;
     QMCameraType m_startCamera = QMDefaultCamera;
-    QMSceneState m_running; // the scene the next frame starts from
+    QMShowFrame m_running; // the last frame; the next one starts from its scene
     bool m_started = false;
     bool m_offPlayhead = false; // on screen: the scene shows a frame other than the playhead
     Drawing m_drawings[2];

@@ -78,15 +78,28 @@ public:
         case PLIST_ARRAY: {
             if (!enter(depth))
                 return std::nullopt;
-            const uint32_t n = plist_array_get_size(node);
+            // Iterated, not indexed: libplist finds an item of a binary-read array by walking
+            // the list from its start.
             QVariantList list;
-            list.reserve(static_cast<qsizetype>(n));
-            for (uint32_t i = 0; i < n; ++i) {
-                auto value = convert(plist_array_get_item(node, i), depth + 1);
-                if (!value)
-                    return std::nullopt;
+            list.reserve(static_cast<qsizetype>(plist_array_get_size(node)));
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            bool ok = true;
+            while (it) {
+                plist_t item = nullptr;
+                plist_array_next_item(node, it, &item);
+                if (!item)
+                    break;
+                auto value = convert(item, depth + 1);
+                if (!value) {
+                    ok = false;
+                    break;
+                }
                 list.append(std::move(*value));
             }
+            std::free(it);
+            if (!ok)
+                return std::nullopt;
             return QVariant(list);
         }
         case PLIST_DICT: {

@@ -1,5 +1,7 @@
 #include "media/QMAudioTrack.h"
 
+#include "foundation/InterruptSignals.h"
+
 #include "media/FFmpegPtr.h"
 #include "media/QMAudioDecoder.h"
 
@@ -95,6 +97,7 @@ QMAudioMuxResult qmAddSoundtrack(const QString& moviePath, const QMSoundtrackMux
 
     if (const int opened = avio_open(&rawOutput->pb, url.constData(), AVIO_FLAG_WRITE); opened < 0)
         return fail(QStringLiteral("cannot write %1: %2").arg(partial, averror(opened)));
+    const InterruptSignals::FileRemovedIfKilled removedIfKilled(QFile::encodeName(partial).constData());
     qmff::Dictionary options;
     if (videoIn->time_base.num == 1)
         options.set("video_track_timescale", QByteArray::number(videoIn->time_base.den).constData());

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/InterruptSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,6 +89,7 @@ std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& p
     AVFormatContext* context = movie.get();
     if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
         return nullptr;
+    InterruptSignals::setFileRemovedIfKilled(QFile::encodeName(writePath).constData());
 
     std::unique_ptr<QMQuickTimeCoder> coder(new QMQuickTimeCoder);
     coder->m_filename = path;
@@ -554,6 +556,7 @@ int QMQuickTimeCoder::closeMovie()
         }
         if (!keep)
             std::remove(from.constData()); // the old movie, if any, stays
+        InterruptSignals::setFileRemovedIfKilled(nullptr);
         m_writePath.clear();
     }
     return result;

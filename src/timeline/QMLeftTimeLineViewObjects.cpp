@@ -34,7 +34,7 @@ QMOpenGLObjectOwnedList QMLeftTimeLineView::createNewOpenGLObjectsArrayForTextur
     if (!pool)
         return objects;
     const float size = m_timeLineController ? static_cast<float>(m_timeLineController->textureSize()) : 0.0f;
-    QMObjectView* view = m_timeLineController ? m_timeLineController->openGLView() : nullptr;
+    QMObjectView* view = m_timeLineController ? m_timeLineController->sceneTarget() : nullptr;
     const int count = pool->count();
     objects.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -72,7 +72,7 @@ void QMLeftTimeLineView::createLight(int lightNumber, int forTrack)
     if (!t)
         return;
     const float size = m_timeLineController ? static_cast<float>(m_timeLineController->textureSize()) : 0.0f;
-    QMObjectView* view = m_timeLineController ? m_timeLineController->openGLView() : nullptr;
+    QMObjectView* view = m_timeLineController ? m_timeLineController->sceneTarget() : nullptr;
     QMOpenGLObjectOwnedList objects;
     objects.push_back(std::make_unique<QMOpenGLObject>(QMObjectTypeLight, size, view));
     objects.front()->initWithLightNumber(lightNumber);
@@ -86,7 +86,7 @@ void QMLeftTimeLineView::createCameraForTrack(int track)
     if (!t)
         return;
     const float size = m_timeLineController ? static_cast<float>(m_timeLineController->textureSize()) : 0.0f;
-    QMObjectView* view = m_timeLineController ? m_timeLineController->openGLView() : nullptr;
+    QMObjectView* view = m_timeLineController ? m_timeLineController->sceneTarget() : nullptr;
     QMOpenGLObjectOwnedList objects;
     objects.push_back(std::make_unique<QMOpenGLObject>(QMObjectTypeCamera, size, view));
     objects.front()->setHidden(!trackIsVisible(track));

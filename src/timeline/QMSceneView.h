@@ -16,8 +16,8 @@ public:
     virtual QMCameraType resetCamera() = 0;
     // Index 1 to 4: the light is disabled and white.
     virtual void resetLightAtIndex(int index) = 0;
-    // The camera, lights, projection and aspect at once, as the frame producer saves, hands
-    // over and restores them.
+    // The camera, lights, projection and aspect at once: the scene the next frame at the
+    // playhead starts from, and the first frame of an export.
     virtual QMSceneState sceneState() const = 0;
     virtual void setSceneState(const QMSceneState& state) = 0;
 };

@@ -6,6 +6,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Dictionary.h"
 #include "timeline/QMDragPayload.h"
+#include "timeline/QMShowFrame.h"
 #include "timeline/QMTimeLineView.h"
 
 #include <functional>
@@ -208,12 +209,17 @@ public:
     // Clamps the frame to the timeline, redraws the timeline (every tenth time with
     // avoidDrawing), scrolls it into view unless avoidScrolling, and animates the scene.
     void setPlayhead(int frame, bool avoidDrawing = false, bool avoidScrolling = false) override;
-    // The engine brings the scene view to the frame (clamped to the timeline) as setPlayhead
-    // does, but the playhead, the timeline's drawing and its scrolling stay as they are.
+    // The scene of the frame (clamped to the timeline): the engine brings every visible track's
+    // objects to it, and the camera and light behaviors write into scene.scene, which comes in
+    // as the scene the frame starts from (the frame before, for a caller that plays). No view
+    // is touched. Allocates nothing once scene has held a frame.
+    const QMShowFrame& evaluate(int frame, QMShowFrame& scene);
+    // The frame at the scene view, as setPlayhead shows it: evaluated from the view's scene,
+    // whose camera and lights the frame's behaviors set; the playhead, the timeline's drawing
+    // and its scrolling stay as they are.
     void animateFrame(int frame);
-    // Each track's objects as last handed to the scene view.
-    const std::vector<const QMOpenGLObjectList*>& objectsOfAllTracks() const { return m_objectsOfAllTracks; }
-    void animateGroups(const QMAnimationItemList& groups, int time);
+    // The frame last shown in the scene view.
+    const QMShowFrame& playheadFrame() const { return m_playheadFrame; }
     void refreshDisplay() { setPlayhead(m_playhead); }
     void play();
     bool isPlaying() const { return m_playTimer != 0; }
@@ -302,7 +308,7 @@ private:
     void itemsDidLeave() override;
 
     QMAnimationEngine m_animationEngine;
-    std::vector<const QMOpenGLObjectList*> m_objectsOfAllTracks; // reused every frame
+    QMShowFrame m_playheadFrame; // reused every frame
     int m_avoidDrawingCounter = 0;
     int m_lastDrawingPlayhead = 0;
     double m_timeAtPlayStart = 0;

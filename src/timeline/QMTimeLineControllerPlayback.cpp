@@ -40,29 +40,42 @@ void QMTimeLineController::setPlayhead(int frame, bool avoidDrawing, bool avoidS
     animateFrame(t);
 }
 
-void QMTimeLineController::animateFrame(int frame)
+const QMShowFrame& QMTimeLineController::evaluate(int frame, QMShowFrame& scene)
 {
     const int t = std::clamp(frame, 0, std::max(0, static_cast<int>(timeLineWidth()) - 1));
-    // The list is refilled in place: a playing timeline allocates nothing per frame.
+    // The lists are refilled in place: a playing timeline allocates nothing per frame.
     m_animationGroupsAtPlayhead.clear();
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
         const QRectF f = (*it)->frame();
         if (f.x() <= t && t < f.x() + f.width() && m_leftTimeLineView->trackIsVisible((*it)->track()))
             m_animationGroupsAtPlayhead.push_back(it->get());
     }
-    animateGroups(m_animationGroupsAtPlayhead, t);
+    m_sceneTarget.beginFrame(scene.scene);
+    m_animationEngine.animateGroups(m_animationGroupsAtPlayhead, m_engineItems, t);
+    m_sceneTarget.endFrame();
+    scene.frame = t;
+    scene.objects.clear();
+    for (int track = 0; track < m_leftTimeLineView->numTracks(); ++track)
+        scene.objects.push_back(&m_leftTimeLineView->openGLObjectsOfTrack(track));
+    return scene;
 }
 
-void QMTimeLineController::animateGroups(const QMAnimationItemList& groups, int time)
+void QMTimeLineController::animateFrame(int frame)
 {
-    m_animationEngine.animateGroups(groups, m_engineItems, time);
     QMSceneView* view = m_services.openGLView;
+    // The frame starts from what the scene view shows, which the user may have moved.
+    if (view)
+        m_playheadFrame.scene = view->sceneState();
+    evaluate(frame, m_playheadFrame);
     if (!view)
         return;
-    m_objectsOfAllTracks.clear();
-    for (int track = 0; track < m_leftTimeLineView->numTracks(); ++track)
-        m_objectsOfAllTracks.push_back(&m_leftTimeLineView->openGLObjectsOfTrack(track));
-    view->setOpenGLObjectsArrays(m_objectsOfAllTracks);
+    if (m_sceneTarget.cameraWasSet())
+        view->setCamera(m_playheadFrame.scene.camera);
+    for (int index = 1; index <= QMSceneState::numLights; ++index) {
+        if (m_sceneTarget.lightWasSet(index))
+            view->setLight(m_playheadFrame.scene.light(index), index);
+    }
+    view->setOpenGLObjectsArrays(m_playheadFrame.objects);
 }
 
 // --- Playback ---

@@ -7,6 +7,7 @@
 #include "timeline/QMItemQueries.h"
 #include "timeline/QMLeftTimeLineView.h"
 #include "timeline/QMScaleView.h"
+#include "timeline/QMShowSceneTarget.h"
 #include "timeline/QMTrackModelController.h"
 
 #include <QPointF>
@@ -108,6 +109,8 @@ public:
     QMAnimationGroup* selectedItem() const override { return m_selectedItem; }
     int textureSize() const override { return m_textureSize; }
     QMSceneView* openGLView() const override { return m_services.openGLView; }
+    // The frame being evaluated; none without a scene view, as then the objects keep their own.
+    QMObjectView* sceneTarget() const override { return m_services.openGLView ? &m_sceneTarget : nullptr; }
     int playhead() const override { return m_playhead; }
     // The view alone does not animate; the controller does.
     void setPlayhead(int frame, bool avoidDrawing = false, bool avoidScrolling = false) override;
@@ -227,6 +230,7 @@ protected:
     QMTimeLineServices m_services;
     std::unique_ptr<QMLeftTimeLineView> m_leftTimeLineView;
     QMScaleView m_scaleView;
+    mutable QMShowSceneTarget m_sceneTarget { *this };
 
     QMAnimationGroupList m_items;
     QMAnimationItemList m_engineItems; // the same items as the engine takes them

@@ -3,10 +3,10 @@
 // items, notice of every structural change so items can be renumbered, the project's picture
 // size, the scene view, the playhead, the undo manager and the services for loading media.
 #include "timeline/QMItemQueries.h"
+#include "timeline/QMSceneView.h"
 
 class AlertPresenter;
 class QMLeftTimeLineView;
-class QMSceneView;
 class QMTexturePoolProvider;
 class UndoManager;
 
@@ -25,6 +25,8 @@ public:
 
     virtual int textureSize() const = 0; // picture size for media loading
     virtual QMSceneView* openGLView() const = 0; // may be none (headless model tests)
+    // What new scene objects read the camera from and write the camera and lights to.
+    virtual QMObjectView* sceneTarget() const { return openGLView(); }
     virtual int playhead() const = 0;
     // Animates the visible tracks at the frame and redraws.
     virtual void setPlayhead(int frame, bool avoidDrawing, bool avoidScrolling) = 0;

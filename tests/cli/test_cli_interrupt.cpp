@@ -1,5 +1,6 @@
-// quillmere-cli render stopped by SIGINT or SIGTERM: the movie holds the frames so far, is
-// playable, and replaces the old movie only then; the exit status says it was cut.
+// quillmere-cli render stopped by SIGINT, SIGTERM or SIGHUP: the movie holds the frames so far,
+// is playable, and replaces the old movie only then; the exit status says it was cut. Stopped
+// twice, it ends at once and leaves no half-written file.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,11 @@ int framesInMovie(const QString& path)
     bool ok = false;
     const int frames = probe.readAllStandardOutput().trimmed().toInt(&ok);
     return ok ? frames : -1;
+}
+
+QByteArray signalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
 }
 
 class CliInterruptTest : public ::testing::TestWithParam<int> {
@@ -81,7 +87,7 @@ TEST_P(CliInterruptTest, RenderStopsWithAPlayableMovieOfTheFramesSoFar)
     EXPECT_EQ(render.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(render.exitCode(), 128 + signal) << err.toStdString();
 
-    const QByteArray name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    const QByteArray name = signalName(signal);
     const qsizetype at = err.indexOf("interrupted by " + name + ": " + movie().toUtf8() + " holds ");
     ASSERT_GE(at, 0) << err.toStdString();
     const int reported = err.mid(at).split(' ').value(5).toInt();
@@ -93,7 +99,37 @@ TEST_P(CliInterruptTest, RenderStopsWithAPlayableMovieOfTheFramesSoFar)
         (QStringList { QStringLiteral("demo.quillmere"), QStringLiteral("out.mov") }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest, ::testing::Values(SIGINT, SIGTERM),
-    [](const ::testing::TestParamInfo<int>& param) {
-        return std::string(param.param == SIGINT ? "SIGINT" : "SIGTERM");
-    });
+TEST_P(CliInterruptTest, RenderStoppedTwiceEndsLeavingNoPartialFile)
+{
+    const int signal = GetParam();
+    QProcess render;
+    render.setProcessChannelMode(QProcess::SeparateChannels);
+    render.start(QStringLiteral(QM_CLI_PATH),
+        { QStringLiteral("render"), project(), QStringLiteral("-o"), movie(), QStringLiteral("--size"),
+            QStringLiteral("160x120"), QStringLiteral("--from"), QStringLiteral("0"), QStringLiteral("--to"),
+            QStringLiteral("100000") });
+    ASSERT_TRUE(render.waitForStarted());
+    QByteArray err;
+    while (!err.contains("Export QuickTime Movie") && render.state() == QProcess::Running) {
+        render.waitForReadyRead(1000);
+        err += render.readAllStandardError();
+    }
+    ASSERT_EQ(render.state(), QProcess::Running) << err.toStdString();
+    // A half-written movie lies hidden beside the target meanwhile.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    ::kill(static_cast<pid_t>(render.processId()), signal);
+    ::kill(static_cast<pid_t>(render.processId()), signal);
+    ASSERT_TRUE(render.waitForFinished(120000));
+    err += render.readAllStandardError();
+    // However far the first request got, nothing but the project and a whole movie remains.
+    QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("out.mov"));
+    EXPECT_EQ(left, QStringList { QStringLiteral("demo.quillmere") }) << err.toStdString();
+    if (QFile::exists(movie())) {
+        EXPECT_GT(framesInMovie(movie()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+    [](const ::testing::TestParamInfo<int>& param) { return signalName(param.param).toStdString(); });

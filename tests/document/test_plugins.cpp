@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -395,4 +396,104 @@ TEST_F(PluginTest, SwirlKeepsAnOptionOfTheWrongKindAndShowsNoPanelWithoutWidgets
     // This test program has a core application only, like the command-line program.
     EXPECT_EQ(swirl->optionsView(), nullptr);
     swirl->showBehaviorOptions();
+}
+
+TEST_F(PluginTest, APluginThatThrowsOrLacksASymbolIsRefusedByNameAndTheOthersLoad)
+{
+    for (const char* name : { "FactoryThrows.so", "TitleThrows.so", "Unresolved.so", "Aurora.so" })
+        install(testPlugins + QLatin1Char('/') + QLatin1String(name), QLatin1String(name));
+
+    loader.loadPlugins(folder.path());
+
+    const std::string dir = QDir(folder.path()).absolutePath().toStdString();
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[0],
+        "plugin '" + dir
+            + "/FactoryThrows.so' (QMTestFactoryThrows) failed in its factory: std::bad_alloc; the plugin is "
+              "disabled until the program starts again.");
+    EXPECT_EQ(logged[1],
+        "plugin '" + dir
+            + "/TitleThrows.so' (QMTestTitleThrows) failed in title(): no title today; the plugin is "
+              "disabled until the program starts again.");
+    EXPECT_EQ(logged[2].rfind("plugin '" + dir + "/Unresolved.so' can't be loaded (", 0), 0u) << logged[2];
+    EXPECT_NE(logged[2].find("qmTestFunctionThatNoLibraryDefines"), std::string::npos) << logged[2];
+    EXPECT_EQ(loader.classNames(), QStringList { QStringLiteral("QMTestAurora") });
+    for (const char* refused : { "QMTestFactoryThrows", "QMTestTitleThrows", "QMTestUnresolved" }) {
+        EXPECT_FALSE(QMBehaviorPluginRegistry().contains(QLatin1String(refused))) << refused;
+        EXPECT_EQ(QMBehaviorPluginRegistry().create(QLatin1String(refused)), nullptr) << refused;
+    }
+}
+
+// The real program, with broken plug-ins installed: the commands that compute no frame do not
+// load them, the others go on without the broken ones; the one that throws while animating is
+// named once and the frame is drawn without it.
+TEST_F(PluginTest, BrokenPluginsStopNoCommand)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString plugIns = home.filePath(QStringLiteral("Quillmere/Plug-Ins"));
+    ASSERT_TRUE(QDir().mkpath(plugIns));
+    for (const char* name : { "FactoryThrows.so", "TitleThrows.so", "Unresolved.so", "Stumble.so" })
+        ASSERT_TRUE(QFile::copy(testPlugins + QLatin1Char('/') + QLatin1String(name),
+            plugIns + QLatin1Char('/') + QLatin1String(name)));
+    const Dictionary stumble { { QStringLiteral("PluginClass"), QStringLiteral("QMTestStumble") },
+        { QStringLiteral("Plugin"), Dictionary { { QStringLiteral("Step"), 3.0 } } } };
+    const QString projectPath = folder.filePath(QStringLiteral("stumble.quillmere"));
+    {
+        QFile file(projectPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml(
+            project({ demoItem(8), behaviorItem(QStringLiteral("QMBehaviorPlugin"), 0, 100, 1, stumble) })));
+    }
+    const QString marker = folder.filePath(QStringLiteral("loaded"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    environment.insert(QStringLiteral("QM_TEST_PLUGIN_LOADED_MARKER"), marker);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    struct Case {
+        QStringList arguments;
+        bool loadsPlugins;
+    };
+    const Case cases[] = {
+        { { QStringLiteral("info"), projectPath }, false },
+        { { QStringLiteral("resave"), projectPath, QStringLiteral("-o"),
+              folder.filePath(QStringLiteral("again.quillmere")) },
+            false },
+        { { QStringLiteral("frame"), projectPath, QStringLiteral("--frame"), QStringLiteral("10"),
+              QStringLiteral("--size"), QStringLiteral("160x120"), QStringLiteral("-o"),
+              folder.filePath(QStringLiteral("10.png")) },
+            true },
+        { { QStringLiteral("state"), projectPath, QStringLiteral("--frame"), QStringLiteral("10") }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(marker);
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(QM_CLI_PATH), c.arguments);
+        ASSERT_TRUE(cli.waitForFinished(120000));
+        const QByteArray err = cli.readAllStandardError();
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(QFile::exists(marker), c.loadsPlugins);
+        const QByteArray stumbled
+            = "/Stumble.so' (QMTestStumble) failed in animateObjects(): lost its footing";
+        EXPECT_EQ(err.count(stumbled), c.loadsPlugins ? 1 : 0) << err.toStdString();
+        EXPECT_EQ(err.contains("TitleThrows.so' (QMTestTitleThrows) failed in title()"), c.loadsPlugins)
+            << err.toStdString();
+    }
+    EXPECT_FALSE(QImage(folder.filePath(QStringLiteral("10.png"))).isNull());
+    // Saved without the plug-in loaded, the animation keeps its class and options.
+    const auto again = PropertyList::readFile(folder.filePath(QStringLiteral("again.quillmere")));
+    ASSERT_TRUE(again.ok());
+    const Dictionary behavior = again.value->toMap()
+                                    .value(QStringLiteral("Items"))
+                                    .toList()
+                                    .value(1)
+                                    .toMap()
+                                    .value(QStringLiteral("Behavior"))
+                                    .toMap();
+    EXPECT_EQ(behavior.value(QStringLiteral("PluginClass")), stumble.value(QStringLiteral("PluginClass")));
+    EXPECT_EQ(behavior.value(QStringLiteral("Plugin")), stumble.value(QStringLiteral("Plugin")));
 }

@@ -344,3 +344,50 @@ TEST(PropertyList, XmlTextsWithNulReadWithoutIt)
     ASSERT_TRUE(written);
     EXPECT_EQ(PropertyList::read(*written).value->toMap(), read);
 }
+
+// An array of a binary list is read in one pass: read item by item from its start, the array
+// below would take hours and outlast the test's time-out.
+TEST(PropertyList, ReadsLongBinaryArraysWhole)
+{
+    // Object 0: an array of `count` references to the integers 1..`values`, objects 1..`values`.
+    constexpr int count = 1000000;
+    constexpr int values = 1000;
+    auto bigEndian = [](QByteArray& out, quint64 v, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    QByteArray bytes = "bplist00";
+    std::vector<quint64> offsets { quint64(bytes.size()) };
+    bytes += char(0xAF);
+    bytes += char(0x12);
+    bigEndian(bytes, count, 4);
+    QVariantList expected;
+    expected.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int object = 1 + int((qint64(i) * 7919) % values);
+        bigEndian(bytes, quint64(object), 2);
+        expected.append(qint64(object) * 3);
+    }
+    for (int object = 1; object <= values; ++object) {
+        offsets.push_back(quint64(bytes.size()));
+        bytes += char(0x11);
+        bigEndian(bytes, quint64(object) * 3, 2);
+    }
+    const quint64 table = quint64(bytes.size());
+    for (quint64 offset : offsets)
+        bigEndian(bytes, offset, 4);
+    QByteArray trailer(6, '\0');
+    trailer += char(4); // offset size
+    trailer += char(2); // reference size
+    bigEndian(trailer, offsets.size(), 8);
+    bigEndian(trailer, 0, 8); // top object
+    bigEndian(trailer, table, 8);
+    bytes += trailer;
+
+    const auto result = PropertyList::read(bytes);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.format, PropertyList::Format::Binary);
+    const QVariantList back = result.value->toList();
+    ASSERT_EQ(back.size(), count);
+    EXPECT_EQ(back, expected);
+}

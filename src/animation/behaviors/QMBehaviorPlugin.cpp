@@ -3,6 +3,7 @@
 #include "animation/QMOpenGLObject.h"
 #include "animation/behaviors/QMArrangementMotionSupport.h"
 #include "animation/behaviors/QMBehaviorPluginRegistry.h"
+#include "animation/behaviors/QMPluginBarrier.h"
 
 #include <algorithm>
 
@@ -12,6 +13,11 @@ const QString pluginKey = QStringLiteral("Plugin");
 } // namespace
 
 QMBehaviorPlugin::~QMBehaviorPlugin() = default;
+
+bool QMBehaviorPlugin::active() const
+{
+    return m_pluginObject && !QMPluginBarrier::isDisabled(m_pluginClass);
+}
 
 void QMBehaviorPlugin::initWithDictionary(const Dictionary& d)
 {
@@ -23,11 +29,18 @@ void QMBehaviorPlugin::initWithDictionary(const Dictionary& d)
     // The same plug-in takes the options itself (an undo, say): its panel may be on screen,
     // and in the middle of handling the very edit being recorded.
     if (m_pluginObject && m_pluginClass == *name) {
-        m_pluginObject->initWithDictionary(options);
-        m_pluginObject->showBehaviorOptions();
+        m_lastOptions = options;
+        QMPluginBarrier::call(m_pluginClass, "initWithDictionary()", [&] {
+            m_pluginObject->initWithDictionary(options);
+            m_pluginObject->showBehaviorOptions();
+        });
         return;
     }
     std::unique_ptr<QMBehaviorPluginInterface> plugin = QMBehaviorPluginRegistry().create(*name);
+    if (plugin && !QMPluginBarrier::call(*name, "initWithDictionary()", [&] {
+            plugin->initWithDictionary(options);
+        }))
+        plugin.reset();
     if (!plugin) {
         if (!m_pluginObject) {
             m_pluginClass = *name;
@@ -35,8 +48,8 @@ void QMBehaviorPlugin::initWithDictionary(const Dictionary& d)
         }
         return;
     }
-    plugin->initWithDictionary(options);
     setPlugin(std::move(plugin), *name);
+    m_lastOptions = options;
 }
 
 Dictionary QMBehaviorPlugin::encodedDictionary() const
@@ -44,7 +57,10 @@ Dictionary QMBehaviorPlugin::encodedDictionary() const
     Dictionary d = QMBehavior::encodedDictionary();
     if (m_pluginObject) {
         d.insert(pluginClassKey, m_pluginClass);
-        d.insert(pluginKey, m_pluginObject->encodedDictionary());
+        // A disabled plug-in keeps the options it last gave or was given.
+        QMPluginBarrier::call(m_pluginClass, "encodedDictionary()",
+            [&] { m_lastOptions = m_pluginObject->encodedDictionary(); });
+        d.insert(pluginKey, m_lastOptions);
     } else if (!m_pluginClass.isEmpty()) {
         d.insert(pluginClassKey, m_pluginClass);
         d.insert(pluginKey, m_missingPluginOptions);
@@ -54,23 +70,37 @@ Dictionary QMBehaviorPlugin::encodedDictionary() const
 
 int QMBehaviorPlugin::behaviorType() const
 {
-    return m_pluginObject ? m_pluginObject->behaviorType() : QMBehaviorTypeNone;
+    int type = QMBehaviorTypeNone;
+    if (m_pluginObject)
+        QMPluginBarrier::call(
+            m_pluginClass, "behaviorType()", [&] { type = m_pluginObject->behaviorType(); });
+    return type;
 }
 
 QString QMBehaviorPlugin::title() const
 {
-    return m_pluginObject ? m_pluginObject->title() + QStringLiteral(" (Plugin)") : QStringLiteral("Plugin");
+    QString title;
+    if (m_pluginObject
+        && QMPluginBarrier::call(m_pluginClass, "title()", [&] { title = m_pluginObject->title(); }))
+        return title + QStringLiteral(" (Plugin)");
+    return QStringLiteral("Plugin");
 }
 
 QObject* QMBehaviorPlugin::optionsView()
 {
-    return m_pluginObject ? m_pluginObject->optionsView() : QMBehavior::optionsView();
+    QObject* view = nullptr;
+    if (m_pluginObject && QMPluginBarrier::call(m_pluginClass, "optionsView()", [&] {
+            view = m_pluginObject->optionsView();
+        }))
+        return view;
+    return QMBehavior::optionsView();
 }
 
 void QMBehaviorPlugin::showBehaviorOptions()
 {
     if (m_pluginObject)
-        m_pluginObject->showBehaviorOptions();
+        QMPluginBarrier::call(
+            m_pluginClass, "showBehaviorOptions()", [&] { m_pluginObject->showBehaviorOptions(); });
 }
 
 void QMBehaviorPlugin::updateBehaviorOptions(QObject* sender)
@@ -87,7 +117,7 @@ void QMBehaviorPlugin::buildArrayOfChanges(std::span<QMObjectChange> changes,
     const QMOpenGLObjectList& objects, int fromObject, int toObject, QMTrackChange& trackChanges, int time)
 {
     QMBehavior::buildArrayOfChanges(changes, objects, fromObject, toObject, trackChanges, time);
-    if (!m_pluginObject)
+    if (!active())
         return;
     const size_t n = objects.size();
     if (m_held.size() < n) {
@@ -124,10 +154,11 @@ void QMBehaviorPlugin::buildArrayOfChanges(std::span<QMObjectChange> changes,
 
 void QMBehaviorPlugin::animateObjects(const QMOpenGLObjectList& objects, int time)
 {
-    if (!m_pluginObject)
+    if (!active())
         return;
     QMBehavior::animateObjects(objects, time);
-    m_pluginObject->animateObjects(objects, time);
+    QMPluginBarrier::call(
+        m_pluginClass, "animateObjects()", [&] { m_pluginObject->animateObjects(objects, time); });
     QMBehavior::animateNextStep(nullptr, time);
 }
 
@@ -139,7 +170,8 @@ void QMBehaviorPlugin::setPlugin(
         return;
     m_pluginClass = pluginClass;
     m_missingPluginOptions.clear();
-    m_pluginObject->setPluginController(this);
+    QMPluginBarrier::call(
+        m_pluginClass, "setPluginController()", [&] { m_pluginObject->setPluginController(this); });
 }
 
 bool QMBehaviorPlugin::isHeldObjectAtIndex(int index) const

@@ -86,12 +86,16 @@ public:
     bool hasBuffer(int slot, int index) const override { return QMBehavior::hasBuffer(slot, index); }
 
 private:
+    // Has a plug-in that the barrier has not disabled.
+    bool active() const;
     static bool validIndex(int index, const QMOpenGLObjectList& objects);
 
     std::unique_ptr<QMBehaviorPluginInterface> m_pluginObject;
     // The plug-in's class, or the one a loaded project names when it is not installed.
     QString m_pluginClass;
     Dictionary m_missingPluginOptions;
+    // The plug-in's options as last given to it or read from it.
+    mutable Dictionary m_lastOptions;
 
     // Scratch of the frame step, grown only: which objects are held, and where every object
     // was before the plug-in moved it.
