@@ -246,6 +246,7 @@ private:
     bool m_closing = false;
     int m_pendingUpperHeight = -1;
     QMenu* m_viewMenu = nullptr;
+    bool m_viewSwitchesInstalled = false;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
 };

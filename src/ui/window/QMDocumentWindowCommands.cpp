@@ -192,11 +192,13 @@ void QMDocumentWindow::buildControlMenu(QMenuBar& bar)
     connect(control, &QMenu::aboutToShow, this, &QMDocumentWindow::validateMenuItems);
 }
 
-// The timeline's zoom: in and out around the playhead, or the whole show in view.
+// The timeline's zoom: in and out around the playhead, or the whole show in view. The display
+// switches join it above when the document comes (installViewMenu).
 void QMDocumentWindow::buildViewMenu(QMenuBar& bar)
 {
     QMenu* view = bar.addMenu(QStringLiteral("&View"));
     view->setAccessibleName(QStringLiteral("View"));
+    m_viewMenu = view;
     const auto zoomAction
         = [this, view](const QString& text, QList<QKeySequence> keys, void (QMTimeLinePane::*zoom)()) {
               QAction* action = view->addAction(text);
