@@ -129,6 +129,7 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path)
     forgetClosedWindows();
     QMWindowHooks hooks;
     hooks.newDocument = [this] { newDocument(); };
+    hooks.newDocumentWindow = [this] { return newDocument(); };
     hooks.openDocument = [this] { openDocument(); };
     hooks.openFile = [this](const QString& file) { openFile(file); };
     hooks.recentFiles = [this] { return recentFiles(); };

@@ -137,7 +137,8 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
 QMCliSubcommand qmCliRenderSubcommand()
 {
     return { kName,
-        QStringLiteral("render PROJECT -o OUT.mov [--size WxH|1080p] [--format 0-5] [--quality Q] [--from F] "
+        QStringLiteral("render PROJECT -o OUT.mov [--preset NAME] [--size WxH|1080p] [--format 0-5] "
+                       "[--quality Q] [--from F] "
                        "[--to L] [--camera default|main] [--chunk K/N] [--audio FILE] [--keep-going]"),
         QStringLiteral("export frames off screen into a QuickTime movie"),
         helpText()

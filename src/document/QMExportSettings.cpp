@@ -177,13 +177,58 @@ QMExportSettings QMExportDialogue::exportSettings()
     return settings;
 }
 
+// --- Presets ---
+
+void QMExportPreset::applyTo(QMExportSettings& settings) const
+{
+    settings.size = size;
+    settings.formatTag = formatTag;
+    settings.quality = quality;
+}
+
+bool QMExportPreset::matches(const QMExportSettings& settings) const
+{
+    return settings.size == size && settings.formatTag == formatTag && settings.effectiveQuality() == quality;
+}
+
+const std::vector<QMExportPreset>& qmExportPresets()
+{
+    static const std::vector<QMExportPreset> presets = {
+        { QStringLiteral("web-1080p"), QStringLiteral("Web 1080p"),
+            QStringLiteral("1920 × 1080, MPEG-4 for the web (H.264 in .mp4), high quality"), { 1920, 1080 },
+            QMWebFormatTag, QMExportQuality::High },
+        { QStringLiteral("web-4k"), QStringLiteral("Web 4K"),
+            QStringLiteral("3840 × 2160, MPEG-4 for the web (H.264 in .mp4), high quality"), { 3840, 2160 },
+            QMWebFormatTag, QMExportQuality::High },
+        { QStringLiteral("phone"), QStringLiteral("Phone (vertical)"),
+            QStringLiteral("1080 × 1920 upright, MPEG-4 for the web (H.264 in .mp4), high quality"),
+            { 1080, 1920 }, QMWebFormatTag, QMExportQuality::High },
+        { QStringLiteral("square"), QStringLiteral("Square"),
+            QStringLiteral("1080 × 1080, MPEG-4 for the web (H.264 in .mp4), high quality"), { 1080, 1080 },
+            QMWebFormatTag, QMExportQuality::High },
+        { QStringLiteral("archive"), QStringLiteral("Archive"),
+            QStringLiteral("1920 × 1080, H.264 QuickTime movie at maximum quality"), { 1920, 1080 }, 1,
+            QMExportQuality::Maximum },
+    };
+    return presets;
+}
+
+const QMExportPreset* qmExportPresetNamed(const QString& name)
+{
+    for (const QMExportPreset& preset : qmExportPresets())
+        if (preset.identifier.compare(name, Qt::CaseInsensitive) == 0
+            || preset.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &preset;
+    return nullptr;
+}
+
 // --- Command line ---
 
 QString qmRenderUsage()
 {
     return QStringLiteral(
-        "usage: quillmere-cli render PROJECT -o OUT.mov [--size WxH|720p|1080p|1440p|2160p] [--format 0-5]\n"
-        "                            [--quality maximum|high|normal] [--from F] [--to L]\n"
+        "usage: quillmere-cli render PROJECT -o OUT.mov [--preset NAME] [--size WxH|720p|1080p|1440p|2160p]\n"
+        "                            [--format 0-5] [--quality maximum|high|normal] [--from F] [--to L]\n"
         "                            [--camera default|main] [--chunk K/N] [--audio FILE]\n"
         "Renders frames F to L (both included; by default mark in to mark out - 1, or to the last\n"
         "animated frame) off screen into a QuickTime movie. Formats: 0 mp4v, 1 avc1, 2 dvcp (DV PAL),\n"
@@ -193,6 +238,8 @@ QString qmRenderUsage()
         "ending follows the format. --chunk K/N renders the K-th of N equal pieces of the range, for\n"
         "joining with quillmere-cli join. The project's soundtrack is added (AAC at 192 kb/s; DV: PCM),\n"
         "cut to the frames and faded out; --audio FILE plays FILE instead.\n"
+        "--preset chooses size, format and quality by purpose (--size, --format and --quality given\n"
+        "as well win): web-1080p, web-4k, phone (1080 x 1920 upright), square (1080 x 1080), archive.\n"
         "Progress goes to standard error.\n");
 }
 
@@ -201,6 +248,8 @@ QList<QCommandLineOption> qmRenderOptions()
     return {
         QCommandLineOption({ QStringLiteral("o"), QStringLiteral("output") },
             QStringLiteral("the movie file"), QStringLiteral("OUT.mov")),
+        QCommandLineOption(QStringLiteral("preset"), QStringLiteral("size, format and quality by purpose"),
+            QStringLiteral("NAME")),
         QCommandLineOption(QStringLiteral("size"), QStringLiteral("the movie size"), QStringLiteral("WxH")),
         QCommandLineOption(
             QStringLiteral("format"), QStringLiteral("the movie format"), QStringLiteral("0-5")),
@@ -227,6 +276,18 @@ bool qmRenderArgumentsFrom(const QCommandLineParser& parser, const QStringList& 
         parsed.project = positional.front();
     parsed.output = parser.value(QStringLiteral("output"));
     int number = 0;
+    const QMExportPreset* preset = nullptr;
+    if (parser.isSet(QStringLiteral("preset"))) {
+        preset = qmExportPresetNamed(parser.value(QStringLiteral("preset")));
+        if (!preset) {
+            QStringList names;
+            for (const QMExportPreset& known : qmExportPresets())
+                names << known.identifier;
+            error = QStringLiteral("--preset wants one of %1").arg(names.join(QStringLiteral(", ")));
+            return false;
+        }
+        preset->applyTo(parsed.settings);
+    }
     if (parser.isSet(QStringLiteral("size"))) {
         const QString text = parser.value(QStringLiteral("size"));
         const QStringList sides = text.split(QLatin1Char('x'));
@@ -241,7 +302,7 @@ bool qmRenderArgumentsFrom(const QCommandLineParser& parser, const QStringList& 
         } else {
             parsed.settings.size = QSize(width, height);
         }
-    } else {
+    } else if (!preset) {
         parsed.settings.size = QSize(); // the project's export size
     }
     if (parser.isSet(QStringLiteral("format"))) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class AlertPresenter;
 class QCommandLineParser;
@@ -75,6 +76,24 @@ struct QMExportSettings {
     // shape, 768 × 576 (PAL) or 640 × 480 (NTSC).
     QSize renderedSize() const;
 };
+
+// Export settings by purpose: a size, a format and a quality under a name people choose by.
+struct QMExportPreset {
+    QString identifier; // "web-1080p", as render --preset takes it
+    QString name; // "Web 1080p", as the dialogue shows it
+    QString description;
+    QSize size;
+    int formatTag = 0;
+    QMExportQuality quality = QMExportQuality::High;
+    // The preset's size, format and quality; the rest of the settings stay.
+    void applyTo(QMExportSettings& settings) const;
+    // True when the settings have this preset's size, format and quality.
+    bool matches(const QMExportSettings& settings) const;
+};
+// Web 1080p, Web 4K, Phone (vertical), Square, Archive, in that order.
+const std::vector<QMExportPreset>& qmExportPresets();
+// By identifier or name, without regard to case; none for another.
+const QMExportPreset* qmExportPresetNamed(const QString& name);
 
 // quillmere-cli render PROJECT -o OUT.mov [--size WxH|1080p] [--format 0-5] [--quality Q] [--from F]
 // [--to L] [--camera default|main] [--chunk K/N] [--audio FILE]. False with a message for bad usage.

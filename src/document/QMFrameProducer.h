@@ -10,7 +10,7 @@
 // editing aids, into the framebuffer bound at the time.
 #include "media/QMImage.h"
 #include "rendering/QMOpenGLView.h"
-#include "timeline/QMShowFrame.h"
+#include "show/QMShowFrame.h"
 
 #include <GL/gl.h>
 #include <QImage>

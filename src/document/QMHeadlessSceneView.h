@@ -2,7 +2,7 @@
 // The main scene view's state without drawing: the scene state and the object lists it was
 // handed. The command-line program computes scenes with it; the desktop's OpenGL view keeps the
 // same state and also draws.
-#include "timeline/QMSceneView.h"
+#include "show/QMSceneView.h"
 
 #include <vector>
 

@@ -2,6 +2,8 @@
 
 #include "animation/QMBehaviorRegistry.h"
 #include "animation/QMTypeCodes.h"
+#include "document/QMDocument.h"
+#include "foundation/PropertyList.h"
 #include "geometry/QMCommonMethods.h"
 #include "media/QMPhotoDate.h"
 #include "rendering/QMTexture.h"
@@ -460,4 +462,37 @@ std::optional<QMBeats> QMShowMaker::beatsOf(const QString& music)
     if (music.isEmpty())
         return std::nullopt;
     return QMBeatCache().load(music);
+}
+
+namespace {
+
+// One direction of the step; registers the other as its undo.
+bool applyShowStep(QMDocument& document, const Dictionary& to, const Dictionary& from)
+{
+    const std::optional<QByteArray> bytes = PropertyList::toXml(to);
+    if (!bytes)
+        return false;
+    UndoManager& undo = document.undoManager();
+    // What loading does is this one step, not steps of its own.
+    undo.disableUndoRegistration();
+    const bool applied = document.loadDataFrom(*bytes);
+    undo.enableUndoRegistration();
+    if (!applied)
+        return false;
+    undo.registerUndo(&document, [&document, to, from] { applyShowStep(document, from, to); });
+    if (!undo.isUndoing())
+        undo.setActionName(QMShowMaker::undoActionName());
+    return true;
+}
+
+} // namespace
+
+bool QMShowMaker::applyToDocument(QMDocument& document, const Dictionary& show)
+{
+    const Dictionary before = document.encodedDictionary();
+    Dictionary after = show;
+    for (const char* key : { "WindowFrame", "TopHeight", "WorkspaceViewTopZoom", "WorkspaceViewLeftZoom" })
+        if (before.contains(QString::fromLatin1(key)))
+            after.insert(QString::fromLatin1(key), before.value(QString::fromLatin1(key)));
+    return applyShowStep(document, after, before);
 }

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <optional>
+
+class QMDocument;
 #include <vector>
 
 struct QMShowRequest {
@@ -53,4 +55,10 @@ public:
     static QStringList ordered(QStringList files, Order order);
     // The beats of the music through the cache; none without music or without readable sound.
     static std::optional<QMBeats> beatsOf(const QString& music);
+
+    // Puts the show into the document as one step of its undo history, "Make Show": its tracks,
+    // items, marks and music become the show's (the window keeps its size and split); undoing
+    // brings back what the document held. False when the document refused the show.
+    static bool applyToDocument(QMDocument& document, const Dictionary& show);
+    static QString undoActionName() { return QStringLiteral("Make Show"); }
 };

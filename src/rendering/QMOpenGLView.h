@@ -5,8 +5,8 @@
 // command line draw off-screen (qmRenderFrameToImage).
 #include "rendering/QMFrameCapture.h"
 #include "rendering/QMOpenGLFeatures.h"
-#include "timeline/QMLeftTimeLineView.h"
-#include "timeline/QMSceneView.h"
+#include "show/QMContainerBoundingBox.h"
+#include "show/QMSceneView.h"
 
 #include <QColor>
 #include <QPointF>

@@ -7,6 +7,7 @@
 #include "animation/QMOpenGLObjectCacheList.h"
 #include "animation/QMTrackModel.h"
 #include "foundation/Dictionary.h"
+#include "show/QMContainerBoundingBox.h"
 #include "timeline/QMTrackTexturePool.h"
 
 #include <QRectF>
@@ -22,14 +23,6 @@
 class NotificationCenter;
 class QMAnimationGroup;
 class QMTrackModelController;
-
-// Twelve floats of a container's bounding box, for the scene view's box display.
-struct QMContainerBoundingBox {
-    QMVector minimum { 0, 0, 0 };
-    QMVector maximum { 0, 0, 0 };
-    QMVector centre { 0, 0, 0 };
-    QMVector rotation { 0, 0, 0 };
-};
 
 using QMOpenGLObjectOwnedList = std::vector<std::unique_ptr<QMOpenGLObject>>;
 

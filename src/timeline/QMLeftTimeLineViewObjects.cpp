@@ -2,7 +2,7 @@
 #include "timeline/QMLeftTimeLineView.h"
 
 #include "timeline/QMAnimationGroup.h"
-#include "timeline/QMSceneView.h"
+#include "show/QMSceneView.h"
 #include "timeline/QMTrackModelController.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Dictionary.h"
 #include "timeline/QMDragPayload.h"
-#include "timeline/QMShowFrame.h"
+#include "show/QMShowFrame.h"
 #include "timeline/QMTimeLineView.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "foundation/AlertPresenter.h"
 #include "foundation/Log.h"
 #include "geometry/QMCommonMethods.h"
-#include "timeline/QMSceneView.h"
+#include "show/QMSceneView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "timeline/QMTimeLineController.h"
 
 #include "foundation/NotificationCenter.h"
-#include "timeline/QMSceneView.h"
+#include "show/QMSceneView.h"
 #include "timeline/QMTimeLineDisplay.h"
 
 #include <algorithm>

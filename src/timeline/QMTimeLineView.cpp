@@ -34,6 +34,7 @@ QMTimeLineView::QMTimeLineView(const QMTimeLineServices& services)
     , m_leftTimeLineView(std::make_unique<QMLeftTimeLineView>(services.center()))
 {
     m_leftTimeLineView->setTimeLineController(this);
+    m_sceneTarget.setView(services.openGLView);
     m_framesPerSecond = readFramesPerSecond();
     m_scaleView.setFramesPerSecond(m_framesPerSecond);
     m_scaleView.setNeedsDisplayHandler([this] { rulerNeedsDisplay(); });

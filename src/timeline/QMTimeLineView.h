@@ -7,7 +7,7 @@
 #include "timeline/QMItemQueries.h"
 #include "timeline/QMLeftTimeLineView.h"
 #include "timeline/QMScaleView.h"
-#include "timeline/QMShowSceneTarget.h"
+#include "show/QMShowSceneTarget.h"
 #include "timeline/QMTrackModelController.h"
 
 #include <QPointF>
@@ -97,7 +97,11 @@ public:
     // --- Connections ---
     void setDisplay(QMTimeLineDisplay* display) { m_services.display = display; }
     QMTimeLineDisplay* display() const { return m_services.display; }
-    void setOpenGLView(QMSceneView* view) { m_services.openGLView = view; }
+    void setOpenGLView(QMSceneView* view)
+    {
+        m_services.openGLView = view;
+        m_sceneTarget.setView(view);
+    }
     // Playback needs a clock; a widget that shows a timeline built without one supplies its own.
     void setClock(Clock* clock) { m_services.clock = clock; }
     const QMTimeLineServices& services() const { return m_services; }
@@ -230,7 +234,7 @@ protected:
     QMTimeLineServices m_services;
     std::unique_ptr<QMLeftTimeLineView> m_leftTimeLineView;
     QMScaleView m_scaleView;
-    mutable QMShowSceneTarget m_sceneTarget { *this };
+    mutable QMShowSceneTarget m_sceneTarget;
 
     QMAnimationGroupList m_items;
     QMAnimationItemList m_engineItems; // the same items as the engine takes them

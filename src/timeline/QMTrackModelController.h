@@ -3,7 +3,7 @@
 // items, notice of every structural change so items can be renumbered, the project's picture
 // size, the scene view, the playhead, the undo manager and the services for loading media.
 #include "timeline/QMItemQueries.h"
-#include "timeline/QMSceneView.h"
+#include "show/QMSceneView.h"
 
 class AlertPresenter;
 class QMLeftTimeLineView;

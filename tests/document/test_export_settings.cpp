@@ -179,4 +179,54 @@ TEST(RenderArguments, ParsesEveryOptionAndRefusesBadUsage)
     EXPECT_TRUE(help.help);
 }
 
+TEST(ExportPresets, EachChoosesItsSizeFormatAndQualityAndExplicitOptionsWin)
+{
+    struct Expected {
+        const char* identifier;
+        QSize size;
+        int format;
+        QMExportQuality quality;
+        const char* suffix;
+    };
+    const Expected table[] = {
+        { "web-1080p", { 1920, 1080 }, 5, QMExportQuality::High, "mp4" },
+        { "web-4k", { 3840, 2160 }, 5, QMExportQuality::High, "mp4" },
+        { "phone", { 1080, 1920 }, 5, QMExportQuality::High, "mp4" },
+        { "square", { 1080, 1080 }, 5, QMExportQuality::High, "mp4" },
+        { "archive", { 1920, 1080 }, 1, QMExportQuality::Maximum, "mov" },
+    };
+    ASSERT_EQ(qmExportPresets().size(), std::size(table));
+    for (std::size_t k = 0; k < std::size(table); ++k) {
+        const Expected& e = table[k];
+        const QMExportPreset& preset = qmExportPresets()[k];
+        EXPECT_EQ(preset.identifier, QString::fromLatin1(e.identifier));
+        EXPECT_EQ(qmExportPresetNamed(preset.name), &preset) << "found by its shown name too";
+        QMRenderArguments parsed;
+        QString error;
+        ASSERT_TRUE(qmParseRenderArguments(
+            { "show.quillmere", "-o", "out", "--preset", e.identifier }, parsed, error))
+            << error.toStdString();
+        EXPECT_EQ(parsed.settings.size, e.size) << e.identifier;
+        EXPECT_EQ(parsed.settings.renderedSize(), e.size) << "drawn at that size";
+        EXPECT_EQ(parsed.settings.formatTag, e.format) << e.identifier;
+        EXPECT_EQ(parsed.settings.effectiveQuality(), e.quality) << e.identifier;
+        EXPECT_EQ(parsed.settings.fileSuffix(), QString::fromLatin1(e.suffix)) << e.identifier;
+        EXPECT_TRUE(preset.matches(parsed.settings));
+    }
+    QMRenderArguments mixed;
+    QString error;
+    ASSERT_TRUE(qmParseRenderArguments(
+        { "show.quillmere", "-o", "out", "--size", "1280x720", "--preset", "PHONE", "--quality", "normal" },
+        mixed, error));
+    EXPECT_EQ(mixed.settings.size, QSize(1280, 720));
+    EXPECT_EQ(mixed.settings.formatTag, 5);
+    EXPECT_EQ(mixed.settings.effectiveQuality(), QMExportQuality::Normal);
+    EXPECT_FALSE(qmExportPresetNamed(QStringLiteral("phone"))->matches(mixed.settings));
+    QMRenderArguments unknown;
+    EXPECT_FALSE(
+        qmParseRenderArguments({ "show.quillmere", "-o", "out", "--preset", "cinema" }, unknown, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("web-1080p, web-4k, phone, square, archive")))
+        << error.toStdString();
+}
+
 } // namespace

@@ -325,3 +325,33 @@ TEST_F(ShowMakerTest, AUsersStyleIsFoundAndABrokenOneIsReportedNotUsed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShowMakerTest, AMadeShowIsOneUndoStepInTheDocument)
+{
+    std::unique_ptr<QMDocument> document = newDocument();
+    const Dictionary empty = saved(*document);
+    QMShowRequest request;
+    request.photos = photos.mid(0, 5);
+    request.music = music;
+    const std::optional<QMBeats> beats = QMShowMaker::beatsOf(music);
+    const std::optional<Dictionary> show
+        = QMShowMaker::project(request, *QMShowStyle::named(QStringLiteral("flying-stack")), &*beats);
+    ASSERT_TRUE(show);
+    ASSERT_TRUE(QMShowMaker::applyToDocument(*document, *show));
+    const Dictionary made = saved(*document);
+    EXPECT_EQ(made.value(QStringLiteral("Items")), show->value(QStringLiteral("Items")));
+    EXPECT_EQ(document->soundtrack().files, QStringList { QFileInfo(music).absoluteFilePath() });
+    ASSERT_TRUE(document->undoManager().canUndo());
+    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Make Show"));
+
+    document->undoManager().undo();
+    EXPECT_EQ(saved(*document), empty);
+    EXPECT_TRUE(document->soundtrack().isEmpty());
+    EXPECT_FALSE(document->undoManager().canUndo());
+    document->undoManager().redo();
+    EXPECT_EQ(saved(*document), made);
+}
+
+} // namespace

@@ -7,7 +7,7 @@
 #include "support/RecordingAlertPresenter.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMLeftTimeLineView.h"
-#include "timeline/QMSceneView.h"
+#include "show/QMSceneView.h"
 #include "timeline/QMTexturePoolProvider.h"
 #include "timeline/QMTrackModelController.h"
 

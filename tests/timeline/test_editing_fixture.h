@@ -9,7 +9,7 @@
 #include "foundation/UndoManager.h"
 #include "support/MemoryPasteboard.h"
 #include "support/RecordingAlertPresenter.h"
-#include "timeline/QMSceneView.h"
+#include "show/QMSceneView.h"
 #include "timeline/QMTexturePoolProvider.h"
 #include "timeline/QMTimeLineController.h"
 #include "timeline/QMTimeLineDisplay.h"

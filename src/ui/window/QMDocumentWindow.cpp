@@ -481,7 +481,9 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
     m_undoListener = doc.undoManager().addListener([this] {
         validateMenuItems();
         updateTitle();
+        updateStartPanel();
     });
+    updateStartPanel();
     applyWindowState();
     refreshCameraControls();
     validateMenuItems();

@@ -4,6 +4,7 @@
 // the timeline below, split within fixed limits; the floating camera panel; the File menu with
 // its enabling rules, printing, export, sending the project, full-screen playback, the Edit menu
 // of the timeline and its keys.
+#include "foundation/Dictionary.h"
 #include "rendering/QMOpenGLView.h"
 #include "ui/window/QMCameraPanelModel.h"
 #include "ui/window/QMTimeLinePaneChoice.h"
@@ -42,6 +43,8 @@ class QMTimeLineController;
 // hooks of the application menu and Help.
 struct QMWindowHooks {
     std::function<void()> newDocument;
+    // A new, empty document's window (for a show made while this window holds one).
+    std::function<class QMDocumentWindow*()> newDocumentWindow;
     std::function<void()> openDocument;
     std::function<void(const QString&)> openFile;
     std::function<QStringList()> recentFiles;
@@ -93,6 +96,20 @@ public:
     void sendProjectToDemoWebPage();
     QAction* sendProjectAction() const { return m_sendProjectAction; }
     QMSendToWebPageDialog* sendToWebPagePanel() const { return m_sendPanel; }
+
+    // "New Show from Photos…": the dialogue, then the show in this window when its timeline is
+    // empty, else in a new one; one undo step. The dialogue is handed to the hook first when set
+    // (tests fill it and choose).
+    void newShowFromPhotos();
+    QAction* newShowAction() const { return m_newShowAction; }
+    void setNewShowDialogueHook(std::function<bool(class QMNewShowDialog&)> hook)
+    {
+        m_newShowHook = std::move(hook);
+    }
+    // Puts a made show into this window's document as one undo step; false (after an alert) when refused.
+    bool takeShow(const Dictionary& show);
+    // The first screen of an empty window: what to start with.
+    QWidget* startPanel() const { return m_startPanel; }
 
     // --- Edit menu (the timeline's commands) ---
     QMTimeLineEditActions* editActions() const { return m_editActions; }
@@ -228,6 +245,11 @@ private:
     QMCameraPanelModel m_cameraPanelModel;
 
     QAction* m_saveAction = nullptr;
+    QAction* m_newShowAction = nullptr;
+    QWidget* m_startPanel = nullptr;
+    std::function<bool(class QMNewShowDialog&)> m_newShowHook;
+    void buildStartPanel();
+    void updateStartPanel();
     QAction* m_saveAsAction = nullptr;
     QAction* m_revertAction = nullptr;
     QAction* m_exportAction = nullptr;

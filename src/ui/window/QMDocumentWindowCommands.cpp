@@ -66,6 +66,9 @@ void QMDocumentWindow::buildFileMenu(QMenuBar& bar)
         if (m_hooks.newDocument)
             m_hooks.newDocument();
     });
+    m_newShowAction = menuAction(
+        file, QStringLiteral("New Show from &Photos…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    connect(m_newShowAction, &QAction::triggered, this, &QMDocumentWindow::newShowFromPhotos);
     connect(
         menuAction(file, QStringLiteral("&Open…"), QKeySequence::Open), &QAction::triggered, this, [this] {
             if (m_hooks.openDocument)

@@ -1,20 +1,19 @@
 #pragma once
 // Where the scene objects read the camera from and write the camera and the lights to: the frame
-// being evaluated. Between evaluations (a track reset puts its light back) it is the scene view
-// the owner names, so what the objects write outside a frame shows at once.
+// being evaluated. Between evaluations (a track reset puts its light back) it is the scene view,
+// so what the objects write outside a frame shows at once.
 #include "animation/QMObjectInterfaces.h"
-#include "timeline/QMSceneState.h"
+#include "show/QMSceneState.h"
 
 #include <array>
 
-class QMTrackModelController;
+class QMSceneView;
 
 class QMShowSceneTarget final : public QMObjectView {
 public:
-    explicit QMShowSceneTarget(const QMTrackModelController& owner)
-        : m_owner(owner)
-    {
-    }
+    // The document's scene view, if any; not owned.
+    void setView(QMSceneView* view) { m_view = view; }
+    QMSceneView* view() const { return m_view; }
 
     // The behaviors write into scene until endFrame.
     void beginFrame(QMSceneState& scene);
@@ -32,7 +31,7 @@ public:
     void setLight(const QMLightType& light, int index) override;
 
 private:
-    const QMTrackModelController& m_owner;
+    QMSceneView* m_view = nullptr;
     QMSceneState* m_scene = nullptr;
     bool m_cameraSet = false;
     std::array<bool, QMSceneState::numLights> m_lightSet {};

@@ -1,7 +1,6 @@
-#include "timeline/QMShowSceneTarget.h"
+#include "show/QMShowSceneTarget.h"
 
-#include "timeline/QMSceneView.h"
-#include "timeline/QMTrackModelController.h"
+#include "show/QMSceneView.h"
 
 void QMShowSceneTarget::beginFrame(QMSceneState& scene)
 {
@@ -12,7 +11,7 @@ void QMShowSceneTarget::beginFrame(QMSceneState& scene)
 
 QMCameraType QMShowSceneTarget::defaultCamera() const
 {
-    const QMSceneView* view = m_owner.openGLView();
+    const QMSceneView* view = m_view;
     return view ? view->defaultCamera() : QMDefaultCamera;
 }
 
@@ -20,7 +19,7 @@ QMCameraType QMShowSceneTarget::currentCamera() const
 {
     if (m_scene)
         return m_scene->camera;
-    const QMSceneView* view = m_owner.openGLView();
+    const QMSceneView* view = m_view;
     return view ? view->currentCamera() : QMDefaultCamera;
 }
 
@@ -29,7 +28,7 @@ void QMShowSceneTarget::setCamera(const QMCameraType& camera)
     if (m_scene) {
         m_scene->camera = camera;
         m_cameraSet = true;
-    } else if (QMSceneView* view = m_owner.openGLView()) {
+    } else if (QMSceneView* view = m_view) {
         view->setCamera(camera);
     }
 }
@@ -41,7 +40,7 @@ void QMShowSceneTarget::setLight(const QMLightType& light, int index)
     if (m_scene) {
         m_scene->light(index) = light;
         m_lightSet[size_t(index - 1)] = true;
-    } else if (QMSceneView* view = m_owner.openGLView()) {
+    } else if (QMSceneView* view = m_view) {
         view->setLight(light, index);
     }
 }

@@ -3,7 +3,7 @@
 // lists to draw, and resetting the camera and the lights when tracks are reset.
 #include "animation/QMObjectInterfaces.h"
 #include "animation/QMOpenGLObjectList.h"
-#include "timeline/QMSceneState.h"
+#include "show/QMSceneState.h"
 
 #include <vector>
 

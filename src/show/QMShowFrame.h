@@ -3,7 +3,7 @@
 // aspect, and each track's objects as the engine left them for the frame. A caller that plays
 // keeps one and hands it in again for the next frame, which starts from its scene.
 #include "animation/QMOpenGLObjectList.h"
-#include "timeline/QMSceneState.h"
+#include "show/QMSceneState.h"
 
 #include <vector>
 
