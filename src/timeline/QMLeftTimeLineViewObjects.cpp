@@ -1,8 +1,8 @@
 // The track model's scene objects, container bounding boxes, timed data and snapshot cache.
 #include "timeline/QMLeftTimeLineView.h"
 
-#include "timeline/QMAnimationGroup.h"
 #include "show/QMSceneView.h"
+#include "timeline/QMAnimationGroup.h"
 #include "timeline/QMTrackModelController.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "animation/QMAnimationEngine.h"
 #include "foundation/Clock.h"
 #include "foundation/Dictionary.h"
-#include "timeline/QMDragPayload.h"
 #include "show/QMShowFrame.h"
+#include "timeline/QMDragPayload.h"
 #include "timeline/QMTimeLineView.h"
 
 #include <functional>

@@ -3,11 +3,11 @@
 // part, playhead, marks and frame rate, locking, the context menu, cursor rectangles and
 // scrolling. It owns the items, the track model and the ruler logic. Editing, the engine and
 // playback are added by QMTimeLineController; its widget is QMTimeLineViewWidget.
+#include "show/QMShowSceneTarget.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMItemQueries.h"
 #include "timeline/QMLeftTimeLineView.h"
 #include "timeline/QMScaleView.h"
-#include "show/QMShowSceneTarget.h"
 #include "timeline/QMTrackModelController.h"
 
 #include <QPointF>

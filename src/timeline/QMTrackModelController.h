@@ -2,8 +2,8 @@
 // What the track model and the items need from the timeline controller that owns them: the
 // items, notice of every structural change so items can be renumbered, the project's picture
 // size, the scene view, the playhead, the undo manager and the services for loading media.
-#include "timeline/QMItemQueries.h"
 #include "show/QMSceneView.h"
+#include "timeline/QMItemQueries.h"
 
 class AlertPresenter;
 class QMLeftTimeLineView;

@@ -4,10 +4,10 @@
 // timeline controller does.
 #include "animation/QMAnimationEngine.h"
 #include "foundation/UndoManager.h"
+#include "show/QMSceneView.h"
 #include "support/RecordingAlertPresenter.h"
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMLeftTimeLineView.h"
-#include "show/QMSceneView.h"
 #include "timeline/QMTexturePoolProvider.h"
 #include "timeline/QMTrackModelController.h"
 
