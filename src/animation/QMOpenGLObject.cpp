@@ -465,6 +465,7 @@ void QMOpenGLObject::resetOpenGLObjectToTimeZero()
     d.seizeLayer = -1;
     d.shapeCentre = { 0.0f, 0.0f, 0.0f };
     d.shapeRotation = { 0.0f, 0.0f, 0.0f };
+    d.textureWindow = QMFullTextureWindow;
 
     resetOpenGLObjectForNewAnimationTime();
 }

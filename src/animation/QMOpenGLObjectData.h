@@ -71,6 +71,21 @@ struct QMTextureDateType {
     double quartzTime[QMMaxQuartzRenderers];
 };
 
+// How a picture sits on its face, for pan-and-zoom and transitions. Fractions, origin at the
+// picture's upper left. The face's point (u, v) is drawn only inside the part, and shows the
+// picture's window at (u + shiftX, v + shiftY).
+struct QMTextureWindowType {
+    float x, y, width, height; // the window of the picture that spans the whole face
+    float partX, partY, partWidth, partHeight; // the part of the face that is drawn
+    float shiftX, shiftY; // content shift of the drawn part, face fractions
+    float washRed, washGreen, washBlue; // colour the face blends towards
+    float washAmount; // 0: the picture itself, 1: only the colour
+    QMFlag veiled; // not drawn this frame (a picture waiting for its turn)
+};
+
+// Every picture whole on its face, nothing washed or veiled.
+inline constexpr QMTextureWindowType QMFullTextureWindow { 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0 };
+
 struct QMOpenGLObjectDataType {
     int32_t originalType;
     int32_t type;
@@ -105,10 +120,12 @@ struct QMOpenGLObjectDataType {
     int32_t lightNumber;
     QMLightType light;
     int32_t seizeLayer;
+    QMTextureWindowType textureWindow;
 };
 
 static_assert(std::is_trivially_copyable_v<QMCameraType>);
 static_assert(std::is_trivially_copyable_v<QMLightType>);
 static_assert(std::is_trivially_copyable_v<QMSelectedItemIdicatorType>);
 static_assert(std::is_trivially_copyable_v<QMTextureDateType>);
+static_assert(std::is_trivially_copyable_v<QMTextureWindowType>);
 static_assert(std::is_trivially_copyable_v<QMOpenGLObjectDataType>);

@@ -19,6 +19,28 @@ void writeFactor(QMJsonWriter& json, const char* name, const QMFactor& f)
     json.vector(v, 3);
 }
 
+// Which part of its picture an object shows and how (pan and zoom, transitions).
+void writeTextureWindow(QMJsonWriter& json, const QMTextureWindowType& t)
+{
+    const float window[4] = { t.x, t.y, t.width, t.height };
+    const float part[4] = { t.partX, t.partY, t.partWidth, t.partHeight };
+    const float shift[2] = { t.shiftX, t.shiftY };
+    const float wash[4] = { t.washRed, t.washGreen, t.washBlue, t.washAmount };
+    json.key("textureWindow");
+    json.beginObject();
+    json.key("window");
+    json.vector(window, 4);
+    json.key("part");
+    json.vector(part, 4);
+    json.key("shift");
+    json.vector(shift, 2);
+    json.key("wash");
+    json.vector(wash, 4);
+    json.key("veiled");
+    json.value(t.veiled != 0);
+    json.endObject();
+}
+
 void writeObject(QMJsonWriter& json, const QMOpenGLObject& object)
 {
     const QMOpenGLObjectDataType& d = object.objectData();
@@ -46,6 +68,7 @@ void writeObject(QMJsonWriter& json, const QMOpenGLObject& object)
     json.value(double(d.transitionProgress));
     json.key("movieTime");
     json.value(int(d.textureData.movieTime));
+    writeTextureWindow(json, d.textureWindow);
     json.key("corners");
     json.beginArray();
     for (const QMVector* corner : { &d.b1, &d.b2, &d.b3, &d.b4 })

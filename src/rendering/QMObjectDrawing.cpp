@@ -1,3 +1,5 @@
+// glFogCoordf is exported by libGL like the multitexture calls used here.
+#define GL_GLEXT_PROTOTYPES 1
 #include "rendering/QMObjectDrawing.h"
 
 #include "animation/QMOpenGLObject.h"
@@ -7,6 +9,7 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -20,6 +23,29 @@ float length(const QMVector& v)
 QMVector minus(const QMVector& a, const QMVector& b)
 {
     return { a.x - b.x, a.y - b.y, a.z - b.z };
+}
+
+bool showsWholePicture(const QMTextureWindowType& t)
+{
+    return t.x == 0 && t.y == 0 && t.width == 1 && t.height == 1;
+}
+
+bool drawsWholeFace(const QMTextureWindowType& t)
+{
+    return t.partX == 0 && t.partY == 0 && t.partWidth == 1 && t.partHeight == 1 && t.shiftX == 0
+        && t.shiftY == 0;
+}
+
+// Point (u, v) of the face spanned by the corners: lower left, upper left, upper right, lower right.
+QMVector facePoint(
+    const QMVector& ll, const QMVector& ul, const QMVector& ur, const QMVector& lr, float u, float v)
+{
+    const float a = (1 - u) * (1 - v);
+    const float b = u * (1 - v);
+    const float c = u * v;
+    const float d = (1 - u) * v;
+    return { a * ul.x + b * ur.x + c * lr.x + d * ll.x, a * ul.y + b * ur.y + c * lr.y + d * ll.y,
+        a * ul.z + b * ur.z + c * lr.z + d * ll.z };
 }
 
 } // namespace
@@ -42,6 +68,8 @@ bool QMObjectDrawing::drawsOpaqueSquareOrNothing(const QMOpenGLObject& object, c
     const QMOpenGLObjectDataType& data = object.objectData();
     const auto* texture = dynamic_cast<const QMTexture*>(object.texture());
     if (data.hidden || !texture)
+        return true;
+    if (data.textureWindow.veiled)
         return true;
     const bool square = data.type == QMObjectTypeSquare
         && (data.transitionType == 0 || data.transitionType == QMObjectTypeSquare);
@@ -66,7 +94,7 @@ int QMObjectDrawing::units() const
 void QMObjectDrawing::draw(bool moviePlaybackDisabled, bool quartzCompositionDisabled)
 {
     QMOpenGLObjectDataType& data = m_object.objectData();
-    if (data.hidden || !m_texture)
+    if (data.hidden || data.textureWindow.veiled || !m_texture)
         return;
     QMTextureDateType& textureData = data.textureData;
     textureData.moviePlaybackDisabled = moviePlaybackDisabled;
@@ -88,6 +116,32 @@ void QMObjectDrawing::draw(bool moviePlaybackDisabled, bool quartzCompositionDis
         hh = float(m_texture->textureHeight() / 2);
     }
     const bool flip = flipped();
+    const QMTextureWindowType& window = data.textureWindow;
+    const bool wholePicture = showsWholePicture(window);
+    if (!wholePicture) {
+        // The picture's window by the texture matrix of the picture's unit only, so every shape
+        // (and a sphere's compiled list) pans without new coordinates, and a frame stays put.
+        const float ty = flip ? 1 - window.y - window.height : window.y;
+        glActiveTexture(GL_TEXTURE0);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glTranslatef(window.x * w, ty * h, 0);
+        glScalef(window.width, window.height, 1);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    const bool washed = window.washAmount > 0;
+    if (washed) {
+        // Fog after the last texture unit blends the finished fragment towards the colour by the
+        // fog coordinate, whatever units and frame are in use.
+        const GLfloat colour[4] = { window.washRed, window.washGreen, window.washBlue, 1 };
+        glEnable(GL_FOG);
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_START, 0);
+        glFogf(GL_FOG_END, 1);
+        glFogfv(GL_FOG_COLOR, colour);
+        glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
+        glFogCoordf(std::min(window.washAmount, 1.0f));
+    }
     const float p = data.transitionProgress;
     const float q = 1 - p;
     const int transition = data.transitionType;
@@ -130,6 +184,16 @@ void QMObjectDrawing::draw(bool moviePlaybackDisabled, bool quartzCompositionDis
         break;
     }
 
+    if (washed) {
+        glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
+        glDisable(GL_FOG);
+    }
+    if (!wholePicture) {
+        glActiveTexture(GL_TEXTURE0);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+    }
     if (units() > 2) {
         glActiveTexture(GL_TEXTURE2);
         glDisable(target);
@@ -183,16 +247,38 @@ void QMObjectDrawing::drawSquare(float sx, float sy, float sz, float w, float h,
     glBegin(GL_QUADS);
     glColor4f(1, 1, 1, d.alpha);
     glNormal3fv(d.rotatedFaceto.data());
-    QM_GLTEXCOORD2F_LL_P(w, h);
-    glVertex3fv(d.b1.data());
-    QM_GLTEXCOORD2F_LR_P(w, h);
-    glVertex3fv(d.b4.data());
-    QM_GLTEXCOORD2F_UR_P(w, h);
-    glVertex3fv(d.b3.data());
-    QM_GLTEXCOORD2F_UL_P(w, h);
-    glVertex3fv(d.b2.data());
+    if (drawsWholeFace(d.textureWindow)) {
+        QM_GLTEXCOORD2F_LL_P(w, h);
+        glVertex3fv(d.b1.data());
+        QM_GLTEXCOORD2F_LR_P(w, h);
+        glVertex3fv(d.b4.data());
+        QM_GLTEXCOORD2F_UR_P(w, h);
+        glVertex3fv(d.b3.data());
+        QM_GLTEXCOORD2F_UL_P(w, h);
+        glVertex3fv(d.b2.data());
+    } else {
+        drawSquarePart(w, h);
+    }
     glEnd();
     glPopMatrix();
+}
+
+void QMObjectDrawing::drawSquarePart(float w, float h) const
+{
+    const QMOpenGLObjectDataType& d = m_object.objectData();
+    const QMTextureWindowType& t = d.textureWindow;
+    const float u0 = std::clamp(t.partX, 0.0f, 1.0f);
+    const float v0 = std::clamp(t.partY, 0.0f, 1.0f);
+    const float u1 = std::clamp(t.partX + t.partWidth, u0, 1.0f);
+    const float v1 = std::clamp(t.partY + t.partHeight, v0, 1.0f);
+    // Lower left, lower right, upper right, upper left, as the whole face is drawn.
+    const float corners[4][2] = { { u0, v1 }, { u1, v1 }, { u1, v0 }, { u0, v0 } };
+    for (const auto& corner : corners) {
+        const float s = corner[0] + t.shiftX;
+        const float v = corner[1] + t.shiftY;
+        texCoord(s * w, (flipped() ? 1 - v : v) * h);
+        glVertex3fv(facePoint(d.b1, d.b2, d.b3, d.b4, corner[0], corner[1]).data());
+    }
 }
 
 void QMObjectDrawing::drawCube(float sx, float sy, float depth, float w, float h, bool)

@@ -24,6 +24,8 @@ public:
     void draw(bool moviePlaybackDisabled, bool quartzCompositionDisabled);
 
     void drawSquare(float sx, float sy, float sz, float w, float h, bool flipped);
+    // The vertices of the drawn part of a square's face (within glBegin), shifted content included.
+    void drawSquarePart(float w, float h) const;
     void drawCube(float sx, float sy, float depth, float w, float h, bool flipped);
     void drawSphere(float sx, float sy, float sz, float w, float h, float x0, float y0, bool flipped);
     // Replays the sphere list when its parameters are unchanged; otherwise compiles it anew.

@@ -12,9 +12,11 @@
 #include "animation/behaviors/QMBehaviorLightPosition.h"
 #include "animation/behaviors/QMBehaviorMovie.h"
 #include "animation/behaviors/QMBehaviorOrder.h"
+#include "animation/behaviors/QMBehaviorPanZoom.h"
 #include "animation/behaviors/QMBehaviorRotate.h"
 #include "animation/behaviors/QMBehaviorRotateStep.h"
 #include "animation/behaviors/QMBehaviorSwitchType.h"
+#include "animation/behaviors/QMBehaviorTransition.h"
 #include "animation/behaviors/QMBehaviorTransparency.h"
 #include "animation/behaviors/QMBuiltInBehaviorsB.h"
 
@@ -102,6 +104,25 @@ std::vector<ClassCase> cases()
                 b.setMovieEndAction(3);
             }) },
         { "QMBehaviorOrder", "Texture Order", 6, false, true, {}, [](QMBehavior&) {} },
+        { "QMBehaviorPanZoom", "Pan and Zoom", 201, true, true,
+            { { "StartCentre", text("{0.500000,0.500000}") }, { "StartZoom", 1.0 },
+                { "EndCentre", text("{0.500000,0.500000}") }, { "EndZoom", static_cast<double>(1.15f) },
+                { "InTurn", false }, { "RandomFraming", true }, { "RandomSeed", qint64(1) } },
+            changing<QMBehaviorPanZoom>([](QMBehaviorPanZoom& b) {
+                b.setStartFraming({ 0.25f, 0.75f, 2 });
+                b.setEndFraming({ 0.125f, 0.375f, 1.5f });
+                b.setInTurn(true);
+                b.setRandomFraming(false);
+                b.setRandomSeed(17);
+            }) },
+        { "QMBehaviorTransition", "Transitions", 201, false, true,
+            { { "TransitionStyle", qint64(0) }, { "TransitionDirection", qint64(0) },
+                { "TransitionLength", qint64(12) } },
+            changing<QMBehaviorTransition>([](QMBehaviorTransition& b) {
+                b.setStyle(QMBehaviorTransition::CardFlip);
+                b.setDirection(QMBehaviorTransition::Down);
+                b.setLength(30);
+            }) },
         { "QMBehaviorCameraPosition", "Camera Position", 8, false, true,
             { { "Position", text("{1.000000,0.000000,20.000000}") },
                 { "Rotate", text("{0.000000,0.000000,0.000000}") } },

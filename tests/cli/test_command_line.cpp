@@ -102,7 +102,7 @@ TEST_F(CommandLineTest, DemoThenStatePrintsEveryTracksObjectsAndResaveKeepsTheBy
     ASSERT_EQ(tracks.size(), 3);
     const QStringList objectKeys { "type", "hidden", "alpha", "position", "localPosition", "faceto", "up",
         "angle", "adjustFactor", "userFactor", "shapeCentre", "shapeRotation", "seizeLayer", "transitionType",
-        "transitionProgress", "movieTime", "corners" };
+        "transitionProgress", "movieTime", "textureWindow", "corners" };
     const int objectCounts[] = { 10, 1, 1 };
     for (int t = 0; t < 3; ++t) {
         const QJsonObject track = tracks[t].toObject();

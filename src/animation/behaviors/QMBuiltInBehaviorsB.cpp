@@ -12,10 +12,12 @@
 #include "animation/behaviors/QMBehaviorLightPosition.h"
 #include "animation/behaviors/QMBehaviorMovie.h"
 #include "animation/behaviors/QMBehaviorOrder.h"
+#include "animation/behaviors/QMBehaviorPanZoom.h"
 #include "animation/behaviors/QMBehaviorPlugin.h"
 #include "animation/behaviors/QMBehaviorRotate.h"
 #include "animation/behaviors/QMBehaviorRotateStep.h"
 #include "animation/behaviors/QMBehaviorSwitchType.h"
+#include "animation/behaviors/QMBehaviorTransition.h"
 #include "animation/behaviors/QMBehaviorTransparency.h"
 
 #include <memory>
@@ -44,6 +46,8 @@ void registerLookCameraAndPluginBehaviors(ClassRegistry<QMBehavior>& registry)
     add<QMBehaviorTransparency>(registry);
     add<QMBehaviorMovie>(registry);
     add<QMBehaviorOrder>(registry);
+    add<QMBehaviorPanZoom>(registry);
+    add<QMBehaviorTransition>(registry);
     add<QMBehaviorCameraPosition>(registry);
     add<QMBehaviorCameraPerspective>(registry);
     add<QMBehaviorLightPosition>(registry);

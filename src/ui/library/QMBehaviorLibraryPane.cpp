@@ -19,6 +19,9 @@ void addChildren(QTreeWidgetItem* parent, const Dictionary& group)
     for (const Dictionary& child : QMBehaviorLibraryItems::children(group)) {
         auto* item = new QTreeWidgetItem(parent, { child.value(QStringLiteral("Title")).toString() });
         item->setData(0, QMOutlineView::itemRole, child);
+        const QString description = child.value(QStringLiteral("Description")).toString();
+        if (!description.isEmpty())
+            item->setToolTip(0, description);
         if (QMBehaviorLibraryItems::isGroup(child)) {
             QFont font = item->font(0);
             font.setBold(true);
@@ -53,6 +56,7 @@ QMBehaviorLibraryPane::QMBehaviorLibraryPane(
     : QWidget(parent)
     , m_outline(new QMOutlineView)
     , m_status(new QLabel)
+    , m_description(new QLabel)
     , m_preview(preview)
 {
     setAccessibleName(QStringLiteral("Library"));
@@ -85,6 +89,11 @@ QMBehaviorLibraryPane::QMBehaviorLibraryPane(
     m_status->setAccessibleName(QStringLiteral("Preview"));
     m_status->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_status);
+    m_description->setAccessibleName(QStringLiteral("Description"));
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setVisible(false);
+    layout->addWidget(m_description);
     connect(m_outline, &QMOutlineView::selectionDidChange, this, &QMBehaviorLibraryPane::selectionDidChange);
     if (m_preview)
         m_preview->setFrameHandler([this] { showPreviewFrame(); });
@@ -108,6 +117,9 @@ void QMBehaviorLibraryPane::selectionDidChange()
     if (QMBehaviorLibraryItems::isGroup(entry))
         return;
     m_entryTitle = entry.value(QStringLiteral("Title")).toString();
+    const QString description = entry.value(QStringLiteral("Description")).toString();
+    m_description->setText(description);
+    m_description->setVisible(!description.isEmpty());
     m_preview->setSelectedBehavior(entry.value(QStringLiteral("Class")).toString(), m_entryTitle);
     m_status->setText(m_entryTitle);
     if (m_previewView)

@@ -25,6 +25,8 @@ public:
 
     QMOutlineView* outline() const { return m_outline; }
     QLabel* previewStatus() const { return m_status; }
+    // The selected entry's "Description", hidden for an entry without one.
+    QLabel* entryDescription() const { return m_description; }
     QMOpenGLViewWidget* previewView() const { return m_previewView; }
     // The entry's dictionary held by an outline item.
     static Dictionary itemDictionary(const QTreeWidgetItem* item);
@@ -46,6 +48,7 @@ private:
     QMOutlineView* m_outline;
     QMOpenGLViewWidget* m_previewView = nullptr;
     QLabel* m_status;
+    QLabel* m_description;
     QMBehaviorPreview* m_preview;
     QString m_entryTitle;
 };
