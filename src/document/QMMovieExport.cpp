@@ -12,6 +12,7 @@
 #include "timeline/QMTimeLineController.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 QMMovieExport::QMMovieExport(
@@ -42,16 +43,39 @@ QString QMMovieExport::abbreviatedPath(const QString& path)
     return path;
 }
 
-QMExportResult QMMovieExport::writeFailed(QMExportResult result, const QString& path, const QString& error)
+QString QMMovieExport::cannotCreateMessage(const QString& path, const QString& reason)
+{
+    const QString shown = abbreviatedPath(path);
+    const QString folder = abbreviatedPath(QFileInfo(path).absolutePath());
+    const QFileInfo folderInfo(QFileInfo(path).absolutePath());
+    // The advice on names only where the names can be the cause: the folder is missing.
+    if (!reason.isEmpty() && folderInfo.isDir()) {
+        if (QFileInfo(path).isDir())
+            return QStringLiteral("Can't create file '%1': it is a folder. Choose a file name inside it.")
+                .arg(shown);
+        return QStringLiteral("Can't create file '%1': the folder '%2' does not take new files (%3).")
+            .arg(shown, folder, reason);
+    }
+    return QStringLiteral("Can't create file '%1'. Check file and folder names for any non "
+                          "standard characters, and don't use filenames longer than 31 "
+                          "characters including extension.")
+        .arg(shown);
+}
+
+QMExportResult QMMovieExport::writeFailed(
+    QMExportResult result, const QString& path, const QString& error, bool movieLeft)
 {
     result.status = QMExportStatus::WriteFailed;
     result.error = error;
-    if (m_alerts)
+    if (m_alerts) {
+        // The movie so far is there only when its end could still be written.
+        const QString after = movieLeft && result.framesWritten > 0
+            ? QStringLiteral("The movie holds the %1 frames written before.").arg(result.framesWritten)
+            : QStringLiteral("No movie was left there; a file it held before is unchanged.");
         m_alerts->showAlert(QStringLiteral("Export To QuickTime Error"),
-            QStringLiteral("Can't write file '%1': %2. The movie holds the %3 frames written before.")
-                .arg(abbreviatedPath(path), error)
-                .arg(result.framesWritten),
+            QStringLiteral("Can't write file '%1': %2. %3").arg(abbreviatedPath(path), error, after),
             { QStringLiteral("Cancel") });
+    }
     return result;
 }
 
@@ -74,11 +98,13 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     const int first = range.first;
     const int last = range.second;
     std::unique_ptr<QMMovieWriter> writer;
+    QString whyNot;
     if (m_writerFactory) {
         writer = m_writerFactory(path);
     } else if (auto coder = QMQuickTimeCoder::initForFile(path,
                    settings.isWebFormat() ? QMQuickTimeCoder::Container::WebMpeg4
-                                          : QMQuickTimeCoder::Container::QuickTime)) {
+                                          : QMQuickTimeCoder::Container::QuickTime,
+                   &whyNot)) {
         // Pieces rendered apart say which frames they hold, for joining.
         coder->setComment(qmPieceFramesComment(first, last));
         writer = std::move(coder);
@@ -86,11 +112,7 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     if (!writer) {
         if (m_alerts)
             m_alerts->showAlert(QStringLiteral("Export To QuickTime Error"),
-                QStringLiteral("Can't create file '%1'. Check file and folder names for any non "
-                               "standard characters, and don't use filenames longer than 31 "
-                               "characters including extension.")
-                    .arg(abbreviatedPath(path)),
-                { QStringLiteral("Cancel") });
+                cannotCreateMessage(path, whyNot), { QStringLiteral("Cancel") });
         result.status = QMExportStatus::CannotCreateFile;
         return result;
     }
@@ -157,7 +179,7 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
         result.framesWritten = static_cast<int>(std::min<std::int64_t>(stored, result.framesWritten));
     writer.reset();
     if (!failure.isEmpty())
-        return writeFailed(result, path, failure);
+        return writeFailed(result, path, failure, closedMovie == 0);
 
     if (!settings.soundtrack.isEmpty() && result.framesWritten > 0)
         addSoundtrack(path, settings, result);

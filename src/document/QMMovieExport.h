@@ -53,6 +53,9 @@ public:
         const QMTimeLineController& timeline, const QMExportSettings& settings);
     // "~" for the home folder, as the alert shows the path.
     static QString abbreviatedPath(const QString& path);
+    // The alert's text when the movie file cannot be created, for the writer's `reason` ("it is
+    // a folder", "Read-only file system", ...; empty when unknown).
+    static QString cannotCreateMessage(const QString& path, const QString& reason);
 
     // The QuickTime writer unless another is given.
     void setWriterFactory(QMMovieWriterFactory factory) { m_writerFactory = std::move(factory); }
@@ -64,7 +67,9 @@ public:
 
 private:
     void addSoundtrack(const QString& path, const QMExportSettings& settings, QMExportResult& result);
-    QMExportResult writeFailed(QMExportResult result, const QString& path, const QString& error);
+    // `movieLeft`: the movie of the frames written so far was completed at the path.
+    QMExportResult writeFailed(
+        QMExportResult result, const QString& path, const QString& error, bool movieLeft);
 
     QMTimeLineController& m_timeline;
     QMOpenGLView& m_mainView;

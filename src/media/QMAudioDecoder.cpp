@@ -2,6 +2,7 @@
 
 #include "media/FFmpegPtr.h"
 #include "media/QMAudioTrack.h"
+#include "media/QMRegularFile.h"
 
 #include <QFile>
 
@@ -31,8 +32,9 @@ struct SoundLength {
 
 SoundLength soundLength(const QString& path)
 {
+    const QMRegularFile file(path);
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    if (!file.isOpen() || avformat_open_input(&raw, file.url().constData(), nullptr, nullptr) < 0)
         return {};
     qmff::InputContextPtr input(raw);
     if (avformat_find_stream_info(raw, nullptr) < 0)
@@ -136,8 +138,9 @@ bool QMAudioDecoder::openFile(qsizetype index)
     if (index >= qsizetype(m_lengths.size()) || m_lengths[size_t(index)] < 0)
         return false;
     State& s = *m_state;
+    const QMRegularFile file(m_files[index]);
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, QFile::encodeName(m_files[index]).constData(), nullptr, nullptr) < 0)
+    if (!file.isOpen() || avformat_open_input(&raw, file.url().constData(), nullptr, nullptr) < 0)
         return false;
     s.input.reset(raw);
     s.stream = avformat_find_stream_info(raw, nullptr) >= 0

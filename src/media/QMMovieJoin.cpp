@@ -2,6 +2,7 @@
 
 #include "media/FFmpegPtr.h"
 #include "media/QMAudioTrack.h"
+#include "media/QMRegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -88,9 +89,11 @@ namespace {
 QString openPieces(const QStringList& pieces, std::vector<Piece>& inputs)
 {
     for (const QString& path : pieces) {
+        const QMRegularFile file(path);
+        if (!file.isOpen())
+            return QStringLiteral("cannot read %1: %2").arg(path, file.error());
         AVFormatContext* raw = nullptr;
-        if (const int opened
-            = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
+        if (const int opened = avformat_open_input(&raw, file.url().constData(), nullptr, nullptr);
             opened < 0)
             return QStringLiteral("cannot read %1: %2").arg(path, averror(opened));
         Piece piece { path, qmff::InputContextPtr(raw), std::nullopt };
@@ -183,8 +186,9 @@ QString copyPiece(
         av_packet_unref(packet);
     }
     // Read again from the start for the copy.
+    const QMRegularFile file(piece.path);
     AVFormatContext* again = nullptr;
-    if (avformat_open_input(&again, QFile::encodeName(piece.path).constData(), nullptr, nullptr) < 0)
+    if (!file.isOpen() || avformat_open_input(&again, file.url().constData(), nullptr, nullptr) < 0)
         return QStringLiteral("cannot read %1 again").arg(piece.path);
     piece.input.reset(again);
     input = again;

@@ -1,4 +1,5 @@
 #include "media/QMQTMovie.h"
+#include "media/QMRegularFile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -37,15 +38,13 @@ QMQTMovie::~QMQTMovie() = default;
 
 void QMQTMovie::createQTMovieFromMovieFilePath(const QString& path)
 {
-    // A file URL, so that a colon in the name is never taken for a protocol.
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    if (url.contains('\0'))
+    if (QFile::encodeName(path).contains('\0'))
         throw QMQTMovieError("nil movieFileURL");
-
     // Reading a device or FIFO named like a movie would never end.
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    const QMRegularFile file(path);
+    if (!file.isOpen())
         throw QMQTMovieError("nil theNSMovie");
+    const QByteArray& url = file.url();
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened)
         throw QMQTMovieError("nil theNSMovie");

@@ -58,6 +58,13 @@ AVPixelFormat supportedPixelFormat(const AVCodec* codec, AVPixelFormat wanted)
     return codec->pix_fmts[0];
 }
 
+QString averrorText(int error)
+{
+    char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, reason, sizeof reason);
+    return QString::fromLocal8Bit(reason);
+}
+
 // Colour conversion takes about as long as encoding a frame: a few threads keep up with one
 // encoder while leaving the cores to it and to drawing.
 int converterThreads()
@@ -71,13 +78,19 @@ QByteArray fileUrl(const QString& path)
 }
 } // namespace
 
-std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& path, Container container)
+std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(
+    const QString& path, Container container, QString* reason)
 {
     // The movie grows in a file beside the target and replaces it only when it is whole, so an
     // existing movie stays until then.
     const QFileInfo target(path);
-    if (path.isEmpty() || !AtomicFile::refusalForOutputPath(path).isEmpty())
+    if (path.isEmpty())
         return nullptr;
+    if (const QString refusal = AtomicFile::refusalForOutputPath(path); !refusal.isEmpty()) {
+        if (reason)
+            *reason = refusal;
+        return nullptr;
+    }
     const QString writePath = target.dir().filePath(
         QStringLiteral(".%1.%2.partial").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
     const QByteArray url = fileUrl(writePath);
@@ -87,8 +100,11 @@ std::unique_ptr<QMQuickTimeCoder> QMQuickTimeCoder::initForFile(const QString& p
     if (!movie)
         return nullptr;
     AVFormatContext* context = movie.get();
-    if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
+    if (const int opened = avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE); opened < 0) {
+        if (reason)
+            *reason = averrorText(opened);
         return nullptr;
+    }
     InterruptSignals::setFileRemovedIfKilled(QFile::encodeName(writePath).constData());
 
     std::unique_ptr<QMQuickTimeCoder> coder(new QMQuickTimeCoder);

@@ -46,9 +46,10 @@ public:
 
     // Starts the movie in a temporary file beside path, renamed to path when closing completes
     // it (an existing movie stays until then); none when it cannot be created or path is no
-    // regular file.
+    // regular file. `reason`, when given, then says why: "it is a folder", or the system's
+    // reason for refusing the file beside path ("Read-only file system").
     static std::unique_ptr<QMQuickTimeCoder> initForFile(
-        const QString& path, Container container = Container::QuickTime);
+        const QString& path, Container container = Container::QuickTime, QString* reason = nullptr);
     ~QMQuickTimeCoder() override;
     QMQuickTimeCoder(const QMQuickTimeCoder&) = delete;
     QMQuickTimeCoder& operator=(const QMQuickTimeCoder&) = delete;

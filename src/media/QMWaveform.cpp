@@ -150,14 +150,18 @@ void QMWaveformLoader::request(const QString& soundFile)
     const QPointer<QMWaveformLoader> self(this);
     m_pool.start([cache, soundFile, self] {
         std::optional<QMWaveform> waveform = cache.load(soundFile);
+        std::optional<QMBeats> beats;
+        if (waveform)
+            beats = QMBeatCache(cache.folder()).load(soundFile);
         // The destructor waits for this run, so the loader is still there to post to.
         QMetaObject::invokeMethod(
             self.data(),
-            [self, soundFile, waveform = std::move(waveform)]() mutable {
+            [self, soundFile, waveform = std::move(waveform), beats = std::move(beats)]() mutable {
                 if (!self)
                     return;
                 self->m_pending.erase(soundFile);
                 self->m_done[soundFile] = std::move(waveform);
+                self->m_beats[soundFile] = std::move(beats);
                 emit self->ready(soundFile);
             },
             Qt::QueuedConnection);
@@ -173,4 +177,10 @@ const QMWaveform* QMWaveformLoader::waveform(const QString& soundFile) const
 bool QMWaveformLoader::isDone(const QString& soundFile) const
 {
     return m_done.count(soundFile) > 0;
+}
+
+const QMBeats* QMWaveformLoader::beats(const QString& soundFile) const
+{
+    const auto found = m_beats.find(soundFile);
+    return found != m_beats.end() && found->second ? &*found->second : nullptr;
 }

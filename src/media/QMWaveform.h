@@ -6,6 +6,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include "media/QMBeats.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,7 +42,8 @@ private:
     QString m_folder;
 };
 
-// Loads outlines on a worker thread and hands them over on the thread the loader lives on.
+// Loads outlines (and the beats of the music, kept in the same folder) on a worker thread and
+// hands them over on the thread the loader lives on.
 class QMWaveformLoader : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +56,8 @@ public:
     const QMWaveform* waveform(const QString& soundFile) const;
     // True once the file's load has finished, with an outline or without.
     bool isDone(const QString& soundFile) const;
+    // The file's beats once ready; null before, or when none were found.
+    const QMBeats* beats(const QString& soundFile) const;
 
 signals:
     void ready(const QString& soundFile);
@@ -61,5 +66,6 @@ private:
     QMWaveformCache m_cache;
     QThreadPool m_pool; // waited for before the results' owner goes
     std::map<QString, std::optional<QMWaveform>> m_done;
+    std::map<QString, std::optional<QMBeats>> m_beats;
     std::map<QString, bool> m_pending;
 };

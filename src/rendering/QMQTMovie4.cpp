@@ -1,6 +1,7 @@
 #include "rendering/QMQTMovie4.h"
 
 #include "media/FFmpegPtr.h"
+#include "media/QMRegularFile.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMOpenGLFeatures.h"
 
@@ -27,9 +28,9 @@ std::unique_ptr<QMQTMovie4> QMQTMovie4::initWithMovieFile(const QString& path, Q
     if (path.isEmpty())
         return nullptr;
     // Opened once for its size and length, then closed: the frames come from a second opening.
-    const QByteArray url = "file:" + QFile::encodeName(path);
+    const QMRegularFile file(path);
     AVFormatContext* opened = nullptr;
-    if (url.contains('\0') || avformat_open_input(&opened, url.constData(), nullptr, nullptr) < 0)
+    if (!file.isOpen() || avformat_open_input(&opened, file.url().constData(), nullptr, nullptr) < 0)
         return nullptr;
     qmff::InputContextPtr format(opened);
     if (avformat_find_stream_info(opened, nullptr) < 0)

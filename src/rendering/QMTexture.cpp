@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "media/QMImageDecoder.h"
+#include "media/QMRegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -131,7 +132,8 @@ bool QMTexture::initWithMovieFile(const QString& path, int size)
     }
     std::unique_ptr<QMTextureMovieSource> source = movieOpener()(path);
     if (!source) {
-        m_failureReason = QStringLiteral("it is not a movie that can be read");
+        const QMRegularFile file(path);
+        m_failureReason = file.isOpen() ? QStringLiteral("it is not a movie that can be read") : file.error();
         return false;
     }
     m_useCoreVideo = source->deliversTextures();

@@ -116,9 +116,12 @@ public:
     void mouseUp();
     QMDragMode dragMode() const { return m_drag.mode; }
     bool isAutoscrolling() const { return m_drag.autoscrollTimer != 0; }
-    // The playhead within 5 frames, else the nearest item end within 5; -1 for none. Shows the
-    // snap indicator. Callers accept only results above 0.
+    // The playhead within 5 frames, else the nearest item end or snap frame within 5; -1 for none.
+    // Shows the snap indicator. Callers accept only results above 0.
     double snapPointForObject(const QMAnimationGroup& item, double frame, QMMouseModifiers modifiers);
+    // More frames item edges snap to (the music's beats), in increasing order.
+    void setSnapFrames(std::vector<int> frames) { m_snapFrames = std::move(frames); }
+    const std::vector<int>& snapFrames() const { return m_snapFrames; }
     // Items stay inside their container; containers stay around their items.
     QPointF layerRangeAdjustedPosition(const QPointF& position, const QMAnimationGroup& item) const;
     QSizeF layerRangeAdjustedSize(const QSizeF& size, const QMAnimationGroup& item) const;
@@ -268,6 +271,7 @@ public:
     int boundingBoxesCount() const;
 
 private:
+    std::vector<int> m_snapFrames;
     // Runs a jump with playback paused around it.
     template <class Jump> void jumpPausingPlayback(Jump jump);
     void invalidateTrack(int track, double fromX);

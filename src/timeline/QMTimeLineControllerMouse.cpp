@@ -128,6 +128,16 @@ double QMTimeLineController::snapPointForObject(
                 isEnd = true;
             }
         }
+        // The nearest beat on either side of the frame.
+        const auto next = std::lower_bound(m_snapFrames.begin(), m_snapFrames.end(), int(std::floor(frame)));
+        for (auto it = next == m_snapFrames.begin() ? next : std::prev(next);
+             it != m_snapFrames.end() && it <= next; ++it) {
+            if (std::abs(frame - *it) <= snapDistance && std::abs(frame - *it) < best) {
+                best = std::abs(frame - *it);
+                result = *it;
+                isEnd = false;
+            }
+        }
     }
     clearSnapIndicator();
     if (result >= 0) {

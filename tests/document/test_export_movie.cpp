@@ -23,8 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -341,6 +344,77 @@ TEST_F(ExportTest, FileThatCannotBeCreatedShowsTheAlertAndWritesNothing)
     EXPECT_EQ(QMMovieExport::abbreviatedPath(QDir::homePath() + "x/a.mov"), QDir::homePath() + "x/a.mov");
 }
 
+// A folder that takes no new files: a read-only file system mounted for the test when the tests
+// run as root (whom permissions do not stop), else a folder without write permission.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder()
+    {
+        if (::geteuid() == 0) {
+            m_mounted = QProcess::execute(QStringLiteral("mount"),
+                            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                QStringLiteral("ro,size=64k"), QStringLiteral("tmpfs"), m_dir.path() })
+                == 0;
+        } else {
+            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), { m_dir.path() });
+        else
+            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    QString path() const { return m_dir.path(); }
+    bool usable() const { return m_mounted || ::geteuid() != 0; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// The alert says why the file cannot be made: a read-only folder or a folder in the file's place
+// is named as such, not blamed on the file name.
+TEST_F(ExportTest, AFileThatCannotBeCreatedIsExplainedByItsCause)
+{
+    ReadOnlyFolder readOnly;
+    ASSERT_TRUE(readOnly.usable()) << "could not make a read-only folder";
+    const QString intoReadOnly = QDir(readOnly.path()).filePath(QStringLiteral("show.mov"));
+    const QString folderInstead = dir.filePath(QStringLiteral("already a folder.mov"));
+    ASSERT_TRUE(QDir().mkpath(folderInstead));
+    const QString readOnlyReason
+        = ::geteuid() == 0 ? QStringLiteral("Read-only file system") : QStringLiteral("Permission denied");
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        { intoReadOnly,
+            QStringLiteral("Can't create file '%1': the folder '%2' does not take new files (%3).")
+                .arg(QMMovieExport::abbreviatedPath(intoReadOnly),
+                    QMMovieExport::abbreviatedPath(readOnly.path()), readOnlyReason) },
+        { folderInstead,
+            QStringLiteral("Can't create file '%1': it is a folder. Choose a file name inside it.")
+                .arg(QMMovieExport::abbreviatedPath(folderInstead)) },
+    };
+    QMExportSettings settings;
+    settings.size = QSize(64, 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        alerts.clear();
+        const QMExportResult result = run(c.path, settings);
+        EXPECT_EQ(result.status, QMExportStatus::CannotCreateFile);
+        EXPECT_EQ(result.framesWritten, 0);
+        ASSERT_EQ(alerts.alerts().size(), 1u);
+        EXPECT_EQ(alerts.lastAlert()->message, c.message);
+    }
+    EXPECT_TRUE(QDir(readOnly.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(folderInstead).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(ExportTest, AWriterFailureStopsTheExportThereAndIsReported)
 {
     timeline->setPlayhead(7);
@@ -421,6 +495,14 @@ TEST_F(ExportTest, AFullDiskStopsTheExportWithTheWritersReason)
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.lastAlert()->title, QStringLiteral("Export To QuickTime Error"));
     EXPECT_TRUE(alerts.lastAlert()->message.contains(result.error))
+        << alerts.lastAlert()->message.toStdString();
+    // A movie of the frames so far is promised only when one is there.
+    const bool movieLeft = QFile::exists(path);
+    EXPECT_EQ(alerts.lastAlert()->message.contains(QStringLiteral("The movie holds the")), movieLeft)
+        << alerts.lastAlert()->message.toStdString();
+    EXPECT_EQ(alerts.lastAlert()->message.endsWith(
+                  QStringLiteral("No movie was left there; a file it held before is unchanged.")),
+        !movieLeft)
         << alerts.lastAlert()->message.toStdString();
     EXPECT_EQ(timeline->playhead(), 7);
     EXPECT_FALSE(mainView->isDrawDisabled());

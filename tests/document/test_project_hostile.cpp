@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -176,4 +177,61 @@ TEST_F(HostileProjectTest, SavingOntoADeviceOrFifoIsRefused)
     QString error;
     EXPECT_FALSE(document->writeToFile(QStringLiteral("/dev/null"), kType, &error));
     EXPECT_EQ(error, QStringLiteral("it is not a regular file"));
+}
+
+// A movie or a soundtrack that is a FIFO (or a device) is refused at once as not a regular file:
+// no command waits for a writer that never comes, and each ends by itself.
+TEST_F(HostileProjectTest, MoviesAndSoundsThatAreFifosNeverBlockACommand)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString movie = dir.filePath(QStringLiteral("pipe.mov"));
+    const QString sound = dir.filePath(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(movie).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sound).constData(), 0600), 0);
+    const Dictionary movies { { QStringLiteral("Type"), qint64(502) }, { QStringLiteral("Track"), qint64(0) },
+        { QStringLiteral("Layer"), qint64(0) },
+        { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
+        { QStringLiteral("Locked"), false }, { QStringLiteral("MediaFilenames"), QVariantList { movie } } };
+    Dictionary withMovie = project({ movies });
+    Dictionary withSound = project({ demoItem(4) });
+    withSound.insert(QStringLiteral("SoundtrackFiles"), QVariantList { sound });
+    const QString moviePath = dir.filePath(QStringLiteral("movie.quillmere"));
+    const QString soundPath = dir.filePath(QStringLiteral("sound.quillmere"));
+    ASSERT_TRUE(PropertyList::writeFile(moviePath, withMovie));
+    ASSERT_TRUE(PropertyList::writeFile(soundPath, withSound));
+    const QString png = dir.filePath(QStringLiteral("f.png"));
+    const QString mov = dir.filePath(QStringLiteral("r.mov"));
+    struct Case {
+        QStringList arguments;
+        int status;
+        QByteArray said;
+    };
+    const QByteArray notRegular = movie.toUtf8() + ": it is not a regular file";
+    const Case cases[] = {
+        { { "info", moviePath }, 0, "" },
+        { { "frame", moviePath, "--frame", "1", "--size", "64x48", "-o", png }, 1, notRegular },
+        { { "frame", moviePath, "--frame", "1", "--size", "64x48", "--keep-going", "-o", png }, 0,
+            notRegular },
+        { { "render", moviePath, "--size", "64x48", "--to", "2", "--keep-going", "-o", mov }, 0, notRegular },
+        { { "info", soundPath }, 0, "" },
+        { { "render", soundPath, "--size", "64x48", "--to", "2", "-o", mov }, 0,
+            "The sound file '" + sound.toUtf8() + "' could not be read." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess cli;
+        cli.start(QStringLiteral(QM_CLI_PATH), QStringList { QStringLiteral("-q") } + c.arguments);
+        ASSERT_TRUE(cli.waitForStarted());
+        const bool ended = cli.waitForFinished(120000);
+        if (!ended) {
+            cli.kill();
+            cli.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "the command waits on a FIFO";
+        const QByteArray err = cli.readAllStandardError();
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), c.status) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    }
 }

@@ -260,6 +260,25 @@ TEST_F(MouseEditingTest, SnappingToItemEnds)
     }
 }
 
+TEST_F(MouseEditingTest, EdgesSnapToTheMusicsBeatsAsToItemEnds)
+{
+    timeline->setSnapFrames({ 150, 212, 237 });
+    add(behaviorItem(0, 1, 300, 50));
+    QMAnimationGroup* item = add(behaviorItem(0, 1, 100, 40));
+    // The start let go at 209 snaps back to the beat at 212; the end (249) to neither.
+    drag(at(item, 20), QPointF(209 + 20, centreY(item)));
+    EXPECT_EQ(x(item), 212);
+    // Let go at 256, the end at 296 is nearer the item at 300 than the start is to the beat at 237.
+    drag(at(item, 20), QPointF(257 + 20, centreY(item)));
+    EXPECT_EQ(x(item), 260);
+    // Alt turns beats off too.
+    drag(at(item, 20), QPointF(148 + 20, centreY(item)), option);
+    EXPECT_EQ(x(item), 148);
+    timeline->setSnapFrames({});
+    drag(at(item, 20), QPointF(149 + 20, centreY(item)));
+    EXPECT_EQ(x(item), 149);
+}
+
 TEST_F(MouseEditingTest, ASnapToFrameZeroIsIgnored)
 {
     timeline->setPlayhead(0, false, true);

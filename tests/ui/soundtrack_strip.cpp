@@ -80,6 +80,32 @@ TEST(SoundtrackColumnsTest, PlacesTheFilesFromTheStartFrameAndLoopsToTheShowsEnd
     EXPECT_NEAR(out[0].high, 0.25f, 1e-3);
 }
 
+TEST(SoundtrackBeatsTest, BeatsFollowEachFileFromTheStartAndLoopWithTheMusic)
+{
+    const QMWaveform one = level(0.5f, 1);
+    const QMWaveform two = level(0.5f, 2);
+    QMBeats a;
+    a.beats = { 0.2, 0.6 };
+    QMBeats b;
+    b.beats = { 0.5, 1.5 };
+    QMSoundtrack soundtrack;
+    soundtrack.files = { "a.flac", "b.flac" };
+    soundtrack.startFrame = 10;
+    // a: 10 + 5, 10 + 15; b starts a second later: 10 + 25 + 12.5 (13), 10 + 25 + 37.5 (48).
+    EXPECT_EQ(QMSoundtrackStrip::beatFrames(soundtrack, { &a, &b }, { &one, &two }, 25, 60),
+        (std::vector<int> { 15, 25, 48, 73 }));
+    soundtrack.loop = true;
+    EXPECT_EQ(QMSoundtrackStrip::beatFrames(soundtrack, { &a, &b }, { &one, &two }, 25, 110),
+        (std::vector<int> { 15, 25, 48, 73, 90, 100 }));
+    soundtrack.loop = false;
+    // A file without beats adds none; one not read yet ends the list.
+    EXPECT_EQ(QMSoundtrackStrip::beatFrames(soundtrack, { nullptr, &b }, { &one, &two }, 25, 60),
+        (std::vector<int> { 48, 73 }));
+    EXPECT_EQ(QMSoundtrackStrip::beatFrames(soundtrack, { &a, &b }, { &one, nullptr }, 25, 60),
+        (std::vector<int> { 15, 25 }));
+    EXPECT_TRUE(QMSoundtrackStrip::beatFrames({}, {}, {}, 25, 60).empty());
+}
+
 TEST_F(SoundtrackStripTest, EditsAreUndoableSteps)
 {
     openDemo();

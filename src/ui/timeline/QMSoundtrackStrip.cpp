@@ -27,7 +27,10 @@ QMSoundtrackStrip::QMSoundtrackStrip(QMTimeLineController& controller, QWidget* 
     setAccessibleName(QStringLiteral("Soundtrack"));
     setFixedHeight(stripHeight);
     setToolTip(QStringLiteral("Music: right-click to add, remove or set it"));
-    connect(m_loader.get(), &QMWaveformLoader::ready, this, qOverload<>(&QWidget::update));
+    connect(m_loader.get(), &QMWaveformLoader::ready, this, [this] {
+        updateBeats();
+        update();
+    });
 }
 
 QMSoundtrackStrip::~QMSoundtrackStrip() = default;
@@ -65,7 +68,52 @@ void QMSoundtrackStrip::soundtrackChanged()
         m_loader->request(file);
     if (m_player)
         m_player->setSoundtrack(soundtrack);
+    updateBeats();
     update();
+}
+
+void QMSoundtrackStrip::updateBeats()
+{
+    const QMSoundtrack soundtrack = m_document ? m_document->resolvedSoundtrack() : QMSoundtrack();
+    std::vector<const QMBeats*> beats;
+    std::vector<const QMWaveform*> waveforms;
+    for (const QString& file : soundtrack.files) {
+        beats.push_back(m_loader->beats(file));
+        waveforms.push_back(m_loader->waveform(file));
+    }
+    m_beatFrames = beatFrames(soundtrack, beats, waveforms, m_controller.framesPerSecond(), showFrames());
+    m_controller.setSnapFrames(m_beatFrames);
+}
+
+std::vector<int> QMSoundtrackStrip::beatFrames(const QMSoundtrack& soundtrack,
+    const std::vector<const QMBeats*>& beats, const std::vector<const QMWaveform*>& waveforms,
+    int framesPerSecond, int showFrames)
+{
+    std::vector<int> frames;
+    if (soundtrack.isEmpty() || framesPerSecond <= 0 || beats.size() != waveforms.size())
+        return frames;
+    double start = 0; // seconds from the soundtrack's start
+    double length = 0;
+    for (const QMWaveform* w : waveforms)
+        length += w ? double(w->samples) / QMSoundtrackSampleRate : 0;
+    for (int round = 0;; ++round) {
+        for (std::size_t k = 0; k < beats.size(); ++k) {
+            if (!waveforms[k])
+                return frames;
+            if (beats[k]) {
+                for (double b : beats[k]->beats) {
+                    const int frame = soundtrack.startFrame + int(std::lround((start + b) * framesPerSecond));
+                    if (soundtrack.loop && frame >= showFrames)
+                        return frames;
+                    if (frame >= 0 && (frames.empty() || frame > frames.back()))
+                        frames.push_back(frame);
+                }
+            }
+            start += double(waveforms[k]->samples) / QMSoundtrackSampleRate;
+        }
+        if (!soundtrack.loop || length <= 0 || round > 10000)
+            return frames;
+    }
 }
 
 void QMSoundtrackStrip::setOffset(int pixels)
@@ -206,6 +254,15 @@ void QMSoundtrackStrip::paintEvent(QPaintEvent*)
     if (startX >= wave.left() && startX < wave.right()) {
         painter.setPen(QMTimeLineArtwork::rgb(0.95, 0.8, 0.3));
         painter.drawLine(startX, wave.top(), startX, wave.bottom());
+    }
+    // The beats as ticks at the strip's top and bottom edges.
+    painter.setPen(QMTimeLineArtwork::rgb(0.98, 0.72, 0.25));
+    const auto firstBeat
+        = std::lower_bound(m_beatFrames.begin(), m_beatFrames.end(), int(std::floor(m_offset / z)));
+    for (auto it = firstBeat; it != m_beatFrames.end() && *it * z - m_offset < wave.width(); ++it) {
+        const int x = wave.left() + int(std::floor(*it * z)) - m_offset;
+        painter.drawLine(x, wave.top(), x, wave.top() + 4);
+        painter.drawLine(x, wave.bottom() - 4, x, wave.bottom());
     }
     // The playhead goes on through the strip.
     const int playheadX = wave.left() + int(std::floor(m_controller.playhead() * z)) - m_offset;

@@ -54,6 +54,14 @@ public:
         int framesPerSecond, int showFrames, double firstFrame, std::vector<Column>& out,
         double framesPerColumn = 1);
 
+    // The show frames of the music's beats: each file's beats after the files before it, from the
+    // soundtrack's start, and when it loops again and again up to the show's end. Files without
+    // beats add none, and one not read yet (its length unknown) ends the list.
+    static std::vector<int> beatFrames(const QMSoundtrack& soundtrack,
+        const std::vector<const QMBeats*>& beats, const std::vector<const QMWaveform*>& waveforms,
+        int framesPerSecond, int showFrames);
+    const std::vector<int>& shownBeatFrames() const { return m_beatFrames; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -73,4 +81,6 @@ private:
     double m_pixelsPerFrame = 1;
     std::function<QStringList()> m_chooseFiles;
     std::vector<Column> m_columns; // reused by every paint
+    std::vector<int> m_beatFrames; // also the timeline's snap frames
+    void updateBeats();
 };
