@@ -6,6 +6,7 @@
 #include "rendering/GLOffscreenTarget.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMObjectDrawing.h"
+#include "rendering/QMTexture.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -300,36 +301,8 @@ void QMOpenGLView::drawRect()
     if (!m_openGLObjectsArrays.empty()) {
         const std::vector<QMOpenGLObject*>& sorted
             = sortedByCameraDistanceObjectsInArrays(m_openGLObjectsArrays);
-        if (!sorted.empty()) {
-            glPushMatrix();
-            const bool opaque
-                = std::all_of(sorted.begin(), sorted.end(), [this](const QMOpenGLObject* object) {
-                      return QMObjectDrawing::drawsOpaqueSquareOrNothing(*object, *this);
-                  });
-            if (opaque) {
-                // Every fragment is opaque, so blending would only copy it: the nearest fragment
-                // of each pixel makes the picture. Drawn near to far, hidden fragments fail the
-                // depth test before they are textured; with "less or equal" a tie goes to the
-                // later drawn, which is the one the far-to-near order with "less" keeps.
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-                glDepthFunc(GL_LEQUAL);
-                for (auto object = sorted.rbegin(); object != sorted.rend(); ++object)
-                    QMObjectDrawing::drawOpenGLInOpenGLView(**object, *this);
-                glDepthFunc(GL_LESS);
-            } else {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                for (QMOpenGLObject* object : sorted) {
-                    // Transparent objects must not hide what is drawn after them.
-                    glDepthMask(object->alpha() == 1.0f ? GL_TRUE : GL_FALSE);
-                    QMObjectDrawing::drawOpenGLInOpenGLView(*object, *this);
-                }
-                glDepthMask(GL_TRUE);
-                glDisable(GL_BLEND);
-            }
-            glPopMatrix();
-        }
+        if (!sorted.empty())
+            drawObjects(sorted, width, height);
     }
 
     glDisable(GL_LIGHT0);
@@ -340,6 +313,72 @@ void QMOpenGLView::drawRect()
 
     flushBuffer();
     updateOpenGLMemoryInfo();
+}
+
+void QMOpenGLView::drawObjects(const std::vector<QMOpenGLObject*>& sorted, int width, int height)
+{
+    m_lastCulledCount = 0;
+    if (m_cullingEnabled) {
+        double projection[16];
+        double modelView[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        double clip[16];
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += projection[k * 4 + row] * modelView[column * 4 + k];
+                clip[column * 4 + row] = sum;
+            }
+        }
+        m_culling.cull(sorted, clip, width, height, *this);
+        m_lastCulledCount = m_culling.culledCount();
+    }
+    auto drawOne = [this](QMOpenGLObject& object, size_t index) {
+        if (!m_cullingEnabled || m_culling.isDrawn(index)) {
+            QMObjectDrawing::drawOpenGLInOpenGLView(object, *this);
+        } else if (const auto* texture = dynamic_cast<const QMTexture*>(object.texture())) {
+            // Left out of this frame, its picture still takes its memory.
+            texture->countTextureMemory(m_globals);
+        }
+    };
+
+    glPushMatrix();
+    const bool opaque = std::all_of(sorted.begin(), sorted.end(), [this](const QMOpenGLObject* object) {
+        return QMObjectDrawing::drawsOpaqueSquareOrNothing(*object, *this);
+    });
+    if (opaque) {
+        // Every fragment is opaque, so blending would only copy it: the nearest fragment
+        // of each pixel makes the picture. Drawn near to far, hidden fragments fail the
+        // depth test before they are textured; with "less or equal" a tie goes to the
+        // later drawn, which is the one the far-to-near order with "less" keeps.
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        for (size_t i = sorted.size(); i-- > 0;)
+            drawOne(*sorted[i], i);
+        glDepthFunc(GL_LESS);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            // Transparent objects must not hide what is drawn after them.
+            glDepthMask(sorted[i]->alpha() == 1.0f ? GL_TRUE : GL_FALSE);
+            drawOne(*sorted[i], i);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glPopMatrix();
+}
+
+bool QMOpenGLView::wasCulled(const QMOpenGLObject* object) const
+{
+    if (m_lastCulledCount == 0)
+        return false;
+    const auto at = std::find(m_sortedObjects.begin(), m_sortedObjects.end(), object);
+    return at != m_sortedObjects.end() && !m_culling.isDrawn(size_t(at - m_sortedObjects.begin()));
 }
 
 GLOffscreenTarget* QMOpenGLView::offscreenTarget(int width, int height)

@@ -5,6 +5,7 @@
 // command line draw off-screen (qmRenderFrameToImage).
 #include "rendering/QMFrameCapture.h"
 #include "rendering/QMOpenGLFeatures.h"
+#include "rendering/QMSceneCulling.h"
 #include "show/QMContainerBoundingBox.h"
 #include "show/QMSceneView.h"
 
@@ -146,6 +147,14 @@ public:
 
     // One frame into the bound framebuffer.
     void drawRect();
+    // Leaves out objects that cannot change the picture (on by default; the picture is the same
+    // either way, which tests compare).
+    void setCullingEnabled(bool enabled) { m_cullingEnabled = enabled; }
+    bool isCullingEnabled() const { return m_cullingEnabled; }
+    // Objects left out of the last frame drawn.
+    int lastCulledCount() const { return m_lastCulledCount; }
+    // Whether the object was among them.
+    bool wasCulled(const QMOpenGLObject* object) const;
 
     // --- Editing aids ---
     void drawCoordSystem(float size);
@@ -189,6 +198,7 @@ public:
 
 private:
     void setUpLights();
+    void drawObjects(const std::vector<QMOpenGLObject*>& sorted, int width, int height);
 
     QMOpenGLGlobals& m_globals;
     GLServices* m_services;
@@ -226,6 +236,9 @@ private:
     std::vector<std::pair<float, QMOpenGLObject*>> m_sortKeys;
     std::vector<QMOpenGLObject*> m_sortedObjects;
     std::unique_ptr<GLOffscreenTarget> m_offscreenTarget;
+    QMSceneCulling m_culling;
+    bool m_cullingEnabled = true;
+    int m_lastCulledCount = 0;
 };
 
 // Draws the view's current scene off-screen at width x height and returns the upright picture

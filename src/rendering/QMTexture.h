@@ -87,6 +87,8 @@ public:
     // then sets up the texture units and fills data.flipped and data.numMultiTextures.
     void bindTextureForData(QMTextureDateType& data, QMOpenGLGlobals& globals);
     void bindMultiTexturesForTextureForTextureData(QMTextureDateType& data, QMOpenGLGlobals& globals);
+    // Adds the picture's texture to the frame's memory total.
+    void countTextureMemory(QMOpenGLGlobals& globals) const;
     // The texture name to bind: the picture's own, or the compositions' result.
     unsigned renderCompositionsForTextureData(const QMTextureDateType& data) const;
     // Drops the OpenGL texture; the bitmap stays, so the next binding makes it again.

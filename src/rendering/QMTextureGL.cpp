@@ -189,6 +189,11 @@ void QMTexture::bindMultiTexturesForTextureForTextureData(QMTextureDateType& dat
             data.numMultiTextures = 3;
         }
     }
+    countTextureMemory(globals);
+}
+
+void QMTexture::countTextureMemory(QMOpenGLGlobals& globals) const
+{
     globals.QM_USED_OPENGL_MEMORY.textureMemory += m_width * m_height * 4;
 }
 
