@@ -12,7 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg parallel
   xvfb xauth xdg-utils desktop-file-utils clang-format shared-mime-info libglib2.0-bin xdotool imagemagick
   openbox
-  dbus-daemon
+  dbus-daemon at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   lomiri-wallpapers-16.04
   qt6-multimedia-dev pulseaudio pulseaudio-utils

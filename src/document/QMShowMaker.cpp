@@ -202,6 +202,13 @@ private:
             options.insert(
                 it.key(), expanded->isNumber ? QVariant(expanded->number) : QVariant(expanded->text));
         }
+        if (entry.turns) {
+            QVariantList starts;
+            for (std::size_t j = 1; j < m_timing.starts.size(); ++j)
+                if (m_timing.starts[j] > x && m_timing.starts[j] < x + width)
+                    starts.append(qint64(m_timing.starts[j] - x));
+            options.insert(QStringLiteral("TurnStarts"), starts);
+        }
         behavior->initWithDictionary(options);
         // Seize times are relative to the duration; it is set first so adding keeps them.
         behavior->setDuration(width);

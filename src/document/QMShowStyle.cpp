@@ -68,6 +68,7 @@ bool readItems(const QJsonObject& root, const QString& key, std::vector<QMShowSt
         if (o.contains(QStringLiteral("Length")))
             item.length = expressionText(o.value(QStringLiteral("Length")));
         item.options = o.value(QStringLiteral("Options")).toObject().toVariantMap();
+        item.turns = o.value(QStringLiteral("Turns")).toBool(false);
         for (const QJsonValue& point : o.value(QStringLiteral("Seize")).toArray()) {
             const QJsonArray pair = point.toArray();
             if (pair.size() != 2) {

@@ -37,6 +37,9 @@ struct QMShowStyleItem {
     QString length = QStringLiteral("length"); // frames
     QVariantMap options; // behavior keys; texts may hold ${expressions}
     std::vector<std::pair<QString, QString>> seize; // (fraction of the item 0..1, level)
+    // The behavior shows the photos one after another: it is told where each photo's time starts
+    // (its "TurnStarts"), so its changes fall on the beats too.
+    bool turns = false;
 };
 
 struct QMShowStyle {

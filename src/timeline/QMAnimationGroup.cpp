@@ -2,9 +2,9 @@
 
 #include "animation/QMBehaviorRegistry.h"
 #include "foundation/AlertPresenter.h"
-#include "timeline/QMLeftTimeLineView.h"
 #include "timeline/QMTexturePoolProvider.h"
 #include "timeline/QMTrackModelController.h"
+#include "timeline/QMTrackObjects.h"
 
 #include <QRegularExpression>
 
@@ -135,7 +135,7 @@ void QMAnimationGroup::addConflictRange(int location, int length)
 QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelController& controller)
 {
     m_loadError = false;
-    QMLeftTimeLineView* tracks = controller.leftTimeLineView();
+    QMTrackObjects* tracks = controller.trackObjects();
     QMTexturePoolProvider* pools = controller.texturePoolProvider();
     const int size = controller.textureSize();
     const QString trackNumber = QString::number(m_track + 1);
@@ -197,7 +197,7 @@ void QMAnimationGroup::itemWillBeRemovedFromTimeline(QMTrackModelController& con
 {
     const bool ownsObjects
         = (isMediaItem() && m_animationType != QMItemTypeTransparentDummy) || isLightItem() || isCameraItem();
-    QMLeftTimeLineView* tracks = controller.leftTimeLineView();
+    QMTrackObjects* tracks = controller.trackObjects();
     if (!ownsObjects || !tracks)
         return;
     QMTexturePoolProvider* pools = controller.texturePoolProvider();

@@ -8,6 +8,7 @@
 #include "animation/QMTrackModel.h"
 #include "foundation/Dictionary.h"
 #include "show/QMContainerBoundingBox.h"
+#include "timeline/QMTrackObjects.h"
 #include "timeline/QMTrackTexturePool.h"
 
 #include <QRectF>
@@ -26,7 +27,7 @@ class QMTrackModelController;
 
 using QMOpenGLObjectOwnedList = std::vector<std::unique_ptr<QMOpenGLObject>>;
 
-class QMLeftTimeLineView : public QMTrackModel {
+class QMLeftTimeLineView : public QMTrackModel, public QMTrackObjects {
 public:
     static constexpr int maxShapeLayers = QMMaxContainerGroups;
     static constexpr double trackRowHeight = 24;
@@ -141,9 +142,9 @@ public:
     // --- Scene objects ---
     QMOpenGLObjectOwnedList createNewOpenGLObjectsArrayForTexturePool(const QMTexturePoolRef& pool) const;
     // A null pool is taken as an empty one.
-    void setTexturePool(QMTexturePoolRef pool, int forTrack);
-    void createLight(int lightNumber, int forTrack);
-    void createCameraForTrack(int track);
+    void setTexturePool(QMTexturePoolRef pool, int forTrack) override;
+    void createLight(int lightNumber, int forTrack) override;
+    void createCameraForTrack(int track) override;
     void resetAllOpenGLObjectsForTrack(int track) override;
     void resetAllOpenGLObjects();
     void hideObjectsInHiddenTracks();

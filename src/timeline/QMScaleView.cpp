@@ -1,6 +1,6 @@
 #include "timeline/QMScaleView.h"
 
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMPlayheadControl.h"
 
 #include <algorithm>
 #include <utility>
@@ -86,7 +86,7 @@ void QMScaleView::mouseDown(double x, bool optionKey)
     m_resumePlayback = m_timeLineController->isPlaying();
     if (m_resumePlayback)
         m_timeLineController->play();
-    m_timeLineController->setPlayhead(frame);
+    m_timeLineController->setPlayhead(frame, false, false);
 }
 
 void QMScaleView::movePlayhead(double x)
@@ -134,7 +134,7 @@ void QMScaleView::mouseUp()
         needsDisplay();
         return;
     }
-    m_timeLineController->setPlayhead(m_timeLineController->playhead());
+    m_timeLineController->setPlayhead(m_timeLineController->playhead(), false, false);
     if (std::exchange(m_resumePlayback, false))
         m_timeLineController->play();
 }

@@ -6,18 +6,18 @@
 
 #include <functional>
 
-class QMTimeLineController;
+class QMPlayheadControl;
 
 class QMScaleView {
 public:
     static const QString toolTip;
 
-    explicit QMScaleView(QMTimeLineController* controller = nullptr)
+    explicit QMScaleView(QMPlayheadControl* controller = nullptr)
         : m_timeLineController(controller)
     {
     }
 
-    void setTimeLineController(QMTimeLineController* controller) { m_timeLineController = controller; }
+    void setTimeLineController(QMPlayheadControl* controller) { m_timeLineController = controller; }
     void setNeedsDisplayHandler(std::function<void()> handler) { m_needsDisplay = std::move(handler); }
 
     int markIn() const { return m_markIn; }
@@ -65,7 +65,7 @@ private:
     int m_markOut = 0;
     int m_repeatLoopStart = -1;
     int m_repeatLoopEnd = -1;
-    QMTimeLineController* m_timeLineController = nullptr;
+    QMPlayheadControl* m_timeLineController = nullptr;
     int m_framesPerSecond = 25;
     int m_missedFrameDuringPlayback = 0;
     std::function<void()> m_needsDisplay;

@@ -224,8 +224,8 @@ public:
     // The frame last shown in the scene view.
     const QMShowFrame& playheadFrame() const { return m_playheadFrame; }
     void refreshDisplay() { setPlayhead(m_playhead); }
-    void play();
-    bool isPlaying() const { return m_playTimer != 0; }
+    void play() override;
+    bool isPlaying() const override { return m_playTimer != 0; }
     void playOneFrame();
     void fastForward();
     void fastRewind();

@@ -7,6 +7,7 @@
 #include "timeline/QMAnimationGroup.h"
 #include "timeline/QMItemQueries.h"
 #include "timeline/QMLeftTimeLineView.h"
+#include "timeline/QMPlayheadControl.h"
 #include "timeline/QMScaleView.h"
 #include "timeline/QMTrackModelController.h"
 
@@ -82,7 +83,7 @@ struct QMCursorRect {
     QMCursorKind cursor;
 };
 
-class QMTimeLineView : public QMTrackModelController {
+class QMTimeLineView : public QMTrackModelController, public QMPlayheadControl {
 public:
     static const char* const framesPerSecondDidChangeNotification; // "QMFramesPerSecondPreferencesDidChange"
     static constexpr double itemLeftResizeWidth = 5;
@@ -121,6 +122,7 @@ public:
     UndoManager* undoManager() const override { return m_services.undoManager; }
     void updateInspector() override;
     QMLeftTimeLineView* leftTimeLineView() const override { return m_leftTimeLineView.get(); }
+    QMTrackObjects* trackObjects() const override { return m_leftTimeLineView.get(); }
     QMTexturePoolProvider* texturePoolProvider() const override { return m_services.texturePoolProvider; }
     AlertPresenter* alertPresenter() const override { return m_services.alertPresenter; }
 
@@ -163,7 +165,7 @@ public:
     double timeLineWidth() const { return m_bounds.width(); }
     // The widget reports the visible part (the scroll view's clip) as it changes.
     void setVisibleRect(const QRectF& rect) { m_visibleRect = rect; }
-    QRectF visibleRect() const { return m_visibleRect; }
+    QRectF visibleRect() const override { return m_visibleRect; }
     // The scroll view was resized: recomputes the width.
     void scrollViewSizeHasChanged(const QRectF& visibleRect);
     // Widest behavior or container end + 64, the visible width and mark out + 64, whichever is
@@ -176,7 +178,7 @@ public:
     void scrollToPoint(const QPointF& origin);
     void scrollTrackToVisible(int track, int layer);
     // Horizontally only; used while dragging on the ruler.
-    void scrollFrameToVisible(double x);
+    void scrollFrameToVisible(double x) override;
 
     // --- Playhead, marks and loop ---
     int framesPerSecond() const { return m_framesPerSecond; }

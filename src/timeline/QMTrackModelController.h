@@ -7,6 +7,7 @@
 
 class AlertPresenter;
 class QMLeftTimeLineView;
+class QMTrackObjects;
 class QMTexturePoolProvider;
 class UndoManager;
 
@@ -34,6 +35,8 @@ public:
     virtual void updateInspector() = 0;
 
     virtual QMLeftTimeLineView* leftTimeLineView() const = 0;
+    // The same track model as the items see it.
+    virtual QMTrackObjects* trackObjects() const = 0;
     virtual QMTexturePoolProvider* texturePoolProvider() const = 0;
     virtual AlertPresenter* alertPresenter() const = 0;
 };

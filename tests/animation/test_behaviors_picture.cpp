@@ -318,3 +318,69 @@ TEST(BehaviorTransition, KeepsThePanAndZoomWindowOfALayerAbove)
     EXPECT_LT(w.width, 1.0f);
     EXPECT_NEAR(w.partWidth, 0.5f, 1e-5f);
 }
+
+TEST(BehaviorTransition, NamedTurnStartsPlaceEachChangeAndFollowTheItemsLength)
+{
+    QMBehaviorTransition t;
+    t.setDuration(60);
+    t.setLength(6);
+    t.setTurnStarts({ 12, 40 }); // pictures of 12, 28 and 20 frames
+    struct Case {
+        int time, outgoing, incoming;
+        float progress;
+    };
+    const Case cases[] = {
+        { 8, 0, 0, 0 },
+        { 9, 0, 1, 0 },
+        { 12, 0, 1, 0.5f },
+        { 15, 1, 1, 0 },
+        { 37, 1, 2, 0 },
+        { 40, 1, 2, 0.5f },
+        { 59, 2, 2, 0 },
+    };
+    for (const Case& c : cases) {
+        const QMBehaviorTransition::Moment m = t.momentAtFrame(c.time, 3);
+        EXPECT_EQ(m.outgoing, c.outgoing) << c.time;
+        EXPECT_EQ(m.incoming, c.incoming) << c.time;
+        EXPECT_NEAR(m.progress, c.progress, 1e-6f) << c.time;
+    }
+    // Kept in the file; resizing the item moves them with it, as seize points move.
+    QMBehaviorTransition read;
+    read.initWithDictionary(t.encodedDictionary());
+    EXPECT_EQ(read.turnStarts(), (std::vector<int> { 12, 40 }));
+    read.setDuration(60); // as the item gives it on loading: nothing moves
+    EXPECT_EQ(read.turnStarts(), (std::vector<int> { 12, 40 }));
+    read.setDuration(120);
+    EXPECT_EQ(read.turnStarts(), (std::vector<int> { 24, 80 }));
+    // A list that does not fit the pictures (another count, out of order, past the end) leaves the
+    // equal shares; an item without one is written as before.
+    for (const std::vector<int>& unfit :
+        { std::vector<int> { 12 }, std::vector<int> { 40, 12 }, std::vector<int> { 12, 60 } }) {
+        t.setTurnStarts(unfit);
+        EXPECT_EQ(t.momentAtFrame(20, 3).incoming, 1) << unfit.size();
+        EXPECT_EQ(t.momentAtFrame(25, 3).outgoing, 1) << unfit.size();
+    }
+    t.setTurnStarts({});
+    EXPECT_FALSE(t.encodedDictionary().contains(QStringLiteral("TurnStarts")));
+    Dictionary broken = read.encodedDictionary();
+    broken.insert(QStringLiteral("TurnStarts"), QVariantList { 5, QStringLiteral("x") });
+    read.initWithDictionary(broken);
+    EXPECT_EQ(read.turnStarts(), (std::vector<int> { 24, 80 })) << "a damaged list is not read";
+}
+
+TEST(BehaviorPanZoom, InTurnFollowsNamedTurnStarts)
+{
+    LookScene scene(2);
+    QMBehaviorPanZoom pan;
+    pan.setRandomFraming(false);
+    pan.setSmoothType(0);
+    pan.setInTurn(true);
+    pan.setStartFraming({ 0.5f, 0.5f, 1 });
+    pan.setEndFraming({ 0.5f, 0.5f, 2 });
+    pan.setTurnStarts({ 10 }); // picture 0: frames 0 … 9, picture 1: 10 … 39
+    scene.addItem(pan, 0, 40);
+    scene.animate(9);
+    expectWindow(scene.data(0).textureWindow, 0.25f, 0.25f, 0.5f, "first done at its own end");
+    scene.animate(39);
+    expectWindow(scene.data(1).textureWindow, 0.25f, 0.25f, 0.5f, "second done");
+}

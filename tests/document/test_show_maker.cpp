@@ -282,6 +282,32 @@ TEST_F(ShowMakerTest, TheChangesOfPhotoFallOnTheDetectedBeats)
     }
 }
 
+TEST_F(ShowMakerTest, TheSlideshowsDissolvesAndPansTurnOnTheBeats)
+{
+    const std::optional<QMBeats> beats = QMShowMaker::beatsOf(music);
+    QMShowRequest request;
+    request.photos = photos;
+    request.music = music;
+    request.secondsPerPhoto = 1;
+    const std::optional<Dictionary> made
+        = QMShowMaker::project(request, *QMShowStyle::named(QStringLiteral("classic-slideshow")), &*beats);
+    ASSERT_TRUE(made);
+    const QMShowTiming timing = QMShowMaker::timing(int(photos.size()), 1, 25, &*beats, 4);
+    QVariantList expected;
+    for (std::size_t j = 1; j < timing.starts.size(); ++j)
+        expected.append(qint64(timing.starts[j]));
+    int turning = 0;
+    for (const QVariant& entry : made->value(QStringLiteral("Items")).toList()) {
+        const QVariantMap behavior = entry.toMap().value(QStringLiteral("Behavior")).toMap();
+        const QString name = behavior.value(QStringLiteral("Class")).toString();
+        if (name != QLatin1String("QMBehaviorTransition") && name != QLatin1String("QMBehaviorPanZoom"))
+            continue;
+        ++turning;
+        EXPECT_EQ(behavior.value(QStringLiteral("TurnStarts")).toList(), expected) << name.toStdString();
+    }
+    EXPECT_EQ(turning, 2);
+}
+
 TEST_F(ShowMakerTest, AUsersStyleIsFoundAndABrokenOneIsReportedNotUsed)
 {
     const QString folder = dir.filePath(QStringLiteral("data/Quillmere/Styles"));

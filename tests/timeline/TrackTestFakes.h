@@ -212,6 +212,7 @@ public:
     UndoManager* undoManager() const override { return &undo; }
     void updateInspector() override { ++inspectorUpdates; }
     QMLeftTimeLineView* leftTimeLineView() const override { return &m_tracks; }
+    QMTrackObjects* trackObjects() const override { return &m_tracks; }
     QMTexturePoolProvider* texturePoolProvider() const override { return &pools; }
     AlertPresenter* alertPresenter() const override { return &alerts; }
 

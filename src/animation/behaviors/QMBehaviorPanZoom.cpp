@@ -43,6 +43,13 @@ void QMBehaviorPanZoom::initWithDictionary(const Dictionary& d)
     readBool(d, inTurnKey, m_inTurn);
     readBool(d, randomKey, m_randomFraming);
     readInt(d, seedKey, m_randomSeed);
+    QMPictureTurns::readTurnStarts(d, m_turnStarts);
+}
+
+void QMBehaviorPanZoom::setDuration(int duration)
+{
+    QMPictureTurns::scaleTurnStarts(m_turnStarts, m_duration, duration);
+    QMBehavior::setDuration(duration);
 }
 
 Dictionary QMBehaviorPanZoom::encodedDictionary() const
@@ -55,6 +62,7 @@ Dictionary QMBehaviorPanZoom::encodedDictionary() const
     d.insert(inTurnKey, m_inTurn);
     d.insert(randomKey, m_randomFraming);
     d.insert(seedKey, static_cast<qint64>(m_randomSeed));
+    QMPictureTurns::writeTurnStarts(d, m_turnStarts);
     return d;
 }
 
@@ -119,8 +127,8 @@ void QMBehaviorPanZoom::buildArrayOfChanges(std::span<QMObjectChange> changes,
         float p = 0;
         if (m_inTurn) {
             const int k = i - first;
-            const int from = QMPictureTurns::firstFrameOfTurn(k, count, m_duration);
-            const int to = QMPictureTurns::firstFrameOfTurn(k + 1, count, m_duration) - 1;
+            const int from = QMPictureTurns::firstFrameOfTurn(k, count, m_duration, m_turnStarts);
+            const int to = QMPictureTurns::firstFrameOfTurn(k + 1, count, m_duration, m_turnStarts) - 1;
             p = QMPictureTurns::progressThrough(time, from, to);
         } else {
             p = QMPictureTurns::progressThrough(time, 0, m_duration - 1);

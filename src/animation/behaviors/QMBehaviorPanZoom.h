@@ -4,6 +4,8 @@
 // choice, on every picture at once or on each in its turn. Drawn by texture coordinates.
 #include "animation/QMBehavior.h"
 
+#include <vector>
+
 class QMBehaviorPanZoom : public QMBehavior {
 public:
     QMBehaviorPanZoom() = default;
@@ -15,6 +17,11 @@ public:
     QString title() const override { return QStringLiteral("Pan and Zoom"); }
     int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return true; }
+
+    void setDuration(int duration) override;
+    // The first frames of the pictures after the first (none: equal shares of the item).
+    const std::vector<int>& turnStarts() const { return m_turnStarts; }
+    void setTurnStarts(std::vector<int> starts) { m_turnStarts = std::move(starts); }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
@@ -53,4 +60,5 @@ private:
     bool m_inTurn = false;
     bool m_randomFraming = true;
     int m_randomSeed = 1;
+    std::vector<int> m_turnStarts;
 };

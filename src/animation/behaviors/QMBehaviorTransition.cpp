@@ -44,6 +44,13 @@ void QMBehaviorTransition::initWithDictionary(const Dictionary& d)
     int length = m_length;
     readInt(d, lengthKey, length);
     m_length = std::clamp(length, 1, maximumLength);
+    QMPictureTurns::readTurnStarts(d, m_turnStarts);
+}
+
+void QMBehaviorTransition::setDuration(int duration)
+{
+    QMPictureTurns::scaleTurnStarts(m_turnStarts, m_duration, duration);
+    QMBehavior::setDuration(duration);
 }
 
 Dictionary QMBehaviorTransition::encodedDictionary() const
@@ -52,6 +59,7 @@ Dictionary QMBehaviorTransition::encodedDictionary() const
     d.insert(styleKey, static_cast<qint64>(m_style));
     d.insert(directionKey, static_cast<qint64>(m_direction));
     d.insert(lengthKey, static_cast<qint64>(m_length));
+    QMPictureTurns::writeTurnStarts(d, m_turnStarts);
     return d;
 }
 
@@ -74,14 +82,14 @@ QMBehaviorTransition::Moment QMBehaviorTransition::momentAtFrame(int time, int c
     Moment moment;
     if (count <= 0)
         return moment;
-    const int turn = QMPictureTurns::turnAtFrame(time, count, m_duration);
+    const int turn = QMPictureTurns::turnAtFrame(time, count, m_duration, m_turnStarts);
     moment.outgoing = moment.incoming = turn;
-    // A transition never takes more than the shorter of the two turns it joins.
-    const int shortest = std::max(m_duration / count, 1);
+    // A transition never takes more than the shortest turn.
+    const int shortest = std::max(QMPictureTurns::shortestTurn(count, m_duration, m_turnStarts), 1);
     const int length = std::min(m_length, shortest);
     const int half = length / 2;
-    const int next = QMPictureTurns::firstFrameOfTurn(turn + 1, count, m_duration);
-    const int own = QMPictureTurns::firstFrameOfTurn(turn, count, m_duration);
+    const int next = QMPictureTurns::firstFrameOfTurn(turn + 1, count, m_duration, m_turnStarts);
+    const int own = QMPictureTurns::firstFrameOfTurn(turn, count, m_duration, m_turnStarts);
     if (turn + 1 < count && time >= next - half) {
         moment.incoming = turn + 1;
         moment.progress = static_cast<float>(time - (next - half)) / static_cast<float>(length);

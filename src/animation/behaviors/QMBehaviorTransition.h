@@ -5,6 +5,8 @@
 // incoming picture; the others wait, veiled.
 #include "animation/QMBehavior.h"
 
+#include <vector>
+
 class QMBehaviorTransition : public QMBehavior {
 public:
     enum Style {
@@ -30,6 +32,11 @@ public:
     QString title() const override { return QStringLiteral("Transitions"); }
     int behaviorType() const override { return QMBehaviorTypeAnimation; }
     bool supportsSeizePoints() const override { return false; }
+
+    void setDuration(int duration) override;
+    // The first frames of the pictures after the first (none: equal shares of the item).
+    const std::vector<int>& turnStarts() const { return m_turnStarts; }
+    void setTurnStarts(std::vector<int> starts) { m_turnStarts = std::move(starts); }
 
     void buildArrayOfChanges(std::span<QMObjectChange> changes, const QMOpenGLObjectList& objects,
         int fromObject, int toObject, QMTrackChange& trackChanges, int time) override;
@@ -66,4 +73,5 @@ private:
     int m_style = Crossfade;
     int m_direction = Left;
     int m_length = defaultLength;
+    std::vector<int> m_turnStarts;
 };
