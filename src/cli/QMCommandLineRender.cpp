@@ -10,11 +10,32 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
 
 const QString kName = QStringLiteral("render");
+const QString kStats = QStringLiteral("stats");
+
+// The figures of --stats: the speed, then each stage's seconds and its share of a frame.
+QString statisticsText(const QMExportResult& result)
+{
+    const QMExportStageTimes& t = result.stages;
+    const int frames = std::max(result.framesWritten, 1);
+    QString text = QStringLiteral("%1 frames in %2 s: %3 frames per second\n")
+                       .arg(result.framesWritten)
+                       .arg(t.total, 0, 'f', 3)
+                       .arg(t.total > 0 ? result.framesWritten / t.total : 0.0, 0, 'f', 1);
+    const std::pair<const char*, double> stages[] = { { "draw", t.draw }, { "read-back", t.readBack },
+        { "convert", t.convert }, { "encode", t.encode }, { "waiting for the encoder", t.handOver } };
+    for (const auto& [name, value] : stages)
+        text += QStringLiteral("  %1 %2 s, %3 ms a frame\n")
+                    .arg(QString::fromLatin1(name) + QLatin1Char(':'), -25)
+                    .arg(value, 8, 'f', 3)
+                    .arg(value * 1000 / frames, 6, 'f', 1);
+    return text;
+}
 
 QString signalName(int signal)
 {
@@ -114,6 +135,8 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
                           .arg(result.lastFrame)
                           .arg(size.width())
                           .arg(size.height()));
+        if (invocation.parser.isSet(kStats))
+            context.print(statisticsText(result));
         return QMCliExitSuccess;
     case QMExportStatus::CannotCreateFile:
     case QMExportStatus::WriteFailed:
@@ -137,11 +160,17 @@ int runRender(const QMCliInvocation& invocation, QMCliContext& context)
 QMCliSubcommand qmCliRenderSubcommand()
 {
     return { kName,
-        QStringLiteral("render PROJECT -o OUT.mov [--preset NAME] [--size WxH|1080p] [--format 0-5] "
-                       "[--quality Q] [--from F] "
-                       "[--to L] [--camera default|main] [--chunk K/N] [--audio FILE] [--keep-going]"),
+        QStringLiteral(
+            "render PROJECT -o OUT.mov [--preset NAME] [--size WxH|1080p] [--format 0-5] "
+            "[--quality Q] [--from F] "
+            "[--to L] [--camera default|main] [--chunk K/N] [--audio FILE] [--keep-going] [--stats]"),
         QStringLiteral("export frames off screen into a QuickTime movie"),
         helpText()
             + QStringLiteral("A track whose media could not be loaded fails the run unless --keep-going.\n"),
-        qmRenderOptions() << qmCliKeepGoingOption(), runRender, true };
+        qmRenderOptions() << qmCliKeepGoingOption()
+                          << QCommandLineOption(kStats,
+                                 QStringLiteral(
+                                     "print frames per second and the time of each stage (draw, read-back, "
+                                     "convert, encode) at the end")),
+        runRender, true };
 }

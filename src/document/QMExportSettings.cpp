@@ -100,6 +100,49 @@ QMExportDialogue::QMExportDialogue(const QSizeF& movieExportSize, int textureSiz
     m_resolutionTag = resolutionTagForSize(movieExportSize);
     m_customWidth = int(movieExportSize.width());
     m_customHeight = int(movieExportSize.height());
+    if (const QMExportPreset* last = qmExportPresetNamed(defaults.stringForKey(presetDefaultsKey)))
+        choosePreset(int(last - qmExportPresets().data()));
+}
+
+const QString QMExportDialogue::presetDefaultsKey = QStringLiteral("ExportPreset");
+
+void QMExportDialogue::choosePreset(int index)
+{
+    if (index < 0 || index >= int(qmExportPresets().size()))
+        return;
+    const QMExportPreset& preset = qmExportPresets()[std::size_t(index)];
+    m_formatTag = preset.formatTag;
+    m_quality = preset.quality;
+    const int tag = resolutionTagForSize(QSizeF(preset.size));
+    resolutionMenuDidChange(tag);
+    if (tag == QMCustomResolutionTag) {
+        m_customWidth = preset.size.width();
+        m_customHeight = preset.size.height();
+        m_customWidthSelected = false;
+    }
+}
+
+int QMExportDialogue::matchingPreset() const
+{
+    QMExportSettings settings;
+    settings.size = m_resolutionTag >= 1 && m_resolutionTag != QMCustomResolutionTag
+        ? QSize(QMResolutions[size_t(m_resolutionTag)][0], QMResolutions[size_t(m_resolutionTag)][1])
+        : QSize(m_customWidth, m_customHeight);
+    settings.formatTag = m_formatTag;
+    settings.quality = m_quality;
+    for (std::size_t i = 0; i < qmExportPresets().size(); ++i)
+        if (qmExportPresets()[i].matches(settings))
+            return int(i);
+    return -1;
+}
+
+void QMExportDialogue::rememberChoices(Settings& defaults) const
+{
+    const int preset = matchingPreset();
+    if (preset >= 0)
+        defaults.setString(qmExportPresets()[std::size_t(preset)].identifier, presetDefaultsKey);
+    else
+        defaults.removeObjectForKey(presetDefaultsKey);
 }
 
 bool QMExportDialogue::isValidFilename(const QString& path, AlertPresenter* alerts)

@@ -166,6 +166,16 @@ public:
     // After the save panel: the export size by the menu (table or custom fields) and the choices.
     QMExportSettings exportSettings();
 
+    // A purpose (an index of qmExportPresets()): its format, its size (the table's entry or the
+    // custom fields) and its quality. The dialogue starts with the one last exported with,
+    // "ExportPreset" in the defaults.
+    void choosePreset(int index);
+    // The preset the choices amount to, or -1 ("Custom").
+    int matchingPreset() const;
+    // Keeps the preset of these choices (or none) for the next export.
+    void rememberChoices(Settings& defaults) const;
+    static const QString presetDefaultsKey; // "ExportPreset"
+
 private:
     QSizeF m_movieExportSize;
     int m_textureSize;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 
 QMMovieExport::QMMovieExport(
     QMTimeLineController& timeline, QMOpenGLView& mainView, AlertPresenter* alerts, QMProgressPanel* progress)
@@ -136,11 +137,18 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     QMImage frame; // reused: bottom row first, as the writer takes captures
     // The renderer draws the next frame while this one is read back and handed to the writer,
     // which converts and encodes behind the loop; progress and Cancel go by the frames handed on.
+    using Clock = std::chrono::steady_clock;
+    const auto seconds
+        = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+    const Clock::time_point loopStarted = Clock::now();
     int nextToDraw = first;
     auto drawNext = [&] {
         if (nextToDraw > last)
             return true;
-        if (!producer.drawFrame(nextToDraw)) {
+        const Clock::time_point started = Clock::now();
+        const bool drawn = producer.drawFrame(nextToDraw);
+        result.stages.draw += seconds(started);
+        if (!drawn) {
             failure = QStringLiteral("frame %1 could not be drawn").arg(nextToDraw);
             return false;
         }
@@ -154,11 +162,17 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
             break;
         if (m_progress)
             m_progress->progress(n, count);
-        if (!producer.readFrame(frame)) {
+        Clock::time_point started = Clock::now();
+        const bool read = producer.readFrame(frame);
+        result.stages.readBack += seconds(started);
+        if (!read) {
             failure = QStringLiteral("frame %1 could not be drawn").arg(f);
             break;
         }
-        if (writer->addVideoFrameUsingImage(frame) != 0) {
+        started = Clock::now();
+        const int added = writer->addVideoFrameUsingImage(frame);
+        result.stages.handOver += seconds(started);
+        if (added != 0) {
             failure = writer->lastError();
             break;
         }
@@ -172,6 +186,10 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     // Finished either way, so the frames written so far stay playable.
     const int closedTrack = writer->closeVideoTrack();
     const int closedMovie = writer->closeMovie();
+    const QMMovieWriterStageTimes writerStages = writer->stageTimes();
+    result.stages.convert = writerStages.convert;
+    result.stages.encode = writerStages.encode;
+    result.stages.total = seconds(loopStarted);
     if (failure.isEmpty() && (closedTrack != 0 || closedMovie != 0))
         failure = writer->lastError();
     // A writer working behind the loop may have taken frames that a later failure kept out.

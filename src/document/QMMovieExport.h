@@ -27,6 +27,17 @@ enum class QMExportStatus {
     WriteFailed, // a writer step failed: the alert was shown, the movie holds what was written
 };
 
+// Where an export's time went: seconds of the whole loop and of each stage, summed over the frames.
+// Conversion and encoding run behind the drawing, so the stages may add up to more than the whole.
+struct QMExportStageTimes {
+    double total = 0;
+    double draw = 0; // the engine and handing the drawing over to the renderer
+    double readBack = 0; // waiting for the drawing and reading its pixels
+    double handOver = 0; // waiting for room in the writer's queue
+    double convert = 0;
+    double encode = 0;
+};
+
 struct QMExportResult {
     QMExportStatus status = QMExportStatus::Finished;
     int firstFrame = 0;
@@ -35,6 +46,7 @@ struct QMExportResult {
     QString error; // the failed writer step and its reason
     QStringList soundMissing; // sound files that could not be read
     QString soundError; // why the movie is silent although it has a soundtrack
+    QMExportStageTimes stages;
 };
 
 // Makes the writer of a movie file; none when the file cannot be created.

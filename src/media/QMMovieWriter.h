@@ -6,6 +6,12 @@
 #include <QString>
 #include <cstdint>
 
+// Seconds a writer spent on its stages, summed over every thread that ran them.
+struct QMMovieWriterStageTimes {
+    double convert = 0; // pixel format conversion
+    double encode = 0; // compression and writing to the file
+};
+
 class QMMovieWriter {
 public:
     virtual ~QMMovieWriter() = default;
@@ -22,4 +28,6 @@ public:
     // Frames stored in the movie once it is closed, for a writer that works behind the caller
     // and may have taken frames it could not store; -1 when every frame it took is stored.
     virtual std::int64_t framesInMovie() const { return -1; }
+    // Its stages so far; none counted by a writer that does not measure them.
+    virtual QMMovieWriterStageTimes stageTimes() const { return {}; }
 };

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -391,6 +392,11 @@ int QMQuickTimeCoder::addVideoFrameUsingImage(const QMImage& image)
     return 0;
 }
 
+QMMovieWriterStageTimes QMQuickTimeCoder::stageTimes() const
+{
+    return { double(m_convertNanoseconds.load()) * 1e-9, double(m_encodeNanoseconds.load()) * 1e-9 };
+}
+
 void QMQuickTimeCoder::convertFrames()
 {
     qmff::ScaleContextPtr scale; // this thread's own
@@ -403,7 +409,11 @@ void QMQuickTimeCoder::convertFrames()
         slot.state = Slot::State::Converting;
         const bool skip = m_pipelineError != 0;
         lock.unlock();
+        const auto started = std::chrono::steady_clock::now();
         const bool converted = skip || convert(slot, scale);
+        m_convertNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - started)
+                                    .count();
         if (!converted) {
             const int error = fail("CompressImage error", AVERROR(ENOMEM));
             lock.lock();
@@ -479,8 +489,12 @@ void QMQuickTimeCoder::encodeFrames()
         lock.unlock();
         int result = 0;
         if (!skip) {
+            const auto started = std::chrono::steady_clock::now();
             result = avcodec_send_frame(m_encoder.get(), slot.picture.get());
             result = result < 0 ? fail("CompressImage error", result) : writePackets("CompressImage error");
+            m_encodeNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now() - started)
+                                       .count();
         }
         lock.lock();
         if (result != 0 && m_pipelineError == 0)
@@ -522,11 +536,16 @@ int QMQuickTimeCoder::closeVideoTrack()
     // A failure behind the caller that no frame reported yet is closing's to report.
     int result = m_pipelineError;
     if (m_compressedData && result == 0) {
+        // The frames the encoder still holds are encoding time too.
+        const auto started = std::chrono::steady_clock::now();
         const int sent = avcodec_send_frame(m_encoder.get(), nullptr);
         if (sent < 0)
             result = fail("EndMediaEdits error", sent);
         else
             result = writePackets("EndMediaEdits error");
+        m_encodeNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - started)
+                                   .count();
     }
     if (m_headerWritten) {
         const int flushed = av_interleaved_write_frame(m_movie.get(), nullptr);

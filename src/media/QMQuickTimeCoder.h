@@ -12,6 +12,7 @@
 #include "media/QMMovieWriter.h"
 
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,7 @@ public:
     int closeMovie() override;
     QString lastError() const override;
     std::int64_t framesInMovie() const override;
+    QMMovieWriterStageTimes stageTimes() const override;
     // The movie's comment tag (which frames a piece holds); set before the track is made.
     void setComment(const QString& comment) { m_comment = comment; }
 
@@ -132,6 +134,9 @@ private:
     QString m_lastError;
     std::int64_t m_nextPts = 0;
     std::int64_t m_samplesWritten = 0; // by the encoding thread; read after it ended
+    // Nanoseconds spent converting (by every converting thread) and encoding.
+    std::atomic<std::int64_t> m_convertNanoseconds { 0 };
+    std::atomic<std::int64_t> m_encodeNanoseconds { 0 };
 
     // The ring: frame n travels in slot n mod size, so frames leave in the order they came.
     std::vector<Slot> m_slots;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -241,8 +242,40 @@ std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int 
         jpeg > 0)
         return jpeg;
     if (const std::optional<QSize> pixels = QMImageDecoder::pixelSizeOfFile(path))
-        return 4LL * pixels->width() * pixels->height() + textureBytes(size);
+        return otherDecodeBytesEstimate(
+            head.data(), length, pixels->width(), pixels->height(), size, rectangleTextures);
     return textureBytes(size);
+}
+
+std::int64_t QMTextureDecodeQueue::otherDecodeBytesEstimate(
+    const std::uint8_t* data, std::size_t length, int width, int height, int size, bool rectangleTextures)
+{
+    const std::int64_t w = std::max(width, 1);
+    const std::int64_t h = std::max(height, 1);
+    const std::int64_t texture = textureBytes(size);
+    const std::int64_t whole = 4 * w * h + texture;
+    const auto startsWith = [&](std::size_t at, const char* text, std::size_t n) {
+        return data && length >= at + n && std::memcmp(data + at, text, n) == 0;
+    };
+    const bool png = startsWith(0, "\x89PNG\r\n\x1a\n", 8) && startsWith(12, "IHDR", 4) && length > 28;
+    const bool tiff = startsWith(0, "II*\0", 4) || startsWith(0, "MM\0*", 4);
+    if (png || tiff) {
+        // Sixteen-bit samples, four of them at most, a row; the reduced picture and its copy.
+        const int bytesPerSample = png ? (data[24] == 16 ? 2 : 1) : 2;
+        const bool interlaced = png && data[28] != 0;
+        if (interlaced)
+            return 4LL * bytesPerSample * w * h + texture;
+        return 4LL * bytesPerSample * w * std::min(h, kSequentialRows) + 2 * texture;
+    }
+    if (startsWith(0, "RIFF", 4) && startsWith(8, "WEBP", 4)) {
+        // Scaled while it decodes to the texture's size, never enlarged.
+        const QSize target = rectangleTextures
+            ? QMTexture::textureSizeForPixelSize(int(w), int(h), size, true)
+            : QSize(size, size);
+        const double scale = std::min(1.0, std::max(double(target.width()) / w, double(target.height()) / h));
+        return 4LL * std::lround(double(w) * scale) * std::lround(double(h) * scale) + 2 * texture;
+    }
+    return whole;
 }
 
 std::int64_t QMTextureDecodeQueue::peakBytesInFlight() const

@@ -9,8 +9,10 @@
 
 #include "support/FullDisk.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -102,6 +104,43 @@ TEST_F(CliRenderTest, MovieFrameIsTheFrameCommandsPictureAtTheProjectsExportSize
     EXPECT_GT(lit, frame.width * frame.height / 100) << "the photos are in the movie";
     EXPECT_LT(double(difference) / (3.0 * frame.width * frame.height), 1.0)
         << "uncompressed: the same picture";
+}
+
+// --stats ends the run with the frames per second and each stage's seconds; without it they are
+// not printed.
+TEST_F(CliRenderTest, StatisticsGiveTheSpeedAndEachStagesTime)
+{
+    const QString movie = path("stats.mov");
+    const clitest::Run plain = clitest::cli({ "render", demo, "-o", movie, "--from", "0", "--to", "9" });
+    ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_FALSE(plain.out.contains("frames per second")) << plain.out.toStdString();
+
+    const clitest::Run render
+        = clitest::cli({ "render", demo, "-o", movie, "--from", "0", "--to", "19", "--stats" });
+    ASSERT_EQ(render.status, 0) << render.err.toStdString();
+    const QString out = QString::fromUtf8(render.out);
+    const QRegularExpression speed(QStringLiteral("^20 frames in ([0-9.]+) s: ([0-9.]+) frames per second$"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch figures = speed.match(out);
+    ASSERT_TRUE(figures.hasMatch()) << render.out.toStdString();
+    const double total = figures.captured(1).toDouble();
+    ASSERT_GT(total, 0);
+    // The seconds are shown to the thousandth.
+    EXPECT_GE(figures.captured(2).toDouble(), 20 / (total + 0.0005) - 0.05);
+    EXPECT_LE(figures.captured(2).toDouble(), 20 / std::max(total - 0.0005, 0.0001) + 0.05);
+    for (const char* stage : { "draw", "read-back", "convert", "encode" }) {
+        SCOPED_TRACE(stage);
+        const QRegularExpression line(
+            QStringLiteral("^  %1: +([0-9.]+) s, +([0-9.]+) ms a frame$").arg(QLatin1String(stage)),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = line.match(out);
+        ASSERT_TRUE(m.hasMatch()) << render.out.toStdString();
+        const double seconds = m.captured(1).toDouble();
+        // Every stage did some work for every frame; shown to the thousandth of a second and the
+        // tenth of a millisecond, a frame's share is the stage's time over the 20 frames.
+        EXPECT_GT(m.captured(2).toDouble(), 0.0);
+        EXPECT_NEAR(m.captured(2).toDouble(), seconds * 1000 / 20, 0.1);
+    }
 }
 
 TEST_F(CliRenderTest, BadArgumentsAndUnusableFilesHaveTheirExitCodes)

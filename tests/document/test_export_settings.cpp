@@ -179,6 +179,35 @@ TEST(RenderArguments, ParsesEveryOptionAndRefusesBadUsage)
     EXPECT_TRUE(help.help);
 }
 
+TEST(ExportDialogue, APurposeSetsTheMenusIsShownWhileTheyMatchAndIsRemembered)
+{
+    ScopedTestSettings defaults;
+    QMExportDialogue dialogue({ 360, 240 }, 1024, defaults.settings());
+    EXPECT_EQ(dialogue.matchingPreset(), -1);
+    dialogue.choosePreset(0); // Web 1080p: a table size
+    EXPECT_EQ(dialogue.resolutionTag(), QMExportDialogue::resolutionTagForSize({ 1920, 1080 }));
+    EXPECT_EQ(dialogue.formatTag(), QMWebFormatTag);
+    EXPECT_EQ(dialogue.matchingPreset(), 0);
+    dialogue.choosePreset(2); // Phone: no table size, the custom fields hold it
+    EXPECT_TRUE(dialogue.customFieldsEnabled());
+    EXPECT_EQ(dialogue.exportSettings().size, QSize(1080, 1920));
+    EXPECT_EQ(dialogue.exportSettings().effectiveQuality(), QMExportQuality::High);
+    EXPECT_EQ(dialogue.matchingPreset(), 2);
+    dialogue.rememberChoices(defaults.settings());
+    EXPECT_EQ(defaults.settings().stringForKey(QStringLiteral("ExportPreset")), QStringLiteral("phone"));
+
+    // The next export starts with it; a choice by hand leaves the purposes and is not kept.
+    QMExportDialogue next({ 360, 240 }, 1024, defaults.settings());
+    EXPECT_EQ(next.matchingPreset(), 2);
+    EXPECT_EQ(next.exportSettings().size, QSize(1080, 1920));
+    next.setFormatTag(0);
+    EXPECT_EQ(next.matchingPreset(), -1);
+    next.rememberChoices(defaults.settings());
+    EXPECT_TRUE(defaults.settings().stringForKey(QStringLiteral("ExportPreset")).isEmpty());
+    next.choosePreset(99);
+    EXPECT_EQ(next.formatTag(), 0) << "no such purpose changes nothing";
+}
+
 TEST(ExportPresets, EachChoosesItsSizeFormatAndQualityAndExplicitOptionsWin)
 {
     struct Expected {

@@ -134,6 +134,59 @@ TEST(DecodeQueueMemory, EstimatesWhatAJpegHoldsWhileDecoding)
         QMTextureDecodeQueue::jpegDecodeBytesEstimate(level.data(), level.size(), 512, false), kQuarter);
 }
 
+// PNG, TIFF and WebP read in sequence or at the reduced size hold far less than the whole
+// picture; an interlaced PNG and the other kinds hold all of it.
+TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
+{
+    constexpr std::int64_t kTexture = 4LL * 512 * 512;
+    const auto png = [](int bitDepth, int interlace) {
+        std::vector<std::uint8_t> head { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H',
+            'D', 'R', 0, 0, 0x17, 0x70, 0, 0, 0x0F, 0xA0, std::uint8_t(bitDepth), 2, 0, 0,
+            std::uint8_t(interlace), 0, 0, 0, 0 };
+        return head;
+    };
+    const std::vector<std::uint8_t> tiff { 'I', 'I', 42, 0, 8, 0, 0, 0 };
+    const std::vector<std::uint8_t> webp { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8',
+        ' ' };
+    const std::vector<std::uint8_t> gif { 'G', 'I', 'F', '8', '9', 'a' };
+    constexpr std::int64_t kWhole = 4LL * 6000 * 4000;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> head;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases {
+        { "PNG, 8 bits", png(8, 0), 4LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
+        { "PNG, 16 bits", png(16, 0), 8LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
+        { "PNG, interlaced", png(8, 1), kWhole + kTexture },
+        { "TIFF", tiff, 8LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
+        // Scaled so that its shorter side covers the square texture: 768 x 512.
+        { "WebP", webp, 4LL * 768 * 512 + 2 * kTexture },
+        { "GIF", gif, kWhole + kTexture },
+        { "unknown", {}, kWhole + kTexture },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            QMTextureDecodeQueue::otherDecodeBytesEstimate(c.head.data(), c.head.size(), 6000, 4000, 512),
+            c.expected)
+            << c.name;
+    }
+    // A sequential read of a short picture holds no more than the picture; a WebP smaller than
+    // its texture is not enlarged.
+    EXPECT_EQ(QMTextureDecodeQueue::otherDecodeBytesEstimate(png(8, 0).data(), 33, 600, 400, 512),
+        4LL * 600 * 400 + 2 * kTexture);
+    EXPECT_EQ(QMTextureDecodeQueue::otherDecodeBytesEstimate(webp.data(), webp.size(), 300, 200, 512),
+        4LL * 300 * 200 + 2 * kTexture);
+    // Through the file: a written PNG is estimated by its header, below what its pixels hold.
+    QTemporaryDir dir;
+    QImage picture(3000, 2000, QImage::Format_RGB888);
+    picture.fill(QColor(10, 200, 30));
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(picture.save(path));
+    EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(path, 512),
+        4LL * 3000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture);
+}
+
 class DecodeQueueBudgetTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -80,6 +80,30 @@ TEST(ExportAccessory, TableChoiceFillsTheFieldsAndCustomWidthIsRounded)
     EXPECT_EQ(dialogue.exportSettings().camera, QMExportSettings::Camera::Main);
 }
 
+TEST(ExportAccessory, APurposeSetsFormatAndSizeAndShowsCustomOnceChangedByHand)
+{
+    ScopedTestSettings settings;
+    QMExportDialogue dialogue(QSizeF(360, 240), 1024, settings.settings());
+    QMExportAccessory accessory(dialogue);
+    float ratio = 0;
+    accessory.setAspectRatioHandler([&ratio](float r) { ratio = r; });
+    QComboBox* purpose = accessory.presetMenu();
+    EXPECT_EQ(purpose->currentText(), QStringLiteral("Custom"));
+    purpose->setCurrentIndex(purpose->findText(QStringLiteral("Phone (vertical)")));
+    emit purpose->activated(purpose->currentIndex());
+    EXPECT_EQ(accessory.formatMenu()->currentData().toInt(), QMWebFormatTag);
+    EXPECT_EQ(accessory.resolutionMenu()->currentData().toInt(), QMCustomResolutionTag);
+    EXPECT_EQ(accessory.customWidthField()->text(), QStringLiteral("1080"));
+    EXPECT_EQ(accessory.customHeightField()->text(), QStringLiteral("1920"));
+    EXPECT_FLOAT_EQ(ratio, 1080.0f / 1920.0f) << "the view shows the upright frame";
+    chooseResolution(accessory, QMExportDialogue::resolutionTagForSize({ 1920, 1080 }));
+    EXPECT_EQ(purpose->currentText(), QStringLiteral("Web 1080p"));
+    QComboBox* format = accessory.formatMenu();
+    format->setCurrentIndex(format->findData(0));
+    emit format->activated(format->currentIndex());
+    EXPECT_EQ(purpose->currentText(), QStringLiteral("Custom"));
+}
+
 TEST(ExportSavePanel, RefusesNamesLongerThan31CharactersAndStaysOpen)
 {
     ScopedTestSettings settings;

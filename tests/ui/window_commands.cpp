@@ -365,7 +365,8 @@ TEST_F(WindowGLCommands, PlaybackDrawsTheFramesTheProducerMakes)
     QTest::qWait(50);
 
     window->play();
-    QTRY_VERIFY_WITH_TIMEOUT(timeline().playhead() >= 45, 20000);
+    // QTRY_* would return from the test unseen by GoogleTest when the wait runs out.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return timeline().playhead() >= 45; }, 20000));
     window->play();
     ASSERT_FALSE(window->isPlaying());
     const int frame = timeline().playhead();
@@ -418,7 +419,7 @@ TEST_F(WindowGLCommands, ACompositionResetDrawsTheSceneAgainAtThePlayhead)
     session->applicationCenter().post(QStringLiteral("QMResetAllTracksNotification"), this);
     session->applicationCenter().post(QStringLiteral("QMDisplayAtPlayheadNotification"), this);
     EXPECT_EQ(timeline().playhead(), 60);
-    QTRY_VERIFY(window->openGLViewWidget()->framesDrawn() > drawn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->openGLViewWidget()->framesDrawn() > drawn; }));
     EXPECT_EQ(window->openGLViewWidget()->grabFramebuffer(), before);
 }
 

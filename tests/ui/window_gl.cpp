@@ -89,8 +89,9 @@ TEST_F(WindowGL, WorkspaceViewsDrawOnlyWhileTheDrawerIsOpen)
     EXPECT_EQ(left->framesDrawn(), 0);
 
     window->setDrawerOpen(true, false);
-    QTRY_VERIFY(top->framesDrawn() > before);
-    QTRY_VERIFY(left->framesDrawn() > 0);
+    // QTRY_* would return from the test unseen by GoogleTest when the wait runs out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top->framesDrawn() > before; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left->framesDrawn() > 0; }));
 
     window->setDrawerOpen(false, false);
     QTest::qWait(100);

@@ -27,6 +27,16 @@ QMExportAccessory::QMExportAccessory(QMExportDialogue& dialogue, QWidget* parent
     setAccessibleName(QStringLiteral("Export options"));
     auto* form = new QFormLayout(this);
 
+    // A purpose sets format, size and quality at once; "Custom" when they are set by hand.
+    m_presetMenu = new QComboBox(this);
+    m_presetMenu->setAccessibleName(QStringLiteral("Purpose"));
+    m_presetMenu->addItem(QStringLiteral("Custom"), -1);
+    for (std::size_t i = 0; i < qmExportPresets().size(); ++i) {
+        m_presetMenu->addItem(qmExportPresets()[i].name, int(i));
+        m_presetMenu->setItemData(int(i) + 1, qmExportPresets()[i].description, Qt::ToolTipRole);
+    }
+    form->addRow(QStringLiteral("Purpose:"), m_presetMenu);
+
     m_exportFormatPopUpButton = new QComboBox(this);
     m_exportFormatPopUpButton->setAccessibleName(QStringLiteral("Format"));
     for (int tag = 0; tag < int(QMQTFormats.size()); ++tag)
@@ -75,8 +85,17 @@ QMExportAccessory::QMExportAccessory(QMExportDialogue& dialogue, QWidget* parent
 
     showDialogue();
 
-    connect(m_exportFormatPopUpButton, &QComboBox::activated, this,
-        [this] { m_dialogue.setFormatTag(m_exportFormatPopUpButton->currentData().toInt()); });
+    connect(m_presetMenu, &QComboBox::activated, this, [this] {
+        m_dialogue.choosePreset(m_presetMenu->currentData().toInt());
+        showDialogue();
+        const float ratio = m_dialogue.applyCustomSize();
+        if (ratio > 0 && m_aspectRatio)
+            m_aspectRatio(ratio);
+    });
+    connect(m_exportFormatPopUpButton, &QComboBox::activated, this, [this] {
+        m_dialogue.setFormatTag(m_exportFormatPopUpButton->currentData().toInt());
+        showDialogue();
+    });
     connect(m_resolutionPopUpButton, &QComboBox::activated, this,
         [this] { exportQuickTimeOptionsHaveChanged(m_resolutionPopUpButton); });
     connect(m_resolutionCustomXTextField, &QLineEdit::editingFinished, this,
@@ -100,6 +119,7 @@ void QMExportAccessory::showDialogue()
     m_resolutionCustomXTextField->setEnabled(enabled);
     m_resolutionCustomYTextField->setEnabled(enabled);
     m_photoSizeInfo->setText(m_dialogue.photoSizeInfo());
+    m_presetMenu->setCurrentIndex(m_dialogue.matchingPreset() + 1);
 }
 
 void QMExportAccessory::exportQuickTimeOptionsHaveChanged(QObject* sender)
@@ -124,6 +144,7 @@ void QMExportAccessory::exportQuickTimeOptionsHaveChanged(QObject* sender)
     const float ratio = m_dialogue.applyCustomSize();
     if (ratio > 0 && m_aspectRatio)
         m_aspectRatio(ratio);
+    m_presetMenu->setCurrentIndex(m_dialogue.matchingPreset() + 1);
 }
 
 void QMExportAccessory::commitFields()

@@ -18,6 +18,7 @@ class QMExportAccessory : public QWidget {
 public:
     QMExportAccessory(QMExportDialogue& dialogue, QWidget* parent = nullptr);
 
+    QComboBox* presetMenu() const { return m_presetMenu; }
     QComboBox* formatMenu() const { return m_exportFormatPopUpButton; }
     QComboBox* resolutionMenu() const { return m_resolutionPopUpButton; }
     QLineEdit* customWidthField() const { return m_resolutionCustomXTextField; }
@@ -35,6 +36,7 @@ private:
     void exportQuickTimeOptionsHaveChanged(QObject* sender);
 
     QMExportDialogue& m_dialogue;
+    QComboBox* m_presetMenu;
     QComboBox* m_exportFormatPopUpButton;
     QComboBox* m_resolutionPopUpButton;
     QLineEdit* m_resolutionCustomXTextField;

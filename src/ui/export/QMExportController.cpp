@@ -74,6 +74,7 @@ QMExportResult QMExportController::exportToPath(const QString& path, QMExportDia
 {
     // The same settings as the command line's render: the document's music comes along.
     const QMExportSettings settings = qmDocumentExportSettings(m_document, dialogue.exportSettings());
+    dialogue.rememberChoices(Settings::standardSettings());
     m_document.setMovieExportSize(dialogue.movieExportSize());
     return qmExportMovie(settings, path, m_document.timeLineController(), m_mainView, &m_alerts, &m_progress);
 }
