@@ -83,10 +83,11 @@ bool QMApplication::finishLaunching()
             {}, Alert::Style::Critical);
         return false;
     }
-    // 2 and 3. The capability check and, where compositions can run, the composition module (whose
-    // answer is the record's coreImageAccelerated) came with the graphics.
+    // 2 and 3. The capability check and, where compositions can run, the composition module came
+    // with the graphics.
     QMOpenGLGlobals& globals = qmOpenGLGlobals();
-    // 4. The limitations alert.
+    // 4. The limitations alert, with the composition module's hardware answer.
+    QMCompositionModule::probeCoreImageAcceleration();
     QMSystemLimitations::displayAtStartup(
         m_alerts, Settings::standardSettings(), qmOpenGLGlobals().QM_OPENGL_EXTENSIONS, {});
     // 5. Graphics memory taken by the screen.

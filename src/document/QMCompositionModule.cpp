@@ -103,13 +103,22 @@ bool QMCompositionModule::loadModule()
         return false;
     }
     g_loaded = true;
-    if (std::unique_ptr<QMCompositionClass> composer
-        = QMCompositionClassRegistry().create(QStringLiteral("QMQuartzComposer")))
-        globals.QM_OPENGL_EXTENSIONS.coreImageAccelerated = composer->coreImageAccelerated() ? 1 : 0;
     // Post routines run last first: this one before the share group that start-up added earlier.
     if (QCoreApplication::instance())
         qAddPostRoutine(qmDeallocAllCompositions);
     return true;
+}
+
+void QMCompositionModule::probeCoreImageAcceleration()
+{
+    static bool probed = false;
+    if (!g_loaded || probed)
+        return;
+    probed = true;
+    QMOpenGLGlobals& globals = qmOpenGLGlobals();
+    if (std::unique_ptr<QMCompositionClass> composer
+        = QMCompositionClassRegistry().create(QStringLiteral("QMQuartzComposer")))
+        globals.QM_OPENGL_EXTENSIONS.coreImageAccelerated = composer->coreImageAccelerated() ? 1 : 0;
 }
 
 void QMCompositionModule::updateQuartzComposers(

@@ -14,10 +14,14 @@ public:
     static bool compositionsSupported(
         bool rectangleTextures, bool framebufferObjects, int shadingLanguageVersion);
     // Once per process, after the capability check with the share group current: when
-    // compositions are supported, loads the module, lets it register its classes and records its
-    // hardware answer in coreImageAccelerated. A module that cannot be loaded is reported with the
-    // "Missing Application Bundle" alert; compositions then stay unavailable. True when loaded.
+    // compositions are supported, loads the module and lets it register its classes. A module
+    // that cannot be loaded is reported with the "Missing Application Bundle" alert; compositions
+    // then stay unavailable. True when loaded.
     static bool loadModule();
+    // Once, with the module loaded: records the module's hardware answer in coreImageAccelerated.
+    // It compiles and draws a probe composition, so only the desktop program asks, for its
+    // limitations alert; the command line draws compositions without it.
+    static void probeCoreImageAcceleration();
     // quartzCompositionsAvailable: the module is loaded.
     static bool isLoaded();
     // Where the module is looked for: $QUILLMERE_MODULES, ../lib/quillmere beside the executable,

@@ -97,7 +97,11 @@ bool findScans(const Bytes& bytes, std::vector<Scan>& scans)
             return false;
         if (marker == 0xD9)
             return true;
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8) || at + 4 > size)
+        if (marker == 0x01) {
+            at += 2; // TEM: a marker without parameters, which libjpeg passes over
+            continue;
+        }
+        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD8) || at + 4 > size)
             return false;
         const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
         const std::size_t afterSegment = at + 2 + length;

@@ -875,6 +875,8 @@ bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage
         at += 2;
         if (code == 0xD9)
             break;
+        if (code == 0x01)
+            continue; // TEM: a marker without parameters, which libjpeg passes over
         if (at + 2 > size)
             return false;
         const int length = be16(data + at);

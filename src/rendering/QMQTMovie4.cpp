@@ -21,6 +21,50 @@ bool shareGroupIsCurrent(QMOpenGLGlobals& globals)
     return glGetString(GL_VERSION) != nullptr;
 }
 
+// Whether the stream's first picture decodes: a movie whose header claims pictures that its
+// data cannot hold (a raw movie of 16000 x 16000 in a few bytes) has none to show.
+bool firstPictureDecodes(AVFormatContext* format, const AVStream* video)
+{
+    const AVCodec* codec = avcodec_find_decoder(video->codecpar->codec_id);
+    qmff::CodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), video->codecpar) < 0)
+        return false;
+    decoder->thread_count = 1;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return false;
+    qmff::PacketPtr packet(av_packet_alloc());
+    qmff::FramePtr frame(av_frame_alloc());
+    if (!packet || !frame)
+        return false;
+    // Enough packets for a decoder's delay; a movie whose first picture needs more is damaged.
+    constexpr int kPacketsTried = 256;
+    bool draining = false;
+    for (int tried = 0; tried < kPacketsTried;) {
+        if (!draining) {
+            const int read = av_read_frame(format, packet.get());
+            if (read < 0) {
+                draining = true;
+                avcodec_send_packet(decoder.get(), nullptr);
+            } else if (packet->stream_index != video->index) {
+                av_packet_unref(packet.get());
+                continue;
+            } else {
+                ++tried;
+                avcodec_send_packet(decoder.get(), packet.get());
+                av_packet_unref(packet.get());
+            }
+        }
+        const int received = avcodec_receive_frame(decoder.get(), frame.get());
+        if (received == 0)
+            return frame->width > 0 && frame->height > 0;
+        if (received != AVERROR(EAGAIN))
+            return false;
+        if (draining)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<QMQTMovie4> QMQTMovie4::initWithMovieFile(const QString& path, QMOpenGLGlobals& globals)
@@ -43,7 +87,7 @@ std::unique_ptr<QMQTMovie4> QMQTMovie4::initWithMovieFile(const QString& path, Q
             && stream->codecpar->height > 0)
             video = stream;
     }
-    if (!video)
+    if (!video || !firstPictureDecodes(opened, video))
         return nullptr;
 
     std::unique_ptr<QMQTMovie4> movie(new QMQTMovie4(path, globals));

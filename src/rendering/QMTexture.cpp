@@ -146,6 +146,9 @@ bool QMTexture::initWithMovieFile(const QString& path, int size)
     } else if (std::optional<QMImage> frame = source->movieImageForTime(1)) {
         // The first frame stands in until the movie plays; the movie's own size (0).
         buildOpenGLTextureForImage(*frame, 0);
+    } else {
+        m_failureReason = QStringLiteral("its pictures cannot be read");
+        return false;
     }
     m_movie = std::move(source);
     m_movieDuration = m_movie->movieDuration();

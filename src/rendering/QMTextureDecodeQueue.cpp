@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 QMTextureDecodeQueue::QMTextureDecodeQueue(
@@ -47,8 +48,15 @@ QMTextureDecodeQueue::QMTextureDecodeQueue(
     const long long byMemory = m_budget / std::max<std::int64_t>(1, textureBytes(largest));
     m_window = static_cast<int>(std::clamp<long long>(byMemory, 1, 2LL * threads));
     m_threads.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { work(); });
+    for (int i = 0; i < threads; ++i) {
+        try {
+            m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No room for another thread (an address-space or process limit): the ones made
+            // do the work, and with none take() decodes in the caller's thread.
+            break;
+        }
+    }
 }
 
 QMTextureDecodeQueue::~QMTextureDecodeQueue()

@@ -148,20 +148,27 @@ std::shared_ptr<QMTexture> QMTexturePool::sharedObjectAtIndex(int index) const
     return m_textureObjects[static_cast<std::size_t>(index)];
 }
 
-QStringList QMTexturePool::collectFiles(const QStringList& paths)
+QStringList QMTexturePool::collectFiles(const QStringList& paths, int limit, bool* overLimit)
 {
     QStringList files;
+    bool over = false;
     for (const QString& path : paths) {
         if (!isFolder(path)) {
             files.append(path);
-            continue;
+        } else {
+            walkFolder(path, QString(), [&](const QString& relativePath, bool countsAsFile) {
+                if (countsAsFile)
+                    files.append(path + QLatin1Char('/') + relativePath);
+                return limit < 0 || files.size() <= limit;
+            });
         }
-        walkFolder(path, QString(), [&](const QString& relativePath, bool countsAsFile) {
-            if (countsAsFile)
-                files.append(path + QLatin1Char('/') + relativePath);
-            return true;
-        });
+        if (limit >= 0 && files.size() > limit) {
+            over = true;
+            break;
+        }
     }
+    if (overLimit)
+        *overLimit = over;
     std::stable_sort(files.begin(), files.end(),
         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return files;
@@ -173,7 +180,17 @@ bool QMTexturePool::loadFilenames(const QStringList& paths, int textureSize, boo
     m_textureObjects = {};
     m_textureSize = textureSize;
     lastLoadFailures().clear();
-    const QStringList files = collectFiles(paths);
+    // Counted before anything is read: a folder of a hundred thousand photos is refused at once,
+    // as an import of that many is, instead of filling the memory.
+    bool tooMany = false;
+    const QStringList files = collectFiles(paths, kRefuseAboveFiles, &tooMany);
+    if (tooMany) {
+        lastLoadFailures().append(
+            QStringLiteral("%1: more than %2 media files. This is not supported by Quillmere.")
+                .arg(paths.join(QStringLiteral(", ")))
+                .arg(kRefuseAboveFiles));
+        return false;
+    }
 
     QMProgressPanel* panel = displayDialog ? progressPanel() : nullptr;
     if (panel)

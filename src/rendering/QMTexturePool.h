@@ -81,8 +81,9 @@ public:
     static bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts);
 
     // The files a list of paths stands for: folders walked without dot-names, sorted
-    // case-insensitively.
-    static QStringList collectFiles(const QStringList& paths);
+    // case-insensitively. With a limit, the walk stops once there are more files than that and
+    // overLimit says so.
+    static QStringList collectFiles(const QStringList& paths, int limit = -1, bool* overLimit = nullptr);
 
     // The panel that loading with a dialog reports to; none shows nothing and never cancels.
     static void setProgressPanel(QMProgressPanel* panel);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -171,6 +172,48 @@ TEST_F(HostileProjectTest, FilesThatCannotBeImportedAreNamedWithTheReason)
             + QStringLiteral(": it is not a regular file"));
 }
 
+// A track's folder is counted before anything is read: beyond the import limit it is refused
+// with the reason, as an import of that many files is, and nothing of it is decoded.
+TEST_F(HostileProjectTest, AFolderOfMoreFilesThanTheImportLimitIsRefusedBeforeReading)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto folderOf = [&](const QString& name, int files) {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < files; ++i) {
+            QFile file(QStringLiteral("%1/photo %2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0')));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        return folder;
+    };
+    const QString tooMany = folderOf(QStringLiteral("too many"), 1001);
+    const QString atTheLimit = folderOf(QStringLiteral("at the limit"), 1000);
+    const auto filesItem = [](const QString& folder) {
+        return Dictionary { { QStringLiteral("Type"), qint64(502) }, { QStringLiteral("Track"), qint64(0) },
+            { QStringLiteral("Layer"), qint64(0) },
+            { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
+            { QStringLiteral("Locked"), false },
+            { QStringLiteral("MediaFilenames"), QVariantList { folder } } };
+    };
+
+    bool loaded = false;
+    open(xml(project({ filesItem(tooMany) })), &loaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].title, QStringLiteral("Error Importing Files"));
+    EXPECT_EQ(alerts.alerts()[0].informativeText,
+        tooMany + QStringLiteral(": more than 1000 media files. This is not supported by Quillmere."));
+
+    // At the limit the files are read (and, being empty, refused one by one).
+    alerts.clear();
+    open(xml(project({ filesItem(atTheLimit) })), &loaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].informativeText.count(QLatin1Char('\n')), 999)
+        << alerts.alerts()[0].informativeText.left(300).toStdString();
+}
+
 TEST_F(HostileProjectTest, SavingOntoADeviceOrFifoIsRefused)
 {
     auto document = newDocument();
@@ -234,4 +277,119 @@ TEST_F(HostileProjectTest, MoviesAndSoundsThatAreFifosNeverBlockACommand)
         EXPECT_EQ(cli.exitCode(), c.status) << err.toStdString();
         EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
     }
+}
+
+// A movie whose header claims pictures far larger than its data holds (a raw movie of
+// 16000 x 16000 in a few kilobytes) has no picture to show: it is media that could not be
+// loaded, reported as such, not a blank square with success.
+TEST_F(HostileProjectTest, AMovieWhosePicturesCannotBeReadIsReportedAsNotLoaded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString small = dir.filePath(QStringLiteral("small.mov"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                  { "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=16x16:d=0.2", "-r", "25", "-c:v",
+                      "rawvideo", "-pix_fmt", "rgb24", small }),
+        0);
+    QByteArray bytes = contents(small);
+    auto put16 = [&](qsizetype at, quint16 v) {
+        bytes[at] = char(v >> 8);
+        bytes[at + 1] = char(v & 0xFF);
+    };
+    // The sample description's width and height, and the track header's (16.16 fixed point).
+    const qsizetype entry = bytes.indexOf("raw ", bytes.indexOf("stsd"));
+    ASSERT_GT(entry, 0);
+    const qsizetype size = entry + 4 + 6 + 2 + 2 + 2 + 4 + 4 + 4;
+    ASSERT_EQ(bytes.mid(size, 4), QByteArray::fromHex("00100010"));
+    put16(size, 16000);
+    put16(size + 2, 16000);
+    const qsizetype header = bytes.indexOf("tkhd") - 4;
+    ASSERT_GT(header, 0);
+    const qsizetype headerEnd
+        = header + qsizetype(quint8(bytes[header + 2])) * 256 + quint8(bytes[header + 3]);
+    put16(headerEnd - 8, 16000);
+    put16(headerEnd - 4, 16000);
+    const QString movie = dir.filePath(QStringLiteral("huge.mov"));
+    {
+        QFile file(movie);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const Dictionary movies { { QStringLiteral("Type"), qint64(502) }, { QStringLiteral("Track"), qint64(0) },
+        { QStringLiteral("Layer"), qint64(0) },
+        { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
+        { QStringLiteral("Locked"), false }, { QStringLiteral("MediaFilenames"), QVariantList { movie } } };
+    const QString projectPath = dir.filePath(QStringLiteral("huge.quillmere"));
+    ASSERT_TRUE(PropertyList::writeFile(projectPath, project({ movies })));
+
+    // Both movie readers: the one that plays into textures, and the classic one.
+    for (const bool classic : { false, true }) {
+        SCOPED_TRACE(classic ? "classic reader" : "texture reader");
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        if (classic) {
+            ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("Quillmere"))));
+            QFile settings(config.filePath(QStringLiteral("Quillmere/Quillmere.conf")));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write("[General]\nNoCoreVideo=true\n");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(QM_CLI_PATH),
+            { "-q", "frame", projectPath, "--frame", "1", "--size", "64x48", "-o", dir.filePath("f.png") });
+        ASSERT_TRUE(cli.waitForFinished(120000));
+        const QByteArray err = cli.readAllStandardError();
+        EXPECT_EQ(cli.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(movie.toUtf8() + ": it is not a movie that can be read"))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains("the media of 1 item(s) could not be loaded")) << err.toStdString();
+    }
+}
+
+// The command line draws without the composition module's hardware probe, which compiles and
+// draws a composition of its own at start (and under a tight address-space limit died in the
+// graphics driver there): a damaged probe file goes unread.
+TEST_F(HostileProjectTest, TheCommandLineStartsWithoutTheCompositionProbe)
+{
+    QTemporaryDir resources;
+    ASSERT_TRUE(resources.isValid());
+    const QDir real(QStringLiteral(QM_SOURCE_DIR "/resources"));
+    for (const QString& name : real.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != QStringLiteral("Compositions")) {
+            ASSERT_TRUE(QFile::link(real.filePath(name), resources.filePath(name))) << name.toStdString();
+        }
+    }
+    const QDir compositions(real.filePath(QStringLiteral("Compositions")));
+    ASSERT_TRUE(QDir(resources.path()).mkdir(QStringLiteral("Compositions")));
+    const QString probe = QStringLiteral("__QMOpenGLInfo.qtz");
+    ASSERT_TRUE(compositions.exists(probe));
+    for (const QString& name : compositions.entryList(QDir::Files)) {
+        const QString copy = resources.filePath(QStringLiteral("Compositions/") + name);
+        if (name != probe) {
+            ASSERT_TRUE(QFile::link(compositions.filePath(name), copy));
+            continue;
+        }
+        QFile damaged(copy);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a composition");
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLMERE_RESOURCES"), resources.path());
+    const QString projectPath = dir.filePath(QStringLiteral("demo.quillmere"));
+    const QString png = dir.filePath(QStringLiteral("f.png"));
+    for (const QStringList& arguments : { QStringList { "demo", "-o", projectPath },
+             QStringList { "frame", projectPath, "--frame", "40", "--size", "160x120", "-o", png } }) {
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(QM_CLI_PATH), QStringList { QStringLiteral("-q") } + arguments);
+        ASSERT_TRUE(cli.waitForFinished(120000));
+        const QByteArray err = cli.readAllStandardError();
+        EXPECT_EQ(cli.exitCode(), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains(probe.toUtf8())) << err.toStdString();
+    }
+    EXPECT_FALSE(QImage(png).isNull());
 }

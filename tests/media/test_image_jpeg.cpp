@@ -444,6 +444,48 @@ TEST_F(JpegDecoderTest, DcRouteAgreesWithLibjpegOnDamagedData)
     EXPECT_GT(equalPictures, 0);
 }
 
+// TEM is a marker without parameters, which libjpeg passes over wherever markers may stand:
+// before the first scan or between scans, both routes read the file, and read it alike.
+TEST_F(JpegDecoderTest, ATemMarkerIsPassedOverByBothRoutes)
+{
+    const QByteArray tem("\xFF\x01", 2);
+    for (const bool progressive : { false, true }) {
+        const QByteArray good
+            = encodeJpeg(busyPicture(203, 77, 3), { 3, 2, 2, 85, 0, 0, false, progressive });
+        const qsizetype firstScan = good.indexOf(QByteArray("\xFF\xDA", 2));
+        const qsizetype secondScan = good.indexOf(QByteArray("\xFF\xDA", 2), firstScan + 2);
+        std::vector<std::pair<std::string, QByteArray>> cases;
+        QByteArray beforeFirst = good;
+        beforeFirst.insert(firstScan, tem);
+        cases.emplace_back("before the first scan", beforeFirst);
+        QByteArray twice = good;
+        twice.insert(firstScan, tem + tem);
+        cases.emplace_back("twice before the first scan", twice);
+        if (progressive) {
+            ASSERT_GT(secondScan, firstScan);
+            QByteArray between = good;
+            between.insert(secondScan, tem);
+            cases.emplace_back("between scans", between);
+        }
+        const QString plain = write("plain.jpg", good);
+        const std::optional<QMJpegDecoder::Picture> expected
+            = QMJpegDecoder::decodeFile(plain, always(8), QMJpegDecoder::Route::LibjpegOnly);
+        ASSERT_TRUE(expected);
+        for (const auto& [name, bytes] : cases) {
+            SCOPED_TRACE(std::string(progressive ? "progressive, " : "baseline, ") + name);
+            const QString file = write("tem.jpg", bytes);
+            const std::optional<QMJpegDecoder::Picture> fast = QMJpegDecoder::decodeFile(file, always(8));
+            const std::optional<QMJpegDecoder::Picture> reference
+                = QMJpegDecoder::decodeFile(file, always(8), QMJpegDecoder::Route::LibjpegOnly);
+            ASSERT_TRUE(reference);
+            ASSERT_TRUE(fast);
+            EXPECT_TRUE(reference->image.pixels == expected->image.pixels);
+            EXPECT_TRUE(fast->image.pixels == reference->image.pixels);
+            EXPECT_TRUE(fast->fromDcTerms);
+        }
+    }
+}
+
 TEST(JpegExif, OrientationIsReadOnlyFromWellFormedDirectories)
 {
     // "Exif\0\0", TIFF header, one directory entry; the value field holds the orientation.

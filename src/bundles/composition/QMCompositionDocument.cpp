@@ -3,6 +3,7 @@
 #include "bundles/composition/QMCompositionKeys.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -114,13 +115,27 @@ QString QMCompositionDocument::portTypeName(QMPortType type)
 
 std::optional<QMCompositionDocument> QMCompositionDocument::fromFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto fail = [&](const QString& problem) -> std::optional<QMCompositionDocument> {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("%1: %2").arg(path, problem);
         return std::nullopt;
-    }
-    return fromText(QString::fromUtf8(file.readAll()), path, error);
+    };
+    // Opening a FIFO or a device would wait for ever.
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        return fail(QStringLiteral("it is not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    // The shader is compiled for every renderer: a huge one takes the compiler seconds and
+    // gigabytes. Measured before and after reading, so a file that grows meanwhile is caught too.
+    if (file.size() > maxFileSize)
+        return fail(
+            QStringLiteral("larger than %1 KB, more than a composition may be").arg(maxFileSize / 1024));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() > maxFileSize)
+        return fail(
+            QStringLiteral("larger than %1 KB, more than a composition may be").arg(maxFileSize / 1024));
+    return fromText(QString::fromUtf8(bytes), path, error);
 }
 
 std::optional<QMCompositionDocument> QMCompositionDocument::fromText(

@@ -26,6 +26,8 @@ struct QMCompositionPort {
 class QMCompositionDocument {
 public:
     // The parsed file, or none with the reason in error ("file: what is wrong").
+    // Files above this size are refused: no composition needs a shader of more.
+    static constexpr qint64 maxFileSize = 1024 * 1024;
     static std::optional<QMCompositionDocument> fromFile(const QString& path, QString* error = nullptr);
     static std::optional<QMCompositionDocument> fromText(
         const QString& text, const QString& path, QString* error = nullptr);

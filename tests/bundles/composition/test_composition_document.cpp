@@ -1,7 +1,11 @@
 // Reading composition files: the header's ports and the shader's first line.
 #include "bundles/composition/QMCompositionDocument.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 TEST(CompositionDocument, ReadsPortsAndWhereTheShaderStarts)
 {
@@ -50,4 +54,33 @@ TEST(CompositionDocument, RefusesDamagedFilesWithTheFileName)
         EXPECT_TRUE(error.startsWith("bad.qtz: ")) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.problem))) << error.toStdString();
     }
+}
+
+// A composition file is read only when it is a regular file of a sensible size: a shader of
+// many megabytes would take the compiler seconds and gigabytes for every renderer.
+TEST(CompositionDocument, RefusesFilesThatAreTooLargeOrNotRegular)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray header = "/*{ \"INPUTS\": [] }*/\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    const auto write = [&](const QString& name, qint64 size) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes = header;
+        bytes += QByteArray(size - header.size(), ' ');
+        file.write(bytes);
+        return path;
+    };
+    const QString atLimit = write(QStringLiteral("at limit.qtz"), QMCompositionDocument::maxFileSize);
+    const QString above = write(QStringLiteral("above.qtz"), QMCompositionDocument::maxFileSize + 1);
+    const QString fifo = dir.filePath(QStringLiteral("pipe.qtz"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    QString error;
+    EXPECT_TRUE(QMCompositionDocument::fromFile(atLimit, &error)) << error.toStdString();
+    EXPECT_FALSE(QMCompositionDocument::fromFile(above, &error));
+    EXPECT_EQ(error, above + QStringLiteral(": larger than 1024 KB, more than a composition may be"));
+    EXPECT_FALSE(QMCompositionDocument::fromFile(fifo, &error));
+    EXPECT_EQ(error, fifo + QStringLiteral(": it is not a regular file"));
 }
