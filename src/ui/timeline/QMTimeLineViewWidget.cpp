@@ -185,6 +185,8 @@ void QMTimeLineViewWidget::paintEvent(QPaintEvent* event)
     drawSnappedObjectIndicator(painter);
     drawTrackOptions(painter, dirty);
     drawPlayhead(painter);
+    // Over everything: what a drop of media would do.
+    drawDropHint(painter);
 }
 
 void QMTimeLineViewWidget::drawTracks(QPainter& p, const QRectF& dirty) const
@@ -237,6 +239,29 @@ void QMTimeLineViewWidget::drawDraggedAnimation(QPainter& p) const
     p.fillRect(QRectF(f.x(), f.y() + h - 3, f.width(), 3), Qt::red);
     p.fillRect(QRectF(f.x(), f.y(), 3, h), Qt::red);
     p.fillRect(QRectF(f.x() + f.width() - 3, f.y(), 3, h), Qt::red);
+}
+
+void QMTimeLineViewWidget::drawDropHint(QPainter& p) const
+{
+    const QMAnimationGroup* dragged = m_controller.draggedAnimation();
+    if (!dragged)
+        return;
+    const QRectF f = toView(dragged->frame());
+    const double h = f.height() + 1;
+    // What the drop of media will do, under the item where the row below it shows.
+    const QString hint = m_controller.mediaDropHint();
+    if (hint.isEmpty())
+        return;
+    const QFontMetricsF metrics(font());
+    const QSizeF size(std::ceil(metrics.horizontalAdvance(hint)) + 12, std::ceil(metrics.height()) + 6);
+    const double x = std::clamp(f.x(), 2.0, std::max(2.0, width() - size.width() - 2));
+    const QRectF box(x, f.y() + h + 2, size.width(), size.height());
+    p.fillRect(box, QMTimeLineArtwork::rgb(0.99, 0.99, 0.78));
+    p.setPen(QMTimeLineArtwork::grey(0.4));
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    p.setFont(font());
+    p.drawText(box, Qt::AlignCenter, hint);
 }
 
 void QMTimeLineViewWidget::drawSnappedObjectIndicator(QPainter& p) const
@@ -488,6 +513,7 @@ void QMTimeLineViewWidget::contextMenuEvent(QContextMenuEvent* event)
 void QMTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
+    m_controller.setDropReplacesMedia(event->modifiers().testFlag(Qt::ShiftModifier));
     const bool accepted = m_controller.draggingEntered(pasteboard, toFrames(event->position()));
     // A known payload keeps the moves coming even where it cannot be dropped.
     qmAnswerDrop(event, accepted || m_controller.dragType() != QMDragKind::None);
@@ -496,7 +522,13 @@ void QMTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
 void QMTimeLineViewWidget::dragMoveEvent(QDragMoveEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
+    const bool replaces = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool changed = replaces != m_controller.dropReplacesMedia();
+    m_controller.setDropReplacesMedia(replaces);
     qmAnswerDrop(event, m_controller.draggingUpdated(pasteboard, toFrames(event->position())));
+    // The hint follows the key even where the item does not move.
+    if (changed)
+        update();
 }
 
 void QMTimeLineViewWidget::dragLeaveEvent(QDragLeaveEvent* event)
@@ -508,6 +540,7 @@ void QMTimeLineViewWidget::dragLeaveEvent(QDragLeaveEvent* event)
 void QMTimeLineViewWidget::dropEvent(QDropEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
+    m_controller.setDropReplacesMedia(event->modifiers().testFlag(Qt::ShiftModifier));
     const bool accepted = m_controller.performDragOperation(pasteboard, toFrames(event->position()));
     qmAnswerDrop(event, accepted);
     if (accepted)

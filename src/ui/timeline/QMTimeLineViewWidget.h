@@ -83,6 +83,7 @@ private:
     void drawTrackOptions(QPainter& painter, const QRectF& dirty) const;
     void drawPlayhead(QPainter& painter) const;
     void drawSeizeInfo(QPainter& painter) const;
+    void drawDropHint(QPainter& painter) const;
 
     QMTimeLineController& m_controller;
     std::vector<QMCursorRect> m_cursorRects;

@@ -185,6 +185,7 @@ private:
     void buildEditMenu(QMenuBar& bar);
     void buildControlMenu(QMenuBar& bar);
     void buildViewMenu(QMenuBar& bar);
+    void buildTrackMenu(QMenuBar& bar);
     void buildWindowMenu(QMenuBar& bar);
     void buildHelpMenu(QMenuBar& bar);
     void installEditMenu();

@@ -6,6 +6,7 @@
 #include "foundation/AlertPresenter.h"
 #include "foundation/Settings.h"
 #include "timeline/QMTimeLineController.h"
+#include "timeline/QMTrackHeaderCommands.h"
 #include "ui/export/QMExportController.h"
 #include "ui/fullscreen/QMFullScreenWindow.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
@@ -50,6 +51,7 @@ void QMDocumentWindow::buildMenus()
     buildEditMenu(*bar);
     buildControlMenu(*bar);
     buildViewMenu(*bar);
+    buildTrackMenu(*bar);
     buildWindowMenu(*bar);
     buildHelpMenu(*bar);
     for (QMenu* menu : bar->findChildren<QMenu*>())
@@ -219,6 +221,25 @@ void QMDocumentWindow::buildViewMenu(QMenuBar& bar)
         QStringLiteral("Zoom Out"), { QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &QMTimeLinePane::zoomOut);
     zoomAction(
         QStringLiteral("Zoom to Fit"), { QKeySequence(Qt::CTRL | Qt::Key_0) }, &QMTimeLinePane::zoomToFit);
+}
+
+// Tracks: a new media track below the selected one (at the end without one), for media to go on.
+void QMDocumentWindow::buildTrackMenu(QMenuBar& bar)
+{
+    QMenu* track = bar.addMenu(QStringLiteral("&Track"));
+    track->setAccessibleName(QStringLiteral("Track"));
+    QAction* add = track->addAction(QStringLiteral("New Media Track"));
+    add->setObjectName(QStringLiteral("newMediaTrack"));
+    add->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    connect(add, &QAction::triggered, this, [this] {
+        QMTimeLineController* timeline = timeLineController();
+        if (!m_timeLinePane || !timeline)
+            return;
+        const QMAnimationGroup* selected = timeline->selectedItem();
+        const int row = selected ? selected->track() : timeline->selectedTrack();
+        m_timeLinePane->headerCommands().setContextRow(row, 0);
+        m_timeLinePane->headerCommands().newMediaTrack();
+    });
 }
 
 void QMDocumentWindow::buildWindowMenu(QMenuBar& bar)
