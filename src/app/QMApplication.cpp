@@ -2,6 +2,7 @@
 
 #include "app/QMStartupChecks.h"
 #include "app/services/QMSystemLimitations.h"
+#include "document/QMAutosave.h"
 #include "document/QMCompositionModule.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
@@ -12,6 +13,7 @@
 #include "rendering/QMOpenGLFeatures.h"
 #include "timeline/QMTimeLineView.h"
 #include "ui/platform/QMDesktopPalette.h"
+#include "ui/platform/QMScreenFit.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMDocumentWindow.h"
 
@@ -125,7 +127,7 @@ void QMApplication::framesPerSecondPreferencesDidChange()
         Settings::standardSettings().integerForKey(QStringLiteral("FramesPerSecond")));
 }
 
-QMDocumentWindow* QMApplication::makeWindow(const QString& path)
+QMDocumentWindow* QMApplication::makeWindow(const QString& path, const std::optional<QString>& shownAs)
 {
     forgetClosedWindows();
     QMWindowHooks hooks;
@@ -176,17 +178,45 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path)
         return nullptr;
     }
     window->setDocument(std::make_unique<SessionDocumentHandle>(std::move(document)),
-        path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
+        shownAs              ? *shownAs
+            : path.isEmpty() ? QString()
+                             : QFileInfo(path).absoluteFilePath());
+    if (shownAs)
+        window->adoptRecoveredDocument(*shownAs);
     // Windows cascade.
-    if (m_windows.size() > 0 && path.isEmpty())
+    if (m_windows.size() > 0 && path.isEmpty()) {
         window->move(window->pos() + QPoint(24, 24) * int(m_windows.size()));
+        qmKeepOnScreen(*window);
+    }
     m_windows.emplace_back(window);
     window->show();
     window->raise();
     window->activateWindow();
-    if (!path.isEmpty())
+    if (!path.isEmpty() && !shownAs)
         noteRecentFile(QFileInfo(path).absoluteFilePath());
     return window;
+}
+
+int QMApplication::offerRecovery()
+{
+    int opened = 0;
+    for (const QMAutosave::Entry& entry : QMAutosave::entriesToRecover()) {
+        const QString name = entry.originalPath.isEmpty() ? QStringLiteral("Untitled")
+                                                          : QFileInfo(entry.originalPath).fileName();
+        const int answer = m_alerts.showAlert(QStringLiteral("Recover unsaved changes?"),
+            QStringLiteral("Quillmere stopped while “%1” had changes that were not saved. Recover opens "
+                           "them in a window, where you can save them; your file stays as it was "
+                           "until you do. Discard deletes them.")
+                .arg(name),
+            { QStringLiteral("Recover"), QStringLiteral("Discard") });
+        if (answer == 0) {
+            if (!makeWindow(entry.projectPath, entry.originalPath))
+                continue; // kept: the alert said why it could not be opened
+            ++opened;
+        }
+        QMAutosave::discard(entry);
+    }
+    return opened;
 }
 
 QMDocumentWindow* QMApplication::newDocument()
@@ -221,7 +251,12 @@ void QMApplication::openDocument()
 QStringList QMApplication::recentFiles() const
 {
     QStringList result;
-    for (const QVariant& v : Settings::standardSettings().arrayForKey(kRecentDocuments))
+    QVariantList stored = Settings::standardSettings().arrayForKey(kRecentDocuments);
+    // Older settings files hold a list of one file as its text.
+    if (const QVariant one = Settings::standardSettings().objectForKey(kRecentDocuments);
+        one.typeId() == QMetaType::QString)
+        stored = { one };
+    for (const QVariant& v : stored)
         if (QFileInfo::exists(v.toString()))
             result << v.toString();
     return result;
@@ -235,6 +270,7 @@ void QMApplication::noteRecentFile(const QString& path)
     while (files.size() > kRecentLimit)
         files.removeLast();
     Settings::standardSettings().setObject(QVariant(files), kRecentDocuments);
+    Settings::standardSettings().synchronize();
 }
 
 void QMApplication::clearRecentFiles()

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMDocumentWindow;
@@ -41,6 +42,9 @@ public:
     QMDocumentWindow* newDocument();
     // A window for the file, or the one already showing it; none when it could not be opened.
     QMDocumentWindow* openFile(const QString& path);
+    // Offers each autosave a stopped run left behind; recovered ones open in windows, shown as
+    // edited. Returns how many opened.
+    int offerRecovery();
     void openDocument(); // asks for files
     const std::vector<QPointer<QMDocumentWindow>>& windows() const { return m_windows; }
     QStringList recentFiles() const;
@@ -55,7 +59,9 @@ public:
     QMApplicationShell& shell() { return m_shell; }
 
 private:
-    QMDocumentWindow* makeWindow(const QString& path);
+    // path: the file to read (none: a new document); shownAs: the file the window belongs to,
+    // when that is not the file read (a recovered autosave).
+    QMDocumentWindow* makeWindow(const QString& path, const std::optional<QString>& shownAs = {});
     void forgetClosedWindows();
 
     QMMessageBoxAlertPresenter m_alerts;

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     QMApplication app(argc, argv);
     if (!app.finishLaunching())
         return 1;
-    int opened = 0;
+    int opened = app.offerRecovery();
     const QStringList arguments = app.arguments().mid(1);
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1Char('-')))

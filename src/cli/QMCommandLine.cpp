@@ -158,8 +158,8 @@ QCommandLineOption qmCliOutputOption(const QString& valueName)
 
 QCommandLineOption qmCliKeepGoingOption()
 {
-    return QCommandLineOption(
-        QStringLiteral("keep-going"), QStringLiteral("draw even when a track's media could not be loaded"));
+    return QCommandLineOption(QStringLiteral("keep-going"),
+        QStringLiteral("draw even when pictures of a track's media could not be loaded"));
 }
 
 namespace {
@@ -258,16 +258,19 @@ std::unique_ptr<QMSessionDocument> qmCliOpenProject(
     // fail without an alert, so their reasons are said here.
     const auto& failed = document->texturePools().failedLoads();
     for (const QMDocumentTexturePools::FailedLoad& load : failed) {
-        if (!load.silent)
+        if (!load.silent && !load.partial)
             continue;
-        QString text = QStringLiteral("%1: %2: the %3 could not be loaded").arg(kProgram, path, load.media);
+        QString text = load.partial
+            ? QStringLiteral("%1: %2: some pictures of the %3 could not be loaded")
+                  .arg(kProgram, path, load.media)
+            : QStringLiteral("%1: %2: the %3 could not be loaded").arg(kProgram, path, load.media);
         if (!load.reasons.isEmpty())
             text += QStringLiteral(":\n  ")
                 + QString(load.reasons).replace(QLatin1Char('\n'), QStringLiteral("\n  "));
         context.printError(text);
     }
     if (!keepGoing && !failed.empty()) {
-        context.printError(QStringLiteral("%1: %2: the media of %3 item(s) could not be loaded; "
+        context.printError(QStringLiteral("%1: %2: the media of %3 item(s) could not be loaded in full; "
                                           "--keep-going draws without them")
                                .arg(kProgram, path)
                                .arg(failed.size()));

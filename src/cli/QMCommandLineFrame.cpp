@@ -116,8 +116,8 @@ QMCliSubcommand qmCliFrameSubcommand()
             "would, without the editing aids, into a PNG picture of WxH pixels (default: the\n"
             "project's export size; each side 1 to 8000). --camera main starts from the camera\n"
             "stored in the project instead of the default camera; a camera track moves on from\n"
-            "there either way. A track whose media could not be loaded fails the run unless\n"
-            "--keep-going.\n"),
+            "there either way. A track any of whose pictures could not be loaded (a missing or\n"
+            "unreadable file) fails the run unless --keep-going.\n"),
         { QCommandLineOption(QStringLiteral("frame"), QStringLiteral("the frame"), QStringLiteral("N")),
             QCommandLineOption({ QStringLiteral("o"), QStringLiteral("output") },
                 QStringLiteral("the picture"), QStringLiteral("OUT.png")),

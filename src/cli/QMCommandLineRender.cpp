@@ -166,7 +166,9 @@ QMCliSubcommand qmCliRenderSubcommand()
             "[--to L] [--camera default|main] [--chunk K/N] [--audio FILE] [--keep-going] [--stats]"),
         QStringLiteral("export frames off screen into a QuickTime movie"),
         helpText()
-            + QStringLiteral("A track whose media could not be loaded fails the run unless --keep-going.\n"),
+            + QStringLiteral(
+                "A track any of whose pictures could not be loaded (a missing or unreadable file) "
+                "fails the run unless --keep-going.\n"),
         qmRenderOptions() << qmCliKeepGoingOption()
                           << QCommandLineOption(kStats,
                                  QStringLiteral(

@@ -86,6 +86,7 @@ public:
     // The document's own view when none was given, else nullptr.
     QMHeadlessSceneView* headlessView() const { return m_headlessView.get(); }
     UndoManager& undoManager() { return m_undoManager; }
+    const UndoManager& undoManager() const { return m_undoManager; }
     QMDocumentWindowState& windowState() { return m_window; }
     const QMDocumentWindowState& windowState() const { return m_window; }
     QSizeF movieExportSize() const { return m_movieExportSize; }

@@ -58,6 +58,8 @@ QMTexturePoolRef QMDocumentTexturePools::withOwnServices(const QString& media, b
     }
     if (!pool)
         m_failedLoads.push_back({ media, failuresOfLastLoad(), silent });
+    else if (const QString missing = failuresOfLastLoad(); !missing.isEmpty())
+        m_failedLoads.push_back({ media, missing, silent, true });
     return pool;
 }
 

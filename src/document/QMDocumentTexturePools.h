@@ -58,13 +58,17 @@ public:
     QString failuresOfLastLoad() const override;
     bool numFilesIsBelowMax(const QStringList& paths, AlertPresenter& alerts) override;
 
-    // Every pool asked for in vain since the provider was made, in order: the album, the files, the
-    // demo photos or the transparent placeholder, and why. The timeline alerts only about the
+    // Every pool asked for in vain since the provider was made, or that came without some of its
+    // pictures, in order: the album, the files, the demo photos or the transparent placeholder,
+    // and why. The timeline alerts only about the
     // first two; the others fail silently there.
     struct FailedLoad {
         QString media; // "album 'Trip'", "files", "demo photos", "transparent placeholder"
         QString reasons; // the files that failed and why, one a line; may be empty
         bool silent = false; // demo photos and the placeholder: no alert said so
+        // The pool came, without the pictures the reasons name (missing or unreadable files):
+        // no alert said so either.
+        bool partial = false;
     };
     const std::vector<FailedLoad>& failedLoads() const { return m_failedLoads; }
 

@@ -1,5 +1,7 @@
 #include "foundation/Settings.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -163,6 +165,10 @@ void Settings::setObject(const QVariant& value, const QString& key)
 {
     if (!value.isValid())
         m_settings->remove(key);
+    else if (value.typeId() == QMetaType::QStringList)
+        // INI storage writes a list of one string as that string, which reads back as text:
+        // a general list keeps its kind.
+        m_settings->setValue(key, value.toList());
     else
         m_settings->setValue(key, value);
 }
@@ -170,6 +176,11 @@ void Settings::setObject(const QVariant& value, const QString& key)
 void Settings::removeObjectForKey(const QString& key)
 {
     m_settings->remove(key);
+}
+
+QString Settings::folder() const
+{
+    return QFileInfo(m_settings->fileName()).absolutePath();
 }
 
 bool Settings::synchronize()

@@ -43,6 +43,8 @@ public:
 
     // Writes pending changes to storage; true when the storage is fine.
     bool synchronize();
+    // The folder the settings file is kept in (other per-user files go beside it).
+    QString folder() const;
 
 private:
     std::unique_ptr<QSettings> m_settings;

@@ -296,6 +296,12 @@ void UndoManager::markSaved()
     notify();
 }
 
+void UndoManager::markEdited()
+{
+    m_savedCount = std::nullopt;
+    notify();
+}
+
 bool UndoManager::isDocumentEdited() const
 {
     return m_savedCount != m_changeCount;

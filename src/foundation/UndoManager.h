@@ -63,6 +63,8 @@ public:
     // Up by one per new step and per redo, down by one per undo.
     int changeCount() const { return m_changeCount; }
     void markSaved();
+    // No state on the stacks is the saved one (a document recovered from an autosave).
+    void markEdited();
     // True once the saved state can no longer be reached by undo or redo.
     bool isDocumentEdited() const;
 

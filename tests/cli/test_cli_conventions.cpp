@@ -19,12 +19,16 @@
 namespace {
 
 // A files item over one file, as a project stores it.
-Dictionary filesItem(const QString& file)
+Dictionary filesItem(const QVariantList& files)
 {
     return Dictionary { { QStringLiteral("Type"), qint64(502) }, { QStringLiteral("Track"), qint64(0) },
         { QStringLiteral("Layer"), qint64(0) },
         { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
-        { QStringLiteral("Locked"), false }, { QStringLiteral("MediaFilenames"), QVariantList { file } } };
+        { QStringLiteral("Locked"), false }, { QStringLiteral("MediaFilenames"), files } };
+}
+Dictionary filesItem(const QString& file)
+{
+    return filesItem(QVariantList { file });
 }
 
 class CliConventionsTest : public DocumentTest {
@@ -41,6 +45,10 @@ protected:
         ASSERT_TRUE(picture.save(path("photo.png")));
         write("relative.quillmere", xml(project({ filesItem(QStringLiteral("photo.png")) })));
         write("missing.quillmere", xml(project({ filesItem(QStringLiteral("nothere.png")) })));
+        // One picture of three gone (moved, renamed): the other two still load.
+        write("one-missing.quillmere",
+            xml(project({ filesItem(QVariantList { QStringLiteral("photo.png"), QStringLiteral("gone.png"),
+                path(QStringLiteral("photo.png")) }) })));
         write("-dash.quillmere", xml(project()));
     }
     void TearDown() override { QDir::setCurrent(previousFolder); }
@@ -116,6 +124,18 @@ TEST_F(CliConventionsTest, EachFormHasItsExitCodeAndItsWords)
         { "unless keeping going",
             { "frame", path("missing.quillmere"), "--frame", "0", "-o", png, "--keep-going" }, 0, Err,
             { "Error Importing Files" }, { "--keep-going draws" } },
+        { "one missing picture fails frame",
+            { "frame", path("one-missing.quillmere"), "--frame", "0", "-o", png }, 1, Err,
+            { "some pictures of the files could not be loaded", "gone.png",
+                "--keep-going draws without them" },
+            {} },
+        { "one missing picture fails render",
+            { "render", path("one-missing.quillmere"), "-o", movie, "--from", "0", "--to", "0" }, 1, Err,
+            { "gone.png" }, { "frames (0 to 0)" } },
+        { "one missing picture, keeping going",
+            { "render", path("one-missing.quillmere"), "-o", movie, "--from", "0", "--to", "0",
+                "--keep-going" },
+            0, Err, { "gone.png" }, { "--keep-going draws" } },
     };
     QDir::setCurrent(dir.path());
     for (const auto& c : cases) {

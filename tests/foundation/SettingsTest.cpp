@@ -37,6 +37,10 @@ TEST(Settings, ValuesSurviveStorage)
         s.setObject(Dictionary { { "Width", 360 } }, "ExportSize");
         s.setInteger(5, "Gone");
         s.removeObjectForKey("Gone");
+        // Lists of one, none and several strings, as the recent files are kept.
+        s.setObject(QStringList { "/home/a/Trip, north.quillmere" }, "OneFile");
+        s.setObject(QStringList {}, "NoFiles");
+        s.setObject(QStringList { "/a.quillmere", "/b, c.quillmere" }, "TwoFiles");
         EXPECT_TRUE(s.synchronize());
     }
     // Read back by a fresh instance, i.e. from the file.
@@ -49,6 +53,9 @@ TEST(Settings, ValuesSurviveStorage)
     EXPECT_EQ(s.stringForKey("UpdateURL"), "http://example.org/update");
     EXPECT_EQ(s.dictionaryForKey("ExportSize").value("Width"), 360);
     EXPECT_FALSE(s.contains("Gone"));
+    EXPECT_EQ(s.arrayForKey("OneFile"), QVariantList { "/home/a/Trip, north.quillmere" });
+    EXPECT_TRUE(s.arrayForKey("NoFiles").isEmpty());
+    EXPECT_EQ(s.arrayForKey("TwoFiles"), (QVariantList { "/a.quillmere", "/b, c.quillmere" }));
 }
 
 TEST(Settings, TestsCanReplaceTheProcessDefaults)

@@ -39,7 +39,7 @@ public:
             const std::string fd = std::to_string(fds[1]);
             // Its own session: a test's crash or Ctrl+C does not reach the server first.
             setsid();
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
                 "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -1,18 +1,30 @@
 // The document window's files under a real X server (skipped on "offscreen"): the export
-// dialogue's movie carries the project's music, as the command line's render does.
+// dialogue's movie carries the project's music, as the command line's render does; Ctrl+S on a
+// new document asks where to save it, proposing its title; the desktop's Save As and Redo keys;
+// the last window's place and split come back in the next and stay on the screen; panels close
+// with Escape; edits go to the autosave, which saving removes.
 #include "../media/test_movie_support.h"
 
+#include "document/QMAutosave.h"
 #include "document/QMDemoProject.h"
 #include "document/QMSession.h"
 #include "foundation/UndoManager.h"
 #include "rendering/QMStderrProgressPanel.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScopedTestSettings.h"
+#include "timeline/QMAnimationGroup.h"
 #include "ui/export/QMExportController.h"
+#include "ui/timeline/QMTimeLineEditActions.h"
+#include "ui/window/QMCameraPanel.h"
 #include "ui/window/QMDocumentHandle.h"
 #include "ui/window/QMDocumentWindow.h"
 
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,8 +67,26 @@ protected:
     }
     void TearDown() override
     {
-        delete window;
+        delete window; // null once a test closed it
         session.reset();
+    }
+    // A second window over a new document, as File › New makes it.
+    QMDocumentWindow* newWindow()
+    {
+        auto* another = new QMDocumentWindow(alerts, progress, {});
+        QMSessionDocument::Options options;
+        options.view = &another->openGLView();
+        another->setDocument(std::make_unique<SessionHandle>(session->newDocument(options)), QString());
+        return another;
+    }
+    void addAnimation(double x)
+    {
+        auto item = std::make_shared<QMAnimationGroup>(QRectF(x, 0, 100, 31));
+        item->setTrack(0);
+        item->setLayer(2);
+        item->setBehavior(window->document()->newBehaviorOfClassName(QStringLiteral("QMBehaviorLineup")));
+        ASSERT_NE(window->timeLineController()->addAnimation(item), nullptr);
+        window->document()->undoManager().closeEventGroup();
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -107,6 +137,157 @@ TEST_F(WindowGLFiles, TheExportDialoguesMovieCarriesTheProjectsMusic)
     EXPECT_EQ(probe.packets, frames);
     EXPECT_NE(probe.audioCodec, AV_CODEC_ID_NONE) << "the movie has a sound stream";
     EXPECT_NEAR(probe.audioSeconds, frames / 25.0, 0.1) << "as long as the show";
+}
+
+TEST_F(WindowGLFiles, CtrlSOnANewDocumentAsksWhereProposingItsTitle)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->validateMenuItems();
+    EXPECT_FALSE(window->saveAction()->isEnabled()) << "Save waits for a file, as the menu shows";
+
+    QString proposed;
+    QString proposedFolder;
+    int asked = 0;
+    const QString target = path("first show");
+    window->setSaveDialogueHook([&](QFileDialog& dialog) {
+        ++asked;
+        proposed = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+        proposedFolder = dialog.directory().absolutePath();
+        EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("quillmere"));
+        QTimer::singleShot(0, &dialog, [&dialog, target] {
+            dialog.selectFile(target);
+            static_cast<QDialog&>(dialog).accept(); // QFileDialog hides it
+        });
+    });
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(asked, 1) << "Ctrl+S opened the Save As dialogue";
+    EXPECT_EQ(proposed, QStringLiteral("Untitled.quillmere"));
+    EXPECT_TRUE(QFileInfo(proposedFolder).isDir()) << proposedFolder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral(".quillmere"))) << "saved with the ending";
+    EXPECT_EQ(window->filePath(), target + QStringLiteral(".quillmere"));
+    EXPECT_TRUE(window->saveAction()->isEnabled());
+    EXPECT_FALSE(window->document()->isDocumentEdited());
+
+    // Now Ctrl+S saves in place; Save As proposes the file's own name.
+    addAnimation(300);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1) << "no dialogue for a document with a file";
+    EXPECT_FALSE(window->document()->isDocumentEdited());
+    window->setSaveDialogueHook([&](QFileDialog& dialog) {
+        ++asked;
+        proposed = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    });
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(asked, 2) << "Ctrl+Shift+S is Save As";
+    EXPECT_EQ(proposed, QStringLiteral("first show.quillmere"));
+    EXPECT_EQ(window->projectTitle(), QStringLiteral("first show"));
+}
+
+TEST_F(WindowGLFiles, RedoAnswersBothOfTheDesktopsKeys)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const size_t before = window->timeLineController()->items().size();
+    addAnimation(300);
+    ASSERT_EQ(window->timeLineController()->items().size(), before + 1);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } redoKeys[]
+        = { { Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier }, { Qt::Key_Y, Qt::ControlModifier } };
+    for (const auto& redo : redoKeys) {
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(window->timeLineController()->items().size(), before) << "Ctrl+Z undid the addition";
+        QTest::keyClick(window, redo.key, redo.modifiers);
+        EXPECT_EQ(window->timeLineController()->items().size(), before + 1) << "redone by " << redo.key;
+    }
+}
+
+TEST_F(WindowGLFiles, TheNextWindowTakesTheLastOnesPlaceAndSplitWithinTheScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << "a first window fits its screen";
+
+    window->resize(1100, 760);
+    window->move(screen.topLeft() + QPoint(60, 40));
+    QTest::qWait(50);
+    QSplitter* split = window->splitView();
+    split->setSizes({ 430, split->height() - 430 - split->handleWidth() });
+    const QSize size = window->size();
+    const QPoint place = window->pos();
+    window->document()->undoManager().markSaved(); // closes without asking
+    window->close();
+    window = nullptr;
+
+    window = newWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(window->pos(), place);
+    EXPECT_EQ(window->splitView()->sizes().value(0), 430);
+
+    // A remembered window larger than the screen (another monitor, another scaling) is fitted.
+    window->resize(screen.width() + 400, screen.height() + 300);
+    window->move(screen.right() - 100, screen.bottom() - 100);
+    window->rememberWindowState();
+    delete window;
+    window = newWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " at "
+        << window->frameGeometry().x() << "," << window->frameGeometry().y();
+}
+
+TEST_F(WindowGLFiles, TheCameraPanelOpensOnScreenAndEscapeClosesIt)
+{
+    // The window at the screen's right edge: the panel, which opens beside its button, stays on it.
+    const QRect screen = window->screen()->availableGeometry();
+    window->move(screen.right() - window->width() / 2, screen.top());
+    QTest::qWait(50);
+    window->showCamera(true);
+    QMCameraPanel* panel = window->cameraPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(screen.contains(panel->frameGeometry()));
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(window->cameraPanel()->isVisible());
+}
+
+TEST_F(WindowGLFiles, EditsGoToTheAutosaveWhichSavingRemoves)
+{
+    ASSERT_TRUE(window->saveDocumentAs(path("show.quillmere")));
+    QFile saved(path("show.quillmere"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = saved.readAll();
+    saved.close();
+    QMAutosave* autosave = window->autosave();
+    ASSERT_NE(autosave, nullptr);
+
+    window->autosaveNow();
+    EXPECT_FALSE(autosave->exists()) << "nothing unsaved";
+    addAnimation(300);
+    window->autosaveNow();
+    ASSERT_TRUE(autosave->exists());
+    const std::vector<QMAutosave::Entry> none = QMAutosave::entriesToRecover();
+    EXPECT_TRUE(none.empty()) << "the running program's own entry is not offered";
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), onDisk) << "the user's file waits for Save";
+    saved.close();
+
+    ASSERT_TRUE(window->saveDocument());
+    EXPECT_FALSE(autosave->exists());
+    addAnimation(500);
+    window->autosaveNow();
+    EXPECT_TRUE(autosave->exists());
+    const QString entry = autosave->projectPath();
+    delete window; // closed without a crash: nothing is left to recover
+    window = nullptr;
+    EXPECT_FALSE(QFileInfo::exists(entry));
 }
 
 } // namespace

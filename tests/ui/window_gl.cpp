@@ -103,6 +103,11 @@ TEST_F(WindowGL, WorkspaceViewsDrawOnlyWhileTheDrawerIsOpen)
 
 TEST_F(WindowGL, CameraPanelShowsAndMovesTheCamera)
 {
+    // A window of the old default size, whose panel has room below it on the test screen
+    // (a panel is moved back onto the screen when it would open beyond it).
+    window->resize(1024, 768);
+    window->move(0, 0);
+    QTest::qWait(20);
     view().setCamera({ 1, 2, 20, 10, 20, 0, 45 });
     window->showCamera(true);
     QMCameraPanel* panel = window->cameraPanel();

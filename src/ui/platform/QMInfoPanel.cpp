@@ -2,6 +2,7 @@
 
 #include "app/services/QMHelpCommands.h"
 #include "ui/controls/QMShownText.h"
+#include "ui/platform/QMScreenFit.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -12,6 +13,7 @@ QMInfoPanel::QMInfoPanel(QWidget* parent)
 {
     setWindowTitle(tr("About Quillmere"));
     setAccessibleName(windowTitle());
+    qmCloseWithEscape(*this);
     auto* icon = new QLabel(this);
     icon->setAccessibleName(tr("Quillmere icon"));
     icon->setPixmap(QIcon::fromTheme(QStringLiteral("quillmere")).pixmap(96, 96));
@@ -43,6 +45,7 @@ void QMInfoPanel::showInfoPanel(double version)
 {
     qmSetShownText(*m_version, QMHelpCommands::infoPanelVersionText(version));
     show();
+    qmKeepOnScreen(*this);
     raise();
     activateWindow();
 }

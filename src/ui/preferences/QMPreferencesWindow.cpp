@@ -1,6 +1,7 @@
 #include "ui/preferences/QMPreferencesWindow.h"
 
 #include "ui/controls/QMShownText.h"
+#include "ui/platform/QMScreenFit.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -38,6 +39,7 @@ QMPreferencesWindow::QMPreferencesWindow(QMPreferences& preferences, QWidget* pa
 {
     setWindowTitle(tr("Preferences"));
     setAccessibleName(tr("Preferences"));
+    qmCloseWithEscape(*this);
 
     auto* general = new QGroupBox(tr("General"), this);
     general->setAccessibleName(general->title());
@@ -121,6 +123,7 @@ void QMPreferencesWindow::showPreferences()
     m_preferences.showPreferences();
     refresh();
     show();
+    qmKeepOnScreen(*this);
     raise();
     activateWindow();
 }

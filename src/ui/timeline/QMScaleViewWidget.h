@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class QMTimeLineController;
+class QMTimeLineView;
 
 class QMScaleViewWidget : public QWidget {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
     static constexpr int rulerHeight = 13;
     static constexpr int autoscrollInterval = 100; // ms
 
-    explicit QMScaleViewWidget(QMTimeLineController& controller, QWidget* parent = nullptr);
+    explicit QMScaleViewWidget(QMTimeLineView& controller, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     bool isAutoscrolling() const { return m_autoscroll.isActive(); }
@@ -51,7 +51,7 @@ protected:
 private:
     double labelWidth() const;
 
-    QMTimeLineController& m_controller;
+    QMTimeLineView& m_controller;
     QTimer m_autoscroll;
     double m_pixelsPerFrame = 1;
 };

@@ -27,7 +27,9 @@ QMTimeLineEditActions::QMTimeLineEditActions(
           make(QStringLiteral("Copy 3-D View With Background"), QStringLiteral("copy3DViewWithBackground")))
 {
     m_undo->setShortcut(QKeySequence::Undo);
-    m_redo->setShortcut(QKeySequence::Redo);
+    // Both of the desktop's Redo keys, whatever the platform theme names.
+    m_redo->setShortcuts(
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
     m_cut->setShortcut(QKeySequence::Cut);
     m_copy->setShortcut(QKeySequence::Copy);
     m_paste->setShortcut(QKeySequence::Paste);

@@ -1,5 +1,6 @@
 #include "ui/window/QMDocumentWindow.h"
 
+#include "document/QMAutosave.h"
 #include "document/QMBehaviorPreview.h"
 #include "document/QMDocument.h"
 #include "document/QMFrameProducer.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/QMTabViewController.h"
 #include "ui/inspector/QMInspectorPane.h"
 #include "ui/library/QMBehaviorLibraryPane.h"
+#include "ui/platform/QMScreenFit.h"
 #include "ui/scene/QMMemoryButton.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/timeline/QMKeyTranslation.h"
@@ -30,10 +32,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -161,6 +165,9 @@ QMDocumentWindow::QMDocumentWindow(
 
 QMDocumentWindow::~QMDocumentWindow()
 {
+    // A window that goes away is no crash: nothing of it is left to recover.
+    if (m_autosave)
+        m_autosave->remove();
     if (QMSessionDocument* sessionDocument = m_handle ? m_handle->sessionDocument() : nullptr)
         sessionDocument->notificationCenter().removeObserver(this);
     if (QMDocument* d = document()) {
@@ -488,7 +495,37 @@ void QMDocumentWindow::setDocument(std::unique_ptr<QMDocumentHandle> handle, con
     refreshCameraControls();
     validateMenuItems();
     updateTitle();
+    // Unsaved changes go to the autosave every interval, never to the user's file.
+    m_autosave = std::make_unique<QMAutosave>();
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setInterval(QMAutosave::intervalSeconds() * 1000);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &QMDocumentWindow::autosaveNow);
+    m_autosaveTimer->start();
     setFocus();
+}
+
+void QMDocumentWindow::autosaveNow()
+{
+    QMDocument* d = document();
+    if (!d || !m_autosave)
+        return;
+    if (d->isDocumentEdited())
+        m_autosave->saveIfChanged(*d, m_filePath);
+    else if (m_autosave->exists())
+        m_autosave->remove();
+}
+
+void QMDocumentWindow::adoptRecoveredDocument(const QString& originalPath)
+{
+    QMDocument* d = document();
+    if (!d)
+        return;
+    m_filePath = originalPath;
+    d->setFileName(originalPath);
+    d->undoManager().markEdited();
+    autosaveNow();
+    validateMenuItems();
+    updateTitle();
 }
 
 void QMDocumentWindow::applyWindowState()
@@ -497,12 +534,32 @@ void QMDocumentWindow::applyWindowState()
     if (!doc)
         return;
     const QMDocumentWindowState& state = doc->windowState();
-    if (!m_filePath.isEmpty() && state.frame.isValid()) {
+    // Where the last window was; a project keeps the size it stores.
+    const Settings& settings = Settings::standardSettings();
+    const QByteArray remembered
+        = settings.objectForKey(QString::fromLatin1(kWindowGeometryKey)).toByteArray();
+    const bool restored = !remembered.isEmpty() && restoreGeometry(remembered);
+    if (!restored && screen())
+        setGeometry(qmFirstWindowFrame(screen()->availableGeometry(), minimumSizeHint()));
+    const bool project = !m_filePath.isEmpty() && state.frame.isValid();
+    if (project) {
+        showNormal();
         resize(state.frame.size().toSize().expandedTo(QSize(640, QMSplitLimits::minimumWindowHeight() + 60)));
-        move(state.frame.topLeft().toPoint());
+    }
+    qmKeepOnScreen(*this);
+    int wantedUpper = int(std::lround(state.upperPaneHeight));
+    if (!project && settings.integerForKey(QString::fromLatin1(kUpperPaneKey)) > 0)
+        wantedUpper = int(settings.integerForKey(QString::fromLatin1(kUpperPaneKey)));
+    if (const int tabs = int(settings.integerForKey(QString::fromLatin1(kTabWidthKey))); tabs > 0) {
+        QList<int> sizes = m_upperSplit->sizes();
+        if (sizes.size() == 3) {
+            sizes[1] = std::max(1, sizes[0] + sizes[1] - tabs);
+            sizes[0] = tabs;
+            m_upperSplit->setSizes(sizes);
+        }
     }
     // Until the window is shown its split view has no height of its own to divide.
-    m_pendingUpperHeight = int(std::lround(state.upperPaneHeight));
+    m_pendingUpperHeight = wantedUpper;
     if (isVisible())
         applyUpperHeight();
     m_topOpenGLView->view().setCamera(state.topWorkspaceCamera);
@@ -547,6 +604,15 @@ void QMDocumentWindow::storeWindowState()
     state.leftWorkspaceCamera = m_leftOpenGLView->view().camera();
     state.topZoomSlider = m_topZoomSlider->value();
     state.leftZoomSlider = m_leftZoomSlider->value();
+}
+
+void QMDocumentWindow::rememberWindowState() const
+{
+    Settings& settings = Settings::standardSettings();
+    settings.setObject(saveGeometry(), QString::fromLatin1(kWindowGeometryKey));
+    settings.setInteger(m_splitView->sizes().value(0), QString::fromLatin1(kUpperPaneKey));
+    settings.setInteger(m_upperSplit->sizes().value(0), QString::fromLatin1(kTabWidthKey));
+    settings.synchronize();
 }
 
 void QMDocumentWindow::splitterMoved(int position)
@@ -637,6 +703,7 @@ void QMDocumentWindow::showCamera(bool on)
     QMOpenGLView& view = openGLView();
     m_cameraPanel->showValues(QMCameraPanelModel::valuesForCamera(view.camera(), view.isDrawCoordSystem()));
     m_cameraPanel->show();
+    qmKeepOnScreen(*m_cameraPanel);
     m_cameraPanel->raise();
 }
 

@@ -17,7 +17,9 @@
 class AlertPresenter;
 class QAction;
 class QCheckBox;
+class QFileDialog;
 class QLabel;
+class QTimer;
 class QMenu;
 class QMenuBar;
 class QPropertyAnimation;
@@ -34,7 +36,9 @@ class QMFrameProducer;
 class QMSendToWebPageDialog;
 class QMTimeLineEditActions;
 class SystemClock;
+class QMAutosave;
 class QMMemoryButton;
+class QTimer;
 class QMOpenGLViewWidget;
 class QMProgressPanel;
 class QMTimeLineController;
@@ -115,6 +119,9 @@ public:
     QMTimeLineEditActions* editActions() const { return m_editActions; }
     QMenu* editMenu() const { return m_editMenu; }
     QMenu* viewMenu() const { return m_viewMenu; }
+    // The playback readout at the menu bar's corner, shown while the View menu's switch is on.
+    QLabel* playbackReadout() const { return m_playbackReadout; }
+    void updatePlaybackReadout();
     QMTimeLinePaneWidget* timeLinePane() const { return m_timeLinePane; }
 
     // --- Playback ---
@@ -154,11 +161,30 @@ public:
     void showAnimationTab() { showTab(1); }
     void showInspectorTab() { showTab(2); }
 
+    // "Untitled" for a new document, else its file's name without the ending.
+    QString projectTitle() const;
+    // Lets a test or tool drive the Save As dialogue before it runs.
+    void setSaveDialogueHook(std::function<void(QFileDialog&)> hook) { m_saveDialogueHook = std::move(hook); }
+
     // Export and full screen are driven by tests and tools through these.
     void setExportDialogueHook(std::function<void(class QMExportFileDialog&)> hook)
     {
         m_exportHook = std::move(hook);
     }
+
+    // A document recovered from an autosave: it belongs to the file (empty: never saved), shows
+    // as edited, and its own autosave holds it from now on.
+    void adoptRecoveredDocument(const QString& originalPath);
+    QMAutosave* autosave() const { return m_autosave.get(); }
+    // Writes the autosave when the document has changes it does not hold yet (the timer's step).
+    void autosaveNow();
+
+    // Settings that remember the last closed window for the next one: its frame (as the
+    // platform saves a window's geometry), the scene's height and the tabs' width.
+    static constexpr const char* kWindowGeometryKey = "DocumentWindowGeometry";
+    static constexpr const char* kUpperPaneKey = "DocumentWindowUpperPaneHeight";
+    static constexpr const char* kTabWidthKey = "DocumentWindowTabsWidth";
+    void rememberWindowState() const;
 
     // QMOpenGLViewDelegate
     void takeCameraValueFrom(QMOpenGLView& view) override;
@@ -207,6 +233,9 @@ private:
     void storeWindowState();
     void refreshCameraControls();
     bool askToSaveChanges();
+    // The Save As dialogue, proposing the project's title with the project ending; empty when
+    // cancelled.
+    QString askForSavePath();
     void splitterMoved(int position);
     AlertPresenter& alerts() { return m_alerts; }
 
@@ -218,6 +247,8 @@ private:
     std::unique_ptr<SystemClock> m_previewClock;
     std::unique_ptr<QMBehaviorPreview> m_behaviorPreview;
     std::unique_ptr<QMFrameProducer> m_frameProducer;
+    std::unique_ptr<QMAutosave> m_autosave;
+    QTimer* m_autosaveTimer = nullptr;
     QString m_filePath;
     int m_undoListener = 0;
 
@@ -252,6 +283,7 @@ private:
     void buildStartPanel();
     void updateStartPanel();
     QAction* m_saveAsAction = nullptr;
+    QAction* m_saveUntitledAction = nullptr; // Ctrl+S while Save is off
     QAction* m_revertAction = nullptr;
     QAction* m_exportAction = nullptr;
     QAction* m_sendProjectAction = nullptr;
@@ -270,6 +302,9 @@ private:
     int m_pendingUpperHeight = -1;
     QMenu* m_viewMenu = nullptr;
     bool m_viewSwitchesInstalled = false;
+    QLabel* m_playbackReadout = nullptr;
+    QTimer* m_playbackReadoutTimer = nullptr;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
+    std::function<void(QFileDialog&)> m_saveDialogueHook;
 };

@@ -1,6 +1,7 @@
 // The document window's menus and the commands they run: files, printing, export, full screen.
 #include "ui/window/QMDocumentWindow.h"
 
+#include "document/QMAutosave.h"
 #include "document/QMDocument.h"
 #include "document/QMFrameProducer.h"
 #include "foundation/AlertPresenter.h"
@@ -18,6 +19,7 @@
 #include "ui/window/QMSendToWebPageDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -82,8 +84,22 @@ void QMDocumentWindow::buildFileMenu(QMenuBar& bar)
         &QWidget::close);
     m_saveAction = menuAction(file, QStringLiteral("&Save"), QKeySequence::Save);
     connect(m_saveAction, &QAction::triggered, this, [this] { saveDocument(); });
-    m_saveAsAction = menuAction(file, QStringLiteral("Save &As…"), QKeySequence::SaveAs);
+    m_saveAsAction
+        = menuAction(file, QStringLiteral("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(m_saveAsAction, &QAction::triggered, this, [this] { saveDocumentAs(); });
+    // Save stays disabled until the document has a file, yet Ctrl+S asks where to save it: a
+    // window shortcut that is on exactly while the menu's Save is off.
+    m_saveUntitledAction = new QAction(QStringLiteral("Save"), this);
+    m_saveUntitledAction->setShortcut(QKeySequence::Save);
+    m_saveUntitledAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_saveUntitledAction);
+    connect(m_saveUntitledAction, &QAction::triggered, this, [this] {
+        QMDocument* d = document();
+        if (!d || d->timeLineController().items().empty())
+            QApplication::beep(); // nothing to save yet, as Save As says by being off
+        else
+            saveDocumentAs();
+    });
     m_revertAction = menuAction(file, QStringLiteral("Re&vert to Saved"));
     connect(m_revertAction, &QAction::triggered, this, &QMDocumentWindow::revertDocumentToSaved);
     file->addSeparator();
@@ -306,6 +322,7 @@ void QMDocumentWindow::validateMenuItems()
     QMDocument* d = document();
     const bool hasFile = d && !m_filePath.isEmpty();
     m_saveAction->setEnabled(hasFile);
+    m_saveUntitledAction->setEnabled(d && !hasFile);
     m_revertAction->setEnabled(hasFile);
     m_saveAsAction->setEnabled(d && !d->timeLineController().items().empty());
     m_exportAction->setEnabled(d != nullptr);
@@ -390,6 +407,8 @@ bool QMDocumentWindow::saveDocument()
             { QStringLiteral("OK") });
         return false;
     }
+    if (m_autosave)
+        m_autosave->remove();
     if (m_hooks.noteRecentFile)
         m_hooks.noteRecentFile(m_filePath);
     updateTitle();
@@ -404,12 +423,7 @@ bool QMDocumentWindow::saveDocumentAs(const QString& givenPath)
         return false;
     QString path = givenPath;
     if (path.isEmpty()) {
-        const QString start = m_filePath.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                + QStringLiteral("/Untitled.quillmere")
-            : m_filePath;
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), start,
-            QStringLiteral("Quillmere Projects (*.quillmere)"), nullptr);
+        path = askForSavePath();
         if (path.isEmpty())
             return false;
     }
@@ -424,6 +438,35 @@ bool QMDocumentWindow::saveDocumentAs(const QString& givenPath)
         return false;
     }
     return true;
+}
+
+QString QMDocumentWindow::projectTitle() const
+{
+    return m_filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_filePath).completeBaseName();
+}
+
+QString QMDocumentWindow::askForSavePath()
+{
+    // The project's own folder, else Documents when there is one, else home: a folder that does
+    // not exist would make the dialogue drop the proposed name too.
+    QString folder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Quillmere Projects (*.quillmere)"));
+    dialog.setDefaultSuffix(QStringLiteral("quillmere"));
+    dialog.setDirectory(folder);
+    dialog.selectFile(projectTitle() + QStringLiteral(".quillmere"));
+    dialog.setAccessibleName(QStringLiteral("Save As"));
+    if (m_saveDialogueHook)
+        m_saveDialogueHook(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 void QMDocumentWindow::revertDocumentToSaved()
@@ -477,6 +520,9 @@ void QMDocumentWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
+    rememberWindowState();
+    if (m_autosave)
+        m_autosave->remove();
     m_cameraPanel->close();
     event->accept();
 }

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Whole-program test of the desktop program's files under a private X server, driven as a user
+# would: a project with music exports through File › Export with its sound (ffprobe finds the
+# audio stream); an edit is autosaved, the program is killed (-9), the next start offers the
+# recovery and the saved file then holds the edit; Ctrl+S on a never-saved document opens the
+# Save As dialogue, which proposes "Untitled.quillmere"; after a restart File › Open Recent still
+# lists that file and opens it. Skips (77) when xvfb-run, xdotool, ffmpeg or ffprobe is missing.
+# Usage: quillmere_files.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
+set -euo pipefail
+
+app=$(realpath "$1")
+cli=$(realpath "$2")
+shots=${3:-${QM_SCREENSHOT_DIR:-}}
+
+for tool in xvfb-run xdotool ffmpeg ffprobe; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+if [ -z "${QM_INSIDE_XVFB:-}" ]; then
+  exec env QM_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$app" "$cli" "$shots"
+fi
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+export QT_QPA_PLATFORM=xcb
+settings=$XDG_CONFIG_HOME/Quillmere/Quillmere.conf
+mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME/Quillmere" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# The limitations alert is the subject of another test; autosaves every two seconds here.
+printf '[General]\nDontDisplaySystemLimitations=true\nAutosaveIntervalSeconds=2\n' >"$settings"
+cd "$work"
+
+fail() {
+  echo "FAILED: $*" >&2
+  for log in app*.log; do [ -f "$log" ] && sed "s/^/  $log: /" "$log" >&2; done
+  exit 1
+}
+shot() {
+  if [ -n "$shots" ] && command -v import >/dev/null; then
+    mkdir -p "$shots"
+    import -window root "$shots/$1.png"
+  fi
+}
+wait_window() {
+  local deadline=$((SECONDS + $2)) id
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+key() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --clearmodifiers "$@"
+}
+start() {
+  "$app" "$@" >"app$((++runs)).log" 2>&1 &
+  pid=$!
+}
+quit_program() {
+  key ctrl+q
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
+  wait "$pid" || fail "the program ended with an error"
+  pid=""
+}
+items_of() {
+  "$cli" info "$1" 2>/dev/null | sed -n 's/^\([0-9]*\) items$/\1/p'
+}
+runs=0
+
+# --- A project with music, exported through the dialogue.
+"$cli" demo -o demo.quillmere >/dev/null 2>&1 || fail "the demo project could not be written"
+ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=12 -ac 2 tone.flac || fail "no test sound"
+# The music as Add Music… stores it: a file name beside the project.
+sed -i '0,/<dict>/s//<dict>\n\t<key>SoundtrackFiles<\/key>\n\t<array><string>tone.flac<\/string><\/array>/' demo.quillmere
+"$cli" info demo.quillmere >/dev/null 2>&1 || fail "the project with music does not read"
+cp demo.quillmere original.quillmere
+
+start demo.quillmere
+window=$(wait_window 'demo.quillmere' 30) || fail "no document window appeared"
+sleep 1
+key ctrl+e
+dialog=$(wait_window 'Export' 15) || fail "no export dialogue appeared"
+sleep 0.5
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool type --delay 5 "$work/show.mov"
+xdotool key Return
+for _ in $(seq 600); do
+  if [ -s show.mov ] && ! xdotool search --onlyvisible --name 'Export' >/dev/null 2>&1; then break; fi
+  sleep 0.2
+done
+[ -s show.mov ] || fail "the export wrote no movie"
+sleep 1
+# A closing message may stand after the export; it goes with Return.
+xdotool key Return 2>/dev/null || true
+streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 show.mov | sort | tr '\n' ' ')
+echo "exported streams: $streams"
+case "$streams" in *audio*) ;; *) fail "the exported movie has no sound (streams: $streams)" ;; esac
+
+# --- An edit, autosaved, then the program is killed.
+window=$(wait_window 'demo.quillmere' 10) || fail "the document window went away"
+before=$(items_of demo.quillmere)
+# The demo's "Cylinder" item on the arrangement layer (the project stores a 1024 × 768 window).
+xdotool mousemove --window "$window" 245 625 click 1
+sleep 0.5
+key Delete
+sleep 0.5
+xdotool getwindowname "$window" | grep -q '\*' || fail "Delete on the selected item made no edit"
+for _ in $(seq 50); do
+  ls "$XDG_CONFIG_HOME"/Quillmere/Autosave/*.quillmere >/dev/null 2>&1 && break
+  sleep 0.2
+done
+ls "$XDG_CONFIG_HOME"/Quillmere/Autosave/*.quillmere >/dev/null 2>&1 || fail "no autosave was written"
+cmp -s demo.quillmere original.quillmere || fail "the autosave wrote over the user's file"
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+
+start
+alert=$(wait_window 'Recover unsaved changes' 30) || fail "the next start offered no recovery"
+sleep 0.5
+shot recovery-offered
+xdotool windowfocus --sync "$alert" 2>/dev/null || true
+xdotool key Return
+window=$(wait_window 'demo.quillmere' 30) || fail "the recovered document has no window"
+sleep 1
+xdotool getwindowname "$window" | grep -q '\*' || fail "the recovered document does not show as edited"
+key ctrl+s
+sleep 1
+after=$(items_of demo.quillmere)
+echo "items before the edit: $before, after recovering it: $after"
+[ "$after" = "$((before - 1))" ] || fail "the recovered edit is not in the saved file ($before, then $after)"
+quit_program
+[ -z "$(ls -A "$XDG_CONFIG_HOME/Quillmere/Autosave" 2>/dev/null)" ] || fail "autosaves are left after a clean quit"
+
+# --- Ctrl+S on a document that was never saved: an untitled document with items, as a recovery
+# of a never-saved show leaves it (its program has ended).
+true &
+ended=$!
+wait "$ended"
+cp original.quillmere "$XDG_CONFIG_HOME/Quillmere/Autosave/$ended-1.quillmere"
+: >"$XDG_CONFIG_HOME/Quillmere/Autosave/$ended-1.origin"
+start
+alert=$(wait_window 'Recover unsaved changes' 30) || fail "the untitled autosave was not offered"
+xdotool windowfocus --sync "$alert" 2>/dev/null || true
+xdotool key Return
+window=$(wait_window 'Untitled' 30) || fail "the recovered untitled document has no window"
+sleep 1
+key ctrl+s
+saveas=$(wait_window 'Save As' 15) || fail "Ctrl+S on a never-saved document opened no Save As dialogue"
+sleep 0.5
+shot save-as-untitled
+# The proposed name, as it stands, in the proposed folder.
+xdotool windowfocus --sync "$saveas" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 50); do
+  [ -s "$HOME/Documents/Untitled.quillmere" ] && break
+  sleep 0.2
+done
+[ -s "$HOME/Documents/Untitled.quillmere" ] || fail "the Save As dialogue did not propose Documents/Untitled.quillmere"
+quit_program
+
+# --- After a restart, Open Recent still lists the file.
+start
+window=$(wait_window 'Untitled — Quillmere' 30) || fail "no new window after the restart"
+sleep 1
+key alt+f
+sleep 0.5
+key r
+sleep 0.5
+shot open-recent
+key Return
+wait_window 'Untitled.quillmere' 30 >/dev/null || fail "Open Recent did not list and open the saved file after a restart"
+quit_program
+echo "desktop files: all steps passed"
