@@ -64,6 +64,17 @@ QMBehavior* QMInspectorController::behavior() const
     return m_selectedItem && !m_selectedItem->isMediaItem() ? m_selectedItem->behavior() : nullptr;
 }
 
+QString QMInspectorController::firstPictureOfSelectedTrack() const
+{
+    if (!m_selectedItem)
+        return {};
+    for (const auto& item : m_timeline.items())
+        if (item->track() == m_selectedItem->track() && item->layer() == 0
+            && !item->mediaFilenames().isEmpty())
+            return item->mediaFilenames().front();
+    return {};
+}
+
 void QMInspectorController::update()
 {
     m_isUpdating = true;

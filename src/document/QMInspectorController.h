@@ -90,6 +90,8 @@ public:
     QString trackInfo() const { return m_trackInfo; }
     QMAnimationGroup* selectedItem() const { return m_selectedItem; }
     QMBehavior* behavior() const;
+    // The first picture file of the selected item's track (for a thumbnail); empty when none.
+    QString firstPictureOfSelectedTrack() const;
     // The behavior's panel controls, built from its descriptions.
     const QMBehaviorOptionDescriptions& options() const { return m_options; }
     bool showsTiming() const { return m_showsTiming; }

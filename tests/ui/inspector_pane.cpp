@@ -2,10 +2,12 @@
 // controls with their undo steps, the value field's stepping and editing rules, and every
 // built-in behavior's generated panel against the file form.
 #include "animation/QMBehaviorRegistry.h"
+#include "animation/behaviors/QMBehaviorPanZoom.h"
 #include "document/QMBuiltInBehaviors.h"
 #include "foundation/PropertyList.h"
 #include "timeline/test_editing_fixture.h"
 #include "ui/inspector/QMDisclosureBox.h"
+#include "ui/inspector/QMFramingEditor.h"
 #include "ui/inspector/QMInspectorPane.h"
 #include "ui/inspector/QMValueTextField.h"
 
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -71,6 +74,53 @@ TEST_F(InspectorPaneTest, SpeedSliderAtFiftySetsHalfSpeedAndOneUndoStepOnRelease
     EXPECT_FLOAT_EQ(item->behavior()->shapeSpeed(), 0.5f);
     EXPECT_EQ(pane->speedField()->text(), "50");
     EXPECT_EQ(undo.changeCount(), steps + 1);
+}
+
+TEST_F(InspectorPaneTest, APanAndZoomsWindowsAreDraggedOnTheThumbnailAsOneUndoStepEach)
+{
+    QMAnimationGroup* item = select("QMBehaviorPanZoom");
+    auto* pan = static_cast<QMBehaviorPanZoom*>(item->behavior());
+    QMFramingEditor* editor = pane->framingEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isEnabled()) << "random framing leaves the fixed windows unused";
+    pan->setRandomFraming(false);
+    pan->setEndFraming({ 0.5f, 0.5f, 2.0f });
+    pane->updateInspector();
+    editor = pane->framingEditor();
+    ASSERT_TRUE(editor->isEnabled());
+    editor->resize(220, 150);
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+
+    // The end window (a quarter of the picture, in the middle) dragged right by a tenth of the
+    // picture's width: its centre goes from 0.5 to 0.6; the drag is one undo step, at its end.
+    const QRectF picture = editor->pictureRect();
+    const QRectF end = editor->windowRect(true);
+    EXPECT_NEAR(end.width(), picture.width() / 2, 0.5);
+    const QPoint from = end.center().toPoint();
+    const QPoint to = from + QPoint(int(std::lround(picture.width() / 10)), 0);
+    const int steps = undo.changeCount();
+    QTest::mousePress(editor, Qt::LeftButton, {}, from);
+    QTest::mouseMove(editor, from + QPoint(5, 0));
+    QTest::mouseMove(editor, to);
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(pan->endFraming().centreX, 0.5f + float((to.x() - from.x()) / picture.width()), 1e-3f);
+    EXPECT_NEAR(pan->endFraming().centreY, 0.5f, 1e-3f);
+    EXPECT_EQ(undo.changeCount(), steps + 1);
+    // Dragged far past the edge, the window stops at it: zoom 2 keeps its centre within 0.25 … 0.75.
+    QTest::mousePress(editor, Qt::LeftButton, {}, editor->windowRect(true).center().toPoint());
+    QTest::mouseRelease(
+        editor, Qt::LeftButton, {}, editor->windowRect(true).center().toPoint() + QPoint(500, 500));
+    EXPECT_FLOAT_EQ(pan->endFraming().centreX, 0.75f);
+    EXPECT_FLOAT_EQ(pan->endFraming().centreY, 0.75f);
+    // The wheel over the start window (the whole picture) zooms it in.
+    QWheelEvent wheel(editor->windowRect(false).topLeft() + QPointF(3, 3), editor->mapToGlobal(QPointF(3, 3)),
+        QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor, &wheel);
+    EXPECT_NEAR(pan->startFraming().zoom, 1.1f, 1e-4f);
+    EXPECT_EQ(undo.changeCount(), steps + 3);
+    undo.undo();
+    EXPECT_NEAR(pan->startFraming().zoom, 1.0f, 1e-4f);
 }
 
 TEST_F(InspectorPaneTest, WithoutSeizePointsSpeedShowsHundredDisabled)

@@ -1,5 +1,9 @@
 #include "ui/inspector/QMInspectorPane.h"
 
+#include "animation/behaviors/QMBehaviorPanZoom.h"
+#include "media/QMImageDecoder.h"
+#include "ui/inspector/QMFramingEditor.h"
+
 #include "animation/QMBehavior.h"
 #include "document/QMSession.h"
 #include "rendering/QMBorder.h"
@@ -285,6 +289,7 @@ void QMInspectorPane::buildBehaviorPanel()
     m_behaviorPanel = nullptr;
     m_compositionPanel = nullptr;
     m_optionWidgets.clear();
+    m_framingEditor = nullptr;
     if (m_controller->panel() != QMInspectorPanel::Behavior)
         return;
     // A plug-in's own panel, which the plug-in keeps.
@@ -415,6 +420,8 @@ void QMInspectorPane::buildBehaviorPanel()
         }
         m_optionWidgets.push_back(widgets);
     }
+    if (dynamic_cast<QMBehaviorPanZoom*>(m_controller->behavior()))
+        addFramingEditor(*grid, int(options.size()));
     if (options.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No options"));
         none->setEnabled(false);
@@ -539,6 +546,7 @@ void QMInspectorPane::showState()
         }
         }
     }
+    showFramings();
     const QMInspectorTiming& t = c.timing();
     {
         const QSignalBlocker b1(m_smoothPopup);
@@ -636,4 +644,56 @@ void QMInspectorPane::layoutPanels()
         m_faceBox->setVisible(true);
     }
     m_document->resize(width, static_cast<int>(placement.height));
+}
+
+// The pan and zoom's two framings on a thumbnail of its track's first picture: a drag is the
+// same edit as the centre and zoom fields, one undo step when the drag ends.
+void QMInspectorPane::addFramingEditor(QGridLayout& grid, int row)
+{
+    m_framingEditor = new QMFramingEditor;
+    grid.addWidget(m_framingEditor, row, 0, 1, 3);
+    const QString picture = m_controller->firstPictureOfSelectedTrack();
+    if (!picture.isEmpty()) {
+        const std::optional<QMImage> image = QMImageDecoder::decodeFile(picture, [](int w, int h) {
+            const QSize whole(w, h);
+            return whole.scaled(QSize(220, 150), Qt::KeepAspectRatio);
+        });
+        if (image && image->isValid())
+            m_framingEditor->setPicture(QImage(image->pixels.data(), image->width, image->height,
+                image->width * image->bytesPerPixel(),
+                image->hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888)
+                                            .copy());
+    }
+    connect(m_framingEditor, &QMFramingEditor::framingChanged, this,
+        [this](bool end, const QMBehaviorPanZoom::Framing& framing, bool final) {
+            const QMBehaviorOptionDescriptions& options = m_controller->options();
+            const QString centre = end ? QStringLiteral("EndCentre") : QStringLiteral("StartCentre");
+            const QString zoom = end ? QStringLiteral("EndZoom") : QStringLiteral("StartZoom");
+            // The three values are one stretch of editing, completed (one undo step) by the last
+            // when the drag has ended.
+            std::vector<std::pair<int, double>> changes;
+            for (int i = 0; i < options.size(); ++i) {
+                if (options[i].key == centre)
+                    changes.emplace_back(i, options[i].component == 0 ? framing.centreX : framing.centreY);
+                else if (options[i].key == zoom)
+                    changes.emplace_back(i, framing.zoom);
+            }
+            for (std::size_t k = 0; k < changes.size(); ++k)
+                completing(final && k + 1 == changes.size(),
+                    [&] { m_controller->behaviorOptionDidChange(changes[k].first, changes[k].second); });
+            showState();
+        });
+}
+
+void QMInspectorPane::showFramings()
+{
+    const auto* pan = dynamic_cast<const QMBehaviorPanZoom*>(m_controller->behavior());
+    if (!m_framingEditor || !pan)
+        return;
+    m_framingEditor->setFramings(pan->startFraming(), pan->endFraming());
+    // Random framings give every picture its own: the fixed ones are not used then.
+    m_framingEditor->setEnabled(!pan->randomFraming());
+    m_framingEditor->setToolTip(pan->randomFraming()
+            ? QStringLiteral("Turn off Random framing to choose the start and end windows")
+            : QStringLiteral("Drag the green (start) or orange (end) window; the wheel over one zooms it"));
 }

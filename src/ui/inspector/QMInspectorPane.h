@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QGridLayout;
+class QMFramingEditor;
 class NotificationCenter;
 class QCheckBox;
 class QComboBox;
@@ -26,6 +28,7 @@ class QMValueTextField;
 class QMInspectorPane : public QWidget {
     Q_OBJECT
 public:
+    QMFramingEditor* framingEditor() const { return m_framingEditor; }
     // The window's pane: the document's timeline and center, the frames of QMBorder's folders.
     explicit QMInspectorPane(QMSessionDocument& document, QWidget* parent = nullptr);
     QMInspectorPane(QMTimeLineController& timeline, NotificationCenter& center,
@@ -102,4 +105,7 @@ private:
         QMValueTextField* field = nullptr;
     };
     std::vector<OptionWidgets> m_optionWidgets;
+    QMFramingEditor* m_framingEditor = nullptr; // on a pan and zoom's panel
+    void addFramingEditor(QGridLayout& grid, int row);
+    void showFramings();
 };
