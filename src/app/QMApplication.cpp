@@ -81,8 +81,9 @@ bool QMApplication::finishLaunching()
         glVersion = qmCurrentOpenGLVersion();
     if (!graphics || !qmMeetsMinimumOpenGL(glVersion)) {
         m_alerts.showAlert(QStringLiteral("Quillmere does not support your Mac OS Version"),
-            QStringLiteral("Quillmere requires at least Mac OS 10.3 Panther."), { QStringLiteral("Quit") },
-            {}, Alert::Style::Critical);
+            QStringLiteral("Quillmere needs OpenGL 1.3 with multitexturing (a compatibility context), which "
+                           "this system's graphics driver does not offer."),
+            { QStringLiteral("Quit") }, {}, Alert::Style::Critical);
         return false;
     }
     // 2 and 3. The capability check and, where compositions can run, the composition module came

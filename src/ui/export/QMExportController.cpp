@@ -124,14 +124,17 @@ std::optional<QMExportResult> QMExportController::exportQuickTimeMovie(QWidget* 
 void QMExportController::announceFinished(const QString& path, const QMExportResult& result)
 {
     const int seconds = (result.framesWritten + m_fps / 2) / std::max(1, m_fps);
-    const int answer = m_alerts.showAlert(QStringLiteral("Export Finished"),
-        QStringLiteral("“%1” is ready: %2 frames, %3:%4.")
-            .arg(QFileInfo(path).fileName())
-            .arg(result.framesWritten)
-            .arg(seconds / 60)
-            .arg(seconds % 60, 2, 10, QLatin1Char('0')),
-        { QStringLiteral("OK"), QStringLiteral("Show in Folder"), QStringLiteral("Play") }, {},
-        Alert::Style::Informational);
+    Alert alert;
+    alert.title = QStringLiteral("Export Finished");
+    alert.message = QStringLiteral("“%1” is ready: %2 frames, %3:%4.")
+                        .arg(QFileInfo(path).fileName())
+                        .arg(result.framesWritten)
+                        .arg(seconds / 60)
+                        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    alert.buttons = { QStringLiteral("OK"), QStringLiteral("Show in Folder"), QStringLiteral("Play") };
+    alert.style = Alert::Style::Informational;
+    alert.escapeButton = 0; // Escape opens nothing
+    const int answer = m_alerts.runAlert(alert);
     // The desktop's file manager shows the folder; the movie plays in the desktop's player.
     if (answer == 1)
         m_open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
