@@ -22,7 +22,7 @@ MODULES = {
     "tools": None,
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
 LAYER_CALL = re.compile(r"qm_add_layer\s*\(([^)]*)\)", re.S)
 
 
@@ -117,7 +117,11 @@ def main():
                     if not match or "/" not in match.group(1):
                         continue
                     header = match.group(1)
-                    target = owner(folders, header)
+                    # A path from the including file's folder counts as the header it reaches.
+                    reached = header
+                    if header.startswith("."):
+                        reached = os.path.normpath(os.path.join(os.path.dirname(path), header)).replace(os.sep, "/")
+                    target = owner(folders, reached)
                     if target is None or target == me:
                         continue
                     if target[0] == "layer" and target[1] in allowed[me]:

@@ -15,7 +15,9 @@ packages=(
   dbus-daemon at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   lomiri-wallpapers-16.04
+  fonts-dejavu-core
   qt6-multimedia-dev pulseaudio pulseaudio-utils
+  melt
 )
 
 missing=()

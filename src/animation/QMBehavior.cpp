@@ -434,5 +434,5 @@ NotificationCenter& QMBehavior::notificationCenter() const
 
 void QMBehavior::postBehaviorOptionsDidChange() const
 {
-    notificationCenter().post(QStringLiteral("QMBehaviorOptionsDidChange"), this);
+    notificationCenter().post(QString::fromLatin1(optionsDidChangeNotification), this);
 }

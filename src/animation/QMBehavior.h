@@ -41,6 +41,11 @@ static_assert(sizeof(QMBehaviorObjectRecord) == 20 * 3 * sizeof(float));
 
 class QMBehavior {
 public:
+    // The two notes of an option edit, posted with the behavior as object to its document's
+    // center: a change while the edit goes on, and the change that completes it.
+    static constexpr const char* optionsDidChangeNotification = "QMBehaviorOptionsDidChange";
+    static constexpr const char* optionsDidFinalChangeNotification = "QMBehaviorOptionsDidFinalChange";
+
     static constexpr int maxSeizePoints = 32;
     static constexpr int numBufferSlots = 20;
 
@@ -85,7 +90,7 @@ public:
     // item joins a timeline); a behavior of no document posts to the process's center.
     void setNotificationCenter(NotificationCenter* center) { m_notificationCenter = center; }
     NotificationCenter& notificationCenter() const;
-    // "QMBehaviorOptionsDidChange" with this behavior as object.
+    // optionsDidChangeNotification with this behavior as object.
     void postBehaviorOptionsDidChange() const;
 
     virtual void setDuration(int duration);

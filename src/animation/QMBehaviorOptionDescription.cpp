@@ -63,6 +63,8 @@ double storedFromShown(const Option& option, double shown)
 
 double shownValue(const QMBehavior& behavior, const Option& option)
 {
+    if (option.kind == Option::Kind::Text)
+        return 0;
     const Dictionary d = behavior.encodedDictionary();
     double stored = 0;
     switch (option.storage) {
@@ -85,8 +87,8 @@ double shownValue(const QMBehavior& behavior, const Option& option)
 
 bool setShownValue(QMBehavior& behavior, const Option& option, double shown)
 {
-    if (!std::isfinite(shown))
-        return false;
+    if (!std::isfinite(shown) || option.kind == Option::Kind::Text)
+        return false; // a text goes through setShownText
     if (option.kind == Option::Kind::Menu) {
         const bool offered = std::any_of(option.menuItems.begin(), option.menuItems.end(),
             [&](const QMBehaviorMenuItem& item) { return item.tag == shown; });
@@ -195,6 +197,36 @@ QMBehaviorOptionDescriptions vector3(
         list.append(part(
             key, c, 3, QStringLiteral("%1 %2").arg(label, QLatin1String(axes[c])), minimum, maximum, format));
     return list;
+}
+
+Option text(const QString& key, const QString& label, bool multiline)
+{
+    Option o;
+    o.key = key;
+    o.label = label;
+    o.kind = Option::Kind::Text;
+    o.storage = Option::Storage::Text;
+    o.multiline = multiline;
+    return o;
+}
+
+QString shownText(const QMBehavior& behavior, const Option& option)
+{
+    if (option.kind != Option::Kind::Text)
+        return {};
+    return dict::string(behavior.encodedDictionary(), option.key).value_or(QString());
+}
+
+bool setShownText(QMBehavior& behavior, const Option& option, const QString& text)
+{
+    if (option.kind != Option::Kind::Text)
+        return false;
+    // A one-line field keeps one line, whatever was pasted into it.
+    QString value = text;
+    if (!option.multiline)
+        value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    behavior.initWithDictionary(Dictionary { { option.key, value } });
+    return true;
 }
 
 } // namespace QMBehaviorOptionValues

@@ -22,6 +22,7 @@ struct QMBehaviorOptionDescription {
         Check, // check box: 1 or 0
         Menu, // pop-up menu: the selected item's tag
         Colour, // colour well over three parts (red, green, blue 0 … 1)
+        Text, // a text field (several lines when multiline), the key's whole string
     };
     enum class Conversion {
         None, // shown = stored
@@ -49,6 +50,7 @@ struct QMBehaviorOptionDescription {
     QList<QMBehaviorMenuItem> menuItems;
     // A change completes the edit at once (menus of some panels): "QMBehaviorOptionsDidFinalChange".
     bool finalChange = false;
+    bool multiline = false; // a Text option of several lines
 
     bool isInteger() const { return storage == Storage::Integer || storage == Storage::Boolean; }
 };
@@ -64,6 +66,9 @@ double shownValue(const QMBehavior& behavior, const QMBehaviorOptionDescription&
 // through the behavior's dictionary form. False (and nothing changed) for a value that is not a
 // number or a menu tag the option does not offer.
 bool setShownValue(QMBehavior& behavior, const QMBehaviorOptionDescription& option, double shown);
+// The text of a Text option, and its change through the dictionary form (false for another kind).
+QString shownText(const QMBehavior& behavior, const QMBehaviorOptionDescription& option);
+bool setShownText(QMBehavior& behavior, const QMBehaviorOptionDescription& option, const QString& text);
 
 double storedFromShown(const QMBehaviorOptionDescription& option, double shown);
 double shownFromStored(const QMBehaviorOptionDescription& option, double stored);
@@ -79,6 +84,7 @@ QMBehaviorOptionDescription check(const QString& key, const QString& label, bool
 QMBehaviorOptionDescription menu(
     const QString& key, const QString& label, const QList<QMBehaviorMenuItem>& items);
 QMBehaviorOptionDescription colour(const QString& key, const QString& label);
+QMBehaviorOptionDescription text(const QString& key, const QString& label, bool multiline);
 QMBehaviorOptionDescriptions vector3(const QString& key, const QString& label, double minimum, double maximum,
     const QString& format = QStringLiteral("0.00"));
 

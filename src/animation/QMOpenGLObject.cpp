@@ -466,6 +466,10 @@ void QMOpenGLObject::resetOpenGLObjectToTimeZero()
     d.shapeCentre = { 0.0f, 0.0f, 0.0f };
     d.shapeRotation = { 0.0f, 0.0f, 0.0f };
     d.textureWindow = QMFullTextureWindow;
+    d.titleText = nullptr;
+    d.titleStyle = nullptr;
+    d.captionText = nullptr;
+    d.captionStyle = nullptr;
 
     resetOpenGLObjectForNewAnimationTime();
 }

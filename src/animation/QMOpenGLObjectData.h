@@ -121,6 +121,12 @@ struct QMOpenGLObjectDataType {
     QMLightType light;
     int32_t seizeLayer;
     QMTextureWindowType textureWindow;
+    // A title or caption drawn over the face: interned texts (qmInternedString), nullptr for none.
+    const QString* titleText;
+    const QString* titleStyle; // a QMTitleStyle, encoded
+    // A caption beside the title, so a picture can carry both.
+    const QString* captionText;
+    const QString* captionStyle;
 };
 
 static_assert(std::is_trivially_copyable_v<QMCameraType>);

@@ -50,6 +50,11 @@ QMFrameProducer::~QMFrameProducer()
         sceneView->setOpenGLObjectsArrays(playhead.objects);
 }
 
+int QMFrameProducer::playhead() const
+{
+    return m_timeline.playhead();
+}
+
 void QMFrameProducer::setStartCamera(const QMCameraType& camera)
 {
     m_startCamera = camera;

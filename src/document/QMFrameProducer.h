@@ -67,6 +67,8 @@ public:
 
     QMOpenGLView& view() { return m_view; }
     QMTimeLineController& timeline() const { return m_timeline; }
+    // The document's playhead, the frame a window shows.
+    int playhead() const;
     const QMSceneState& sceneState() const { return m_running.scene; }
 
 private:

@@ -12,10 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const QMInspectorController::optionsDidChangeNotification = "QMBehaviorOptionsDidChange";
-const char* const QMInspectorController::optionsDidFinalChangeNotification
-    = "QMBehaviorOptionsDidFinalChange";
-
 namespace {
 
 constexpr double panelInset = 4;
@@ -334,6 +330,28 @@ bool QMInspectorController::behaviorColourDidChange(int index, double red, doubl
     }
     post(option.finalChange ? optionsDidFinalChangeNotification : optionsDidChangeNotification);
     return true;
+}
+
+bool QMInspectorController::behaviorTextDidChange(int index, const QString& text)
+{
+    QMBehavior* b = behavior();
+    if (m_isUpdating || !b || index < 0 || index >= m_options.size())
+        return false;
+    const QMBehaviorOptionDescription& option = m_options[index];
+    if (QMBehaviorOptionValues::shownText(*b, option) == text)
+        return false;
+    if (!QMBehaviorOptionValues::setShownText(*b, option, text))
+        return false;
+    post(optionsDidFinalChangeNotification);
+    return true;
+}
+
+QString QMInspectorController::behaviorOptionText(int index) const
+{
+    const QMBehavior* b = behavior();
+    if (!b || index < 0 || index >= m_options.size())
+        return {};
+    return QMBehaviorOptionValues::shownText(*b, m_options[index]);
 }
 
 void QMInspectorController::completeEdit()

@@ -4,6 +4,7 @@
 // an edit does to the behavior or the media item. Widgets mirror this state and hand every
 // control change to the actions below; each completed edit becomes one undo step through the
 // timeline.
+#include "animation/QMBehavior.h"
 #include "animation/QMBehaviorOptionDescription.h"
 
 #include <QRectF>
@@ -16,7 +17,6 @@
 
 class NotificationCenter;
 class QMAnimationGroup;
-class QMBehavior;
 class QMTimeLineController;
 struct Notification;
 
@@ -49,8 +49,10 @@ struct QMInspectorPlacement {
 
 class QMInspectorController {
 public:
-    static const char* const optionsDidChangeNotification; // "QMBehaviorOptionsDidChange"
-    static const char* const optionsDidFinalChangeNotification; // "QMBehaviorOptionsDidFinalChange"
+    // The behaviors' own notes, which the inspector posts for the behavior it edits.
+    static constexpr const char* optionsDidChangeNotification = QMBehavior::optionsDidChangeNotification;
+    static constexpr const char* optionsDidFinalChangeNotification
+        = QMBehavior::optionsDidFinalChangeNotification;
 
     // Tags of the shared controls.
     enum ShapeTag {
@@ -115,6 +117,9 @@ public:
     // A colour well: the three parts of options()[index] at once, one notification.
     bool behaviorColourDidChange(int index, double red, double green, double blue);
     double behaviorColourPart(int index, int part) const;
+    // A text field: the whole text of options()[index].
+    bool behaviorTextDidChange(int index, const QString& text);
+    QString behaviorOptionText(int index) const;
 
     // --- Notification handlers ---
     void inspectorOptionsDidChange(const Notification& notification);

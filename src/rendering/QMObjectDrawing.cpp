@@ -6,6 +6,7 @@
 #include "rendering/QMOpenGLFeatures.h"
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMTexture.h"
+#include "rendering/QMTitleDrawing.h"
 
 #include <GL/glext.h>
 
@@ -71,6 +72,8 @@ bool QMObjectDrawing::drawsOpaqueSquareOrNothing(const QMOpenGLObject& object, c
         return true;
     if (data.textureWindow.veiled)
         return true;
+    if ((data.titleText || data.captionText) && !data.hidden)
+        return false; // the title's letters are blended over the picture
     const bool square = data.type == QMObjectTypeSquare
         && (data.transitionType == 0 || data.transitionType == QMObjectTypeSquare);
     const QMTextureDateType& textureData = data.textureData;
@@ -204,6 +207,7 @@ void QMObjectDrawing::draw(bool moviePlaybackDisabled, bool quartzCompositionDis
     }
     glActiveTexture(GL_TEXTURE0);
     glDisable(target);
+    QMTitleDrawing::drawTitleOfObject(m_object);
     // No flush here: the frame flushes once when it is done, and a flush per object serialises
     // software rasterisers.
 }

@@ -55,8 +55,8 @@ QMTimeLineController::QMTimeLineController(const QMTimeLineServices& services)
     m_services.center().addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
         [this](const Notification& n) { documentWillGoFullScreen(n); });
     // The behaviors of this timeline's items post to this center only.
-    m_services.center().addObserver(this, QStringLiteral("QMBehaviorOptionsDidChange"), nullptr,
-        [this](const Notification& n) { behaviorOptionsDidChange(n); });
+    m_services.center().addObserver(this, QString::fromLatin1(QMBehavior::optionsDidChangeNotification),
+        nullptr, [this](const Notification& n) { behaviorOptionsDidChange(n); });
 }
 
 QMTimeLineController::~QMTimeLineController()

@@ -16,6 +16,7 @@
 #include "animation/behaviors/QMBehaviorRotate.h"
 #include "animation/behaviors/QMBehaviorRotateStep.h"
 #include "animation/behaviors/QMBehaviorSwitchType.h"
+#include "animation/behaviors/QMBehaviorTitle.h"
 #include "animation/behaviors/QMBehaviorTransition.h"
 #include "animation/behaviors/QMBehaviorTransparency.h"
 #include "animation/behaviors/QMBuiltInBehaviorsB.h"
@@ -122,6 +123,47 @@ std::vector<ClassCase> cases()
                 b.setStyle(QMBehaviorTransition::CardFlip);
                 b.setDirection(QMBehaviorTransition::Down);
                 b.setLength(30);
+            }) },
+        { "QMBehaviorTitle", "Title", 201, true, true,
+            { { "Text", text("Title") }, { "Source", qint64(0) }, { "FontFamily", text("DejaVu Sans") },
+                { "FontSize", static_cast<double>(0.12f) },
+                { "TextColour", text("{1.000000,1.000000,1.000000}") }, { "Outline", 0.0 },
+                { "OutlineColour", text("{0.000000,0.000000,0.000000}") }, { "Shadow", true },
+                { "Alignment", qint64(1) }, { "VerticalPlace", qint64(1) }, { "Background", qint64(0) },
+                { "BackgroundColour", text("{0.000000,0.000000,0.000000}") }, { "Placement", qint64(0) },
+                { "KeepAfterEnd", false } },
+            changing<QMBehaviorTitle>([](QMBehaviorTitle& b) {
+                b.setText(QStringLiteral("مرحبا\nCre\u0300me"));
+                b.setSource(QMBehaviorTitle::Description);
+                QMTitleStyle s;
+                s.fontFamily = QStringLiteral("DejaVu Serif");
+                s.fontSize = 0.3f;
+                s.colour = { 1, 0.5f, 0.25f, 1 };
+                s.outline = 0.05f;
+                s.outlineColour = { 0.5f, 0.5f, 0.5f, 1 };
+                s.shadow = false;
+                s.alignment = QMTitleStyle::Right;
+                s.verticalPlace = QMTitleStyle::Bottom;
+                s.background = QMTitleStyle::FrameBackground;
+                s.backgroundColour = { 0.25f, 0.5f, 0.75f, 1 };
+                s.placement = QMTitleStyle::BelowPicture;
+                b.setStyle(s);
+                b.setKeepAfterEnd(true);
+            }) },
+        { "QMBehaviorCaption", "Caption", 201, true, true,
+            { { "Text", text("") }, { "Source", qint64(1) }, { "FontSize", static_cast<double>(0.08f) },
+                { "VerticalPlace", qint64(0) }, { "Placement", qint64(1) }, { "Shadow", false },
+                { "KeepAfterEnd", true } },
+            changing<QMBehaviorCaption>([](QMBehaviorCaption& b) {
+                b.setText(QStringLiteral("x"));
+                b.setSource(QMBehaviorTitle::Date);
+                QMTitleStyle s = b.style();
+                s.fontSize = 0.2f;
+                s.verticalPlace = QMTitleStyle::Middle;
+                s.placement = QMTitleStyle::OnPicture;
+                s.shadow = true;
+                b.setStyle(s);
+                b.setKeepAfterEnd(false);
             }) },
         { "QMBehaviorCameraPosition", "Camera Position", 8, false, true,
             { { "Position", text("{1.000000,0.000000,20.000000}") },

@@ -3,6 +3,7 @@
 #include "test_behaviors_look_support.h"
 
 #include "animation/behaviors/QMBehaviorPanZoom.h"
+#include "animation/behaviors/QMBehaviorTitle.h"
 #include "animation/behaviors/QMBehaviorTransition.h"
 #include "animation/behaviors/QMPictureTurns.h"
 
@@ -317,6 +318,56 @@ TEST(BehaviorTransition, KeepsThePanAndZoomWindowOfALayerAbove)
     const QMTextureWindowType& w = scene.data(0).textureWindow;
     EXPECT_LT(w.width, 1.0f);
     EXPECT_NEAR(w.partWidth, 0.5f, 1e-5f);
+}
+
+TEST(BehaviorTitle, HeldPicturesCarryTheTitleUntilTheItemsLastFrame)
+{
+    LookScene scene(2);
+    QMBehaviorTitle title;
+    title.setText(QStringLiteral("Summer"));
+    scene.addItem(title, 0, 20);
+    scene.animate(0);
+    ASSERT_NE(scene.data(0).titleText, nullptr);
+    EXPECT_EQ(*scene.data(0).titleText, QStringLiteral("Summer"));
+    EXPECT_EQ(scene.data(1).titleText, scene.data(0).titleText);
+    EXPECT_EQ(QMTitleStyle::decode(*scene.data(0).titleStyle), title.style());
+    scene.animate(18);
+    EXPECT_NE(scene.data(0).titleText, nullptr);
+    scene.animate(19);
+    EXPECT_EQ(scene.data(0).titleText, nullptr) << "gone with the item";
+    EXPECT_EQ(scene.data(0).titleStyle, nullptr);
+    // Asked to stay, it does, with its own text.
+    LookScene staying(1);
+    QMBehaviorTitle kept;
+    kept.setKeepAfterEnd(true);
+    kept.setText(QStringLiteral("Winter"));
+    staying.addItem(kept, 0, 20);
+    staying.animate(19);
+    ASSERT_NE(staying.data(0).titleText, nullptr);
+    EXPECT_EQ(*staying.data(0).titleText, QStringLiteral("Winter"));
+}
+
+TEST(BehaviorTitle, CaptionsAskForTheirPicturesOwnTexts)
+{
+    LookScene scene(1);
+    QMBehaviorCaption caption;
+    scene.addItem(caption, 0, 20);
+    scene.animate(5);
+    ASSERT_NE(scene.data(0).captionText, nullptr);
+    EXPECT_EQ(*scene.data(0).captionText, QMTitleSource::fileName);
+    EXPECT_EQ(QMTitleStyle::decode(*scene.data(0).captionStyle).placement, QMTitleStyle::BelowPicture);
+    caption.setSource(QMBehaviorTitle::Date);
+    scene.animate(6);
+    EXPECT_EQ(*scene.data(0).captionText, QMTitleSource::date);
+    // An empty own text shows nothing.
+    QMBehaviorTitle empty;
+    empty.setText(QString());
+    LookScene other(1);
+    other.addItem(empty, 0, 20);
+    other.animate(3);
+    EXPECT_EQ(other.data(0).titleText, nullptr);
+    // Title and caption side by side on one picture.
+    EXPECT_EQ(scene.data(0).titleText, nullptr);
 }
 
 TEST(BehaviorTransition, NamedTurnStartsPlaceEachChangeAndFollowTheItemsLength)

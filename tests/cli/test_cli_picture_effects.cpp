@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -242,4 +243,49 @@ TEST_F(CliPictureEffectsTest, ResaveKeepsEveryOption)
     EXPECT_EQ(behavior.value(QStringLiteral("TransitionStyle")).toLongLong(), 4);
     EXPECT_EQ(behavior.value(QStringLiteral("TransitionDirection")).toLongLong(), 2);
     EXPECT_EQ(behavior.value(QStringLiteral("TransitionLength")).toLongLong(), 17);
+}
+
+TEST_F(CliPictureEffectsTest, TitleAndCaptionsInTheProgramsFrameMatchTheirReference)
+{
+    // The program itself (a graphical application without a display), where fonts are to be had.
+    const Dictionary pictures { { QStringLiteral("Type"), qint64(502) },
+        { QStringLiteral("Track"), qint64(0) }, { QStringLiteral("Layer"), qint64(0) },
+        { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {60, 23}}") },
+        { QStringLiteral("Locked"), false }, { QStringLiteral("MediaFilenames"), QVariant(files).toList() } };
+    // The pictures in turn (the second alone at frame 30), a title on them and their captions.
+    const Dictionary turns = behaviorItem(QStringLiteral("QMBehaviorTransition"), 0, 60, 1, {});
+    const Dictionary title = behaviorItem(QStringLiteral("QMBehaviorTitle"), 0, 60, 2,
+        { { QStringLiteral("Text"), QStringLiteral("Été\nمرحبا") }, { QStringLiteral("FontSize"), 0.25 },
+            { QStringLiteral("Outline"), 0.06 } });
+    const Dictionary caption = behaviorItem(QStringLiteral("QMBehaviorCaption"), 0, 60, 3, {});
+    Dictionary file = project({ pictures, turns, title, caption });
+    Dictionary track = file.value(QStringLiteral("Track 0")).toMap();
+    track.insert(QStringLiteral("NumberOfLayers"), qint64(4));
+    track.insert(QStringLiteral("LayerActive"), qint64(15));
+    track.insert(QStringLiteral("LayerTitles"),
+        QVariantList { QStringLiteral("Photos"), QStringLiteral("Turns"), QStringLiteral("Title"),
+            QStringLiteral("Caption") });
+    file.insert(QStringLiteral("Track 0"), track);
+    file.insert(QStringLiteral("CameraPosition"), QMStringFrom3Float(0, -0.2f, 3.2f));
+    const QString path = dir.filePath(QStringLiteral("titles.quillmere"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(xml(file));
+    }
+    const QString png = dir.filePath(QStringLiteral("titles.png"));
+    QProcess cli;
+    cli.start(QStringLiteral(QM_CLI_PATH),
+        { "-q", "frame", path, "--frame", "30", "--size", "320x240", "--camera", "main", "-o", png });
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QImage drawn(png);
+    ASSERT_FALSE(drawn.isNull());
+    expectReference(drawn, QStringLiteral("title-and-caption"));
+    // The caption (the file name, white) lies in the band below the picture.
+    int light = 0;
+    for (int y = 168; y < 192; ++y)
+        for (int x = 110; x < 210; ++x)
+            light += drawn.pixelColor(x, y).lightness() > 180;
+    EXPECT_GT(light, 10);
 }

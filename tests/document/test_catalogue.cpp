@@ -101,7 +101,7 @@ TEST_F(DocumentTest, TheShippedCatalogueNamesEveryBuiltInClassWithItsTitleAndKin
             EXPECT_TRUE(classes.count(name)) << name.toStdString();
         }
     }
-    EXPECT_EQ(classes.size(), 30u);
+    EXPECT_EQ(classes.size(), 32u);
     // The group that receives compositions holds nothing else.
     EXPECT_TRUE(children(groups.last()).isEmpty());
 }

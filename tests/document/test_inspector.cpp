@@ -246,6 +246,7 @@ double otherValue(const QMBehaviorOptionDescription& option, double current)
     case Kind::Colour:
         return current == 0.25 ? 0.75 : 0.25;
     case Kind::Number:
+    case Kind::Text: // edited as text, below
         break;
     }
     double v = std::round(option.minimum + (option.maximum - option.minimum) * 0.37);
@@ -288,6 +289,15 @@ TEST(InspectorOptionTable, EveryControlOfEveryBuiltInClassRoundTripsThroughTheFi
             const QMBehaviorOptionDescription& option = options[i];
             SCOPED_TRACE(option.label.toStdString());
             EXPECT_FALSE(option.label.isEmpty());
+            if (option.kind == QMBehaviorOptionDescription::Kind::Text) {
+                // A text is edited as a whole; a number cannot be put into it.
+                const QString wanted
+                    = QMBehaviorOptionValues::shownText(*behavior, option) + QStringLiteral("é\u0301");
+                EXPECT_FALSE(QMBehaviorOptionValues::setShownValue(*behavior, option, 3));
+                ASSERT_TRUE(QMBehaviorOptionValues::setShownText(*behavior, option, wanted));
+                EXPECT_EQ(QMBehaviorOptionValues::shownText(*behavior, option), wanted);
+                continue;
+            }
             QList<double> before;
             for (const auto& other : options)
                 before << QMBehaviorOptionValues::shownValue(*behavior, other);

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +138,27 @@ TEST_F(InspectorPaneTest, EveryBuiltInPanelControlRoundTripsItsOptionThroughTheF
                 wanted = 0.25;
                 pane->controller().behaviorColourDidChange(i, 0.25, 0.5, 0.75);
                 break;
+            case Kind::Text: {
+                // Typed, then taken over as the field is left (a line field also on Return).
+                const QString typed = QStringLiteral("Sea"); // key clicks type ASCII only
+                const QString expected = pane->controller().behaviorOptionText(i) + typed;
+                if (auto* line = qobject_cast<QLineEdit*>(control)) {
+                    line->setFocus();
+                    line->end(false);
+                    QTest::keyClicks(line, typed);
+                    QTest::keyClick(line, Qt::Key_Return);
+                } else {
+                    auto* edit = qobject_cast<QPlainTextEdit*>(control);
+                    ASSERT_NE(edit, nullptr);
+                    edit->moveCursor(QTextCursor::End);
+                    QTest::keyClicks(edit, typed);
+                    QFocusEvent leave(QEvent::FocusOut);
+                    QApplication::sendEvent(edit, &leave);
+                }
+                EXPECT_EQ(pane->controller().behaviorOptionText(i), expected);
+                EXPECT_EQ(QMBehaviorOptionValues::shownText(*item->behavior(), option), expected);
+                break;
+            }
             }
             EXPECT_NEAR(pane->controller().behaviorOptionValue(i), wanted, 1e-3);
             EXPECT_EQ(undo.changeCount(), steps + 1) << "one undo step per completed edit";

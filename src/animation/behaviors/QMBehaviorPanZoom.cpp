@@ -72,12 +72,12 @@ QMBehaviorOptionDescriptions QMBehaviorPanZoom::optionDescriptions() const
     return {
         check(randomKey, QStringLiteral("Random framing")),
         integer(seedKey, QStringLiteral("Variation"), 0, 999),
-        check(inTurnKey, QStringLiteral("One picture after another")),
-        part(startCentreKey, 0, 2, QStringLiteral("Start centre across"), 0, 1),
-        part(startCentreKey, 1, 2, QStringLiteral("Start centre down"), 0, 1),
+        check(inTurnKey, QStringLiteral("In turn")),
+        part(startCentreKey, 0, 2, QStringLiteral("Start across"), 0, 1),
+        part(startCentreKey, 1, 2, QStringLiteral("Start down"), 0, 1),
         number(startZoomKey, QStringLiteral("Start zoom"), minimumZoom, maximumZoom),
-        part(endCentreKey, 0, 2, QStringLiteral("End centre across"), 0, 1),
-        part(endCentreKey, 1, 2, QStringLiteral("End centre down"), 0, 1),
+        part(endCentreKey, 0, 2, QStringLiteral("End across"), 0, 1),
+        part(endCentreKey, 1, 2, QStringLiteral("End down"), 0, 1),
         number(endZoomKey, QStringLiteral("End zoom"), minimumZoom, maximumZoom),
     };
 }

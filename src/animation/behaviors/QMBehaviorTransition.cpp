@@ -73,8 +73,7 @@ QMBehaviorOptionDescriptions QMBehaviorTransition::optionDescriptions() const
     auto directionMenu = menu(directionKey, QStringLiteral("Direction"),
         { { QStringLiteral("Left"), Left }, { QStringLiteral("Right"), Right }, { QStringLiteral("Up"), Up },
             { QStringLiteral("Down"), Down } });
-    return { styleMenu, directionMenu,
-        integer(lengthKey, QStringLiteral("Length in frames"), 1, maximumLength) };
+    return { styleMenu, directionMenu, integer(lengthKey, QStringLiteral("Frames"), 1, maximumLength) };
 }
 
 QMBehaviorTransition::Moment QMBehaviorTransition::momentAtFrame(int time, int count) const

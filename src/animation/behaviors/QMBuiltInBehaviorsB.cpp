@@ -17,6 +17,7 @@
 #include "animation/behaviors/QMBehaviorRotate.h"
 #include "animation/behaviors/QMBehaviorRotateStep.h"
 #include "animation/behaviors/QMBehaviorSwitchType.h"
+#include "animation/behaviors/QMBehaviorTitle.h"
 #include "animation/behaviors/QMBehaviorTransition.h"
 #include "animation/behaviors/QMBehaviorTransparency.h"
 
@@ -48,6 +49,8 @@ void registerLookCameraAndPluginBehaviors(ClassRegistry<QMBehavior>& registry)
     add<QMBehaviorOrder>(registry);
     add<QMBehaviorPanZoom>(registry);
     add<QMBehaviorTransition>(registry);
+    add<QMBehaviorTitle>(registry);
+    add<QMBehaviorCaption>(registry);
     add<QMBehaviorCameraPosition>(registry);
     add<QMBehaviorCameraPerspective>(registry);
     add<QMBehaviorLightPosition>(registry);

@@ -344,8 +344,8 @@ QString QMBehaviorComposition::setControlValue(int tag, const QVariant& value, b
     }
     entry.insert(dataKey, text);
     m_attributes.insert(key, entry);
-    notificationCenter().post(finalChange ? QStringLiteral("QMBehaviorOptionsDidFinalChange")
-                                          : QStringLiteral("QMBehaviorOptionsDidChange"),
+    notificationCenter().post(
+        QString::fromLatin1(finalChange ? optionsDidFinalChangeNotification : optionsDidChangeNotification),
         this);
     return text;
 }

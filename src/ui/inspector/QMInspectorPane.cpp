@@ -7,6 +7,7 @@
 #include "ui/controls/QMFlippedView.h"
 #include "ui/controls/QMPlugin3DSelectorView.h"
 #include "ui/controls/QMShownText.h"
+#include "ui/inspector/QMCommitTextEdit.h"
 #include "ui/inspector/QMCompositionPanel.h"
 #include "ui/inspector/QMDisclosureBox.h"
 #include "ui/inspector/QMValueTextField.h"
@@ -18,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -386,6 +388,30 @@ void QMInspectorPane::buildBehaviorPanel()
             widgets = { well, nullptr };
             break;
         }
+        case Kind::Text: {
+            // The text goes in as one change when the field is left (or Return pressed), as a
+            // user finishes typing it.
+            if (option.multiline) {
+                auto* edit = new QMCommitTextEdit;
+                edit->setAccessibleName(option.label);
+                edit->setTabChangesFocus(true);
+                edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 4 + 12);
+                grid->addWidget(edit, i, 1, 1, 2);
+                connect(edit, &QMCommitTextEdit::committed, this, [this, i, edit] {
+                    completing(true, [&] { m_controller->behaviorTextDidChange(i, edit->toPlainText()); });
+                });
+                widgets = { edit, nullptr };
+            } else {
+                auto* field = new QLineEdit;
+                field->setAccessibleName(option.label);
+                grid->addWidget(field, i, 1, 1, 2);
+                connect(field, &QLineEdit::editingFinished, this, [this, i, field] {
+                    completing(true, [&] { m_controller->behaviorTextDidChange(i, field->text()); });
+                });
+                widgets = { field, nullptr };
+            }
+            break;
+        }
         }
         m_optionWidgets.push_back(widgets);
     }
@@ -498,6 +524,17 @@ void QMInspectorPane::showState()
                 static_cast<float>(c.behaviorColourPart(i, 1)),
                 static_cast<float>(c.behaviorColourPart(i, 2)));
             w.control->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+            break;
+        }
+        case Kind::Text: {
+            const QString value = c.behaviorOptionText(i);
+            if (auto* edit = qobject_cast<QPlainTextEdit*>(w.control)) {
+                if (edit->toPlainText() != value)
+                    edit->setPlainText(value);
+            } else if (auto* field = qobject_cast<QLineEdit*>(w.control)) {
+                if (field->text() != value)
+                    field->setText(value);
+            }
             break;
         }
         }

@@ -1,7 +1,6 @@
 #include "ui/scene/QMOpenGLViewWidget.h"
 
 #include "document/QMFrameProducer.h"
-#include "timeline/QMTimeLineController.h"
 
 #include <QMouseEvent>
 
@@ -68,7 +67,7 @@ void QMOpenGLViewWidget::paintGL()
         return;
     m_view.clearNeedsDisplay();
     if (m_producer)
-        m_producer->drawOnScreen(m_producer->timeline().playhead());
+        m_producer->drawOnScreen(m_producer->playhead());
     else
         m_view.drawRect();
     ++m_framesDrawn;

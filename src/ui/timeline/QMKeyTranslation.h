@@ -1,5 +1,5 @@
 #pragma once
 // The keys the timeline reacts to, from Qt's key codes.
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMTimeLineKeys.h"
 
 QMKey qmTimeLineKey(int qtKey);

@@ -1,9 +1,9 @@
 #include "ui/timeline/QMPlaybackTimer.h"
 
 #include "foundation/SystemClock.h"
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMTimeLineView.h"
 
-QMPlaybackTimer::QMPlaybackTimer(QMTimeLineController& controller, QObject* parent)
+QMPlaybackTimer::QMPlaybackTimer(QMTimeLineView& controller, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
 {

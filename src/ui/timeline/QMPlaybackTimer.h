@@ -7,12 +7,12 @@
 #include <memory>
 
 class Clock;
-class QMTimeLineController;
+class QMTimeLineView;
 
 class QMPlaybackTimer : public QObject {
     Q_OBJECT
 public:
-    explicit QMPlaybackTimer(QMTimeLineController& controller, QObject* parent = nullptr);
+    explicit QMPlaybackTimer(QMTimeLineView& controller, QObject* parent = nullptr);
     ~QMPlaybackTimer() override;
 
     void start(); // nothing when already playing
@@ -28,6 +28,6 @@ signals:
     void playbackStateChanged(bool playing);
 
 private:
-    QMTimeLineController& m_controller;
+    QMTimeLineView& m_controller;
     std::unique_ptr<Clock> m_ownClock;
 };

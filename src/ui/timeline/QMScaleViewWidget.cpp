@@ -1,6 +1,6 @@
 #include "ui/timeline/QMScaleViewWidget.h"
 
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMTimeLineView.h"
 #include "ui/timeline/QMAnimationGroupPainter.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-QMScaleViewWidget::QMScaleViewWidget(QMTimeLineController& controller, QWidget* parent)
+QMScaleViewWidget::QMScaleViewWidget(QMTimeLineView& controller, QWidget* parent)
     : QWidget(parent)
     , m_controller(controller)
 {

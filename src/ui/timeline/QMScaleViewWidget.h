@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class QMTimeLineController;
+class QMTimeLineView;
 
 class QMScaleViewWidget : public QWidget {
     Q_OBJECT
@@ -14,7 +14,7 @@ public:
     static constexpr int rulerHeight = 13;
     static constexpr int autoscrollInterval = 100; // ms
 
-    explicit QMScaleViewWidget(QMTimeLineController& controller, QWidget* parent = nullptr);
+    explicit QMScaleViewWidget(QMTimeLineView& controller, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     bool isAutoscrolling() const { return m_autoscroll.isActive(); }
@@ -30,6 +30,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QMTimeLineController& m_controller;
+    QMTimeLineView& m_controller;
     QTimer m_autoscroll;
 };
