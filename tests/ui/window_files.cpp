@@ -338,8 +338,8 @@ TEST_F(WindowGLFiles, TheWebFormatSavesMp4AndTheClosingMessageShowsTheFolderOrPl
     window->setExportDialogueHook([&](QMExportFileDialog& panel) {
         proposed = QFileInfo(panel.selectedFiles().value(0)).fileName();
         format = panel.accessory()->formatMenu()->currentData().toInt();
-        QTimer::singleShot(0, &panel, [&panel] {
-            panel.selectFile(QStringLiteral("again"));
+        QTimer::singleShot(0, &panel, [&panel, this] {
+            panel.selectFile(path("again")); // typed without an ending
             static_cast<QDialog&>(panel).accept(); // QFileDialog hides it
         });
     });
