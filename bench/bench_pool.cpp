@@ -2,6 +2,7 @@
 // vipsthumbnail making 512-pixel thumbnails of the same files with every core busy.
 // The photos: $QM_BENCH_PHOTOS, else /usr/share/backgrounds (lomiri-wallpapers-16.04); those of at
 // least 3000 pixels on the long side are linked into a temporary folder until there are 200.
+// $QM_BENCH_KIND (jpg, png, tif, webp) picks the kind of file, $QM_BENCH_PHOTO_SIZE the photo size.
 #include "media/QMImageDecoder.h"
 #include "rendering/QMTexturePool.h"
 
@@ -20,7 +21,23 @@
 namespace {
 
 constexpr int kFiles = 200;
-constexpr int kPhotoSize = 512;
+const int kPhotoSize = qEnvironmentVariableIsSet("QM_BENCH_PHOTO_SIZE")
+    ? qEnvironmentVariableIntValue("QM_BENCH_PHOTO_SIZE")
+    : 512;
+
+QString kind()
+{
+    return qEnvironmentVariableIsSet("QM_BENCH_KIND") ? qEnvironmentVariable("QM_BENCH_KIND")
+                                                      : QStringLiteral("jpg");
+}
+
+QStringList patterns()
+{
+    const QString k = kind();
+    if (k == QLatin1String("jpg"))
+        return { "*.jpg", "*.JPG", "*.jpeg" };
+    return { QStringLiteral("*.") + k, QStringLiteral("*.") + k.toUpper() };
+}
 
 struct PhotoSet {
     QTemporaryDir folder;
@@ -36,15 +53,14 @@ PhotoSet& photos()
             ? qEnvironmentVariable("QM_BENCH_PHOTOS")
             : QStringLiteral("/usr/share/backgrounds");
         QStringList originals;
-        for (const QFileInfo& info :
-            QDir(sourceFolder).entryInfoList({ "*.jpg", "*.JPG", "*.jpeg" }, QDir::Files, QDir::Name)) {
+        for (const QFileInfo& info : QDir(sourceFolder).entryInfoList(patterns(), QDir::Files, QDir::Name)) {
             const std::optional<QSize> size = QMImageDecoder::pixelSizeOfFile(info.absoluteFilePath());
             if (size && std::max(size->width(), size->height()) >= 3000)
                 originals << info.absoluteFilePath();
         }
         for (int i = 0; !originals.isEmpty() && i < kFiles; ++i) {
-            const QString link
-                = created->folder.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+            const QString link = created->folder.filePath(
+                QStringLiteral("photo%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(kind()));
             QFile::link(originals[i % originals.size()], link);
             created->files << link;
         }
@@ -90,12 +106,13 @@ void BM_VipsthumbnailAllCores(benchmark::State& state)
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int perProcess = (kFiles + int(cores) - 1) / int(cores);
     const QString command
-        = QStringLiteral("cd '%1' && ls photo*.jpg | xargs -P %2 -n %3 vipsthumbnail -s %4 -o '%5/%s.v'")
+        = QStringLiteral("cd '%1' && ls photo*.%6 | xargs -P %2 -n %3 vipsthumbnail -s %4 -o '%5/%s.v'")
               .arg(photos().folder.path())
               .arg(cores)
               .arg(perProcess)
               .arg(kPhotoSize)
-              .arg(photos().output.path());
+              .arg(photos().output.path())
+              .arg(kind());
     for (auto _ : state) {
         if (std::system(command.toUtf8().constData()) != 0) {
             state.SkipWithError("vipsthumbnail failed (is libvips-tools installed?)");
@@ -111,10 +128,11 @@ void BM_VipsthumbnailOneProcess(benchmark::State& state)
 {
     if (!havePhotos(state))
         return;
-    const QString command = QStringLiteral("cd '%1' && vipsthumbnail -s %2 -o '%3/%s.v' photo*.jpg")
+    const QString command = QStringLiteral("cd '%1' && vipsthumbnail -s %2 -o '%3/%s.v' photo*.%4")
                                 .arg(photos().folder.path())
                                 .arg(kPhotoSize)
-                                .arg(photos().output.path());
+                                .arg(photos().output.path())
+                                .arg(kind());
     for (auto _ : state) {
         if (std::system(command.toUtf8().constData()) != 0) {
             state.SkipWithError("vipsthumbnail failed (is libvips-tools installed?)");

@@ -7,6 +7,8 @@
 # progressive), else ten generated camera-like 6000x4000 JPEGs, baseline as cameras write them,
 # half with full chroma and half with chroma halved both ways; originals of 3000 pixels or more on
 # the long side are linked until there are 200.
+# QM_BENCH_KIND=png (or tif, webp) generates and imports ten 6000x4000 pictures of that kind
+# instead; QM_BENCH_PHOTO_SIZE sets the photo size (512 by default) on both sides.
 # Usage: bench/compare_pool_vipsthumbnail.sh [build-dir] [rounds] [earlier-build-dir]
 # An earlier build (of another commit, with `bench_pool --load-once`) is measured in the same
 # rounds, for before and after.
@@ -25,11 +27,14 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+kind="${QM_BENCH_KIND:-jpg}"
+size="${QM_BENCH_PHOTO_SIZE:-512}"
+export QM_BENCH_KIND="$kind" QM_BENCH_PHOTO_SIZE="$size"
 
 source_dir="${QM_BENCH_PHOTOS:-}"
 large_originals() {
   local f w h
-  for f in "$1"/*.jpg "$1"/*.JPG "$1"/*.jpeg; do
+  for f in "$1"/*."$kind" "$1"/*.JPG "$1"/*.jpeg; do
     [ -f "$f" ] || continue
     w=$(vipsheader -f width "$f" 2>/dev/null) || continue
     h=$(vipsheader -f height "$f" 2>/dev/null) || continue
@@ -41,7 +46,7 @@ originals=()
 [ -z "$source_dir" ] || mapfile -t originals < <(large_originals "$source_dir" | sort)
 if [ "${#originals[@]}" -eq 0 ]; then
   # Camera-like pictures: smooth noise in three colours, as a sensor's picture compresses.
-  echo "no large JPEGs${source_dir:+ in $source_dir}: generating ten of 6000x4000" >&2
+  echo "no large pictures${source_dir:+ in $source_dir}: generating ten $kind of 6000x4000" >&2
   mkdir -p "$work/generated"
   vips gaussnoise "$work/r.v" 6000 4000 --mean 128 --sigma 90
   vips gaussnoise "$work/g.v" 6000 4000 --mean 110 --sigma 70
@@ -53,7 +58,10 @@ if [ "${#originals[@]}" -eq 0 ]; then
     vips cast "$work/t.v" "$work/c.v" uchar
     chroma=(--subsample-mode off)
     [ $((i % 2)) -eq 1 ] && chroma=(--subsample-mode on)
-    vips jpegsave "$work/c.v" "$work/generated/camera$i.jpg" --Q 92 "${chroma[@]}"
+    case "$kind" in
+      jpg) vips jpegsave "$work/c.v" "$work/generated/camera$i.jpg" --Q 92 "${chroma[@]}" ;;
+      *) vips copy "$work/c.v" "$work/generated/camera$i.$kind" ;;
+    esac
   done
   rm -f "$work"/*.v
   source_dir="$work/generated"
@@ -63,7 +71,7 @@ fi
 photos="$work/photos"
 mkdir -p "$photos" "$work/thumbs"
 for i in $(seq 0 199); do
-  ln -s "${originals[$((i % ${#originals[@]}))]}" "$photos/$(printf 'photo%03d.jpg' "$i")"
+  ln -s "${originals[$((i % ${#originals[@]}))]}" "$photos/$(printf "photo%03d.$kind" "$i")"
 done
 cores=$(nproc)
 per_process=$(((200 + cores - 1) / cores))
@@ -84,8 +92,8 @@ for round in $(seq 1 "$rounds"); do
 
   : >"$work/peaks"
   start=$(date +%s.%N)
-  (cd "$photos" && ls photo*.jpg | xargs -P "$cores" -n "$per_process" \
-    /usr/bin/time -a -o "$work/peaks" -f %M vipsthumbnail -s 512 -o "$work/thumbs/%s.v")
+  (cd "$photos" && ls photo*."$kind" | xargs -P "$cores" -n "$per_process" \
+    /usr/bin/time -a -o "$work/peaks" -f %M vipsthumbnail -s "$size" -o "$work/thumbs/%s.v")
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }' >>"$work/vips_ms"
   sort -n "$work/peaks" | tail -1 >>"$work/vips_kb"
@@ -97,9 +105,9 @@ pool_ms=$(median <"$work/pool_ms")
 pool_kb=$(median <"$work/pool_kb")
 vips_ms=$(median <"$work/vips_ms")
 vips_kb=$(median <"$work/vips_kb")
-echo "200 photos (${#originals[@]} originals${QM_BENCH_PHOTOS:+ from $QM_BENCH_PHOTOS}) on $cores cores, medians of $rounds rounds"
-printf "%-40s %8s ms %8s MB peak\n" "texture pool, photo size 512" "$pool_ms" "$((pool_kb / 1024))"
-printf "%-40s %8s ms %8s MB peak (largest process)\n" "vipsthumbnail -s 512, xargs per core" "$vips_ms" "$((vips_kb / 1024))"
+echo "200 $kind photos (${#originals[@]} originals${QM_BENCH_PHOTOS:+ from $QM_BENCH_PHOTOS}) on $cores cores, medians of $rounds rounds"
+printf "%-40s %8s ms %8s MB peak\n" "texture pool, photo size $size" "$pool_ms" "$((pool_kb / 1024))"
+printf "%-40s %8s ms %8s MB peak (largest process)\n" "vipsthumbnail -s $size, xargs per core" "$vips_ms" "$((vips_kb / 1024))"
 if [ -n "$earlier" ]; then
   earlier_ms=$(median <"$work/earlier_ms")
   earlier_kb=$(median <"$work/earlier_kb")

@@ -17,6 +17,7 @@ packages=(
   lomiri-wallpapers-16.04
   fonts-dejavu-core
   qt6-multimedia-dev pulseaudio pulseaudio-utils
+  melt
 )
 
 missing=()

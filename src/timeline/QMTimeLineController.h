@@ -7,6 +7,7 @@
 #include "foundation/Dictionary.h"
 #include "show/QMShowFrame.h"
 #include "timeline/QMDragPayload.h"
+#include "timeline/QMPlaybackStatistics.h"
 #include "timeline/QMTimeLineKeys.h"
 #include "timeline/QMTimeLineView.h"
 
@@ -226,6 +227,11 @@ public:
     int avoidDrawingCounter() const { return m_avoidDrawingCounter; }
     int lastDrawingPlayhead() const { return m_lastDrawingPlayhead; }
     double timeAtPlayStart() const { return m_timeAtPlayStart; }
+    // The frames of the current (or last) playback run; each Play starts them anew.
+    const QMPlaybackStatistics& playbackStatistics() const { return m_playbackStatistics; }
+    // Whether the window shows them (off by default).
+    bool displayPlaybackStatistics() const { return m_displayPlaybackStatistics; }
+    void setDisplayPlaybackStatistics(bool on) { m_displayPlaybackStatistics = on; }
     int playheadAtPlayStart() const { return m_playheadAtPlayStart; }
 
     // --- File form ---
@@ -303,6 +309,9 @@ private:
     int m_avoidDrawingCounter = 0;
     int m_lastDrawingPlayhead = 0;
     double m_timeAtPlayStart = 0;
+    QMPlaybackStatistics m_playbackStatistics;
+    bool m_displayPlaybackStatistics = false;
+    bool m_restartingLoop = false; // a repeat loop's restart continues the run
     int m_playheadAtPlayStart = 0;
     Clock::TimerId m_playTimer = 0;
     bool m_displayBoxBounds = true;

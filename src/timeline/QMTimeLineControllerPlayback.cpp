@@ -46,8 +46,8 @@ const QMShowFrame& QMTimeLineController::evaluate(int frame, QMShowFrame& scene)
     // The lists are refilled in place: a playing timeline allocates nothing per frame.
     m_animationGroupsAtPlayhead.clear();
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        const QRectF f = (*it)->frame();
-        if (f.x() <= t && t < f.x() + f.width() && m_leftTimeLineView->trackIsVisible((*it)->track()))
+        const QMAnimationGroup& item = **it;
+        if (item.startFrame() <= t && t < item.endFrame() && m_leftTimeLineView->trackIsVisible(item.track()))
             m_animationGroupsAtPlayhead.push_back(it->get());
     }
     m_sceneTarget.beginFrame(scene.scene);
@@ -97,6 +97,8 @@ void QMTimeLineController::play()
         return;
     m_playheadAtPlayStart = m_playhead;
     m_timeAtPlayStart = clock->now();
+    if (!m_restartingLoop)
+        m_playbackStatistics.start(m_timeAtPlayStart);
     m_playTimer = clock->schedule([this] { playOneFrame(); }, 1.0 / m_framesPerSecond, true);
     if (m_services.display)
         m_services.display->playStateDidChange(true);
@@ -119,14 +121,18 @@ void QMTimeLineController::playOneFrame()
     const int next = m_playheadAtPlayStart + n;
     if (m_playhead > 0 && next > m_playhead + 1)
         m_scaleView.setMissedFrameDuringPlayback();
+    if (next > m_playhead)
+        m_playbackStatistics.frameShown(now, next - m_playhead - 1);
 
     if (m_scaleView.hasRepeatLoop()) {
         const int loopEnd = m_scaleView.repeatLoopEnd();
         if (loopEnd >= m_playheadAtPlayStart && loopEnd < next) {
             // Restarting puts the timing back at the loop's start.
+            m_restartingLoop = true;
             play();
             setPlayhead(m_scaleView.repeatLoopStart());
             play();
+            m_restartingLoop = false;
             return;
         }
     }

@@ -122,6 +122,45 @@ TEST_F(TimeLineTest, SteadyTicksSkipNothingAndRedrawEveryTenthFrame)
     EXPECT_EQ(steady.pendingTimers(), 0);
 }
 
+// Each Play starts the statistics anew: the frames shown, those the wall clock skipped, and the
+// rate frames came at; they stay readable once playback stops.
+TEST_F(TimeLineTest, PlaybackStatisticsCountShownAndDroppedFramesOfEachPlay)
+{
+    timeline->setPlayhead(100);
+    clock.setNow(10);
+    timeline->play();
+    for (int k = 1; k <= 10; ++k) {
+        clock.setNow(10 + k * 0.04);
+        clock.tick();
+    }
+    const QMPlaybackStatistics& stats = timeline->playbackStatistics();
+    EXPECT_EQ(timeline->playhead(), 110);
+    EXPECT_EQ(stats.framesShown(), 10);
+    EXPECT_EQ(stats.framesDropped(), 0);
+    EXPECT_NEAR(stats.framesPerSecond(), 25.0, 1e-6);
+    // A tick a fifth of a second late: frame 115 follows 110, four are never shown.
+    clock.setNow(10.6);
+    clock.tick();
+    EXPECT_EQ(timeline->playhead(), 115);
+    EXPECT_EQ(stats.framesShown(), 11);
+    EXPECT_EQ(stats.framesDropped(), 4);
+    EXPECT_NEAR(stats.framesPerSecond(), 11 / 0.6, 1e-6);
+    EXPECT_EQ(stats.readout(), QStringLiteral("Playback: 18.3 fps, 4 dropped"));
+    // A tick that comes before the next frame is due shows nothing.
+    clock.setNow(10.601);
+    clock.tick();
+    EXPECT_EQ(stats.framesShown(), 11);
+
+    timeline->play(); // stops
+    EXPECT_EQ(stats.framesShown(), 11);
+    EXPECT_EQ(stats.framesDropped(), 4);
+    clock.setNow(20);
+    timeline->play();
+    EXPECT_EQ(stats.framesShown(), 0);
+    EXPECT_EQ(stats.framesDropped(), 0);
+    EXPECT_EQ(stats.framesPerSecond(), 0);
+}
+
 TEST_F(TimeLineTest, RepeatLoopRestartsPlaybackAtItsStart)
 {
     timeline->scaleView().setRepeatLoopStart(50);

@@ -3,6 +3,7 @@
 // counts the card's memory as the preferences do, a click on an item brings the inspector
 // forward with its text laid out inside the pane, a stored split opens as stored, the camera
 // panel hangs from its button, and the accessibility interface's toggles and names.
+#include "WindowSessionHandle.h"
 #include "document/QMDemoProject.h"
 #include "document/QMDocument.h"
 #include "document/QMSession.h"
@@ -48,19 +49,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class SessionHandle : public QMDocumentHandle {
-public:
-    explicit SessionHandle(std::unique_ptr<QMSessionDocument> d)
-        : m_document(std::move(d))
-    {
-    }
-    QMDocument& document() override { return m_document->document(); }
-    QMSessionDocument* sessionDocument() override { return m_document.get(); }
-
-private:
-    std::unique_ptr<QMSessionDocument> m_document;
-};
 
 class WindowGLUser : public ::testing::Test {
 protected:
@@ -435,6 +423,38 @@ TEST_F(WindowGLUser, TheViewMenuSwitchesWhatTheSceneAndTimelineShow)
     window->takeCameraValueFromPanel(2, 0);
     emit menu->aboutToShow();
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("showCoordinateSystem"))->isChecked());
+}
+
+// The View menu's playback statistics switch shows the readout at the menu bar's corner, off at
+// first, with the figures of the last playback run.
+TEST_F(WindowGLUser, TheViewMenuShowsThePlaybackStatistics)
+{
+    QMDocumentWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QMDemoProject::build(*window->document()));
+    QMenu* menu = window->viewMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* action = menu->findChild<QAction*>(QStringLiteral("showPlaybackStatistics"));
+    ASSERT_NE(action, nullptr);
+    QLabel* readout = window->playbackReadout();
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->accessibleName(), QStringLiteral("Playback statistics"));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_FALSE(action->isChecked()) << "off at first";
+    EXPECT_FALSE(readout->isVisibleTo(window));
+
+    action->trigger();
+    EXPECT_TRUE(window->timeLineController()->displayPlaybackStatistics());
+    EXPECT_TRUE(readout->isVisibleTo(window));
+    EXPECT_EQ(readout->text(), window->timeLineController()->playbackStatistics().readout());
+    EXPECT_TRUE(readout->text().startsWith(QStringLiteral("Playback: "))) << readout->text().toStdString();
+    emit menu->aboutToShow();
+    EXPECT_TRUE(action->isChecked());
+
+    action->trigger();
+    EXPECT_FALSE(window->timeLineController()->displayPlaybackStatistics());
+    EXPECT_FALSE(readout->isVisibleTo(window));
 }
 
 // Under the albums of a track's menu the user can have the photo library read again.

@@ -19,6 +19,7 @@ class QAction;
 class QCheckBox;
 class QFileDialog;
 class QLabel;
+class QTimer;
 class QMenu;
 class QMenuBar;
 class QPropertyAnimation;
@@ -118,6 +119,9 @@ public:
     QMTimeLineEditActions* editActions() const { return m_editActions; }
     QMenu* editMenu() const { return m_editMenu; }
     QMenu* viewMenu() const { return m_viewMenu; }
+    // The playback readout at the menu bar's corner, shown while the View menu's switch is on.
+    QLabel* playbackReadout() const { return m_playbackReadout; }
+    void updatePlaybackReadout();
     QMTimeLinePaneWidget* timeLinePane() const { return m_timeLinePane; }
 
     // --- Playback ---
@@ -295,6 +299,8 @@ private:
     bool m_closing = false;
     int m_pendingUpperHeight = -1;
     QMenu* m_viewMenu = nullptr;
+    QLabel* m_playbackReadout = nullptr;
+    QTimer* m_playbackReadoutTimer = nullptr;
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
     std::function<void(QFileDialog&)> m_saveDialogueHook;

@@ -5,8 +5,10 @@
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/window/QMDocumentWindow.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <functional>
 
@@ -40,6 +42,9 @@ const std::vector<ViewSwitch>& viewSwitches()
         { "Play Compositions", "playCompositions",
             [](QMTimeLineController&, QMOpenGLView& v) { return !v.isQuartzCompositionDisabled(); },
             [](QMTimeLineController&, QMOpenGLView& v, bool on) { v.enableQuartzComposition(on); } },
+        { "Show Playback Statistics", "showPlaybackStatistics",
+            [](QMTimeLineController& t, QMOpenGLView&) { return t.displayPlaybackStatistics(); },
+            [](QMTimeLineController& t, QMOpenGLView&, bool on) { t.setDisplayPlaybackStatistics(on); } },
     };
     return switches;
 }
@@ -61,9 +66,20 @@ void QMDocumentWindow::installViewMenu()
             if (QMTimeLineController* timeline = timeLineController()) {
                 s.set(*timeline, openGLView(), on);
                 refreshCameraControls();
+                updatePlaybackReadout();
             }
         });
     }
+    m_playbackReadout = new QLabel(this);
+    m_playbackReadout->setObjectName(QStringLiteral("playbackReadout"));
+    m_playbackReadout->setAccessibleName(QStringLiteral("Playback statistics"));
+    m_playbackReadout->setContentsMargins(8, 0, 8, 0);
+    m_playbackReadout->hide();
+    menuBar()->setCornerWidget(m_playbackReadout, Qt::TopRightCorner);
+    // Four times a second is enough to read; the figures themselves are counted every frame.
+    m_playbackReadoutTimer = new QTimer(this);
+    m_playbackReadoutTimer->setInterval(250);
+    connect(m_playbackReadoutTimer, &QTimer::timeout, this, &QMDocumentWindow::updatePlaybackReadout);
     connect(m_viewMenu, &QMenu::aboutToShow, this, &QMDocumentWindow::validateViewMenu);
     validateViewMenu();
     // Before the Window menu, after the commands.
@@ -72,6 +88,24 @@ void QMDocumentWindow::installViewMenu()
         if (a->menu() && a->menu()->accessibleName() == QLatin1String("Window"))
             before = a;
     menuBar()->insertMenu(before, m_viewMenu);
+}
+
+void QMDocumentWindow::updatePlaybackReadout()
+{
+    QMTimeLineController* timeline = timeLineController();
+    if (!m_playbackReadout || !timeline)
+        return;
+    const bool shown = timeline->displayPlaybackStatistics();
+    if (shown) {
+        m_playbackReadout->setText(timeline->playbackStatistics().readout());
+        m_playbackReadout->adjustSize();
+    }
+    m_playbackReadout->setVisible(shown);
+    menuBar()->adjustSize();
+    if (shown && !m_playbackReadoutTimer->isActive())
+        m_playbackReadoutTimer->start();
+    else if (!shown)
+        m_playbackReadoutTimer->stop();
 }
 
 void QMDocumentWindow::validateViewMenu()

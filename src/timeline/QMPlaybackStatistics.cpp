@@ -1,0 +1,27 @@
+#include "timeline/QMPlaybackStatistics.h"
+
+#include <algorithm>
+
+void QMPlaybackStatistics::start(double now)
+{
+    m_start = m_last = now;
+    m_shown = m_dropped = 0;
+}
+
+void QMPlaybackStatistics::frameShown(double now, int skipped)
+{
+    ++m_shown;
+    m_dropped += std::max(skipped, 0);
+    m_last = std::max(now, m_last);
+}
+
+double QMPlaybackStatistics::framesPerSecond() const
+{
+    const double elapsed = m_last - m_start;
+    return elapsed > 0 ? m_shown / elapsed : 0;
+}
+
+QString QMPlaybackStatistics::readout() const
+{
+    return QStringLiteral("Playback: %1 fps, %2 dropped").arg(framesPerSecond(), 0, 'f', 1).arg(m_dropped);
+}
