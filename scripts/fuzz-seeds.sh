@@ -125,6 +125,9 @@ case "$target" in
     ffmpeg -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -frames:v 2 -c:v dvvideo \
       -pix_fmt yuv420p -y "$work/small.dv" && head -c 300000 "$work/small.dv" > "$corpus/small.dv" || true
     ;;
+  show_style)
+    cp resources/Styles/*.json "$corpus/"
+    ;;
   *)
     echo "unknown fuzz target: $target" >&2
     exit 2

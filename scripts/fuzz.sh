@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang into build-fuzz/ (or $QM_FUZZ_BUILD_DIR) and runs one of
 # them for the given number of seconds on its corpus, seeded from the test fixtures:
-#   ./scripts/fuzz.sh property_list|project|library_description|picture|movie|jpeg_eighth SECONDS [libFuzzer options]
+#   ./scripts/fuzz.sh property_list|project|library_description|picture|movie|jpeg_eighth|show_style SECONDS [libFuzzer options]
 # Findings land in build-fuzz/findings/TARGET/ (crash-*, leak-*, timeout-*, oom-*).
 set -euo pipefail
 cd "$(dirname "$0")/.."

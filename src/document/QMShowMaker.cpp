@@ -61,8 +61,10 @@ Dictionary trackDictionary(const TrackLayout& track)
 
 class Builder {
 public:
-    Builder(const QMShowStyle& style, const QMShowTiming& timing, int photos, int fps, QString& error)
+    Builder(const QMShowStyle& style, const QMShowTiming& timing, int photos, int fps, QString title,
+        QString& error)
         : m_style(style)
+        , m_title(std::move(title))
         , m_timing(timing)
         , m_error(error)
     {
@@ -192,15 +194,21 @@ private:
                 options.insert(it.key(), it.value());
                 continue;
             }
+            // ${title} is the show's title as text, put in after the numbers so that nothing in
+            // a title is ever read as an expression.
+            static const QString titleToken = QStringLiteral("\x01title\x01");
+            QString text = it.value().toString();
+            text.replace(QStringLiteral("${title}"), titleToken);
             QString why;
             const std::optional<QMStyleExpression::Value> expanded
-                = QMStyleExpression::expand(it.value().toString(), m_variables, m_style.define, &why);
+                = QMStyleExpression::expand(text, m_variables, m_style.define, &why);
             if (!expanded) {
                 fail(QStringLiteral("%1 option \"%2\": %3").arg(entry.className, it.key(), why));
                 return;
             }
-            options.insert(
-                it.key(), expanded->isNumber ? QVariant(expanded->number) : QVariant(expanded->text));
+            options.insert(it.key(),
+                expanded->isNumber ? QVariant(expanded->number)
+                                   : QVariant(QString(expanded->text).replace(titleToken, m_title)));
         }
         if (entry.turns) {
             QVariantList starts;
@@ -270,6 +278,7 @@ private:
     std::vector<Pending> m_pending;
 
     const QMShowStyle& m_style;
+    QString m_title;
     const QMShowTiming& m_timing;
     QString& m_error;
     QMStyleExpression::Variables m_variables;
@@ -353,7 +362,8 @@ std::optional<Dictionary> QMShowMaker::project(
         why = QStringLiteral("there are no photos to make a show of");
     const QMShowTiming timing = QMShowMaker::timing(int(request.photos.size()), request.secondsPerPhoto,
         request.framesPerSecond, beats, style.secondsPerPhoto);
-    Builder builder(style, timing, int(request.photos.size()), request.framesPerSecond, why);
+    Builder builder(style, timing, int(request.photos.size()), request.framesPerSecond,
+        request.title.isEmpty() ? QStringLiteral("Photos") : request.title, why);
 
     TrackLayout photos;
     photos.titles << (request.title.isEmpty() ? QStringLiteral("Photos") : request.title);

@@ -7,15 +7,20 @@
 namespace {
 
 constexpr int kMaxDepth = 16;
+// Work one evaluation may do, user functions included, and how deep brackets may nest: a style
+// file is anyone's, and one that asks for more is refused rather than run.
+constexpr int kMaxSteps = 200000;
+constexpr int kMaxNesting = 200;
 
 class Parser {
 public:
     Parser(const QString& text, const QMStyleExpression::Variables& variables,
-        const QMStyleExpression::Functions& functions, int depth)
+        const QMStyleExpression::Functions& functions, int depth, int& steps)
         : m_text(text)
         , m_variables(variables)
         , m_functions(functions)
         , m_depth(depth)
+        , m_steps(steps)
     {
     }
 
@@ -107,21 +112,43 @@ private:
     }
     double unary()
     {
-        if (take(u"-"))
-            return -unary();
-        if (take(u"+"))
-            return unary();
-        return primary();
+        // Signs in a row: counted, so that a long run cannot exhaust the stack.
+        int minus = 0;
+        int signs = 0;
+        for (;;) {
+            if (take(u"-"))
+                ++minus;
+            else if (!take(u"+"))
+                break;
+            if (++signs > kMaxNesting) {
+                fail(QStringLiteral("brackets nest too deeply"));
+                return 0;
+            }
+        }
+        const double value = primary();
+        return minus % 2 ? -value : value;
     }
     double primary()
     {
+        // Once wrong, nothing more is worked out.
+        if (!m_error.isEmpty())
+            return 0;
+        if (++m_steps > kMaxSteps) {
+            fail(QStringLiteral("the expression takes too much work"));
+            return 0;
+        }
         skipSpace();
         if (m_at >= m_text.size()) {
             fail(QStringLiteral("the expression ends too soon"));
             return 0;
         }
         if (take(u"(")) {
+            if (++m_nesting > kMaxNesting) {
+                fail(QStringLiteral("brackets nest too deeply"));
+                return 0;
+            }
             const double value = comparison();
+            --m_nesting;
             if (!take(u")"))
                 fail(QStringLiteral("a \")\" is missing"));
             return value;
@@ -168,6 +195,10 @@ private:
             fail(QStringLiteral("unknown name \"%1\"").arg(word));
             return 0;
         }
+        if (++m_nesting > kMaxNesting) {
+            fail(QStringLiteral("brackets nest too deeply"));
+            return 0;
+        }
         std::vector<double> args;
         if (!take(u")")) {
             do
@@ -176,6 +207,9 @@ private:
             if (!take(u")"))
                 fail(QStringLiteral("a \")\" is missing after the arguments of %1").arg(word));
         }
+        --m_nesting;
+        if (!m_error.isEmpty())
+            return 0;
         return call(word, args);
     }
     double call(const QString& function, const std::vector<double>& a)
@@ -229,7 +263,7 @@ private:
         inner[QStringLiteral("k")] = a[0];
         QString error;
         const std::optional<double> value
-            = Parser(user->second, inner, m_functions, m_depth + 1).parse(error);
+            = Parser(user->second, inner, m_functions, m_depth + 1, m_steps).parse(error);
         if (!value)
             fail(QStringLiteral("in %1: %2").arg(function, error));
         return value.value_or(0);
@@ -239,6 +273,8 @@ private:
     const QMStyleExpression::Variables& m_variables;
     const QMStyleExpression::Functions& m_functions;
     int m_depth;
+    int& m_steps;
+    int m_nesting = 0;
     qsizetype m_at = 0;
     QString m_error;
 };
@@ -249,7 +285,8 @@ std::optional<double> QMStyleExpression::evaluate(
     const QString& text, const Variables& variables, const Functions& functions, QString* error)
 {
     QString why;
-    const std::optional<double> value = Parser(text, variables, functions, 0).parse(why);
+    int steps = 0;
+    const std::optional<double> value = Parser(text, variables, functions, 0, steps).parse(why);
     if (!value && error)
         *error = QStringLiteral("\"%1\": %2").arg(text, why);
     return value;

@@ -9,7 +9,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -252,21 +251,14 @@ std::optional<QMBeats> QMBeatCache::compute(const QString& soundFile) const
     if (!beats)
         return std::nullopt;
     // A cache that cannot be written only costs the analysis next time.
-    const QString path = cachePathFor(soundFile);
-    if (!path.isEmpty() && QDir().mkpath(m_folder)) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            QDataStream out(&file);
-            out.setVersion(QDataStream::Qt_6_0);
-            out << kMagic << kVersion << beats->tempo << beats->duration << quint32(beats->beats.size())
-                << quint32(beats->onsets.size());
-            for (double b : beats->beats)
-                out << b;
-            for (double o : beats->onsets)
-                out << o;
-            file.commit();
-        }
-    }
+    qmWriteSoundCacheFile(m_folder, cachePathFor(soundFile), [&beats](QDataStream& out) {
+        out << kMagic << kVersion << beats->tempo << beats->duration << quint32(beats->beats.size())
+            << quint32(beats->onsets.size());
+        for (double b : beats->beats)
+            out << b;
+        for (double o : beats->onsets)
+            out << o;
+    });
     return beats;
 }
 

@@ -27,6 +27,20 @@ std::int16_t toShort(float value)
 
 } // namespace
 
+void qmWriteSoundCacheFile(
+    const QString& folder, const QString& path, const std::function<void(QDataStream&)>& write)
+{
+    if (path.isEmpty() || !QDir().mkpath(folder))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    write(out);
+    file.commit();
+}
+
 QMWaveformCache::QMWaveformCache(QString folder)
     : m_folder(std::move(folder))
 {
@@ -107,17 +121,11 @@ std::optional<QMWaveform> QMWaveformCache::compute(const QString& soundFile) con
 
     // A cache that cannot be written only costs the decoding next time.
     const QString path = cachePathFor(soundFile);
-    if (!path.isEmpty() && QDir().mkpath(m_folder)) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            QDataStream out(&file);
-            out.setVersion(QDataStream::Qt_6_0);
-            out << kMagic << kVersion << qint64(waveform.samples) << quint32(waveform.buckets());
-            for (size_t i = 0; i < waveform.buckets(); ++i)
-                out << waveform.minimum[i] << waveform.maximum[i];
-            file.commit();
-        }
-    }
+    qmWriteSoundCacheFile(m_folder, path, [&waveform](QDataStream& out) {
+        out << kMagic << kVersion << qint64(waveform.samples) << quint32(waveform.buckets());
+        for (size_t i = 0; i < waveform.buckets(); ++i)
+            out << waveform.minimum[i] << waveform.maximum[i];
+    });
     return waveform;
 }
 

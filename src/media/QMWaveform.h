@@ -9,6 +9,7 @@
 #include "media/QMBeats.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -21,6 +22,13 @@ struct QMWaveform {
     std::size_t buckets() const { return minimum.size(); }
     bool operator==(const QMWaveform&) const = default;
 };
+
+class QDataStream;
+
+// Writes a small file of the sound cache atomically (the folder made when missing); what cannot
+// be written only costs the work next time, so a failure is not reported.
+void qmWriteSoundCacheFile(
+    const QString& folder, const QString& path, const std::function<void(QDataStream&)>& write);
 
 class QMWaveformCache {
 public:

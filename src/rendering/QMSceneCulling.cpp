@@ -159,8 +159,14 @@ void QMSceneCulling::collectOccluders(const std::vector<QMOpenGLObject*>& object
     for (size_t i = 0; i < objects.size(); ++i) {
         const QMOpenGLObject& object = *objects[i];
         const QMOpenGLObjectDataType& d = object.objectData();
-        if (m_reasons[i] != Reason::Drawn || d.hidden || !dynamic_cast<const QMTexture*>(object.texture())
-            || !isPlainSquare(d) || !QMObjectDrawing::drawsOpaqueSquareOrNothing(object, view))
+        // An occluder lays down its whole square: a veiled picture draws nothing, and one drawn in
+        // part (a wipe) or shifted (a push) leaves some of its outline uncovered.
+        const QMTextureWindowType& w = d.textureWindow;
+        const bool wholeFace = w.partX == 0 && w.partY == 0 && w.partWidth == 1 && w.partHeight == 1
+            && w.shiftX == 0 && w.shiftY == 0;
+        if (m_reasons[i] != Reason::Drawn || d.hidden || w.veiled || !wholeFace
+            || !dynamic_cast<const QMTexture*>(object.texture()) || !isPlainSquare(d)
+            || !QMObjectDrawing::drawsOpaqueSquareOrNothing(object, view))
             continue;
         Occluder o {};
         o.index = i;
@@ -225,9 +231,9 @@ void QMSceneCulling::cull(const std::vector<QMOpenGLObject*>& objects, const dou
         const QMOpenGLObject& object = *objects[i];
         const QMOpenGLObjectDataType& d = object.objectData();
         const auto* texture = dynamic_cast<const QMTexture*>(object.texture());
-        // Hidden and bare objects draw nothing anyway. Movies and compositions keep being drawn:
-        // drawing them advances what they show.
-        if (d.hidden || !texture || texture->mediaType() != 0
+        // Hidden, veiled and bare objects draw nothing anyway. Movies and compositions keep being
+        // drawn: drawing them advances what they show.
+        if (d.hidden || d.textureWindow.veiled || !texture || texture->mediaType() != 0
             || (d.textureData.quartzRenderers[0] && !view.isQuartzCompositionDisabled()
                 && QMTexture::compositor()))
             continue;
@@ -248,7 +254,7 @@ void QMSceneCulling::cull(const std::vector<QMOpenGLObject*>& objects, const dou
             const QMOpenGLObject& object = *objects[i];
             const QMOpenGLObjectDataType& d = object.objectData();
             const auto* texture = dynamic_cast<const QMTexture*>(object.texture());
-            if (d.hidden || !texture || texture->mediaType() != 0
+            if (d.hidden || d.textureWindow.veiled || !texture || texture->mediaType() != 0
                 || (d.textureData.quartzRenderers[0] && !view.isQuartzCompositionDisabled()
                     && QMTexture::compositor()))
                 continue;

@@ -8,6 +8,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kType = QStringLiteral("Type");
@@ -42,6 +45,30 @@ QMAnimationGroup::QMAnimationGroup(const QRectF& frame)
 }
 
 QMAnimationGroup::~QMAnimationGroup() = default;
+
+namespace {
+
+// The first whole frame at or after a position, within about 248 days at 25 frames per second
+// (a damaged file's huge or undefined numbers stay harmless).
+int firstFrameFrom(double position)
+{
+    constexpr double limit = 1 << 29;
+    if (std::isnan(position))
+        return 0;
+    return static_cast<int>(std::ceil(std::clamp(position, -limit, limit)));
+}
+
+} // namespace
+
+int QMAnimationGroup::startFrame() const
+{
+    return firstFrameFrom(m_frame.x());
+}
+
+int QMAnimationGroup::endFrame() const
+{
+    return std::max(startFrame(), firstFrameFrom(m_frame.x() + m_frame.width()));
+}
 
 void QMAnimationGroup::setFrame(const QRectF& frame)
 {

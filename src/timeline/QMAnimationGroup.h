@@ -28,6 +28,12 @@ public:
     int track() const override { return m_track; }
     int layer() const override { return m_layer; }
     QRectF frame() const override { return m_frame; }
+    // The frames the item covers, as whole frame numbers: the first, the first after them, and
+    // how many. The rectangle is where the item is drawn; a frame t is covered when
+    // x <= t < x + width.
+    int startFrame() const;
+    int endFrame() const;
+    int length() const { return endFrame() - startFrame(); }
     QMBehavior* behavior() const override { return m_behavior.get(); }
     // The center of the document the item belongs to; its behavior, now and after any change
     // of behavior, posts its option changes there.

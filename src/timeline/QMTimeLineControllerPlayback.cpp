@@ -46,8 +46,8 @@ const QMShowFrame& QMTimeLineController::evaluate(int frame, QMShowFrame& scene)
     // The lists are refilled in place: a playing timeline allocates nothing per frame.
     m_animationGroupsAtPlayhead.clear();
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        const QRectF f = (*it)->frame();
-        if (f.x() <= t && t < f.x() + f.width() && m_leftTimeLineView->trackIsVisible((*it)->track()))
+        const QMAnimationGroup& item = **it;
+        if (item.startFrame() <= t && t < item.endFrame() && m_leftTimeLineView->trackIsVisible(item.track()))
             m_animationGroupsAtPlayhead.push_back(it->get());
     }
     m_sceneTarget.beginFrame(scene.scene);

@@ -1,8 +1,6 @@
 // quillmere-cli make: a folder and music become the same project the maker makes, and what is
 // wrong with the input is said.
-#include "../support/ClickTrack.h"
-#include "document/DocumentTestSupport.h"
-#include "support/ScopedTestSettings.h"
+#include "document/ShowMakerTestSupport.h"
 #include "test_cli_support.h"
 
 #include "document/QMShowMaker.h"
@@ -11,33 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
-class ShowMakerTest : public DocumentTest {
-protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        music = dir.filePath(QStringLiteral("clicks.wav"));
-        ASSERT_TRUE(clicktrack::writeWav(music, clicktrack::samples(120, 24, 0.25)));
-        photos = QMShowMaker::collectMedia({ qmResourcePath(QStringLiteral("PreviewPhotos")) });
-        ASSERT_GE(photos.size(), 3);
-    }
-    void TearDown() override
-    {
-        qunsetenv("XDG_CACHE_HOME");
-        qunsetenv("XDG_DATA_HOME");
-    }
-
-    ScopedTestSettings settings;
-    QTemporaryDir dir;
-    QString music;
-    QStringList photos;
-};
+using ShowMakerTest = ShowMakerTestBase;
 
 TEST_F(ShowMakerTest, MakeWritesTheMakersProjectAndSaysWhatIsWrong)
 {
@@ -96,6 +73,27 @@ TEST_F(ShowMakerTest, MakeWritesTheMakersProjectAndSaysWhatIsWrong)
         dir.filePath(QStringLiteral("photos/notes.txt")), QStringLiteral("-o"), out });
     EXPECT_EQ(empty.status, 1);
     EXPECT_TRUE(empty.err.contains("no photos or movies were found")) << empty.err.toStdString();
+}
+
+TEST_F(ShowMakerTest, TheProgramTakesEveryArgumentAsItsOwn)
+{
+    // Qt's application object takes options such as -style from the arguments it is handed.
+    QProcess make;
+    make.start(QStringLiteral(QM_CLI_PATH),
+        { QStringLiteral("make"), photos[0], photos[1], QStringLiteral("--style"), QStringLiteral("carousel"),
+            QStringLiteral("-reverse"), QStringLiteral("-o"),
+            dir.filePath(QStringLiteral("show.quillmere")) });
+    ASSERT_TRUE(make.waitForFinished(60000));
+    const QByteArray out = make.readAllStandardOutput();
+    const QByteArray err = make.readAllStandardError();
+    EXPECT_EQ(make.exitCode(), 2) << "-reverse is no option of make: " << err.toStdString();
+    make.start(QStringLiteral(QM_CLI_PATH),
+        { QStringLiteral("make"), photos[0], photos[1], QStringLiteral("--style"), QStringLiteral("carousel"),
+            QStringLiteral("-o"), dir.filePath(QStringLiteral("show.quillmere")) });
+    ASSERT_TRUE(make.waitForFinished(60000));
+    EXPECT_EQ(make.exitCode(), 0);
+    EXPECT_TRUE(make.readAllStandardOutput().contains("style \"Carousel\"")) << out.toStdString();
+    EXPECT_EQ(make.readAllStandardError(), QByteArray()) << "nothing but the program's own words";
 }
 
 } // namespace

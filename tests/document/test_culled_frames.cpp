@@ -5,6 +5,8 @@
 #include "document/QMDemoProject.h"
 #include "document/QMFrameProducer.h"
 #include "document/QMSession.h"
+#include "document/QMShowMaker.h"
+#include "media/QMResources.h"
 #include "rendering/GLDisplayServices.h"
 #include "rendering/GLServices.h"
 #include "rendering/QMOpenGLFeatures.h"
@@ -114,6 +116,23 @@ protected:
     QMCameraType startCamera = QMDefaultCamera;
     const QMTextureOptions saved = QMTextureOptions::current();
 };
+
+// A made slideshow: one picture shown at a time, the others waiting veiled in front of and behind
+// it, panning and dissolving into each other. A veiled picture draws nothing and hides nothing.
+TEST_F(CulledFramesTest, MadeSlideshowFramesAreTheSameCulledOrNot)
+{
+    QMShowRequest request;
+    request.photos = QMShowMaker::collectMedia({ qmResourcePath(QStringLiteral("PreviewPhotos")) }).mid(0, 5);
+    request.secondsPerPhoto = 1;
+    const std::optional<QMShowStyle> style = QMShowStyle::named(QStringLiteral("classic-slideshow"));
+    ASSERT_TRUE(style);
+    const std::optional<Dictionary> show = QMShowMaker::project(request, *style, nullptr);
+    ASSERT_TRUE(show);
+    bool loaded = false;
+    auto document = open(xml(*show), &loaded);
+    ASSERT_TRUE(loaded);
+    expectSameFrames(*document, 0, 124, false);
+}
 
 TEST_F(CulledFramesTest, DemoProjectFramesAreTheSameCulledOrNot)
 {

@@ -1,8 +1,6 @@
 // A show in one step: the styles' arithmetic, when each photo comes (on the music's beats), and
 // every shipped style making a project that loads, plays, saves and reloads as it was made.
-#include "../support/ClickTrack.h"
-#include "../support/ScopedTestSettings.h"
-#include "DocumentTestSupport.h"
+#include "ShowMakerTestSupport.h"
 
 #include "document/QMShowMaker.h"
 #include "document/QMStyleExpression.h"
@@ -55,7 +53,18 @@ TEST(StyleExpression, ArithmeticFunctionsAndNamedValues)
 
 TEST(StyleExpression, MistakesAreRefusedWithTheirReason)
 {
-    const QMStyleExpression::Functions loop { { QStringLiteral("f"), QStringLiteral("f(k) + 1") } };
+    // f calls itself for ever; a calls b eight times, b c, c d and d e, each eight times: e's sixty
+    // terms 4,096 times over.
+    const auto eightTimes = [](const char* name) {
+        QStringList calls;
+        for (int i = 0; i < 8; ++i)
+            calls << QStringLiteral("%1(k)").arg(QLatin1String(name));
+        return calls.join(QStringLiteral(" + "));
+    };
+    const QMStyleExpression::Functions loop { { QStringLiteral("f"), QStringLiteral("f(k) + 1") },
+        { QStringLiteral("a"), eightTimes("b") }, { QStringLiteral("b"), eightTimes("c") },
+        { QStringLiteral("c"), eightTimes("d") }, { QStringLiteral("d"), eightTimes("e") },
+        { QStringLiteral("e"), QStringList(60, QStringLiteral("k")).join(QStringLiteral(" + ")) } };
     const std::pair<const char*, const char*> cases[] = {
         { "1 +", "ends too soon" },
         { "(1 + 2", "\")\" is missing" },
@@ -67,6 +76,11 @@ TEST(StyleExpression, MistakesAreRefusedWithTheirReason)
         { "2 $ 3", "unexpected" },
         { "f(1)", "calls itself too deeply" },
         { "pow(10, 400)", "not a finite number" },
+        { "a(1)", "takes too much work" },
+        { "(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+          "(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+          "((((((1",
+            "nest too deeply" },
     };
     for (const auto& [text, reason] : cases) {
         QString error;
@@ -149,24 +163,8 @@ TEST(ShowTiming, FittingTheMusicSpreadsThePhotosOverItsBeats)
     EXPECT_EQ(crowded.totalFrames, 750);
 }
 
-class ShowMakerTest : public DocumentTest {
+class ShowMakerTest : public ShowMakerTestBase {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        music = dir.filePath(QStringLiteral("clicks.wav"));
-        ASSERT_TRUE(clicktrack::writeWav(music, clicktrack::samples(120, 24, 0.25)));
-        photos = QMShowMaker::collectMedia({ qmResourcePath(QStringLiteral("PreviewPhotos")) });
-        ASSERT_GE(photos.size(), 8);
-    }
-    void TearDown() override
-    {
-        qunsetenv("XDG_CACHE_HOME");
-        qunsetenv("XDG_DATA_HOME");
-    }
-
     // Rows (track, layer) whose items overlap, as text.
     static QStringList overlaps(const Dictionary& project)
     {
@@ -194,11 +192,6 @@ protected:
         }
         return found;
     }
-
-    ScopedTestSettings settings;
-    QTemporaryDir dir;
-    QString music;
-    QStringList photos;
 };
 
 TEST_F(ShowMakerTest, EveryStyleMakesAProjectThatLoadsPlaysSavesAndReloadsAsMade)

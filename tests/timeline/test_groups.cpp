@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 // A behavior class of the tests' own, made by name through the registry.
@@ -258,3 +261,34 @@ TEST(ItemQueries, AnimatedFramesAndContainerContents)
 }
 
 } // namespace
+
+// The whole frames of an item are exactly those its rectangle covers (x <= t < x + width),
+// for whole and fractional ends alike, and nothing for an empty or reversed one.
+TEST(AnimationGroup, WholeFramesAreThoseTheRectangleCovers)
+{
+    const std::vector<std::pair<double, double>> spans { { 0, 10 }, { 3, 1 }, { 2.5, 4 }, { 2.5, 4.5 },
+        { 0.1, 0.8 }, { -2.5, 5 }, { 7, 0 }, { 7, -3 }, { 12.999, 0.002 }, { 4, 10.25 } };
+    for (const auto& [x, width] : spans) {
+        const QMAnimationGroup group(QRectF(x, 0, width, 23));
+        int first = 0;
+        int count = 0;
+        for (int t = -10; t <= 40; ++t) {
+            if (x <= t && t < x + width) {
+                if (count == 0)
+                    first = t;
+                ++count;
+            }
+        }
+        EXPECT_EQ(group.length(), count) << x << " + " << width;
+        EXPECT_EQ(group.endFrame() - group.startFrame(), count) << x << " + " << width;
+        if (count > 0) {
+            EXPECT_EQ(group.startFrame(), first) << x << " + " << width;
+        }
+    }
+    // Numbers a damaged file may hold stay whole and harmless.
+    const QMAnimationGroup undefined(QRectF(std::nan(""), 0, 5, 23));
+    EXPECT_EQ(undefined.length(), 0);
+    const QMAnimationGroup huge(QRectF(1e300, 0, 1e300, 23));
+    EXPECT_GT(huge.startFrame(), 1 << 28);
+    EXPECT_EQ(huge.length(), 0);
+}

@@ -2,6 +2,7 @@
 // is the timeline's and names the step undo takes, the timeline's keys, the track menu's albums,
 // Send Project through its panel to a stand-in mail program, playback frames as the frame
 // producer makes them, composition resets and a new photo size.
+#include "WindowSessionHandle.h"
 #include "document/QMDemoProject.h"
 #include "document/QMFrameProducer.h"
 #include "document/QMSceneStateJson.h"
@@ -44,19 +45,6 @@
 namespace {
 
 // The session's document, as the program hands it to its windows.
-class SessionHandle : public QMDocumentHandle {
-public:
-    explicit SessionHandle(std::unique_ptr<QMSessionDocument> d)
-        : m_document(std::move(d))
-    {
-    }
-    QMDocument& document() override { return m_document->document(); }
-    QMSessionDocument* sessionDocument() override { return m_document.get(); }
-
-private:
-    std::unique_ptr<QMSessionDocument> m_document;
-};
-
 class WindowGLCommands : public ::testing::Test {
 protected:
     void SetUp() override

@@ -3,6 +3,7 @@
 // first screen goes; in a window that holds a show it opens a new window. Window parts under a real X server.
 #include "../support/ClickTrack.h"
 
+#include "WindowSessionHandle.h"
 #include "document/QMBuiltInBehaviors.h"
 #include "document/QMSession.h"
 #include "foundation/PropertyList.h"
@@ -81,19 +82,6 @@ TEST_F(NewShowDialogTest, TheDialogueMakesWhatMakeMakesForTheSameChoices)
     EXPECT_EQ(
         *made, *QMShowMaker::project(request, *QMShowStyle::named(QStringLiteral("turning-cube")), &*beats));
 }
-
-class SessionHandle : public QMDocumentHandle {
-public:
-    explicit SessionHandle(std::unique_ptr<QMSessionDocument> d)
-        : m_document(std::move(d))
-    {
-    }
-    QMDocument& document() override { return m_document->document(); }
-    QMSessionDocument* sessionDocument() override { return m_document.get(); }
-
-private:
-    std::unique_ptr<QMSessionDocument> m_document;
-};
 
 class WindowGLNewShow : public NewShowDialogTest {
 protected:

@@ -3,6 +3,7 @@
 // counts the card's memory as the preferences do, a click on an item brings the inspector
 // forward with its text laid out inside the pane, a stored split opens as stored, the camera
 // panel hangs from its button, and the accessibility interface's toggles and names.
+#include "WindowSessionHandle.h"
 #include "document/QMDemoProject.h"
 #include "document/QMDocument.h"
 #include "document/QMSession.h"
@@ -48,19 +49,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class SessionHandle : public QMDocumentHandle {
-public:
-    explicit SessionHandle(std::unique_ptr<QMSessionDocument> d)
-        : m_document(std::move(d))
-    {
-    }
-    QMDocument& document() override { return m_document->document(); }
-    QMSessionDocument* sessionDocument() override { return m_document.get(); }
-
-private:
-    std::unique_ptr<QMSessionDocument> m_document;
-};
 
 class WindowGLUser : public ::testing::Test {
 protected:
