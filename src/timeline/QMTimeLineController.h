@@ -131,6 +131,12 @@ public:
     bool performDragOperation(const Pasteboard& pasteboard, const QPointF& point);
     // Carries out the drop that performDragOperation accepted.
     void concludeDragOperation();
+    // Whether the user holds the key that makes dropped files replace a track's files rather
+    // than join them (QMMediaDrop); the widget tells it with each drag event.
+    void setDropReplacesMedia(bool replaces) { m_dropReplacesMedia = replaces; }
+    bool dropReplacesMedia() const { return m_dropReplacesMedia; }
+    // What the drop of media on a track row under way would do, in a line; empty for none.
+    QString mediaDropHint() const;
     // Decides for the payload already read; places the provisional item and pushes items aside.
     bool doAnimationDrag(const QPointF& point);
     // Stops drawing the provisional item; answers no operation (false).
@@ -338,6 +344,7 @@ private:
     bool m_animationDidChangeDuringEditing = false;
 
     QMDragPayload m_dragPayload;
+    bool m_dropReplacesMedia = false;
     std::shared_ptr<QMAnimationGroup> m_draggedAnimation;
     bool m_dragDrawDraggedAnimation = false;
     int m_dragTrack = -1;

@@ -3,6 +3,8 @@
 // edit a drop makes.
 #include "timeline/QMTimeLineController.h"
 
+#include "timeline/QMMediaDrop.h"
+
 #include "animation/QMBehaviorRegistry.h"
 #include "animation/behaviors/QMBehaviorLayer.h"
 #include "foundation/Log.h"
@@ -507,19 +509,29 @@ void QMTimeLineController::concludeDragOperation()
         break;
     }
     default: {
-        if (payload.dragType == QMDragKind::Files && !numFilesIsBelowMax(payload.mediaFilenames))
+        QMAnimationGroup* old = itemForTrackMedia(item->track());
+        const bool adds = QMMediaDrop::adds(payload, old, m_dropReplacesMedia);
+        const QString actionName = QMMediaDrop::actionName(payload, old, adds);
+        if (adds)
+            item->setMediaFilenames(QMMediaDrop::joinedFiles(old->mediaFilenames(), payload.mediaFilenames));
+        if (item->animationType() == QMItemTypeFiles && !numFilesIsBelowMax(item->mediaFilenames()))
             break;
-        if (QMAnimationGroup* old = itemForTrackMedia(item->track())) {
+        // Taking the old media away and putting the new there are one step, as the user made one.
+        UndoManager* undo = m_services.undoManager;
+        if (undo)
+            undo->beginUndoGrouping();
+        if (old)
             deleteAnimation(old);
-            // Taking the old media away and adding the new are two steps.
-            if (m_services.undoManager)
-                m_services.undoManager->closeEventGroup();
-        }
         QRectF frame = item->frame();
         frame.moveLeft(0);
         frame.setWidth(timeLineWidth());
         item->setFrame(frame);
         addAnimation(item);
+        if (undo) {
+            if (!actionName.isEmpty())
+                undo->setActionName(actionName);
+            undo->endUndoGrouping();
+        }
         break;
     }
     }
@@ -533,6 +545,13 @@ void QMTimeLineController::concludeDragOperation()
     if (payload.isLibraryEntry())
         setPlayhead(m_playhead, false, true);
     setNeedsDisplay();
+}
+
+QString QMTimeLineController::mediaDropHint() const
+{
+    if (!m_draggedAnimation || !m_dragDrawDraggedAnimation || !m_dragPayload.makesTrackMedia())
+        return {};
+    return QMMediaDrop::hint(m_dragPayload, itemForTrackMedia(m_dragTrack), m_dropReplacesMedia);
 }
 
 void QMTimeLineController::itemsDidLeave()

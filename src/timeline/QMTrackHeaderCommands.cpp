@@ -1,6 +1,7 @@
 #include "timeline/QMTrackHeaderCommands.h"
 
 #include "foundation/AlertPresenter.h"
+#include "foundation/UndoManager.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <algorithm>
@@ -176,6 +177,36 @@ void QMTrackHeaderCommands::deleteItemsOf(int track, int layer)
         [](const QMAnimationGroup* item) { return item->animationType() != QMItemTypeContainer; });
     for (QMAnimationGroup* item : doomed)
         m_controller.deleteAnimation(item);
+}
+
+int QMTrackHeaderCommands::newMediaTrack()
+{
+    QMLeftTimeLineView& tracks = *m_controller.leftTimeLineView();
+    const int index = validContextTrack() ? m_contextTrack + 1 : tracks.numTracks();
+    const int before = tracks.numTracks();
+    // The track and its placeholder are one step for the user.
+    UndoManager* undo = m_controller.undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    tracks.addTrack(QMLeftTimeLineView::newTrackDictionary(
+        index, QStringLiteral("Media Track %1").arg(tracks.numberOfMediaTracks() + 1)));
+    if (tracks.numTracks() == before) {
+        if (undo)
+            undo->endUndoGrouping();
+        return -1;
+    }
+    auto item = std::make_shared<QMAnimationGroup>(
+        QRectF(0, 0, m_controller.timeLineWidth(), QMLeftTimeLineView::trackRowHeight));
+    item->setTrack(index);
+    item->setLayer(0);
+    item->setNotificationCenter(&m_controller.services().center());
+    item->setTransparentDummy();
+    m_controller.addAnimation(item);
+    if (undo) {
+        undo->setActionName(QStringLiteral("New Media Track"));
+        undo->endUndoGrouping();
+    }
+    return index;
 }
 
 void QMTrackHeaderCommands::contextMenuDeleteTrack()

@@ -75,6 +75,9 @@ public:
     }
 
     void contextMenuDeleteTrack();
+    // A media track holding a transparent placeholder, below the context row's track (at the end
+    // without one), for media to be dropped on; one undo step "New Media Track". Answers its index.
+    int newMediaTrack();
     void contextMenuDeleteLayer();
     void contextMenuAddShapeLayer();
     void contextMenuAddParameterLayer();

@@ -250,13 +250,14 @@ TEST_F(DragDropTest, ALightGoesOnlyWhereItIsNotYetElsewhere)
         timeline->draggingEntered(textPayload(PasteboardTypes::light, QStringLiteral("2")), on(0, 0, 50)));
 }
 
-TEST_F(DragDropTest, AnAlbumOnATrackRowReplacesItsMediaInTwoUndoSteps)
+TEST_F(DragDropTest, AnAlbumOnATrackRowReplacesItsMediaInOneUndoStep)
 {
     add(filesItem(0, { "/a.jpg" }));
     const MemoryPasteboard album = textPayload(PasteboardTypes::iPhotoAlbum, QStringLiteral("Holidays"));
     const QStringList before = state();
     const int steps = undo.changeCount();
     ASSERT_TRUE(timeline->draggingEntered(album, on(0, 0, 300)));
+    EXPECT_EQ(timeline->mediaDropHint(), "Replace this track's media with Album Holidays");
     ASSERT_TRUE(timeline->performDragOperation(album, on(0, 0, 300)));
     timeline->concludeDragOperation();
 
@@ -267,13 +268,82 @@ TEST_F(DragDropTest, AnAlbumOnATrackRowReplacesItsMediaInTwoUndoSteps)
     EXPECT_EQ(x(media), 0);
     EXPECT_EQ(media->frame().width(), timeline->timeLineWidth());
     EXPECT_EQ(timeline->items().size(), 1u);
-    EXPECT_EQ(undo.changeCount(), steps + 2);
-    EXPECT_EQ(undo.undoActionName(), "Add Album Holidays");
-    undo.undo();
-    EXPECT_EQ(timeline->itemForTrackMedia(0), nullptr);
-    EXPECT_EQ(undo.undoActionName(), "Delete Files");
+    // One drop, one step, named by what it did; one undo brings the files back.
+    EXPECT_EQ(undo.changeCount(), steps + 1);
+    EXPECT_EQ(undo.undoActionName(), "Replace Media with Album Holidays");
     undo.undo();
     EXPECT_EQ(state(), before);
+    ASSERT_NE(timeline->itemForTrackMedia(0), nullptr);
+    EXPECT_EQ(timeline->itemForTrackMedia(0)->mediaFilenames(), QStringList { "/a.jpg" });
+    undo.redo();
+    EXPECT_EQ(timeline->itemForTrackMedia(0)->iPhotoAlbumName(), "Holidays");
+    EXPECT_EQ(timeline->items().size(), 1u);
+}
+
+TEST_F(DragDropTest, LooseFilesOnATrackOfLooseFilesJoinThemOrReplaceThemWithShift)
+{
+    QStringList ten;
+    for (int i = 1; i <= 10; ++i)
+        ten << QStringLiteral("/photos/%1.jpg").arg(i);
+    struct Case {
+        const char* name;
+        QStringList dropped;
+        bool replaceKey;
+        QStringList expected;
+        const char* hint;
+        const char* step;
+    };
+    const Case cases[] = {
+        { "one file joins", { "/new.jpg" }, false, ten + QStringList { "/new.jpg" },
+            "Add 1 file to the 10 here (hold Shift to replace them)", "Add 1 File" },
+        { "those already there are not doubled", { "/photos/3.jpg", "/b.jpg", "/c.jpg" }, false,
+            ten + QStringList { "/b.jpg", "/c.jpg" },
+            "Add 3 files to the 10 here (hold Shift to replace them)", "Add 2 Files" },
+        { "Shift replaces", { "/new.jpg" }, true, { "/new.jpg" },
+            "Replace this track's media with 1 File (release Shift to add)", "Replace Media with 1 File" },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        add(filesItem(0, ten));
+        const QStringList before = state();
+        const int steps = undo.changeCount();
+        const MemoryPasteboard files = filesPayload(c.dropped);
+        timeline->setDropReplacesMedia(c.replaceKey);
+        ASSERT_TRUE(timeline->draggingEntered(files, on(0, 0, 300))) << c.name;
+        EXPECT_EQ(timeline->mediaDropHint(), c.hint) << c.name;
+        ASSERT_TRUE(timeline->performDragOperation(files, on(0, 0, 300))) << c.name;
+        timeline->concludeDragOperation();
+        EXPECT_EQ(timeline->mediaDropHint(), QString()) << "no drag, no hint";
+
+        ASSERT_EQ(timeline->items().size(), 1u) << c.name;
+        const QMAnimationGroup* media = timeline->itemForTrackMedia(0);
+        ASSERT_NE(media, nullptr) << c.name;
+        EXPECT_EQ(media->mediaFilenames(), c.expected) << c.name;
+        EXPECT_EQ(media->frame().width(), timeline->timeLineWidth()) << c.name;
+        EXPECT_EQ(undo.changeCount(), steps + 1) << c.name;
+        EXPECT_EQ(undo.undoActionName(), c.step) << c.name;
+        undo.undo();
+        EXPECT_EQ(state(), before) << c.name << ": one undo takes the whole drop back";
+        EXPECT_EQ(timeline->itemForTrackMedia(0)->mediaFilenames(), ten) << c.name;
+        timeline->setDropReplacesMedia(false);
+    }
+}
+
+TEST_F(DragDropTest, FilesOnAPlaceholderOrAnEmptyTrackArePutThereUnderTheirOwnName)
+{
+    auto placeholder = std::make_shared<QMAnimationGroup>(QRectF(0, 0, 10, 23));
+    placeholder->setTransparentDummy();
+    placeholder->setTrack(0);
+    add(placeholder);
+    const MemoryPasteboard files = filesPayload({ "/x.jpg", "/y.jpg" });
+    ASSERT_TRUE(timeline->draggingEntered(files, on(0, 0, 300)));
+    EXPECT_EQ(timeline->mediaDropHint(), "Put 2 Files on this track");
+    const int steps = undo.changeCount();
+    ASSERT_TRUE(timeline->performDragOperation(files, on(0, 0, 300)));
+    timeline->concludeDragOperation();
+    EXPECT_EQ(timeline->itemForTrackMedia(0)->mediaFilenames(), QStringList({ "/x.jpg", "/y.jpg" }));
+    EXPECT_EQ(undo.changeCount(), steps + 1);
+    EXPECT_FALSE(undo.undoActionName().startsWith("Replace")) << undo.undoActionName().toStdString();
 }
 
 TEST_F(DragDropTest, AContainerDroppedOnItsLayerGetsALayerBehavior)

@@ -286,3 +286,28 @@ TEST_F(TrackHeaderTest, ThePhotoSizeChangeWarnsFromTheWarningSizeAndReloadsEvery
         QString("A texture size of 64 pixel requires 16KB of memory for each image (the video card has 0MB "
                 "of free texture memory). Change to new texture size?"));
 }
+
+TEST_F(TrackHeaderTest, NewMediaTrackAddsATrackWithAPlaceholderInOneUndoStep)
+{
+    const QStringList before = state();
+    const int tracksBefore = tracks().numTracks();
+    const int steps = undo.changeCount();
+    // Below the row the menu was opened on.
+    header->setContextRow(0, 0);
+    const int index = header->newMediaTrack();
+    ASSERT_EQ(index, 1);
+    ASSERT_EQ(tracks().numTracks(), tracksBefore + 1);
+    const QMAnimationGroup* media = timeline->itemForTrackMedia(1);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->animationType(), QMItemTypeTransparentDummy);
+    EXPECT_TRUE(tracks().titleForTrack(1, 0).startsWith("Media Track "));
+    EXPECT_EQ(undo.changeCount(), steps + 1);
+    EXPECT_EQ(undo.undoActionName(), "New Media Track");
+    undo.undo();
+    EXPECT_EQ(state(), before);
+
+    // Without a row: at the end.
+    header->setContextRow(-1, -1);
+    EXPECT_EQ(header->newMediaTrack(), tracksBefore);
+    EXPECT_EQ(tracks().numTracks(), tracksBefore + 1);
+}

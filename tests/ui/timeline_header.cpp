@@ -86,9 +86,9 @@ TEST_F(TimelineHeaderTest, TheTrackMenuDisablesWhatCannotBeDone)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), "Track");
     EXPECT_EQ(titles(*menu),
-        QStringList(
-            { "Delete Track (off)", "Set Media to Album", "Set Media to Files...", "Set Media to Demos...",
-                "Set Media to Transparent", "Add Container Layer", "Add Animation Layer" }));
+        QStringList({ "Delete Track (off)", "Set Media to Album", "Set Media to Files...",
+            "Set Media to Demos...", "Set Media to Transparent", "Add Container Layer", "Add Animation Layer",
+            "New Media Track" }));
 
     // A container that still has a layer of animations cannot be deleted.
     tracks().addLayerAbove(1, true, 0); // 0, container 1, animations 2
@@ -97,6 +97,25 @@ TEST_F(TimelineHeaderTest, TheTrackMenuDisablesWhatCannotBeDone)
     EXPECT_EQ(titles(*menu).first(), "Delete Layer (off)");
     menu.reset(header().buildContextMenu(rowPoint(100, 0, 2)));
     EXPECT_EQ(titles(*menu).first(), "Delete Layer");
+}
+
+TEST_F(TimelineHeaderTest, NewMediaTrackIsOfferedOnEveryRowAndBelowTheTracks)
+{
+    const int before = tracks().numTracks();
+    std::unique_ptr<QMenu> below(header().buildContextMenu(QPointF(60, tracks().heightOfAllTrack() + 30)));
+    ASSERT_NE(below, nullptr) << "below the tracks there is a menu too";
+    EXPECT_EQ(titles(*below), QStringList { "New Media Track" });
+    QAction* add = below->findChild<QAction*>(QStringLiteral("newMediaTrack"));
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    ASSERT_EQ(tracks().numTracks(), before + 1);
+    EXPECT_EQ(timeline().itemForTrackMedia(before)->animationType(), QMItemTypeTransparentDummy);
+
+    // From a row's menu it goes below that row's track.
+    std::unique_ptr<QMenu> onRow(header().buildContextMenu(rowPoint(100, 0, 0)));
+    onRow->findChild<QAction*>(QStringLiteral("newMediaTrack"))->trigger();
+    ASSERT_EQ(tracks().numTracks(), before + 2);
+    EXPECT_EQ(timeline().itemForTrackMedia(1)->animationType(), QMItemTypeTransparentDummy);
 }
 
 TEST_F(TimelineHeaderTest, SetMediaToFilesUsesTheChosenFilesAndCancelKeepsTheTrack)

@@ -28,9 +28,9 @@ void fillBands(QPainter& p, const QRectF& bar, int rows, QMBarGradient table, co
     p.drawImage(QRectF(left, bar.top(), right - left, n), image, QRectF(0, 0, 1, n));
 }
 
-QPointF seizePointPosition(const QRectF& bar, const QMSeizePoint& point)
+QPointF seizePointPosition(const QRectF& bar, const QMSeizePoint& point, double pixelsPerFrame)
 {
-    return { bar.x() + point.time + 0.5,
+    return { bar.x() + point.time * pixelsPerFrame + 0.5,
         std::floor(bar.y() + bar.height() - point.level * (bar.height() - 3)) - 1.5 };
 }
 
@@ -103,10 +103,18 @@ QString QMAnimationGroupPainter::fittedText(const QString& text, const QFontMetr
     return text.left(low);
 }
 
-void QMAnimationGroupPainter::drawRect(QPainter& p, const QMAnimationGroup& item, bool selected,
-    int selectedSeizeKnob, int framesPerSecond, const QRectF& dirty)
+QRectF QMAnimationGroupPainter::barRect(const QMAnimationGroup& item, double pixelsPerFrame)
 {
-    const QRectF bar = item.frame();
+    const QRectF frames = item.frame();
+    return { frames.x() * pixelsPerFrame, frames.y(), frames.width() * pixelsPerFrame, frames.height() };
+}
+
+void QMAnimationGroupPainter::drawRect(QPainter& p, const QMAnimationGroup& item, bool selected,
+    int selectedSeizeKnob, int framesPerSecond, const QRectF& dirty, double pixelsPerFrame)
+{
+    const double zoom = pixelsPerFrame;
+    const QRectF frames = item.frame();
+    const QRectF bar = barRect(item, zoom);
     if (bar.width() <= 0 || bar.height() <= 0)
         return;
     const bool container = item.animationType() == QMItemTypeContainer;
@@ -159,15 +167,15 @@ void QMAnimationGroupPainter::drawRect(QPainter& p, const QMAnimationGroup& item
         } else {
             const QMSeizePoint first = behavior->seizePointAtIndex(0);
             const QMSeizePoint last = behavior->seizePointAtIndex(n - 1);
-            QPointF previous = first.time == 0 ? seizePointPosition(bar, first)
-                                               : seizePointPosition(bar, QMSeizePoint { 0, 0 });
+            QPointF previous = first.time == 0 ? seizePointPosition(bar, first, zoom)
+                                               : seizePointPosition(bar, QMSeizePoint { 0, 0 }, zoom);
             previous.setX(left + 0.5);
             for (int i = 0; i < n; ++i) {
-                const QPointF point = seizePointPosition(bar, behavior->seizePointAtIndex(i));
+                const QPointF point = seizePointPosition(bar, behavior->seizePointAtIndex(i), zoom);
                 p.drawLine(previous, point);
                 previous = point;
             }
-            if (last.time < bar.width() - 1)
+            if (last.time < frames.width() - 1)
                 p.drawLine(previous, QPointF(right + 0.5, previous.y()));
             p.setRenderHint(QPainter::Antialiasing, false);
             for (int i = 0; i < n; ++i) {
@@ -176,7 +184,7 @@ void QMAnimationGroupPainter::drawRect(QPainter& p, const QMAnimationGroup& item
                     ? (chosen ? QMTimeLineIcon::SeizeKnobLayerSelected : QMTimeLineIcon::SeizeKnobLayerNormal)
                     : (chosen ? QMTimeLineIcon::SeizeKnobSelected : QMTimeLineIcon::SeizeKnobNormal);
                 const QSize size = QMTimeLineArtwork::iconSize(icon);
-                const QPointF point = seizePointPosition(bar, behavior->seizePointAtIndex(i));
+                const QPointF point = seizePointPosition(bar, behavior->seizePointAtIndex(i), zoom);
                 const double half = chosen ? 5 : 3;
                 const double x
                     = std::clamp(std::floor(point.x() - half), bar.left(), bar.right() - size.width());
@@ -199,8 +207,8 @@ void QMAnimationGroupPainter::drawRect(QPainter& p, const QMAnimationGroup& item
 
     // 6. Drag texts, above everything and free to leave the bar.
     if (item.additionalDisplays() == 1) {
-        const QStringList lines { QStringLiteral("Start=") + timeText(int(bar.x()), framesPerSecond, true),
-            QStringLiteral("Length=") + timeText(int(bar.width()), framesPerSecond, true) };
+        const QStringList lines { QStringLiteral("Start=") + timeText(int(frames.x()), framesPerSecond, true),
+            QStringLiteral("Length=") + timeText(int(frames.width()), framesPerSecond, true) };
         const QSizeF size = infoBoxSize(lines);
         const double x = std::max(bar.x() + (bar.width() - size.width()) / 2, 2.0);
         drawInfoBox(
@@ -211,7 +219,7 @@ void QMAnimationGroupPainter::drawRect(QPainter& p, const QMAnimationGroup& item
         const QStringList lines { QStringLiteral("Time=") + timeText(int(point.time), framesPerSecond, true),
             QString::asprintf("Level=%.0f%%", double(point.level) * 100) };
         const QSizeF size = infoBoxSize(lines);
-        const QPointF knob = seizePointPosition(bar, point);
+        const QPointF knob = seizePointPosition(bar, point, zoom);
         double x = knob.x() + 7;
         if (x + size.width() > bar.right())
             x = knob.x() - 7 - size.width();
@@ -260,10 +268,28 @@ QString QMAnimationGroupPainter::mediaLabel(const QMAnimationGroup& item, int po
     }
 }
 
-void QMAnimationGroupPainter::drawMediaTrackRect(QPainter& p, const QMAnimationGroup& item, bool selected,
-    const QMLeftTimeLineView& tracks, const QRectF& dirty)
+QString QMAnimationGroupPainter::cutTitle(
+    const QMAnimationGroup& item, const QMLeftTimeLineView& tracks, double pixelsPerFrame)
 {
-    const QRectF bar = item.frame();
+    const QRectF bar = barRect(item, pixelsPerFrame);
+    const QFontMetricsF metrics(QMTimeLineArtwork::labelFont());
+    QString title;
+    double room = 0;
+    if (item.layer() == 0) {
+        const QMTexturePoolRef pool = tracks.texturePoolForTrack(item.track());
+        title = mediaLabel(item, pool ? pool->count() : 0);
+        room = bar.width() - 30;
+    } else if (const QMBehavior* behavior = item.behavior()) {
+        title = behavior->title();
+        room = bar.width() - (item.animationType() == QMItemTypeContainer ? 25 : 0) - 2;
+    }
+    return fittedText(title, metrics, std::max(room, 0.0)) == title ? QString() : title;
+}
+
+void QMAnimationGroupPainter::drawMediaTrackRect(QPainter& p, const QMAnimationGroup& item, bool selected,
+    const QMLeftTimeLineView& tracks, const QRectF& dirty, double pixelsPerFrame)
+{
+    const QRectF bar = barRect(item, pixelsPerFrame);
     if (bar.width() <= 0 || bar.height() <= 0)
         return;
     fillBands(p, bar, 23, selected ? QMBarGradient::TLMS : QMBarGradient::TLMN, dirty);

@@ -13,12 +13,18 @@ class QPainter;
 class QMAnimationGroupPainter {
 public:
     // drawRect:selected:selectedSeizeKnob:timelineView: for container and behavior items; only
-    // the columns within dirty are filled.
+    // the columns within dirty are filled. pixelsPerFrame: the time axis's zoom (the bar's x and
+    // width in frames are multiplied by it; its height, texts and icons keep their size).
     static void drawRect(QPainter& painter, const QMAnimationGroup& item, bool selected,
-        int selectedSeizeKnob, int framesPerSecond, const QRectF& dirty);
+        int selectedSeizeKnob, int framesPerSecond, const QRectF& dirty, double pixelsPerFrame = 1);
     // drawMediaTrackRect:selected:timelineView: for the items on a track's row.
     static void drawMediaTrackRect(QPainter& painter, const QMAnimationGroup& item, bool selected,
-        const QMLeftTimeLineView& tracks, const QRectF& dirty);
+        const QMLeftTimeLineView& tracks, const QRectF& dirty, double pixelsPerFrame = 1);
+    // The item's bar on screen at that zoom.
+    static QRectF barRect(const QMAnimationGroup& item, double pixelsPerFrame);
+    // The title the bar shows in full, or an empty text when it fits (for the tooltip).
+    static QString cutTitle(
+        const QMAnimationGroup& item, const QMLeftTimeLineView& tracks, double pixelsPerFrame);
 
     // The media bar's label; poolCount is the number of pictures of the item's track.
     static QString mediaLabel(const QMAnimationGroup& item, int poolCount);

@@ -297,8 +297,13 @@ QMenu* QMLeftTimeLineViewWidget::buildContextMenu(const QPointF& point)
         return nullptr;
     const std::optional<QMTrackMenu> menu
         = m_commands->menuForEvent(point, m_albumNames ? m_albumNames() : QStringList());
-    if (!menu)
-        return nullptr;
+    if (!menu) {
+        // Below the tracks: a place for a new one.
+        auto* popup = new QMenu(QStringLiteral("Track"), this);
+        popup->setAccessibleName(QStringLiteral("Track"));
+        addNewMediaTrackAction(*popup);
+        return popup;
+    }
     auto* popup = new QMenu(menu->title, this);
     popup->setAccessibleName(menu->title);
     QMTrackHeaderCommands* commands = m_commands;
@@ -362,7 +367,20 @@ QMenu* QMLeftTimeLineViewWidget::buildContextMenu(const QPointF& point)
             commands->contextMenuAddParameterLayer();
             update();
         });
+    addNewMediaTrackAction(*popup);
     return popup;
+}
+
+void QMLeftTimeLineViewWidget::addNewMediaTrackAction(QMenu& popup)
+{
+    popup.addSeparator();
+    QAction* add = popup.addAction(QStringLiteral("New Media Track"));
+    add->setObjectName(QStringLiteral("newMediaTrack"));
+    QMTrackHeaderCommands* commands = m_commands;
+    connect(add, &QAction::triggered, this, [this, commands] {
+        commands->newMediaTrack();
+        update();
+    });
 }
 
 void QMLeftTimeLineViewWidget::contextMenuEvent(QContextMenuEvent* event)

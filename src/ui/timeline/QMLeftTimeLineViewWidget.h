@@ -60,6 +60,8 @@ public:
     QLineEdit* titleEditor() const { return m_titleEditor; }
     // The menu as last built, for the window's tests and accessibility.
     QMenu* buildContextMenu(const QPointF& point);
+    // "New Media Track" at the end of a header menu.
+    void addNewMediaTrackAction(QMenu& popup);
 
 signals:
     void headerClicked(const QMTrackHeaderHit& hit);

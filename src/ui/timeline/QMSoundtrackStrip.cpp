@@ -116,11 +116,19 @@ std::vector<int> QMSoundtrackStrip::beatFrames(const QMSoundtrack& soundtrack,
     }
 }
 
-void QMSoundtrackStrip::setOffset(int frame)
+void QMSoundtrackStrip::setOffset(int pixels)
 {
-    if (frame == m_offset)
+    if (pixels == m_offset)
         return;
-    m_offset = frame;
+    m_offset = pixels;
+    update();
+}
+
+void QMSoundtrackStrip::setPixelsPerFrame(double pixelsPerFrame)
+{
+    if (!(pixelsPerFrame > 0) || pixelsPerFrame == m_pixelsPerFrame)
+        return;
+    m_pixelsPerFrame = pixelsPerFrame;
     update();
 }
 
@@ -130,8 +138,8 @@ int QMSoundtrackStrip::showFrames() const
 }
 
 void QMSoundtrackStrip::columns(const QMSoundtrack& soundtrack,
-    const std::vector<const QMWaveform*>& waveforms, int framesPerSecond, int showFrames, int firstFrame,
-    std::vector<Column>& out)
+    const std::vector<const QMWaveform*>& waveforms, int framesPerSecond, int showFrames, double firstFrame,
+    std::vector<Column>& out, double framesPerColumn)
 {
     std::fill(out.begin(), out.end(), Column());
     const double perFrame = double(QMSoundtrackSampleRate) / std::max(1, framesPerSecond);
@@ -144,8 +152,8 @@ void QMSoundtrackStrip::columns(const QMSoundtrack& soundtrack,
     const std::int64_t soundStart = std::llround(soundtrack.startFrame * perFrame);
     const std::int64_t showEnd = std::llround(std::max(showFrames, 0) * perFrame);
     for (std::size_t x = 0; x < out.size(); ++x) {
-        const std::int64_t from = std::llround((firstFrame + double(x)) * perFrame);
-        const std::int64_t to = std::llround((firstFrame + double(x) + 1) * perFrame);
+        const std::int64_t from = std::llround((firstFrame + double(x) * framesPerColumn) * perFrame);
+        const std::int64_t to = std::llround((firstFrame + double(x + 1) * framesPerColumn) * perFrame);
         if (to <= soundStart)
             continue;
         if (soundtrack.loop ? from >= showEnd : from - soundStart >= total)
@@ -226,7 +234,9 @@ void QMSoundtrackStrip::paintEvent(QPaintEvent*)
         details.isEmpty() ? QStringLiteral("full volume") : details.join(QStringLiteral(" · ")));
 
     m_columns.resize(std::size_t(wave.width()));
-    columns(soundtrack, waveforms, m_controller.framesPerSecond(), showFrames(), m_offset, m_columns);
+    const double z = m_pixelsPerFrame;
+    columns(
+        soundtrack, waveforms, m_controller.framesPerSecond(), showFrames(), m_offset / z, m_columns, 1 / z);
     const double middle = wave.top() + wave.height() / 2.0;
     const double half = wave.height() / 2.0 - 2;
     painter.setPen(QMTimeLineArtwork::rgb(0.45, 0.78, 0.95));
@@ -240,21 +250,22 @@ void QMSoundtrackStrip::paintEvent(QPaintEvent*)
         painter.drawLine(px, top, px, std::max(top, bottom));
     }
     // The start frame's mark.
-    const int startX = wave.left() + soundtrack.startFrame - m_offset;
+    const int startX = wave.left() + int(std::floor(soundtrack.startFrame * z)) - m_offset;
     if (startX >= wave.left() && startX < wave.right()) {
         painter.setPen(QMTimeLineArtwork::rgb(0.95, 0.8, 0.3));
         painter.drawLine(startX, wave.top(), startX, wave.bottom());
     }
     // The beats as ticks at the strip's top and bottom edges.
     painter.setPen(QMTimeLineArtwork::rgb(0.98, 0.72, 0.25));
-    const auto firstBeat = std::lower_bound(m_beatFrames.begin(), m_beatFrames.end(), m_offset);
-    for (auto it = firstBeat; it != m_beatFrames.end() && *it - m_offset < wave.width(); ++it) {
-        const int x = wave.left() + *it - m_offset;
+    const auto firstBeat
+        = std::lower_bound(m_beatFrames.begin(), m_beatFrames.end(), int(std::floor(m_offset / z)));
+    for (auto it = firstBeat; it != m_beatFrames.end() && *it * z - m_offset < wave.width(); ++it) {
+        const int x = wave.left() + int(std::floor(*it * z)) - m_offset;
         painter.drawLine(x, wave.top(), x, wave.top() + 4);
         painter.drawLine(x, wave.bottom() - 4, x, wave.bottom());
     }
     // The playhead goes on through the strip.
-    const int playheadX = wave.left() + m_controller.playhead() - m_offset;
+    const int playheadX = wave.left() + int(std::floor(m_controller.playhead() * z)) - m_offset;
     if (playheadX >= wave.left() && playheadX < wave.right()) {
         painter.setPen(QColor(220, 40, 40));
         painter.drawLine(playheadX, wave.top(), playheadX, wave.bottom());

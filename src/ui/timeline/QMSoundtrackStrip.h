@@ -32,23 +32,27 @@ public:
     QMSoundtrackCommands* commands() const { return m_commands.get(); }
     QMSoundtrackPlayer* player() const { return m_player.get(); }
     QMWaveformLoader& waveforms() { return *m_loader; }
-    // The frame at the waveform area's left edge.
-    void setOffset(int frame);
+    // How far the timeline is scrolled, in its pixels: what lies at the waveform area's left edge.
+    void setOffset(int pixels);
+    // The timeline's zoom, which the waveform follows.
+    void setPixelsPerFrame(double pixelsPerFrame);
     // Chooses the files "Add Music…" adds (a file dialogue unless set).
     void setFileChooser(std::function<QStringList()> chooser) { m_chooseFiles = std::move(chooser); }
     void addMusic();
     // The strip's menu as the context menu shows it.
     void fillMenu(QMenu& menu);
 
-    // The lowest and highest level (-1 to 1) under each of count pixel columns from firstFrame on;
-    // both zero where there is no sound, and where a file's outline is not there yet.
+    // The lowest and highest level (-1 to 1) under each of count pixel columns from firstFrame on,
+    // each framesPerColumn frames wide; both zero where there is no sound, and where a file's
+    // outline is not there yet.
     struct Column {
         float low = 0;
         float high = 0;
         bool sound = false;
     };
     static void columns(const QMSoundtrack& soundtrack, const std::vector<const QMWaveform*>& waveforms,
-        int framesPerSecond, int showFrames, int firstFrame, std::vector<Column>& out);
+        int framesPerSecond, int showFrames, double firstFrame, std::vector<Column>& out,
+        double framesPerColumn = 1);
 
     // The show frames of the music's beats: each file's beats after the files before it, from the
     // soundtrack's start, and when it loops again and again up to the show's end. Files without
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<QMSoundtrackPlayer> m_player;
     std::unique_ptr<QMWaveformLoader> m_loader;
     int m_offset = 0;
+    double m_pixelsPerFrame = 1;
     std::function<QStringList()> m_chooseFiles;
     std::vector<Column> m_columns; // reused by every paint
     std::vector<int> m_beatFrames; // also the timeline's snap frames

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -99,8 +100,86 @@ QMTimeLinePane::QMTimeLinePane(QMTimeLineController& controller, QWidget* parent
     connect(m_playback, &QMPlaybackTimer::playbackStateChanged, this, &QMTimeLinePane::playbackStateChanged);
     connect(m_scale, &QMScaleViewWidget::dragFinished, m_timeLine, [this] { m_timeLine->setFocus(); });
 
+    // Ctrl+wheel zooms wherever the time axis shows: the tracks, the ruler, the music.
+    for (QWidget* w : std::initializer_list<QWidget*> { m_scroll->viewport(), m_scale, m_soundtrack })
+        w->installEventFilter(this);
+
     timeLineSizeChanged();
     setFocusProxy(m_timeLine);
+}
+
+bool QMTimeLinePane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return QWidget::eventFilter(watched, event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (!wheel->modifiers().testFlag(Qt::ControlModifier))
+        return QWidget::eventFilter(watched, event);
+    const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+    if (delta == 0)
+        return true;
+    // The column under the mouse, in the viewport's coordinates, stays under it.
+    const QPointF global = wheel->globalPosition();
+    const double anchorX = m_scroll->viewport()->mapFromGlobal(global.toPoint()).x();
+    // A wheel notch is 120; finer wheels zoom in finer steps.
+    setPixelsPerFrame(m_pixelsPerFrame * std::pow(1.25, delta / 120.0), anchorX);
+    return true;
+}
+
+double QMTimeLinePane::viewportXOfFrame(double frame) const
+{
+    return frame * m_pixelsPerFrame - m_scroll->horizontalScrollBar()->value();
+}
+
+double QMTimeLinePane::frameAtViewportX(double x) const
+{
+    return (x + m_scroll->horizontalScrollBar()->value()) / m_pixelsPerFrame;
+}
+
+void QMTimeLinePane::setPixelsPerFrame(double pixelsPerFrame, double anchorX)
+{
+    const double zoom = std::clamp(pixelsPerFrame, minimumPixelsPerFrame, maximumPixelsPerFrame);
+    if (zoom == m_pixelsPerFrame)
+        return;
+    const double anchorFrame = frameAtViewportX(anchorX);
+    m_pixelsPerFrame = zoom;
+    m_timeLine->setPixelsPerFrame(zoom);
+    m_scale->setPixelsPerFrame(zoom);
+    m_soundtrack->setPixelsPerFrame(zoom);
+    // The timeline is at least as many frames wide as the view shows now.
+    m_controller.scrollViewSizeHasChanged(m_timeLine->toFrames(QRectF(m_scroll->visibleRect())));
+    timeLineSizeChanged();
+    m_scroll->horizontalScrollBar()->setValue(int(std::lround(anchorFrame * zoom - anchorX)));
+    scrolled();
+    m_timeLine->cursorRectsNeedReset();
+    m_timeLine->update();
+}
+
+void QMTimeLinePane::zoomAroundPlayhead(double factor)
+{
+    double anchor = viewportXOfFrame(m_controller.playhead());
+    if (anchor < 0 || anchor > m_scroll->viewport()->width())
+        anchor = m_scroll->viewport()->width() / 2.0;
+    setPixelsPerFrame(m_pixelsPerFrame * factor, anchor);
+}
+
+void QMTimeLinePane::zoomIn()
+{
+    zoomAroundPlayhead(zoomStep);
+}
+
+void QMTimeLinePane::zoomOut()
+{
+    zoomAroundPlayhead(1 / zoomStep);
+}
+
+void QMTimeLinePane::zoomToFit()
+{
+    const int end = std::max({ m_controller.lastAnimatedFrame() + 1, m_controller.markOut(), 1 });
+    // A little room after the end, so the last item's edge is seen.
+    const double width = std::max(1, m_scroll->viewport()->width() - 8);
+    setPixelsPerFrame(width / end, 0);
+    m_scroll->horizontalScrollBar()->setValue(0);
 }
 
 QMTimeLinePane::~QMTimeLinePane()
@@ -139,7 +218,7 @@ void QMTimeLinePane::scrolled()
     m_horizontalRuler->setOffset(visible.x());
     m_soundtrack->setOffset(visible.x());
     m_verticalRuler->setOffset(visible.y());
-    m_controller.setVisibleRect(QRectF(visible));
+    m_controller.setVisibleRect(m_timeLine->toFrames(QRectF(visible)));
     // The cursor areas are clipped to what is in view.
     m_timeLine->cursorRectsNeedReset();
     m_scale->update();
@@ -149,14 +228,13 @@ void QMTimeLinePane::viewportResized()
 {
     m_verticalRuler->setClipLength(m_scroll->viewport()->height());
     // The width follows the visible width, which may call back into timeLineSizeChanged.
-    m_controller.scrollViewSizeHasChanged(QRectF(m_scroll->visibleRect()));
+    m_controller.scrollViewSizeHasChanged(m_timeLine->toFrames(QRectF(m_scroll->visibleRect())));
     scrolled();
 }
 
 void QMTimeLinePane::timeLineSizeChanged()
 {
-    const QSizeF bounds = m_controller.bounds();
-    const QSize size(int(std::ceil(bounds.width())), int(std::ceil(bounds.height())));
+    const QSize size = m_timeLine->sizeHint();
     if (m_timeLine->size() != size)
         m_timeLine->resize(size);
     m_scale->resize(size.width(), QMScaleViewWidget::rulerHeight);

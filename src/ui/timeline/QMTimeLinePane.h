@@ -2,7 +2,8 @@
 // The whole timeline of one document as the document window embeds it: the time ruler on top
 // with the head in its corner, the track header column on the left with the tail below it, and
 // the timeline view in a scroll view. It is the timeline's display while it lives, and it starts
-// and stops playback. The controller must outlive the pane.
+// and stops playback. It keeps the time axis's zoom (pixels per frame), which Ctrl+wheel changes
+// around the mouse and the zoom commands around the playhead. The controller must outlive the pane.
 #include "animation/QMOpenGLObjectData.h"
 
 #include <QWidget>
@@ -34,6 +35,23 @@ public:
     void stopPlayback();
     bool isPlaying() const;
 
+    // --- Zoom of the time axis ---
+    static constexpr double minimumPixelsPerFrame = 1.0 / 64;
+    static constexpr double maximumPixelsPerFrame = 16;
+    static constexpr double zoomStep = 1.5; // a key press or a menu command
+    double pixelsPerFrame() const { return m_pixelsPerFrame; }
+    // The new zoom (kept within the limits), with the frame at viewport column anchorX staying
+    // where it is on screen.
+    void setPixelsPerFrame(double pixelsPerFrame, double anchorX);
+    // Around the playhead while it is in view, else around the view's middle.
+    void zoomIn();
+    void zoomOut();
+    // The whole show (to its last animated frame, or the mark out) fills the visible width.
+    void zoomToFit();
+    // The viewport column of a frame, and the frame at a column.
+    double viewportXOfFrame(double frame) const;
+    double frameAtViewportX(double x) const;
+
     // What the controller draws through; the pane sets it on the controller itself.
     QMTimeLineDisplay& display();
     QMTimeLineController& controller() const { return m_controller; }
@@ -57,7 +75,11 @@ signals:
     void itemClicked();
     void selectedItemIndicatorChanged(const QMSelectedItemIdicatorType& indicator);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void zoomAroundPlayhead(double factor);
     void scrolled();
     void viewportResized();
     void timeLineSizeChanged();
@@ -77,4 +99,5 @@ private:
     std::unique_ptr<QMTrackHeaderCommands> m_headerCommands;
     std::unique_ptr<QMTrackHeaderDrop> m_headerDrop;
     QMTextureSizePopUp* m_textureSizePopUp;
+    double m_pixelsPerFrame = 1;
 };

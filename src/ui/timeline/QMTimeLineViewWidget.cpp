@@ -13,9 +13,11 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +50,7 @@ QMTimeLineViewWidget::QMTimeLineViewWidget(QMTimeLineController& controller, QWi
 {
     setObjectName(QStringLiteral("QMTimeLineView"));
     setAccessibleName(QStringLiteral("Timeline"));
-    setAccessibleDescription(QStringLiteral("Tracks and their items; one pixel is one frame"));
+    setAccessibleDescription(QStringLiteral("Tracks and their items; Ctrl+wheel zooms the time axis"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -58,12 +60,58 @@ QMTimeLineViewWidget::QMTimeLineViewWidget(QMTimeLineController& controller, QWi
     m_cursorRects = m_controller.resetCursorRects();
 }
 
+void QMTimeLineViewWidget::setPixelsPerFrame(double pixelsPerFrame)
+{
+    if (!(pixelsPerFrame > 0) || pixelsPerFrame == m_pixelsPerFrame)
+        return;
+    m_pixelsPerFrame = pixelsPerFrame;
+    resize(sizeHint());
+    update();
+}
+
+QRectF QMTimeLineViewWidget::toView(const QRectF& rect) const
+{
+    return { rect.x() * m_pixelsPerFrame, rect.y(), rect.width() * m_pixelsPerFrame, rect.height() };
+}
+
+QRectF QMTimeLineViewWidget::toFrames(const QRectF& rect) const
+{
+    return { rect.x() / m_pixelsPerFrame, rect.y(), rect.width() / m_pixelsPerFrame, rect.height() };
+}
+
+QString QMTimeLineViewWidget::toolTipAt(const QPointF& point) const
+{
+    const QMLeftTimeLineView& tracks = *m_controller.leftTimeLineView();
+    const QMAnimationGroup* selected = m_controller.selectedItem();
+    // The selected item is drawn last, on top: it is the one under the mouse where bars overlap.
+    if (selected && QMAnimationGroupPainter::barRect(*selected, m_pixelsPerFrame).contains(point))
+        return QMAnimationGroupPainter::cutTitle(*selected, tracks, m_pixelsPerFrame);
+    for (const auto& item : m_controller.items())
+        if (QMAnimationGroupPainter::barRect(*item, m_pixelsPerFrame).contains(point))
+            return QMAnimationGroupPainter::cutTitle(*item, tracks, m_pixelsPerFrame);
+    return {};
+}
+
+bool QMTimeLineViewWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 QMTimeLineViewWidget::~QMTimeLineViewWidget() = default;
 
 QSize QMTimeLineViewWidget::sizeHint() const
 {
     const QSizeF bounds = m_controller.bounds();
-    return { int(std::ceil(bounds.width())), int(std::ceil(bounds.height())) };
+    return { int(std::ceil(bounds.width() * m_pixelsPerFrame)), int(std::ceil(bounds.height())) };
 }
 
 // --- QMTimeLineDisplay ---
@@ -75,18 +123,19 @@ void QMTimeLineViewWidget::setNeedsDisplay()
 
 void QMTimeLineViewWidget::setNeedsDisplayInRect(const QRectF& rect)
 {
-    update(rect.toAlignedRect().intersected(this->rect()));
+    // A frame's column is a pixel or more wide, or shares a pixel with its neighbours.
+    update(toView(rect).toAlignedRect().adjusted(-1, 0, 1, 0).intersected(this->rect()));
 }
 
 void QMTimeLineViewWidget::frameSizeDidChange(const QSizeF& size)
 {
-    resize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    resize(int(std::ceil(size.width() * m_pixelsPerFrame)), int(std::ceil(size.height())));
     emit timeLineSizeChanged(size);
 }
 
 void QMTimeLineViewWidget::scrollToPoint(const QPointF& origin)
 {
-    emit scrollRequested(origin);
+    emit scrollRequested(toView(origin));
 }
 
 void QMTimeLineViewWidget::rulerNeedsDisplay()
@@ -102,6 +151,8 @@ void QMTimeLineViewWidget::beep()
 void QMTimeLineViewWidget::cursorRectsNeedReset()
 {
     m_cursorRects = m_controller.resetCursorRects();
+    for (QMCursorRect& r : m_cursorRects)
+        r.rect = toView(r.rect);
 }
 
 void QMTimeLineViewWidget::inspectorNeedsUpdate()
@@ -134,6 +185,8 @@ void QMTimeLineViewWidget::paintEvent(QPaintEvent* event)
     drawSnappedObjectIndicator(painter);
     drawTrackOptions(painter, dirty);
     drawPlayhead(painter);
+    // Over everything: what a drop of media would do.
+    drawDropHint(painter);
 }
 
 void QMTimeLineViewWidget::drawTracks(QPainter& p, const QRectF& dirty) const
@@ -159,13 +212,13 @@ void QMTimeLineViewWidget::drawItems(QPainter& p, const QRectF& dirty) const
     const int fps = m_controller.framesPerSecond();
     auto draw = [&](const QMAnimationGroup& item, bool isSelected) {
         // Containers and behaviors are 23 or 31 high; the rectangle test takes the whole bar.
-        if (!item.frame().adjusted(0, 0, 1, 1).intersects(dirty))
+        if (!QMAnimationGroupPainter::barRect(item, m_pixelsPerFrame).adjusted(0, 0, 1, 1).intersects(dirty))
             return;
         if (item.layer() == 0)
-            QMAnimationGroupPainter::drawMediaTrackRect(p, item, isSelected, tracks, dirty);
+            QMAnimationGroupPainter::drawMediaTrackRect(p, item, isSelected, tracks, dirty, m_pixelsPerFrame);
         else
-            QMAnimationGroupPainter::drawRect(
-                p, item, isSelected, isSelected ? m_controller.selectedSeizeKnob() : -1, fps, dirty);
+            QMAnimationGroupPainter::drawRect(p, item, isSelected,
+                isSelected ? m_controller.selectedSeizeKnob() : -1, fps, dirty, m_pixelsPerFrame);
     };
     for (const auto& item : m_controller.items())
         if (item.get() != selected)
@@ -180,12 +233,35 @@ void QMTimeLineViewWidget::drawDraggedAnimation(QPainter& p) const
     if (!dragged || !m_controller.dragDrawDraggedAnimation())
         return;
     // Four 3-pixel red bars around where the drop would go.
-    const QRectF f = dragged->frame();
+    const QRectF f = toView(dragged->frame());
     const double h = f.height() + 1;
     p.fillRect(QRectF(f.x(), f.y(), f.width(), 3), Qt::red);
     p.fillRect(QRectF(f.x(), f.y() + h - 3, f.width(), 3), Qt::red);
     p.fillRect(QRectF(f.x(), f.y(), 3, h), Qt::red);
     p.fillRect(QRectF(f.x() + f.width() - 3, f.y(), 3, h), Qt::red);
+}
+
+void QMTimeLineViewWidget::drawDropHint(QPainter& p) const
+{
+    const QMAnimationGroup* dragged = m_controller.draggedAnimation();
+    if (!dragged)
+        return;
+    const QRectF f = toView(dragged->frame());
+    const double h = f.height() + 1;
+    // What the drop of media will do, under the item where the row below it shows.
+    const QString hint = m_controller.mediaDropHint();
+    if (hint.isEmpty())
+        return;
+    const QFontMetricsF metrics(font());
+    const QSizeF size(std::ceil(metrics.horizontalAdvance(hint)) + 12, std::ceil(metrics.height()) + 6);
+    const double x = std::clamp(f.x(), 2.0, std::max(2.0, width() - size.width() - 2));
+    const QRectF box(x, f.y() + h + 2, size.width(), size.height());
+    p.fillRect(box, QMTimeLineArtwork::rgb(0.99, 0.99, 0.78));
+    p.setPen(QMTimeLineArtwork::grey(0.4));
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    p.setFont(font());
+    p.drawText(box, Qt::AlignCenter, hint);
 }
 
 void QMTimeLineViewWidget::drawSnappedObjectIndicator(QPainter& p) const
@@ -195,7 +271,8 @@ void QMTimeLineViewWidget::drawSnappedObjectIndicator(QPainter& p) const
         return;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Multiply);
-    p.fillRect(QRectF(snapped - 1, 0, 3, height()), QMTimeLineArtwork::rgb(0.47, 0.72, 0.92));
+    p.fillRect(
+        QRectF(snapped * m_pixelsPerFrame - 1, 0, 3, height()), QMTimeLineArtwork::rgb(0.47, 0.72, 0.92));
     p.restore();
 }
 
@@ -208,6 +285,8 @@ void QMTimeLineViewWidget::drawTrackOptions(QPainter& p, const QRectF& dirty) co
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Multiply);
     // The span [a, b) of a row band, clipped to the dirty columns.
+    const double z = m_pixelsPerFrame;
+    // a and b in frames, except the widget's own width.
     auto band = [&](double a, double b, double y, double h, double grey) {
         darken(p, QRectF(std::max(a, left), y, std::min(b, right) - std::max(a, left), h), grey);
     };
@@ -248,13 +327,13 @@ void QMTimeLineViewWidget::drawTrackOptions(QPainter& p, const QRectF& dirty) co
                 tracks.convertTrack(t, k, rowY, rowHeight);
                 double from = 0;
                 for (const QMAnimationGroup* c : containers) {
-                    band(from, c->frame().x(), rowY, rowHeight, 0.9);
-                    from = std::max(from, c->frame().x() + c->frame().width());
+                    band(from, c->frame().x() * z, rowY, rowHeight, 0.9);
+                    from = std::max(from, (c->frame().x() + c->frame().width()) * z);
                 }
                 band(from, width(), rowY, rowHeight, 0.9);
             }
             for (const QMAnimationGroup* c : containers) {
-                const QRectF f = c->frame();
+                const QRectF f = toView(c->frame());
                 p.fillRect(QRectF(f.x(), groupY, 1, groupHeight), containerEdge);
                 p.fillRect(QRectF(f.x() + f.width() - 1, groupY, 1, groupHeight), containerEdge);
             }
@@ -288,7 +367,7 @@ void QMTimeLineViewWidget::drawTrackOptions(QPainter& p, const QRectF& dirty) co
 
 void QMTimeLineViewWidget::drawPlayhead(QPainter& p) const
 {
-    const int playhead = m_controller.playhead();
+    const double playhead = std::floor(m_controller.playhead() * m_pixelsPerFrame);
     const QMLeftTimeLineView& tracks = *m_controller.leftTimeLineView();
     if (m_controller.selectedTrack() >= 0 && m_controller.selectedLayer() >= 0) {
         double y = 0;
@@ -324,7 +403,8 @@ void QMTimeLineViewWidget::drawSeizeInfo(QPainter& p) const
                 continue;
             const double w = std::ceil(metrics.horizontalAdvance(text)) + 4;
             const double h = std::ceil(metrics.height()) + 2;
-            const QRectF box(playhead + 4, std::round(rowY + (rowHeight - h) / 2), w, h);
+            const QRectF box(
+                std::floor(playhead * m_pixelsPerFrame) + 4, std::round(rowY + (rowHeight - h) / 2), w, h);
             p.fillRect(box, QMTimeLineArtwork::rgb(0.99, 0.99, 0.78));
             p.setPen(Qt::black);
             p.drawText(QPointF(box.left() + 2, box.top() + 1 + metrics.ascent()), text);
@@ -351,7 +431,7 @@ void QMTimeLineViewWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    m_dragging = m_controller.mouseDown(event->position(), modifiersOf(event->modifiers()));
+    m_dragging = m_controller.mouseDown(toFrames(event->position()), modifiersOf(event->modifiers()));
     update();
     // A click on empty rows selects no item and leaves the tabs as they are.
     if (m_controller.selectedItem())
@@ -362,7 +442,7 @@ void QMTimeLineViewWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = event->position();
     if (m_dragging && event->buttons().testFlag(Qt::LeftButton)) {
-        m_controller.mouseDragged(point, modifiersOf(event->modifiers()));
+        m_controller.mouseDragged(toFrames(point), modifiersOf(event->modifiers()));
         return;
     }
     for (const QMCursorRect& r : m_cursorRects)
@@ -409,7 +489,7 @@ void QMTimeLineViewWidget::keyReleaseEvent(QKeyEvent* event)
 
 void QMTimeLineViewWidget::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::optional<QMTimeLineMenu> menu = m_controller.menuForEvent(event->pos());
+    const std::optional<QMTimeLineMenu> menu = m_controller.menuForEvent(toFrames(QPointF(event->pos())));
     if (!menu)
         return;
     QMenu popup(menu->title, this);
@@ -433,7 +513,8 @@ void QMTimeLineViewWidget::contextMenuEvent(QContextMenuEvent* event)
 void QMTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
-    const bool accepted = m_controller.draggingEntered(pasteboard, event->position());
+    m_controller.setDropReplacesMedia(event->modifiers().testFlag(Qt::ShiftModifier));
+    const bool accepted = m_controller.draggingEntered(pasteboard, toFrames(event->position()));
     // A known payload keeps the moves coming even where it cannot be dropped.
     qmAnswerDrop(event, accepted || m_controller.dragType() != QMDragKind::None);
 }
@@ -441,7 +522,13 @@ void QMTimeLineViewWidget::dragEnterEvent(QDragEnterEvent* event)
 void QMTimeLineViewWidget::dragMoveEvent(QDragMoveEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
-    qmAnswerDrop(event, m_controller.draggingUpdated(pasteboard, event->position()));
+    const bool replaces = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool changed = replaces != m_controller.dropReplacesMedia();
+    m_controller.setDropReplacesMedia(replaces);
+    qmAnswerDrop(event, m_controller.draggingUpdated(pasteboard, toFrames(event->position())));
+    // The hint follows the key even where the item does not move.
+    if (changed)
+        update();
 }
 
 void QMTimeLineViewWidget::dragLeaveEvent(QDragLeaveEvent* event)
@@ -453,7 +540,8 @@ void QMTimeLineViewWidget::dragLeaveEvent(QDragLeaveEvent* event)
 void QMTimeLineViewWidget::dropEvent(QDropEvent* event)
 {
     const QMMimeDataPasteboard pasteboard(event->mimeData());
-    const bool accepted = m_controller.performDragOperation(pasteboard, event->position());
+    m_controller.setDropReplacesMedia(event->modifiers().testFlag(Qt::ShiftModifier));
+    const bool accepted = m_controller.performDragOperation(pasteboard, toFrames(event->position()));
     qmAnswerDrop(event, accepted);
     if (accepted)
         m_controller.concludeDragOperation();

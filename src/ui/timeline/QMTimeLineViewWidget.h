@@ -1,7 +1,9 @@
 #pragma once
 // The timeline's document view: paints rows, item bars, the snap indicator, track-option shading
-// and the playhead with its seize information, one pixel per frame; passes clicks, keys and the
-// context menu to the controller. It is the display the timeline logic draws through: repaint
+// and the playhead with its seize information, at a zoom of so many pixels per frame; passes
+// clicks, keys, drops and the context menu to the controller in frames (the controller's own
+// coordinates, one unit per frame), and shows an item's whole title as a tooltip when its bar
+// cuts it. It is the display the timeline logic draws through: repaint
 // requests arrive here, and what concerns its surroundings (size, scrolling, ruler, play state,
 // inspector, the scene's selection mark) leaves as signals for the pane.
 #include "timeline/QMTimeLineDisplay.h"
@@ -26,6 +28,17 @@ public:
     QMTimeLineController& controller() const { return m_controller; }
     QSize sizeHint() const override;
 
+    // The time axis's zoom; the widget's width follows. Vertical sizes never change.
+    double pixelsPerFrame() const { return m_pixelsPerFrame; }
+    void setPixelsPerFrame(double pixelsPerFrame);
+    // Between the controller's coordinates (frames across) and the widget's pixels.
+    QPointF toView(const QPointF& point) const { return { point.x() * m_pixelsPerFrame, point.y() }; }
+    QRectF toView(const QRectF& rect) const;
+    QPointF toFrames(const QPointF& point) const { return { point.x() / m_pixelsPerFrame, point.y() }; }
+    QRectF toFrames(const QRectF& rect) const;
+    // The whole title of the item under the point when its bar shows only part of it.
+    QString toolTipAt(const QPointF& point) const;
+
     // --- QMTimeLineDisplay ---
     void setNeedsDisplay() override;
     void setNeedsDisplayInRect(const QRectF& rect) override;
@@ -49,6 +62,7 @@ signals:
     void selectedItemIndicatorChanged(const QMSelectedItemIdicatorType& indicator);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -69,8 +83,10 @@ private:
     void drawTrackOptions(QPainter& painter, const QRectF& dirty) const;
     void drawPlayhead(QPainter& painter) const;
     void drawSeizeInfo(QPainter& painter) const;
+    void drawDropHint(QPainter& painter) const;
 
     QMTimeLineController& m_controller;
     std::vector<QMCursorRect> m_cursorRects;
     bool m_dragging = false;
+    double m_pixelsPerFrame = 1;
 };

@@ -210,6 +210,8 @@ private:
     void buildRecentMenu(QMenu& file);
     void buildEditMenu(QMenuBar& bar);
     void buildControlMenu(QMenuBar& bar);
+    void buildViewMenu(QMenuBar& bar);
+    void buildTrackMenu(QMenuBar& bar);
     void buildWindowMenu(QMenuBar& bar);
     void buildHelpMenu(QMenuBar& bar);
     void installEditMenu();
@@ -299,6 +301,7 @@ private:
     bool m_closing = false;
     int m_pendingUpperHeight = -1;
     QMenu* m_viewMenu = nullptr;
+    bool m_viewSwitchesInstalled = false;
     QLabel* m_playbackReadout = nullptr;
     QTimer* m_playbackReadoutTimer = nullptr;
     bool m_updatingControls = false;

@@ -7,6 +7,7 @@
 #include "foundation/AlertPresenter.h"
 #include "foundation/Settings.h"
 #include "timeline/QMTimeLineController.h"
+#include "timeline/QMTrackHeaderCommands.h"
 #include "ui/export/QMExportController.h"
 #include "ui/fullscreen/QMFullScreenWindow.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
@@ -51,6 +52,8 @@ void QMDocumentWindow::buildMenus()
     buildFileMenu(*bar);
     buildEditMenu(*bar);
     buildControlMenu(*bar);
+    buildViewMenu(*bar);
+    buildTrackMenu(*bar);
     buildWindowMenu(*bar);
     buildHelpMenu(*bar);
     for (QMenu* menu : bar->findChildren<QMenu*>())
@@ -208,6 +211,51 @@ void QMDocumentWindow::buildControlMenu(QMenuBar& bar)
             m_hooks.updateQuartzComposers();
     });
     connect(control, &QMenu::aboutToShow, this, &QMDocumentWindow::validateMenuItems);
+}
+
+// The timeline's zoom: in and out around the playhead, or the whole show in view. The display
+// switches join it above when the document comes (installViewMenu).
+void QMDocumentWindow::buildViewMenu(QMenuBar& bar)
+{
+    QMenu* view = bar.addMenu(QStringLiteral("&View"));
+    view->setAccessibleName(QStringLiteral("View"));
+    m_viewMenu = view;
+    const auto zoomAction
+        = [this, view](const QString& text, QList<QKeySequence> keys, void (QMTimeLinePane::*zoom)()) {
+              QAction* action = view->addAction(text);
+              action->setShortcuts(keys);
+              connect(action, &QAction::triggered, this, [this, zoom] {
+                  if (m_timeLinePane)
+                      (m_timeLinePane->*zoom)();
+              });
+          };
+    // Plus is shifted on most keyboards: Ctrl+= does the same.
+    zoomAction(QStringLiteral("Zoom In"),
+        { QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) },
+        &QMTimeLinePane::zoomIn);
+    zoomAction(
+        QStringLiteral("Zoom Out"), { QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &QMTimeLinePane::zoomOut);
+    zoomAction(
+        QStringLiteral("Zoom to Fit"), { QKeySequence(Qt::CTRL | Qt::Key_0) }, &QMTimeLinePane::zoomToFit);
+}
+
+// Tracks: a new media track below the selected one (at the end without one), for media to go on.
+void QMDocumentWindow::buildTrackMenu(QMenuBar& bar)
+{
+    QMenu* track = bar.addMenu(QStringLiteral("&Track"));
+    track->setAccessibleName(QStringLiteral("Track"));
+    QAction* add = track->addAction(QStringLiteral("New Media Track"));
+    add->setObjectName(QStringLiteral("newMediaTrack"));
+    add->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    connect(add, &QAction::triggered, this, [this] {
+        QMTimeLineController* timeline = timeLineController();
+        if (!m_timeLinePane || !timeline)
+            return;
+        const QMAnimationGroup* selected = timeline->selectedItem();
+        const int row = selected ? selected->track() : timeline->selectedTrack();
+        m_timeLinePane->headerCommands().setContextRow(row, 0);
+        m_timeLinePane->headerCommands().newMediaTrack();
+    });
 }
 
 void QMDocumentWindow::buildWindowMenu(QMenuBar& bar)

@@ -53,12 +53,14 @@ const std::vector<ViewSwitch>& viewSwitches()
 
 void QMDocumentWindow::installViewMenu()
 {
-    if (m_viewMenu || !timeLineController())
+    if (m_viewSwitchesInstalled || !m_viewMenu || !timeLineController())
         return;
-    m_viewMenu = new QMenu(QStringLiteral("&View"), this);
-    m_viewMenu->setAccessibleName(QStringLiteral("View"));
+    m_viewSwitchesInstalled = true;
+    // Above the zoom commands the menu was built with.
+    QAction* zoom = m_viewMenu->actions().isEmpty() ? nullptr : m_viewMenu->actions().constFirst();
     for (const ViewSwitch& s : viewSwitches()) {
-        QAction* action = m_viewMenu->addAction(QString::fromLatin1(s.title));
+        auto* action = new QAction(QString::fromLatin1(s.title), m_viewMenu);
+        m_viewMenu->insertAction(zoom, action);
         action->setObjectName(QString::fromLatin1(s.objectName));
         action->setCheckable(true);
         action->setStatusTip(action->text());
@@ -70,6 +72,7 @@ void QMDocumentWindow::installViewMenu()
             }
         });
     }
+    m_viewMenu->insertSeparator(zoom);
     m_playbackReadout = new QLabel(this);
     m_playbackReadout->setObjectName(QStringLiteral("playbackReadout"));
     m_playbackReadout->setAccessibleName(QStringLiteral("Playback statistics"));
@@ -82,12 +85,6 @@ void QMDocumentWindow::installViewMenu()
     connect(m_playbackReadoutTimer, &QTimer::timeout, this, &QMDocumentWindow::updatePlaybackReadout);
     connect(m_viewMenu, &QMenu::aboutToShow, this, &QMDocumentWindow::validateViewMenu);
     validateViewMenu();
-    // Before the Window menu, after the commands.
-    QAction* before = nullptr;
-    for (QAction* a : menuBar()->actions())
-        if (a->menu() && a->menu()->accessibleName() == QLatin1String("Window"))
-            before = a;
-    menuBar()->insertMenu(before, m_viewMenu);
 }
 
 void QMDocumentWindow::updatePlaybackReadout()
