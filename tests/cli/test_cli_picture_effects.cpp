@@ -173,6 +173,52 @@ TEST_F(CliPictureEffectsTest, MiddleFramesMatchTheirReferencePictures)
     }
 }
 
+TEST_F(CliPictureEffectsTest, EachPictureShowsInItsTurnThoughTheOthersWaitInFrontOfIt)
+{
+    // A deep stack (thirty pictures, each a little further back) puts the first in front; once
+    // its turn is over it waits, veiled, and must hide nothing of the pictures behind it, nor may
+    // a wiped picture hide the half of the one coming in.
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many << files[i % 3];
+    const auto projectOf = [&](int style) {
+        const Dictionary pictures { { QStringLiteral("Type"), qint64(502) },
+            { QStringLiteral("Track"), qint64(0) }, { QStringLiteral("Layer"), qint64(0) },
+            { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {300, 23}}") },
+            { QStringLiteral("Locked"), false },
+            { QStringLiteral("MediaFilenames"), QVariant(many).toList() } };
+        Dictionary file = project({ pictures,
+            behaviorItem(QStringLiteral("QMBehaviorTransition"), 0, 300, 1,
+                { { QStringLiteral("TransitionStyle"), qint64(style) },
+                    { QStringLiteral("TransitionLength"), qint64(6) } }) });
+        file.insert(QStringLiteral("CameraPosition"), QMStringFrom3Float(0, 0, 3));
+        const QString path = dir.filePath(QStringLiteral("deep%1.quillmere").arg(style));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(xml(file));
+        return path;
+    };
+    const struct {
+        int style, frame;
+        QPoint where;
+        QColor colour;
+    } cases[] = {
+        { 0, 295, { 100, 70 }, QColor(40, 200, 60) }, // the last picture (a green one), alone
+        { 0, 155, { 100, 70 }, QColor(40, 60, 220) }, // picture 15 (blue)
+        // The pool keeps the files in name order: pictures 10 to 19 blue, 20 to 29 green.
+        { 3, 200, { 110, 70 }, QColor(40, 200, 60) }, // wiping left into picture 20: its right half
+        { 3, 200, { 50, 70 }, QColor(40, 60, 220) }, // and picture 19's left half
+    };
+    for (const auto& c : cases) {
+        const QImage drawn = frame(projectOf(c.style), c.frame);
+        const QColor got = drawn.pixelColor(c.where);
+        EXPECT_LE(std::abs(got.red() - c.colour.red()) + std::abs(got.green() - c.colour.green())
+                + std::abs(got.blue() - c.colour.blue()),
+            30)
+            << "frame " << c.frame << " style " << c.style << ": " << got.name().toStdString();
+    }
+}
+
 TEST_F(CliPictureEffectsTest, StateAtStartMiddleAndEnd)
 {
     const QString crossfade = writeProject("crossfade", QStringLiteral("QMBehaviorTransition"),
