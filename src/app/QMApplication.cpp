@@ -4,6 +4,7 @@
 #include "app/services/QMSystemLimitations.h"
 #include "document/QMAutosave.h"
 #include "document/QMCompositionModule.h"
+#include "document/QMExportSettings.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SupportPaths.h"
@@ -81,8 +82,9 @@ bool QMApplication::finishLaunching()
         glVersion = qmCurrentOpenGLVersion();
     if (!graphics || !qmMeetsMinimumOpenGL(glVersion)) {
         m_alerts.showAlert(QStringLiteral("Quillmere does not support your Mac OS Version"),
-            QStringLiteral("Quillmere requires at least Mac OS 10.3 Panther."), { QStringLiteral("Quit") },
-            {}, Alert::Style::Critical);
+            QStringLiteral("Quillmere needs OpenGL 1.3 with multitexturing (a compatibility context), which "
+                           "this system's graphics driver does not offer."),
+            { QStringLiteral("Quit") }, {}, Alert::Style::Critical);
         return false;
     }
     // 2 and 3. The capability check and, where compositions can run, the composition module came
@@ -168,6 +170,18 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path, const std::opti
         = path.isEmpty() ? m_session.newDocument(options) : m_session.openDocument(path, options, error);
     m_alerts.setParent(nullptr);
     m_progress.setParent(nullptr);
+    if (document && path.isEmpty()) {
+        // A new show starts at sizes that look good on today's screens; projects keep theirs.
+        const QMOpenGLExtensions& card = qmOpenGLGlobals().QM_OPENGL_EXTENSIONS;
+        document->timeLineController().setInitialTextureSize(
+            qmDefaultPhotoSize(card.maxTextureSize, card.textureMemory));
+        const Settings& settings = Settings::standardSettings();
+        const QSize last(int(settings.integerForKey(QMExportDialogue::widthDefaultsKey)),
+            int(settings.integerForKey(QMExportDialogue::heightDefaultsKey)));
+        const QSize screen
+            = primaryScreen() ? primaryScreen()->size() * primaryScreen()->devicePixelRatio() : QSize();
+        document->document().setMovieExportSize(QSizeF(qmDefaultExportSize(screen, last)));
+    }
     if (!document) {
         delete window;
         // A refused project has shown its own alert; an unreadable file has not.

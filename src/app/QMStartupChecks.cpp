@@ -56,3 +56,30 @@ int qmFramesPerSecondFromPreference(long long value)
 {
     return value == 30 ? 30 : 25;
 }
+
+int qmDefaultPhotoSize(int maxTextureSize, long long textureMemory)
+{
+    constexpr long long MB = 1048576;
+    int size = 256;
+    if (textureMemory <= 0 || textureMemory >= 256 * MB)
+        size = 1024;
+    else if (textureMemory >= 64 * MB)
+        size = 512;
+    while (size > 64 && size > maxTextureSize)
+        size /= 2;
+    return size;
+}
+
+QSize qmDefaultExportSize(const QSize& screen, const QSize& lastExport)
+{
+    if (lastExport.width() >= 32 && lastExport.height() >= 32 && lastExport.width() <= 8000
+        && lastExport.height() <= 8000)
+        return lastExport;
+    QSize size(1280, 720);
+    if (screen.width() >= 32 && screen.height() >= 32
+        && (screen.width() < size.width() || screen.height() < size.height())) {
+        size = size.scaled(screen, Qt::KeepAspectRatio);
+        size = QSize(size.width() & ~1, size.height() & ~1);
+    }
+    return size;
+}

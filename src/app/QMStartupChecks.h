@@ -2,6 +2,7 @@
 // The pieces of start-up that decide something from the machine: the minimum OpenGL this program
 // needs (a compatibility context with multitexturing, OpenGL 1.3 or later), the memory taken by
 // the screen, and the frame rate.
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -25,3 +26,11 @@ bool qmMeetsMinimumOpenGL(const QMOpenGLVersion& version);
 std::uint32_t qmFinderMemoryForScreen(double width, double height);
 // "FramesPerSecond": 30 stays 30, anything else is 25.
 int qmFramesPerSecondFromPreference(long long value);
+
+// A new document's photo size on this graphics card: 1024 where its largest texture allows it and
+// its texture memory is unknown (software OpenGL reports none) or at least 256 MB; 512 from 64 MB;
+// else 256.
+int qmDefaultPhotoSize(int maxTextureSize, long long textureMemory);
+// A new document's export size: the last export's when there is one, else 1280 × 720, or the
+// screen's size (even numbers) when that is smaller.
+QSize qmDefaultExportSize(const QSize& screen, const QSize& lastExport);

@@ -97,6 +97,10 @@ QMExportDialogue::QMExportDialogue(const QSizeF& movieExportSize, int textureSiz
     , m_textureSize(textureSize)
 {
     m_formatTag = preselectedFormatTag(defaults);
+    // The quality of the last export, when it was one of the three.
+    if (const qint64 q = defaults.integerForKey(qualityDefaultsKey); q == qint64(QMExportQuality::Maximum)
+        || q == qint64(QMExportQuality::High) || q == qint64(QMExportQuality::Normal))
+        m_quality = QMExportQuality(q);
     m_resolutionTag = resolutionTagForSize(movieExportSize);
     m_customWidth = int(movieExportSize.width());
     m_customHeight = int(movieExportSize.height());
@@ -105,6 +109,31 @@ QMExportDialogue::QMExportDialogue(const QSizeF& movieExportSize, int textureSiz
 }
 
 const QString QMExportDialogue::presetDefaultsKey = QStringLiteral("ExportPreset");
+const QString QMExportDialogue::qualityDefaultsKey = QStringLiteral("ExportQuality");
+const QString QMExportDialogue::widthDefaultsKey = QStringLiteral("ExportWidth");
+const QString QMExportDialogue::heightDefaultsKey = QStringLiteral("ExportHeight");
+
+void QMExportDialogue::rememberSettings(const QMExportSettings& settings, Settings& defaults)
+{
+    defaults.setInteger(settings.formatTag, QStringLiteral("ExportFormatType"));
+    if (settings.quality)
+        defaults.setInteger(qint64(*settings.quality), qualityDefaultsKey);
+    else
+        defaults.removeObjectForKey(qualityDefaultsKey);
+    defaults.setInteger(settings.size.width(), widthDefaultsKey);
+    defaults.setInteger(settings.size.height(), heightDefaultsKey);
+}
+
+QString qmExportProgressText(int frame, int count, qint64 elapsedMilliseconds)
+{
+    QString text = QStringLiteral("Frame %1 of %2").arg(frame).arg(count);
+    // The time left at the pace so far, once a few frames have shown it.
+    if (frame >= 3 && elapsedMilliseconds > 0 && count >= frame) {
+        const qint64 left = (elapsedMilliseconds * (count - frame) / frame + 999) / 1000;
+        text += QStringLiteral(" — %1:%2 left").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0'));
+    }
+    return text;
+}
 
 void QMExportDialogue::choosePreset(int index)
 {

@@ -141,6 +141,12 @@ public:
     // Rounded toward zero to a multiple of 8, then clamped to 32 to 8000.
     static int roundedCustomWidth(int width);
     static int preselectedFormatTag(const Settings& defaults);
+    // After an export: its format ("ExportFormatType"), quality and size are the next
+    // dialogue's and new documents' start.
+    static const QString qualityDefaultsKey; // "ExportQuality"
+    static const QString widthDefaultsKey; // "ExportWidth"
+    static const QString heightDefaultsKey; // "ExportHeight"
+    static void rememberSettings(const QMExportSettings& settings, Settings& defaults);
 
     // exportQuickTimeOptionsHaveChanged: by sender.
     void resolutionMenuDidChange(int tag);
@@ -187,3 +193,7 @@ private:
     QMExportSettings::Camera m_camera = QMExportSettings::Camera::Default;
     std::optional<QMExportQuality> m_quality;
 };
+
+// The export's progress line: "Frame 120 of 250 — 0:04 left" (the time left once three frames
+// have shown the pace).
+QString qmExportProgressText(int frame, int count, qint64 elapsedMilliseconds);

@@ -12,6 +12,7 @@
 #include "timeline/QMTimeLineController.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -142,6 +143,9 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
         = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
     const Clock::time_point loopStarted = Clock::now();
     int nextToDraw = first;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastDetail = 0;
     auto drawNext = [&] {
         if (nextToDraw > last)
             return true;
@@ -160,8 +164,14 @@ QMExportResult QMMovieExport::exportQuickTimeMovie(const QString& path, const QM
     for (int f = first, n = 1; failure.isEmpty() && f <= last && !m_cancelExportQuickTime; ++f, ++n) {
         if (!drawNext())
             break;
-        if (m_progress)
+        if (m_progress) {
             m_progress->progress(n, count);
+            // The line says the frame and the time left, a few times a second.
+            if (n == 1 || n == count || clock.elapsed() - lastDetail >= 250) {
+                lastDetail = clock.elapsed();
+                m_progress->detail(qmExportProgressText(n, count, lastDetail));
+            }
+        }
         Clock::time_point started = Clock::now();
         const bool read = producer.readFrame(frame);
         result.stages.readBack += seconds(started);

@@ -10,5 +10,11 @@ QStringList Alert::effectiveButtons() const
 int AlertPresenter::showAlert(const QString& title, const QString& message, const QStringList& buttons,
     const QString& informativeText, Alert::Style style)
 {
-    return runAlert(Alert { title, message, buttons, informativeText, style });
+    Alert alert;
+    alert.title = title;
+    alert.message = message;
+    alert.buttons = buttons;
+    alert.informativeText = informativeText;
+    alert.style = style;
+    return runAlert(alert);
 }

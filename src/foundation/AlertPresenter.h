@@ -11,6 +11,11 @@ struct Alert {
     QStringList buttons; // empty means a single "OK"; more than three are not shown
     QString informativeText; // optional secondary text
     Style style = Style::Warning;
+    // A box under the message ("Do not show again"); its state goes to *checkBoxChecked.
+    QString checkBoxText;
+    bool* checkBoxChecked = nullptr;
+    // The button Escape answers; -1: the second one, or the only one.
+    int escapeButton = -1;
 
     // The buttons actually shown: "OK" when none were given, at most three.
     QStringList effectiveButtons() const;

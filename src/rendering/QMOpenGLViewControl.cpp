@@ -141,13 +141,17 @@ QString QMOpenGLView::openGLMemoryDetails() const
     text += QStringLiteral("Pixel Buffer - %1\n").arg(QMFormattedMemoryString(used.pixelBufferMemory));
     text += QStringLiteral("Composition Buffer - %1\n")
                 .arg(QMFormattedMemoryString(used.compositionMemory + used.compositionBlendMemory));
-    text
-        += QStringLiteral("(Used by Mac OS X Finder - %1)\n").arg(QMFormattedMemoryString(used.finderMemory));
-    const double percent = double(total) * 100.0 / double(video);
-    text += QStringLiteral("\nTotal - %1 (%2%3 of %4 VRAM)\n")
-                .arg(QMFormattedMemoryString(total), QString::number(percent, 'f', 0), QStringLiteral("%"),
-                    QMFormattedMemoryString(uint32_t(std::max(video, 0))));
-    text += QStringLiteral("\nUse Apple's 'OpenGL Driver Monitor' for more video memory statistics.");
+    text += QStringLiteral("(Used by the screen - %1)\n").arg(QMFormattedMemoryString(used.finderMemory));
+    if (video > 0) {
+        const double percent = double(total) * 100.0 / double(video);
+        text += QStringLiteral("\nTotal - %1 (%2%3 of %4 video memory)\n")
+                    .arg(QMFormattedMemoryString(total), QString::number(percent, 'f', 0),
+                        QStringLiteral("%"), QMFormattedMemoryString(uint32_t(video)));
+    } else {
+        text += QStringLiteral("\nTotal - %1 (video memory unknown)\n").arg(QMFormattedMemoryString(total));
+    }
+    text += QStringLiteral("\nThese are Quillmere's own counts; the graphics driver's tools (for example "
+                           "glxinfo) tell what it reports.");
     return text;
 }
 

@@ -11,4 +11,6 @@ public:
     virtual void progress(int index, int count) = 0; // bar at index / count
     virtual bool cancelled() = 0; // runs the panel's session once; true once "Cancel" was pressed
     virtual void end() = 0; // closes the panel
+    // A line under the title ("Frame 120 of 250 — 0:04 left"); panels without one pass it by.
+    virtual void detail(const QString& text) { (void)text; }
 };

@@ -254,6 +254,9 @@ public:
     // is loaded again at the new size. False when the size stays (cancelled, the same or not a
     // menu size): the menu shows the old size again.
     bool getTextureSizeFrom(int size);
+    // A new document's photo size, before anything was loaded: no question, nothing reloaded.
+    // Ignored for a size that is not on the menu or once the timeline holds items.
+    void setInitialTextureSize(int size);
     // "A texture size of 512 pixel requires 1MB of memory ..." as the alert words it.
     QString textureSizeWarning(int size) const;
     // The perspective slider: the main view takes its projection angle from it.

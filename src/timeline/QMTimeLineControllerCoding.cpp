@@ -250,6 +250,12 @@ QString QMTimeLineController::textureSizeWarning(int size) const
         .arg(memory / 1048576);
 }
 
+void QMTimeLineController::setInitialTextureSize(int size)
+{
+    if (isTextureSizeTag(size) && m_items.empty())
+        m_textureSize = size;
+}
+
 bool QMTimeLineController::getTextureSizeFrom(int size)
 {
     if (size == m_textureSize || !isTextureSizeTag(size))

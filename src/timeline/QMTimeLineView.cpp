@@ -145,8 +145,12 @@ void QMTimeLineView::itemsDidLeave()
     }
     if (m_contextAnimationGroup && !containsItem(m_contextAnimationGroup))
         m_contextAnimationGroup = nullptr;
-    std::erase_if(m_animationGroupsAtPlayhead,
-        [this](QMAnimationItem* item) { return !containsItem(static_cast<QMAnimationGroup*>(item)); });
+    // The pointers may name items already freed: compared with the live ones, never cast (a
+    // checked downcast reads the object).
+    std::erase_if(m_animationGroupsAtPlayhead, [this](const QMAnimationItem* item) {
+        return std::none_of(m_items.begin(), m_items.end(),
+            [item](const auto& live) { return static_cast<const QMAnimationItem*>(live.get()) == item; });
+    });
 }
 
 std::shared_ptr<QMAnimationGroup> QMTimeLineView::sharedItem(const QMAnimationGroup* item) const

@@ -130,6 +130,11 @@ for _ in $(seq 600); do
   sleep 0.2
 done
 [ -s show.mov ] || fail "the export wrote no movie"
+# The closing message names the movie; OK takes it away.
+finished=$(wait_window 'Export Finished' 30) || fail "no closing message after the export"
+shot export-finished
+xdotool windowfocus --sync "$finished" 2>/dev/null || true
+xdotool key Return
 sleep 1
 frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 show.mov) \
   || fail "ffprobe does not accept the movie"

@@ -99,16 +99,17 @@ key ctrl+e
 dialog=$(wait_window 'Export' 15) || fail "no export dialogue appeared"
 sleep 0.5
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+shot export-dialogue
 xdotool type --delay 5 "$work/show.mov"
 xdotool key Return
-for _ in $(seq 600); do
-  if [ -s show.mov ] && ! xdotool search --onlyvisible --name 'Export' >/dev/null 2>&1; then break; fi
-  sleep 0.2
-done
+sleep 1.5
+shot export-progress
+finished=$(wait_window 'Export Finished' 120) || fail "no closing message after the export"
 [ -s show.mov ] || fail "the export wrote no movie"
-sleep 1
-# A closing message may stand after the export; it goes with Return.
-xdotool key Return 2>/dev/null || true
+shot export-finished
+xdotool windowfocus --sync "$finished" 2>/dev/null || true
+xdotool key Return
+sleep 0.5
 streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 show.mov | sort | tr '\n' ' ')
 echo "exported streams: $streams"
 case "$streams" in *audio*) ;; *) fail "the exported movie has no sound (streams: $streams)" ;; esac

@@ -47,4 +47,33 @@ TEST(StartupFrameRate, AnythingBut30Is25)
     EXPECT_EQ(qmFramesPerSecondFromPreference(25), 25);
 }
 
+TEST(NewDocumentDefaults, PhotoSizeFollowsTheCardsMemoryAndLargestTexture)
+{
+    constexpr long long MB = 1048576;
+    const struct {
+        int maxTexture;
+        long long memory;
+        int size;
+    } cases[] = { { 16384, 0, 1024 }, // software OpenGL: no memory reported
+        { 16384, 512 * MB, 1024 }, { 16384, 256 * MB, 1024 }, { 16384, 128 * MB, 512 },
+        { 16384, 64 * MB, 512 }, { 16384, 32 * MB, 256 }, { 512, 0, 512 }, { 256, 512 * MB, 256 },
+        { 100, 0, 64 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(qmDefaultPhotoSize(c.maxTexture, c.memory), c.size) << c.maxTexture << " " << c.memory;
+}
+
+TEST(NewDocumentDefaults, ExportSizeIsTheLastOr720pOrTheSmallerScreen)
+{
+    const struct {
+        QSize screen, last, size;
+    } cases[] = { { QSize(1920, 1080), QSize(), QSize(1280, 720) },
+        { QSize(3200, 2000), QSize(0, 0), QSize(1280, 720) }, { QSize(1024, 768), QSize(), QSize(1024, 576) },
+        { QSize(1920, 1080), QSize(720, 576), QSize(720, 576) }, // the last export's
+        { QSize(1920, 1080), QSize(20, 10000), QSize(1280, 720) }, // not a size an export takes
+        { QSize(), QSize(), QSize(1280, 720) } };
+    for (const auto& c : cases)
+        EXPECT_EQ(qmDefaultExportSize(c.screen, c.last), c.size)
+            << c.screen.width() << "x" << c.screen.height();
+}
+
 } // namespace

@@ -258,4 +258,21 @@ TEST(ExportPresets, EachChoosesItsSizeFormatAndQualityAndExplicitOptionsWin)
         << error.toStdString();
 }
 
+TEST(ExportProgress, SaysTheFrameAndTheTimeLeftAtThePaceSoFar)
+{
+    const struct {
+        int frame, count;
+        qint64 elapsed;
+        const char* text;
+    } cases[] = {
+        { 1, 250, 40, "Frame 1 of 250" }, // too early to tell the pace
+        { 120, 250, 4000, "Frame 120 of 250 — 0:05 left" }, // 130 frames at 33 ms, rounded up
+        { 10, 1000, 1000, "Frame 10 of 1000 — 1:39 left" },
+        { 250, 250, 9000, "Frame 250 of 250 — 0:00 left" },
+        { 5, 5, 0, "Frame 5 of 5" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qmExportProgressText(c.frame, c.count, c.elapsed), QString::fromUtf8(c.text));
+}
+
 } // namespace

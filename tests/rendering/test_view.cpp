@@ -418,7 +418,12 @@ TEST_F(SceneTest, MemoryCountersFollowTheFrame)
     EXPECT_TRUE(details.startsWith(QStringLiteral("Textures - %1\nFrame Textures - ")
                                        .arg(QMFormattedMemoryString(64 * 64 * 4 + 32 * 32 * 4))))
         << details.toStdString();
-    EXPECT_TRUE(details.endsWith("\nUse Apple's 'OpenGL Driver Monitor' for more video memory statistics."));
+    EXPECT_TRUE(details.contains("(Used by the screen - ")) << details.toStdString();
+    EXPECT_TRUE(
+        details.endsWith("\nThese are Quillmere's own counts; the graphics driver's tools (for example "
+                         "glxinfo) tell what it reports."));
+    for (const char* foreign : { "Mac OS", "Finder", "Apple", "Driver Monitor", "VRAM" })
+        EXPECT_FALSE(details.contains(QLatin1String(foreign))) << foreign;
 }
 
 TEST_F(SceneTest, ClearColourFollowsThePreferences)

@@ -13,6 +13,7 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScopedTestSettings.h"
 #include "timeline/QMAnimationGroup.h"
+#include "ui/export/QMExportAccessory.h"
 #include "ui/export/QMExportController.h"
 #include "ui/timeline/QMTimeLineEditActions.h"
 #include "ui/window/QMCameraPanel.h"
@@ -20,6 +21,7 @@
 #include "ui/window/QMDocumentWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -126,7 +129,8 @@ TEST_F(WindowGLFiles, TheExportDialoguesMovieCarriesTheProjectsMusic)
 
     const QString movie = path("show.mov");
     exportThroughTheDialogue(movie);
-    EXPECT_TRUE(alerts.alerts().empty()) << alerts.lastAlert()->message.toStdString();
+    ASSERT_EQ(alerts.alerts().size(), 1u) << alerts.lastAlert()->message.toStdString();
+    EXPECT_EQ(alerts.lastAlert()->title, QStringLiteral("Export Finished")) << "no sound alert before it";
 
     const movietest::Probe probe = movietest::probeMovie(movie);
     ASSERT_TRUE(probe.opened);
@@ -288,6 +292,66 @@ TEST_F(WindowGLFiles, EditsGoToTheAutosaveWhichSavingRemoves)
     delete window; // closed without a crash: nothing is left to recover
     window = nullptr;
     EXPECT_FALSE(QFileInfo::exists(entry));
+}
+
+TEST_F(WindowGLFiles, TheWebFormatSavesMp4AndTheClosingMessageShowsTheFolderOrPlays)
+{
+    ASSERT_TRUE(window->saveDocumentAs(path("Holiday.quillmere")));
+    window->document()->setMovieExportSize(QSizeF(160, 120));
+    std::vector<QUrl> opened;
+    window->setExportOpener([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    QString proposed;
+    const QString typed = path("web version.mov"); // typed with the other ending
+    window->setExportDialogueHook([&](QMExportFileDialog& panel) {
+        proposed = QFileInfo(panel.selectedFiles().value(0)).fileName();
+        QComboBox* format = panel.accessory()->formatMenu();
+        format->setCurrentIndex(format->findData(QMWebFormatTag));
+        emit format->activated(format->currentIndex()); // as a choice with the mouse ends
+        QTimer::singleShot(0, &panel, [&panel, typed] {
+            panel.selectFile(typed);
+            static_cast<QDialog&>(panel).accept(); // QFileDialog hides it
+        });
+    });
+    alerts.scriptAnswers({ 1 }); // Show in Folder
+    window->exportMovie();
+    EXPECT_EQ(proposed, QStringLiteral("Holiday.mov")) << "the project's name with the format's ending";
+    const QString movie = path("web version.mp4");
+    ASSERT_TRUE(QFileInfo::exists(movie)) << "the web format is an .mp4 file";
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    EXPECT_NE(movietest::probeMovie(movie).formatName.find("mp4"), std::string::npos);
+
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    const Alert& finished = alerts.alerts()[0];
+    EXPECT_EQ(finished.title, QStringLiteral("Export Finished"));
+    EXPECT_TRUE(finished.message.contains(QStringLiteral("“web version.mp4”")))
+        << finished.message.toStdString();
+    EXPECT_EQ(finished.buttons, (QStringList { "OK", "Show in Folder", "Play" }));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(dir.path())) << "the folder, in the desktop's file manager";
+
+    // The next export starts from this one: the web format, named after the project.
+    EXPECT_EQ(settings.settings().integerForKey(QStringLiteral("ExportFormatType")), QMWebFormatTag);
+    int format = -1;
+    window->setExportDialogueHook([&](QMExportFileDialog& panel) {
+        proposed = QFileInfo(panel.selectedFiles().value(0)).fileName();
+        format = panel.accessory()->formatMenu()->currentData().toInt();
+        QTimer::singleShot(0, &panel, [&panel, this] {
+            panel.selectFile(path("again")); // typed without an ending
+            static_cast<QDialog&>(panel).accept(); // QFileDialog hides it
+        });
+    });
+    alerts.clear();
+    alerts.scriptAnswers({ 2 }); // Play
+    opened.clear();
+    window->exportMovie();
+    EXPECT_EQ(format, QMWebFormatTag);
+    EXPECT_EQ(proposed, QStringLiteral("Holiday.mp4"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(QFileInfo(opened[0].toLocalFile()).fileName(), QStringLiteral("again.mp4"))
+        << "the movie plays";
 }
 
 } // namespace

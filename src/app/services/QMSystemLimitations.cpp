@@ -8,37 +8,41 @@ QStringList QMSystemLimitations::paragraphs(const QMOpenGLExtensions& card, Syst
 {
     const qint32 videoMB = card.videoMemory / 1048576;
     const qint32 textureMB = card.textureMemory / 1048576;
+    const bool videoKnown = card.videoMemory > 0;
     QStringList out;
-    if (videoMB < 32)
+    // In this program's own terms: what the OpenGL driver offers and what the user will see.
+    if (!videoKnown)
         out << QStringLiteral(
-            "The installed video card has less than 32MB video memory, WHICH MIGHT RESULT IN "
-            "UNDEFINED DISPLAYS. Use at your own risk!");
+            "The graphics driver does not report its video memory: the memory figures Quillmere shows "
+            "are its own counts, and large photo sizes may not fit.");
+    else if (videoMB < 32)
+        out << QStringLiteral(
+            "The graphics card has less than 32 MB of video memory: pictures may be drawn wrongly.");
     if (textureMB < 1)
         out << QStringLiteral(
-            "The installed video card has no texture memory, WHICH MIGHT RESULT IN UNDEFINED "
-            "DISPLAYS. Use at your own risk!");
+            "The graphics driver reports no texture memory: pictures may be drawn wrongly.");
     if (!card.rectangleTextures) {
-        out << QStringLiteral("The installed video card does not support rectangles. All textures will be "
-                              "squared. Quartz Compositions are not available.");
+        out << QStringLiteral(
+            "The OpenGL driver has no rectangle textures: every picture is drawn square, and "
+            "shader effects (compositions) are not available.");
     } else if (!system.tiger) {
-        out << QStringLiteral("Mac OS X 10.4 Tiger is not installed. Quartz Compositions are not available.");
+        out << QStringLiteral("Shader effects (compositions) are not available on this system.");
     } else {
         if (!card.coreImageAccelerated)
-            out << QStringLiteral("The installed video card does not support Core Image. Quartz Compositions "
-                                  "will be available, but rendering will be slower.");
-        if (videoMB < 64)
-            out << QStringLiteral("The installed video card has less than 64MB video memory. Quartz "
-                                  "Compositions will be available, but may only render correctly for bigger "
-                                  "texture sizes.");
+            out << QStringLiteral("OpenGL runs in software here: shader effects (compositions) are available "
+                                  "but render slower.");
+        if (videoKnown && videoMB < 64)
+            out << QStringLiteral("The graphics card has less than 64 MB of video memory: shader effects "
+                                  "(compositions) may only render correctly at larger photo sizes.");
     }
     if (!system.quickTimeSeven)
-        out << QStringLiteral("QuickTime 7 is not installed. Core Video is not available.");
+        out << QStringLiteral("Movies cannot be decoded straight into textures here: movie pictures are "
+                              "read frame by frame.");
     if (card.textureUnits <= 1)
-        out << QStringLiteral(
-            "The installed video card has only one texture unit. Texture frames will not be displayed.");
+        out << QStringLiteral("The OpenGL driver has only one texture unit: picture frames are not drawn.");
     else if (card.textureUnits == 2)
-        out << QStringLiteral("The installed video card has only two texture units. Texture frames will be "
-                              "displayed, but not be affected by lighting or transparency.");
+        out << QStringLiteral("The OpenGL driver has only two texture units: picture frames are drawn, but "
+                              "without lighting or transparency.");
     return out;
 }
 
@@ -51,19 +55,34 @@ QString QMSystemLimitations::text(const QMOpenGLExtensions& card, System system)
 }
 
 bool QMSystemLimitations::displaySystemLimitations(
-    AlertPresenter& alerts, const QMOpenGLExtensions& card, System system)
+    AlertPresenter& alerts, const QMOpenGLExtensions& card, System system, bool* doNotShowAgain)
 {
     const QString message = text(card, system);
     if (message.isEmpty())
         return false;
-    alerts.showAlert(QStringLiteral("System Limitations"), message, { QStringLiteral("OK") });
+    Alert alert;
+    alert.title = QStringLiteral("System Limitations");
+    alert.message = message;
+    alert.buttons = { QStringLiteral("OK") };
+    if (doNotShowAgain) {
+        alert.checkBoxText = QStringLiteral("Do not show again");
+        alert.checkBoxChecked = doNotShowAgain;
+    }
+    alerts.runAlert(alert);
     return true;
 }
 
 bool QMSystemLimitations::displayAtStartup(
-    AlertPresenter& alerts, const Settings& settings, const QMOpenGLExtensions& card, System system)
+    AlertPresenter& alerts, Settings& settings, const QMOpenGLExtensions& card, System system)
 {
-    if (settings.boolForKey(QStringLiteral("DontDisplaySystemLimitations")))
+    if (settings.boolForKey(dontDisplayKey))
         return false;
-    return displaySystemLimitations(alerts, card, system);
+    // The box is the preference's switch, the other way round.
+    bool doNotShowAgain = false;
+    const bool shown = displaySystemLimitations(alerts, card, system, &doNotShowAgain);
+    if (doNotShowAgain)
+        settings.setBool(true, dontDisplayKey);
+    return shown;
 }
+
+const QString QMSystemLimitations::dontDisplayKey = QStringLiteral("DontDisplaySystemLimitations");

@@ -22,9 +22,12 @@ public:
     // Each paragraph followed by two line breaks; empty when nothing applies.
     static QString text(const QMOpenGLExtensions& card, System system);
     // Shows the alert "System Limitations" when there is anything to say; true when it was shown.
-    static bool displaySystemLimitations(
-        AlertPresenter& alerts, const QMOpenGLExtensions& card, System system);
-    // The start-up step: nothing when the user switched the alert off ("DontDisplaySystemLimitations").
+    // With doNotShowAgain, the alert has the box "Do not show again", whose state goes there.
+    static bool displaySystemLimitations(AlertPresenter& alerts, const QMOpenGLExtensions& card,
+        System system, bool* doNotShowAgain = nullptr);
+    // The start-up step: nothing when the user switched the alert off ("DontDisplaySystemLimitations");
+    // else the alert with "Do not show again", which switches it off when ticked.
+    static const QString dontDisplayKey;
     static bool displayAtStartup(
-        AlertPresenter& alerts, const Settings& settings, const QMOpenGLExtensions& card, System system);
+        AlertPresenter& alerts, Settings& settings, const QMOpenGLExtensions& card, System system);
 };

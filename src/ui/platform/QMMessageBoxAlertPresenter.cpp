@@ -1,6 +1,7 @@
 #include "ui/platform/QMMessageBoxAlertPresenter.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -39,8 +40,20 @@ int QMMessageBoxAlertPresenter::runAlert(const Alert& alert)
         pushButtons.push_back(button);
     }
     box.setDefaultButton(pushButtons.front());
-    box.setEscapeButton(pushButtons.size() > 1 ? pushButtons[1] : pushButtons.front());
+    if (alert.escapeButton >= 0 && alert.escapeButton < int(pushButtons.size()))
+        box.setEscapeButton(pushButtons[size_t(alert.escapeButton)]);
+    else
+        box.setEscapeButton(pushButtons.size() > 1 ? pushButtons[1] : pushButtons.front());
+    QCheckBox* check = nullptr;
+    if (!alert.checkBoxText.isEmpty()) {
+        check = new QCheckBox(alert.checkBoxText);
+        check->setAccessibleName(alert.checkBoxText);
+        check->setChecked(alert.checkBoxChecked && *alert.checkBoxChecked);
+        box.setCheckBox(check);
+    }
     box.exec();
+    if (check && alert.checkBoxChecked)
+        *alert.checkBoxChecked = check->isChecked();
     for (size_t i = 0; i < pushButtons.size(); ++i)
         if (box.clickedButton() == pushButtons[i])
             return int(i);

@@ -48,6 +48,15 @@ bool QMProgressDialogPanel::cancelled()
     return m_dialog && m_dialog->wasCanceled();
 }
 
+void QMProgressDialogPanel::detail(const QString& text)
+{
+    if (!m_dialog)
+        return;
+    const QString label = m_dialog->windowTitle() + QLatin1Char('\n') + text;
+    if (m_dialog->labelText() != label)
+        m_dialog->setLabelText(label);
+}
+
 void QMProgressDialogPanel::end()
 {
     if (m_depth > 0 && --m_depth > 0)

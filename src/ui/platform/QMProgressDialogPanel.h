@@ -19,6 +19,7 @@ public:
     void progress(int index, int count) override;
     bool cancelled() override;
     void end() override;
+    void detail(const QString& text) override;
 
     QProgressDialog* dialog() const { return m_dialog.get(); }
 

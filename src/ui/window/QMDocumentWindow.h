@@ -18,6 +18,7 @@ class AlertPresenter;
 class QAction;
 class QCheckBox;
 class QFileDialog;
+class QUrl;
 class QLabel;
 class QTimer;
 class QMenu;
@@ -171,6 +172,8 @@ public:
     {
         m_exportHook = std::move(hook);
     }
+    // How the export's closing message opens the folder and the movie.
+    void setExportOpener(std::function<bool(const QUrl&)> open) { m_exportOpener = std::move(open); }
 
     // A document recovered from an autosave: it belongs to the file (empty: never saved), shows
     // as edited, and its own autosave holds it from now on.
@@ -307,4 +310,5 @@ private:
     bool m_updatingControls = false;
     std::function<void(class QMExportFileDialog&)> m_exportHook;
     std::function<void(QFileDialog&)> m_saveDialogueHook;
+    std::function<bool(const QUrl&)> m_exportOpener;
 };

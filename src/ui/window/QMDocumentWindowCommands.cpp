@@ -537,6 +537,8 @@ void QMDocumentWindow::exportMovie()
     QMExportController exporter(*d, openGLView(), m_alerts, m_progress);
     if (m_exportHook)
         exporter.setDialogueHook(m_exportHook);
+    if (m_exportOpener)
+        exporter.setOpener(m_exportOpener);
     exporter.exportQuickTimeMovie(this);
     openGLView().setNeedsDisplay(true);
 }

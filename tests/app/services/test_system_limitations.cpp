@@ -31,24 +31,34 @@ QStringList starts(const QStringList& paragraphs)
     return out;
 }
 
-const QString kVideo32 = "The installed video card has less than 32MB video memory, WHICH MIGHT RESULT IN "
-                         "UNDEFINED DISPLAYS. Use at your own risk!";
-const QString kTexture = "The installed video card has no texture memory, WHICH MIGHT RESULT IN UNDEFINED "
-                         "DISPLAYS. Use at your own risk!";
-const QString kRectangles = "The installed video card does not support rectangles. All textures will be "
-                            "squared. Quartz Compositions are not available.";
-const QString kTiger = "Mac OS X 10.4 Tiger is not installed. Quartz Compositions are not available.";
+const QString kVideoUnknown = "The graphics driver does not report its video memory: the memory figures "
+                              "Quillmere shows are its own counts, and large photo sizes may not fit.";
+const QString kVideo32
+    = "The graphics card has less than 32 MB of video memory: pictures may be drawn wrongly.";
+const QString kTexture = "The graphics driver reports no texture memory: pictures may be drawn wrongly.";
+const QString kRectangles = "The OpenGL driver has no rectangle textures: every picture is drawn square, and "
+                            "shader effects (compositions) are not available.";
+const QString kTiger = "Shader effects (compositions) are not available on this system.";
 const QString kCoreImage
-    = "The installed video card does not support Core Image. Quartz Compositions will be "
-      "available, but rendering will be slower.";
-const QString kVideo64 = "The installed video card has less than 64MB video memory. Quartz Compositions will "
-                         "be available, but may only render correctly for bigger texture sizes.";
-const QString kQuickTime = "QuickTime 7 is not installed. Core Video is not available.";
-const QString kOneUnit
-    = "The installed video card has only one texture unit. Texture frames will not be displayed.";
-const QString kTwoUnits
-    = "The installed video card has only two texture units. Texture frames will be displayed, "
-      "but not be affected by lighting or transparency.";
+    = "OpenGL runs in software here: shader effects (compositions) are available but render slower.";
+const QString kVideo64
+    = "The graphics card has less than 64 MB of video memory: shader effects (compositions) "
+      "may only render correctly at larger photo sizes.";
+const QString kQuickTime
+    = "Movies cannot be decoded straight into textures here: movie pictures are read frame by frame.";
+const QString kOneUnit = "The OpenGL driver has only one texture unit: picture frames are not drawn.";
+const QString kTwoUnits = "The OpenGL driver has only two texture units: picture frames are drawn, but "
+                          "without lighting or transparency.";
+
+// No paragraph names another platform's systems, programs or libraries.
+TEST(SystemLimitations, ParagraphsSpeakOfThisSystem)
+{
+    for (const QString& paragraph : { kVideoUnknown, kVideo32, kTexture, kRectangles, kTiger, kCoreImage,
+             kVideo64, kQuickTime, kOneUnit, kTwoUnits })
+        for (const char* foreign : { "Mac OS", "Tiger", "Panther", "Finder", "Core Image", "QuickTime",
+                 "Core Video", "Quartz", "Driver Monitor" })
+            EXPECT_FALSE(paragraph.contains(QLatin1String(foreign))) << paragraph.toStdString();
+}
 
 TEST(SystemLimitations, EachWeaknessGivesItsParagraph)
 {
@@ -124,6 +134,10 @@ TEST(SystemLimitations, WeakMachineListsEveryParagraphInOrderEachWithTwoLineBrea
     card.textureMemory = 0;
     card.coreImageAccelerated = 0;
     EXPECT_EQ(starts(QMSystemLimitations::paragraphs(card, { true, false })),
+        starts({ kVideoUnknown, kTexture, kCoreImage, kQuickTime, kTwoUnits }))
+        << "memory that is not reported is not said to be small";
+    card.videoMemory = 16 * kMB;
+    EXPECT_EQ(starts(QMSystemLimitations::paragraphs(card, { true, false })),
         starts({ kVideo32, kTexture, kCoreImage, kVideo64, kQuickTime, kTwoUnits }));
     const QString text = QMSystemLimitations::text(card, { true, false });
     EXPECT_TRUE(text.startsWith(kVideo32 + "\n\n" + kTexture + "\n\n"));
@@ -144,11 +158,22 @@ TEST(SystemLimitations, AlertAtStartupUnlessSwitchedOffOrNothingToSay)
     EXPECT_EQ(alerts.lastAlert()->title, "System Limitations");
     EXPECT_EQ(alerts.lastAlert()->message, kOneUnit + "\n\n");
     EXPECT_EQ(alerts.lastAlert()->effectiveButtons(), QStringList { "OK" });
+    EXPECT_EQ(alerts.lastAlert()->checkBoxText, "Do not show again");
+    EXPECT_FALSE(settings.settings().boolForKey("DontDisplaySystemLimitations")) << "left unticked";
+
+    // Ticked, it is the preference's switch: the next start shows nothing.
+    alerts.scriptCheckBox(true);
+    EXPECT_TRUE(QMSystemLimitations::displayAtStartup(alerts, settings.settings(), weak, {}));
+    EXPECT_TRUE(settings.settings().boolForKey("DontDisplaySystemLimitations"));
+    EXPECT_FALSE(QMSystemLimitations::displayAtStartup(alerts, settings.settings(), weak, {}));
+    EXPECT_EQ(alerts.alerts().size(), 2u);
+    alerts.clear();
+    ASSERT_TRUE(alerts.alerts().empty());
 
     settings.settings().setBool(true, "DontDisplaySystemLimitations");
     QMOpenGLExtensions weakest;
     EXPECT_FALSE(
         QMSystemLimitations::displayAtStartup(alerts, settings.settings(), weakest, { false, false }));
-    EXPECT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_TRUE(alerts.alerts().empty());
 }
 } // namespace

@@ -94,8 +94,8 @@ TEST_F(ApplicationShellTest, LimitationsTextComesFromTheCapabilityRecord)
     EXPECT_TRUE(QMApplicationShell::systemLimitationsText(card).isEmpty());
     card.textureUnits = 2;
     EXPECT_EQ(QMApplicationShell::systemLimitationsText(card),
-        "The installed video card has only two texture units. Texture frames will be displayed, but not be "
-        "affected by lighting or transparency.\n\n");
+        "The OpenGL driver has only two texture units: picture frames are drawn, but without lighting or "
+        "transparency.\n\n");
 }
 
 TEST_F(ApplicationShellTest, AboutShowsTheProgramsVersion)
