@@ -62,7 +62,7 @@ protected:
 TEST(DesktopThumbnailNames, FollowTheFileUriAndTheSizeClass)
 {
     const QMDesktopThumbnailCache cache(QStringLiteral("/c/thumbnails"));
-    // The example of the freedesktop thumbnail specification.
+    // The worked example the desktop thumbnail cache is documented with.
     EXPECT_EQ(cache.thumbnailPath(
                   QStringLiteral("/home/jens/photos/me.png"), QMDesktopThumbnailCache::Size::normal),
         "/c/thumbnails/normal/c6ee772d9e49320e97ec29a7eb5b1697.png");
@@ -97,7 +97,7 @@ TEST_F(DesktopThumbnails, AnEntryCarriesTheFileAndItsStateAndGoesStaleWhenTheFil
     EXPECT_EQ(stored.text("Thumb::URI"), QUrl::fromLocalFile(photo).toString(QUrl::FullyEncoded));
     EXPECT_EQ(stored.text("Thumb::MTime"), "1600000000");
     EXPECT_EQ(stored.text("Thumb::Size"), QString::number(QFileInfo(photo).size()));
-    // Private to the user, as the specification of the cache asks.
+    // Private to the user: other users must not see what someone looked at.
     EXPECT_EQ(QFileInfo(entry).permissions() & kModeBits, QFile::ReadOwner | QFile::WriteOwner);
     for (const QString& folder : { QFileInfo(entry).absolutePath(), m_cache.root() })
         EXPECT_EQ(QFileInfo(folder).permissions() & kModeBits,
