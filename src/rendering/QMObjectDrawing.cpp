@@ -84,6 +84,13 @@ bool QMObjectDrawing::drawsOpaqueSquareOrNothing(const QMOpenGLObject& object, c
         && !composition;
 }
 
+bool QMObjectDrawing::coversItsWholeSquare(const QMOpenGLObject& object, const QMOpenGLView& view)
+{
+    const QMOpenGLObjectDataType& data = object.objectData();
+    return !data.hidden && !data.textureWindow.veiled && object.texture()
+        && drawsWholeFace(data.textureWindow) && drawsOpaqueSquareOrNothing(object, view);
+}
+
 bool QMObjectDrawing::flipped() const
 {
     return m_object.objectData().textureData.flipped != 0;

@@ -21,6 +21,9 @@ public:
     // exactly 1 (a still picture without alpha, fully opaque, no frame, no composition), or
     // nothing at all. Blending such fragments over anything leaves the fragment itself.
     static bool drawsOpaqueSquareOrNothing(const QMOpenGLObject& object, const QMOpenGLView& view);
+    // Whether the object, drawn now, lays down its whole square opaquely, so that nothing behind
+    // it shows: not hidden or veiled, nor drawn in part (a wipe) or shifted (a push).
+    static bool coversItsWholeSquare(const QMOpenGLObject& object, const QMOpenGLView& view);
     void draw(bool moviePlaybackDisabled, bool quartzCompositionDisabled);
 
     void drawSquare(float sx, float sy, float sz, float w, float h, bool flipped);

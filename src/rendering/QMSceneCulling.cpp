@@ -159,14 +159,8 @@ void QMSceneCulling::collectOccluders(const std::vector<QMOpenGLObject*>& object
     for (size_t i = 0; i < objects.size(); ++i) {
         const QMOpenGLObject& object = *objects[i];
         const QMOpenGLObjectDataType& d = object.objectData();
-        // An occluder lays down its whole square: a veiled picture draws nothing, and one drawn in
-        // part (a wipe) or shifted (a push) leaves some of its outline uncovered.
-        const QMTextureWindowType& w = d.textureWindow;
-        const bool wholeFace = w.partX == 0 && w.partY == 0 && w.partWidth == 1 && w.partHeight == 1
-            && w.shiftX == 0 && w.shiftY == 0;
-        if (m_reasons[i] != Reason::Drawn || d.hidden || w.veiled || !wholeFace
-            || !dynamic_cast<const QMTexture*>(object.texture()) || !isPlainSquare(d)
-            || !QMObjectDrawing::drawsOpaqueSquareOrNothing(object, view))
+        if (m_reasons[i] != Reason::Drawn || !dynamic_cast<const QMTexture*>(object.texture())
+            || !isPlainSquare(d) || !QMObjectDrawing::coversItsWholeSquare(object, view))
             continue;
         Occluder o {};
         o.index = i;
