@@ -112,14 +112,6 @@ int runMake(const QMCliInvocation& invocation, QMCliContext& context)
     return QMCliExitSuccess;
 }
 
-QString styleList()
-{
-    QString text;
-    for (const QMShowStyle& style : QMShowStyle::available())
-        text += QStringLiteral("  %1  %2\n").arg(style.identifier.leftJustified(18), style.description);
-    return text;
-}
-
 } // namespace
 
 QMCliSubcommand qmCliMakeSubcommand()
@@ -134,8 +126,9 @@ QMCliSubcommand qmCliMakeSubcommand()
             "order they were taken (--sort), in a style, with the music as its soundtrack. With\n"
             "music every change of photo falls on a beat: --seconds N changes every 1, 2 or 4\n"
             "beats, whichever is nearest to N seconds; without --seconds the photos fit the music.\n"
-            "Styles (--style; the first is the default):\n")
-            + styleList(),
+            "Styles (--style; without it the first): classic-slideshow, wall-gallery, turning-cube,\n"
+            "carousel, flying-stack and title-story, and a user's own in\n"
+            "~/.local/share/Quillmere/Styles; an unknown name lists those found.\n"),
         { QCommandLineOption(
               QStringLiteral("music"), QStringLiteral("the soundtrack"), QStringLiteral("FILE")),
             QCommandLineOption(QStringLiteral("style"), QStringLiteral("the style"), QStringLiteral("NAME")),
