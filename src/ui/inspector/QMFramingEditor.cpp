@@ -114,7 +114,10 @@ void QMFramingEditor::paintEvent(QPaintEvent*)
         painter.setBrush(QColor(colour.red(), colour.green(), colour.blue(), 40));
         painter.drawRect(w.adjusted(0.5, 0.5, -0.5, -0.5));
         painter.setPen(colour);
-        painter.drawText(w.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
+        // Start reads at its window's upper left, End at its lower right, so that windows of the
+        // same place do not write over each other.
+        painter.drawText(w.adjusted(4, 2, -4, -2),
+            end ? Qt::AlignRight | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignTop,
             end ? QStringLiteral("End") : QStringLiteral("Start"));
     }
 }
