@@ -283,6 +283,47 @@ inline void skipBits(BitReader& reader, int n)
         takeBits(reader, n);
 }
 
+// Set bits, without the library call the compiler makes of its builtin for a plain x86-64.
+inline int countOnes(std::uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((x * 0x0101010101010101u) >> 56);
+}
+
+// Of each byte value, where its set bits stand, lowest first.
+constexpr auto kBitsOfByte = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table {};
+    for (int value = 0; value < 256; ++value) {
+        int found = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (value & (1 << bit))
+                table[std::size_t(value)][std::size_t(found++)] = std::uint8_t(bit);
+        }
+    }
+    return table;
+}();
+
+// Where set bit number `n` (from 0, lowest first) of `x` stands; 64 when `x` has no more than n.
+// Without branches that depend on the bits: through the running count of each byte's bits.
+inline int placeOfBit(std::uint64_t x, int n)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::uint64_t counts = x - ((x >> 1) & 0x5555555555555555u);
+    counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
+    counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    const std::uint64_t running = counts * ones; // byte i: the bits of bytes 0 to i
+    if (int(running >> 56) <= n)
+        return 64;
+    // The bytes whose running count is still at most n come first; their number is the byte.
+    const std::uint64_t notYet = ((std::uint64_t(n) * ones | highs) - running) & highs;
+    const int byte = int((notYet >> 7) * ones >> 56);
+    const int before = byte ? int((running >> (8 * byte - 8)) & 0xFF) : 0;
+    return 8 * byte + kBitsOfByte[std::size_t((x >> (8 * byte)) & 0xFF)][std::size_t(n - before)];
+}
+
 // Zig-zag positions from `from` to `to`, both included (from <= 63).
 inline std::uint64_t positions(int from, int to)
 {
@@ -298,8 +339,11 @@ inline bool checkAcFirst(BitReader& reader, const Code<kAcLook>& table, const Sc
         return true;
     }
     for (int k = scan.start; k <= scan.end; ++k) {
+        // A code and its magnitude bits take at most 31 of a refill's 56.
+        reader.refill();
         int symbol = 0;
-        if (!takeSymbol(reader, table, symbol))
+        const int length = table.decode(reader.bits, symbol);
+        if (!length)
             return false;
         const int run = symbol >> 4;
         const int bits = symbol & 15;
@@ -307,13 +351,20 @@ inline bool checkAcFirst(BitReader& reader, const Code<kAcLook>& table, const Sc
             k += run;
             if (k > scan.end)
                 return false;
-            const int value = extend(takeBits(reader, bits), bits);
-            // As a 16-bit term, which a large shift can leave zero.
-            if (std::int16_t(std::uint16_t(unsigned(value) << scan.low)) != 0)
+            // As a 16-bit term a value can be left zero only by a shift that overflows it.
+            bool made = true;
+            if (bits + scan.low > 16) {
+                const int value = extend(int((reader.bits << length) >> (64 - bits)), bits);
+                made = std::int16_t(std::uint16_t(unsigned(value) << scan.low)) != 0;
+            }
+            reader.consume(length + bits);
+            if (made)
                 nonZero |= std::uint64_t(1) << k;
         } else if (run == 15) {
+            reader.consume(length);
             k += 15;
         } else {
+            reader.consume(length);
             endOfBandRun = (1 << run) - 1 + (run ? takeBits(reader, run) : 0);
             break;
         }
@@ -328,27 +379,32 @@ inline bool checkAcRefinement(BitReader& reader, const Code<kAcLook>& table, con
     int k = scan.start;
     if (endOfBandRun == 0) {
         while (k <= scan.end) {
+            reader.refill();
             int symbol = 0;
-            if (!takeSymbol(reader, table, symbol))
+            const int length = table.decode(reader.bits, symbol);
+            if (!length)
                 return false;
             const int run = symbol >> 4;
             const int value = symbol & 15;
             if (value) {
                 if (value != 1)
                     return false;
-                takeBits(reader, 1); // its sign
-            } else if (run != 15) {
-                endOfBandRun = (1 << run) + (run ? takeBits(reader, run) : 0);
-                break;
+                reader.consume(length + 1); // with its sign
+            } else {
+                reader.consume(length);
+                if (run != 15) {
+                    endOfBandRun = (1 << run) + (run ? takeBits(reader, run) : 0);
+                    break;
+                }
             }
             // The new term's place: the zero term after `run` others, or past the band.
             const std::uint64_t ahead = positions(k, scan.end);
-            std::uint64_t zeros = ahead & ~nonZero;
-            for (int skipped = 0; skipped < run && zeros; ++skipped)
-                zeros &= zeros - 1;
-            const int place = zeros ? __builtin_ctzll(zeros) : scan.end + 1;
+            const std::uint64_t zeros = ahead & ~nonZero;
+            // Most often the very next zero term.
+            const int next = zeros ? __builtin_ctzll(zeros) : 64;
+            const int place = std::min(run == 0 ? next : placeOfBit(zeros, run), scan.end + 1);
             const std::uint64_t passed = place > 63 ? ahead : ahead & ((std::uint64_t(1) << place) - 1);
-            skipBits(reader, __builtin_popcountll(nonZero & passed));
+            skipBits(reader, countOnes(nonZero & passed));
             if (value) {
                 if (place > scan.end)
                     return false;
@@ -359,7 +415,7 @@ inline bool checkAcRefinement(BitReader& reader, const Code<kAcLook>& table, con
     }
     if (endOfBandRun > 0) {
         if (k <= scan.end)
-            skipBits(reader, __builtin_popcountll(nonZero & positions(k, scan.end)));
+            skipBits(reader, countOnes(nonZero & positions(k, scan.end)));
         --endOfBandRun;
     }
     return true;
