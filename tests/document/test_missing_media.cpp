@@ -34,10 +34,11 @@ protected:
 
     static Dictionary filesItem(int track, const QStringList& names)
     {
-        return Dictionary { { QStringLiteral("Type"), qint64(502) }, { QStringLiteral("Track"), qint64(track) },
-            { QStringLiteral("Layer"), qint64(0) },
+        return Dictionary { { QStringLiteral("Type"), qint64(502) },
+            { QStringLiteral("Track"), qint64(track) }, { QStringLiteral("Layer"), qint64(0) },
             { QStringLiteral("Frame"), QStringLiteral("{{0, 0}, {100, 23}}") },
-            { QStringLiteral("Locked"), false }, { QStringLiteral("MediaFilenames"), QVariant(names).toList() } };
+            { QStringLiteral("Locked"), false },
+            { QStringLiteral("MediaFilenames"), QVariant(names).toList() } };
     }
 
     // A project of one files track per list, written beside the pictures.
@@ -120,7 +121,8 @@ TEST(MissingMediaRelocation, AMovedFolderIsFoundFromTheFirstFilesNewFolder)
         EXPECT_EQ(r.to, QString::fromUtf8(c.to)) << c.oldFolder;
     }
 
-    const QMMissingMedia::Relocation moved { QStringLiteral("/home/ann/Trip"), QStringLiteral("/media/Trip") };
+    const QMMissingMedia::Relocation moved { QStringLiteral("/home/ann/Trip"),
+        QStringLiteral("/media/Trip") };
     const std::pair<const char*, std::optional<QString>> paths[] = {
         { "/home/ann/Trip/a.jpg", QStringLiteral("/media/Trip/a.jpg") },
         { "/home/ann/Trip/Day 1/b.jpg", QStringLiteral("/media/Trip/Day 1/b.jpg") },
@@ -167,12 +169,15 @@ TEST_F(MissingMediaTest, LocateFindsEveryMovedFileInOneUndoStepAndTheAlertComesO
                         QStringLiteral("Locate… asks where “p1.png” is now; the other missing files of its "
                                        "folder follow it.") })
             .join(QLatin1Char('\n')));
-    EXPECT_EQ(shown.effectiveButtons(), QStringList({ QStringLiteral("Locate…"), QStringLiteral("Continue without") }));
+    EXPECT_EQ(shown.effectiveButtons(),
+        QStringList({ QStringLiteral("Locate…"), QStringLiteral("Continue without") }));
     // The dialogue starts where A was (it is gone: its parent) and names the first file.
-    EXPECT_EQ(asked, QList<QStringList>({ { QDir::cleanPath(dir.path()), path(QStringLiteral("A/p1.png")) } }));
+    EXPECT_EQ(
+        asked, QList<QStringList>({ { QDir::cleanPath(dir.path()), path(QStringLiteral("A/p1.png")) } }));
 
     EXPECT_EQ(changed, 3);
-    EXPECT_EQ(namesOfTrack(*document, 0), QStringList({ path(QStringLiteral("B/p1.png")), path(QStringLiteral("B/p2.png")) }));
+    EXPECT_EQ(namesOfTrack(*document, 0),
+        QStringList({ path(QStringLiteral("B/p1.png")), path(QStringLiteral("B/p2.png")) }));
     EXPECT_EQ(namesOfTrack(*document, 1),
         QStringList({ path(QStringLiteral("B/Day 2/p3.png")), path(QStringLiteral("Other/stays.png")) }));
     EXPECT_EQ(objectsOfTrack(*document, 0), 2u);
@@ -184,7 +189,8 @@ TEST_F(MissingMediaTest, LocateFindsEveryMovedFileInOneUndoStepAndTheAlertComesO
     EXPECT_TRUE(document->document().isDocumentEdited());
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Locate Missing Pictures"));
     undo.undo();
-    EXPECT_EQ(namesOfTrack(*document, 0), QStringList({ path(QStringLiteral("A/p1.png")), path(QStringLiteral("A/p2.png")) }));
+    EXPECT_EQ(namesOfTrack(*document, 0),
+        QStringList({ path(QStringLiteral("A/p1.png")), path(QStringLiteral("A/p2.png")) }));
     EXPECT_EQ(namesOfTrack(*document, 1),
         QStringList({ path(QStringLiteral("A/Day 2/p3.png")), path(QStringLiteral("Other/stays.png")) }));
     EXPECT_EQ(objectsOfTrack(*document, 0), 0u);
@@ -192,11 +198,13 @@ TEST_F(MissingMediaTest, LocateFindsEveryMovedFileInOneUndoStepAndTheAlertComesO
     EXPECT_FALSE(document->document().isDocumentEdited());
     undo.redo();
     EXPECT_EQ(objectsOfTrack(*document, 0), 2u);
-    EXPECT_EQ(namesOfTrack(*document, 0), QStringList({ path(QStringLiteral("B/p1.png")), path(QStringLiteral("B/p2.png")) }));
+    EXPECT_EQ(namesOfTrack(*document, 0),
+        QStringList({ path(QStringLiteral("B/p1.png")), path(QStringLiteral("B/p2.png")) }));
 
     // The saved project names the new places.
     const Dictionary savedProject = saved(document->document());
-    EXPECT_TRUE(QString::fromUtf8(PropertyList::toXml(savedProject).value_or(QByteArray())).contains(path(QStringLiteral("B/Day 2/p3.png"))));
+    EXPECT_TRUE(QString::fromUtf8(PropertyList::toXml(savedProject).value_or(QByteArray()))
+                    .contains(path(QStringLiteral("B/Day 2/p3.png"))));
 }
 
 TEST_F(MissingMediaTest, AFolderWithoutTheFilesChangesNothingAndTheAlertSaysSo)
@@ -243,7 +251,8 @@ TEST_F(MissingMediaTest, FilesThatCannotBeReadAreToldInTheSameAlertOrAsBeforeWhe
     desktop.scriptAnswers({ 1 });
     QMMissingMedia::resolve(*withMissing, desktop, chooser({}));
     ASSERT_EQ(desktop.alerts().size(), 1u);
-    EXPECT_TRUE(desktop.alerts()[0].message.endsWith(QStringLiteral("There won't be any media for tracks 1 and 2.")))
+    EXPECT_TRUE(
+        desktop.alerts()[0].message.endsWith(QStringLiteral("There won't be any media for tracks 1 and 2.")))
         << desktop.alerts()[0].message.toStdString();
     EXPECT_TRUE(desktop.alerts()[0].informativeText.endsWith(
         QStringLiteral("\n\nThese files could not be read either:\n") + path(QStringLiteral("C/damaged.png"))
