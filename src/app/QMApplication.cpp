@@ -222,8 +222,8 @@ void QMApplication::resolveMissingMedia(QMDocumentWindow& window, QMSessionDocum
     const QPointer<QMDocumentWindow> guard(&window);
     m_alerts.setParent(&window);
     QMMissingMedia::resolve(document, m_alerts, [guard](const QString& start, const QString& missing) {
-        return QFileDialog::getExistingDirectory(guard.data(),
-            QStringLiteral("Where is “%1” now?").arg(QFileInfo(missing).fileName()), start);
+        return QFileDialog::getExistingDirectory(
+            guard.data(), QStringLiteral("Where is “%1” now?").arg(QFileInfo(missing).fileName()), start);
     });
     m_alerts.setParent(nullptr);
 }

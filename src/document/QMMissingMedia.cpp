@@ -126,8 +126,9 @@ int QMMissingMedia::locate(QMDocument& document, const QString& baseFolder, cons
             const std::optional<QString> moved = relocated(path, relocation);
             if (!moved || !QFileInfo::exists(*moved))
                 continue;
-            name = QDir::isRelativePath(name) && !baseFolder.isEmpty() ? QDir(baseFolder).relativeFilePath(*moved)
-                                                                       : *moved;
+            name = QDir::isRelativePath(name) && !baseFolder.isEmpty()
+                ? QDir(baseFolder).relativeFilePath(*moved)
+                : *moved;
             itemChanged = true;
             ++changed;
         }
@@ -145,8 +146,8 @@ int QMMissingMedia::locate(QMDocument& document, const QString& baseFolder, cons
     return changed;
 }
 
-Alert QMMissingMedia::alert(
-    const QStringList& missing, const QList<int>& emptyTracks, const QStringList& otherFailures, const QString& note)
+Alert QMMissingMedia::alert(const QStringList& missing, const QList<int>& emptyTracks,
+    const QStringList& otherFailures, const QString& note)
 {
     Alert alert;
     alert.title = QStringLiteral("Error Importing Files");
@@ -157,9 +158,10 @@ Alert QMMissingMedia::alert(
                          "deleted.")
               .arg(missing.size());
     if (!emptyTracks.isEmpty())
-        alert.message += (emptyTracks.size() == 1 ? QStringLiteral(" There won't be any media for track %1.")
-                                                  : QStringLiteral(" There won't be any media for tracks %1."))
-                             .arg(listOfNumbers(emptyTracks));
+        alert.message
+            += (emptyTracks.size() == 1 ? QStringLiteral(" There won't be any media for track %1.")
+                                        : QStringLiteral(" There won't be any media for tracks %1."))
+                   .arg(listOfNumbers(emptyTracks));
 
     QStringList lines;
     if (!note.isEmpty())
@@ -168,7 +170,8 @@ Alert QMMissingMedia::alert(
     if (missing.size() > listedFiles)
         lines << QStringLiteral("and %1 more.").arg(missing.size() - listedFiles);
     lines << QString()
-          << QStringLiteral("Locate… asks where “%1” is now; the other missing files of its folder follow it.")
+          << QStringLiteral(
+                 "Locate… asks where “%1” is now; the other missing files of its folder follow it.")
                  .arg(first);
     if (!otherFailures.isEmpty())
         lines << QString() << QStringLiteral("These files could not be read either:") << otherFailures;
@@ -204,7 +207,8 @@ QString QMMissingMedia::nearestExistingFolder(const QString& folder)
     return candidate;
 }
 
-int QMMissingMedia::resolve(QMSessionDocument& document, AlertPresenter& alerts, const FolderChooser& chooseFolder)
+int QMMissingMedia::resolve(
+    QMSessionDocument& document, AlertPresenter& alerts, const FolderChooser& chooseFolder)
 {
     QMImportAlertHold& hold = document.importAlertHold();
     // Media loaded again after a Locate… may fail too; that is told in the next alert.
@@ -224,8 +228,8 @@ int QMMissingMedia::resolve(QMSessionDocument& document, AlertPresenter& alerts,
         if (alerts.runAlert(shown) != 0)
             break;
         const QString oldFolder = parentFolder(missing.front());
-        const QString chosen = chooseFolder ? chooseFolder(nearestExistingFolder(oldFolder), missing.front())
-                                            : QString();
+        const QString chosen
+            = chooseFolder ? chooseFolder(nearestExistingFolder(oldFolder), missing.front()) : QString();
         if (chosen.isEmpty())
             continue;
         const int found = locate(document.document(), baseFolder, relocation(oldFolder, chosen));

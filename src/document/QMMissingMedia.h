@@ -62,7 +62,8 @@ public:
     // moved folder there and asks again about those still missing; "Continue without" keeps the
     // project as it is. Import alerts held meanwhile are told in that alert, or as they came when
     // no file is missing; holding ends. Answers how many names changed.
-    static int resolve(QMSessionDocument& document, AlertPresenter& alerts, const FolderChooser& chooseFolder);
+    static int resolve(
+        QMSessionDocument& document, AlertPresenter& alerts, const FolderChooser& chooseFolder);
     // The nearest existing folder at or above the given one (the home folder when none is).
     static QString nearestExistingFolder(const QString& folder);
 };
