@@ -4,7 +4,7 @@
 #include "document/QMDocument.h"
 #include "document/QMSession.h"
 #include "foundation/UndoManager.h"
-#include "timeline/QMAnimationGroup.h"
+#include "show/QMAnimationGroup.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "timeline/QMTimeLineController.h"
 
 #include "foundation/UndoManager.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 
 bool QMTimeLineController::replaceMediaFilenames(QMAnimationGroup* item, const QStringList& filenames)
 {

@@ -4,8 +4,8 @@
 #include "DocumentTestSupport.h"
 #include "document/QMMissingMedia.h"
 #include "document/QMSession.h"
+#include "show/QMLeftTimeLineView.h"
 #include "support/ScopedTestSettings.h"
-#include "timeline/QMLeftTimeLineView.h"
 
 #include <QDir>
 #include <QFile>
