@@ -189,7 +189,7 @@ TEST_F(AudioDecodingTest, LoaderEndsWithoutJoiningAWorkerBlockedInOpen)
                 if (descriptor >= 0)
                     ::close(descriptor);
                 opened.set_value();
-                return QMWaveformLoader::Loaded {};
+                return QMOutlineAndBeats {};
             },
             nullptr);
         loader.request(fifo);
