@@ -153,7 +153,8 @@ QMTexture* QMTextureResidency::victim(const QMTexture* keep, bool glCurrent, boo
     QMTexture* best = nullptr;
     for (QMTexture* texture : m_residents) {
         if (texture == keep || (m_inFrame && texture->m_lastUsed == m_frame)
-            || (!glCurrent && texture->m_textureName != 0) || (!evenWanted && texture->m_wantedUntil >= m_frame))
+            || (!glCurrent && texture->m_textureName != 0)
+            || (!evenWanted && texture->m_wantedUntil >= m_frame))
             continue;
         if (!best || texture->m_lastUsed < best->m_lastUsed
             || (texture->m_lastUsed == best->m_lastUsed && texture->m_residentOrder > best->m_residentOrder))
@@ -185,8 +186,8 @@ bool QMTextureResidency::makeRoom(std::int64_t bytes, const QMTexture* keep, boo
 
 void QMTextureResidency::decodeAhead(QMTexture& texture)
 {
-    if (!texture.m_managed || texture.m_decoding || texture.residentBytes() > 0 || !texture.readsItsFileAgain()
-        || m_pending.size() >= kMostDecoding)
+    if (!texture.m_managed || texture.m_decoding || texture.residentBytes() > 0
+        || !texture.readsItsFileAgain() || m_pending.size() >= kMostDecoding)
         return;
     std::shared_ptr<QMTexture> owner = texture.weak_from_this().lock();
     if (!owner)
