@@ -15,7 +15,7 @@
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMQTMovie4.h"
 #include "rendering/QMTexture.h"
-#include "timeline/QMTexturePoolProvider.h"
+#include "show/QMTexturePoolProvider.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <GL/gl.h>

@@ -1,5 +1,5 @@
 // Placing eight objects at once, in the 256-bit registers of processors that have them: the same
-// steps as the four-at-a-time placement in QMOpenGLObject.cpp, lane for lane, so the results are
+// steps as the four-at-a-time placement in QMOpenGLObjectPlacement.cpp, lane for lane, so the results are
 // the same to the bit. Only the IEEE operations of the plain formula are used (no fused
 // multiply-add, no reciprocal estimates), each in the order of its scalar form.
 #include "animation/QMOpenGLObject.h"

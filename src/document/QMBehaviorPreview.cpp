@@ -2,8 +2,8 @@
 
 #include "animation/QMBehavior.h"
 #include "animation/QMOpenGLObject.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMTexturePoolProvider.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMTexturePoolProvider.h"
 
 QMBehaviorPreview::QMBehaviorPreview(
     const QMLeftTimeLineView& tracks, QMTexturePoolProvider& pools, Clock& clock, BehaviorFactory behaviors)

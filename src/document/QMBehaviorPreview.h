@@ -5,7 +5,7 @@
 #include "animation/QMAnimationEngine.h"
 #include "animation/QMTrackTimedData.h"
 #include "foundation/Clock.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 
 #include <functional>
 #include <memory>

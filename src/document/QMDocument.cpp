@@ -5,7 +5,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The texture pools of the rendering layer as the timeline's items ask for them; albums come
 // from the photo library that the album pools read.
 #include "rendering/QMTexturePool.h"
-#include "timeline/QMTexturePoolProvider.h"
+#include "show/QMTexturePoolProvider.h"
 
 #include <QStringList>
 

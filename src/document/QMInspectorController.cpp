@@ -2,8 +2,8 @@
 
 #include "animation/QMBehavior.h"
 #include "foundation/NotificationCenter.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMLeftTimeLineView.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <QDir>

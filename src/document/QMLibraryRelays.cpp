@@ -3,7 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "media/QMIPhotoController.h"
 #include "rendering/QMTexturePool.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 
 QMLibraryRelays::QMLibraryRelays(const void* application, NotificationCenter* center)
     : m_application(application)

@@ -14,7 +14,7 @@
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMTextureOptions.h"
 #include "rendering/QMTexturePool.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "geometry/QMCommonMethods.h"
 #include "media/QMPhotoDate.h"
 #include "rendering/QMTexture.h"
-#include "timeline/QMAnimationGroup.h"
+#include "show/QMAnimationGroup.h"
 #include "timeline/QMTimeLineView.h"
 
 #include <QCollator>

@@ -119,7 +119,34 @@ bool QMTexture::loadImageFile(const QString& path, int size)
         return false;
     m_filename = path;
     adoptImage(std::move(*image));
+    m_fromImageFile = true;
     return true;
+}
+
+bool QMTexture::restoreBitmap()
+{
+    if (!m_bitmap.empty())
+        return true;
+    if (!m_fromImageFile)
+        return false;
+    QMTexture fresh(m_options);
+    if (!fresh.loadImageFile(m_filename, m_textureSize)) {
+        reportUnreadableImage(m_filename, fresh.failureReason());
+        return false;
+    }
+    // The same file and size give the same pixels; a file changed since takes its new size.
+    m_hasAlpha = fresh.m_hasAlpha;
+    m_width = fresh.m_width;
+    m_height = fresh.m_height;
+    m_depth = fresh.m_depth;
+    m_bitmap = std::move(fresh.m_bitmap);
+    return true;
+}
+
+void QMTexture::dropHostCopy()
+{
+    if (m_fromImageFile && !m_keepsBitmap)
+        m_bitmap = {};
 }
 
 bool QMTexture::initWithMovieFile(const QString& path, int size)
@@ -160,6 +187,7 @@ bool QMTexture::initWithMovieFile(const QString& path, int size)
 bool QMTexture::buildOpenGLTextureForImage(const QMImage& image, int size)
 {
     freeBitmap();
+    m_fromImageFile = false;
     if (!image.isValid()) {
         qmLog("image representation isn't bitmap.");
         return false;

@@ -72,7 +72,13 @@ public:
     float depthToWidthRatio() const;
 
     bool hasAlpha() const { return m_hasAlpha; }
+    // The pixels in memory. A picture read from a file gives them up once they are on the GPU
+    // (unless compositions read them), and reads its file again when they are needed.
     const std::vector<std::uint8_t>& bitmap() const { return m_bitmap; }
+    // Read from an image file, so its pixels can be read again instead of kept.
+    bool readsItsFileAgain() const { return m_fromImageFile; }
+    // Makes the bitmap again from the file, when it has none; false when it cannot.
+    bool restoreBitmap();
     unsigned textureName() const { return m_textureName; }
     int texArrayCount() const { return m_texArrayCount; }
     QMTextureMovieSource* movie() const { return m_movie.get(); }
@@ -106,6 +112,8 @@ private:
 
     void adoptImage(QMImage&& image);
     void freeBitmap();
+    // Drops the pixels in memory, keeping the picture's size, once the GPU holds them.
+    void dropHostCopy();
 
     QMTextureOptions m_options;
     int m_textureSize = 0;
@@ -119,6 +127,8 @@ private:
     unsigned m_textureName = 0;
     QMBorder* m_border = nullptr;
     bool m_readerTextureFlipped = false;
+    bool m_fromImageFile = false;
+    bool m_keepsBitmap = false; // compositions read it
     QString m_filename;
     QString m_failureReason;
     std::unique_ptr<QMTextureMovieSource> m_movie;

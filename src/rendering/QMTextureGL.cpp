@@ -129,6 +129,8 @@ bool QMTexture::createOpenGLTexture(QMOpenGLGlobals& globals)
         qmLog("WARNING: OpenGL Error 0x%x while loading texture with glTexImage2D().", error);
         return false;
     }
+    // The texture holds the picture now; a second copy in memory would double what it costs.
+    dropHostCopy();
     return true;
 }
 
@@ -136,11 +138,19 @@ void QMTexture::bindTextureForData(QMTextureDateType& data, QMOpenGLGlobals& glo
 {
     data.flipped = 0;
     if (m_mediaType != 1 || data.moviePlaybackDisabled) {
+        // Compositions read the picture's pixels from memory, so those stay.
+        if (m_fromImageFile && !m_keepsBitmap && g_compositor && data.quartzRenderers[0]
+            && !data.quartzCompositionDisabled) {
+            m_keepsBitmap = true;
+            restoreBitmap();
+        }
         if (m_textureName == 0 || !glIsTexture(m_textureName)) {
             if (m_useCoreVideo)
                 m_textureName = 0; // the reader's texture is gone; there is no bitmap to upload
-            else
+            else if (restoreBitmap() || !m_fromImageFile)
                 createOpenGLTexture(globals);
+            else
+                m_textureName = 0;
         }
         // A kept reader frame keeps its row order, or a paused movie would turn upside down.
         if (m_useCoreVideo && m_textureName != 0)

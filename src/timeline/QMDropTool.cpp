@@ -8,7 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/StderrAlertPresenter.h"
 #include "foundation/UndoManager.h"
-#include "timeline/QMTexturePoolProvider.h"
+#include "show/QMTexturePoolProvider.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "timeline/QMMediaDrop.h"
 
-#include "timeline/QMAnimationGroup.h"
+#include "show/QMAnimationGroup.h"
 #include "timeline/QMDragPayload.h"
 
 bool QMMediaDrop::adds(const QMDragPayload& payload, const QMAnimationGroup* old, bool replaceKeyDown)

@@ -3,13 +3,13 @@
 // part, playhead, marks and frame rate, locking, the context menu, cursor rectangles and
 // scrolling. It owns the items, the track model and the ruler logic. Editing, the engine and
 // playback are added by QMTimeLineController; its widget is QMTimeLineViewWidget.
+#include "show/QMAnimationGroup.h"
+#include "show/QMItemQueries.h"
+#include "show/QMLeftTimeLineView.h"
 #include "show/QMShowSceneTarget.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMItemQueries.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMTrackModelOwner.h"
 #include "timeline/QMPlayheadControl.h"
 #include "timeline/QMScaleView.h"
-#include "timeline/QMTrackModelController.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -83,7 +83,7 @@ struct QMCursorRect {
     QMCursorKind cursor;
 };
 
-class QMTimeLineView : public QMTrackModelController, public QMPlayheadControl {
+class QMTimeLineView : public QMTrackModelOwner, public QMPlayheadControl {
 public:
     static const char* const framesPerSecondDidChangeNotification; // "QMFramesPerSecondPreferencesDidChange"
     static constexpr double itemLeftResizeWidth = 5;
@@ -109,7 +109,7 @@ public:
     QMScaleView& scaleView() { return m_scaleView; }
     const QMScaleView& scaleView() const { return m_scaleView; }
 
-    // --- QMTrackModelController ---
+    // --- QMTrackModelOwner ---
     const QMAnimationGroupList& items() const override { return m_items; }
     QMAnimationGroup* selectedItem() const override { return m_selectedItem; }
     int textureSize() const override { return m_textureSize; }

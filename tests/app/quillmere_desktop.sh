@@ -9,72 +9,17 @@ set -euo pipefail
 app=$(realpath "$1")
 cli=$(realpath "$2")
 shots=${3:-${QM_SCREENSHOT_DIR:-}}
+source "$(dirname "$(realpath "$0")")/x_harness.sh"
 
-for tool in xvfb-run xdotool ffprobe; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-if [ -z "${QM_INSIDE_XVFB:-}" ]; then
-  exec env QM_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$app" "$cli" "$shots"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_RUNTIME_DIR=$work/run LP_NUM_THREADS=${LP_NUM_THREADS:-2} QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cd "$work"
-
-fail() {
-  echo "FAILED: $*" >&2
-  [ -f app.log ] && sed 's/^/  app: /' app.log >&2
-  exit 1
-}
-shot() {
-  if [ -n "$shots" ] && command -v import >/dev/null; then
-    mkdir -p "$shots"
-    import -window root "$shots/$1.png"
-  fi
-}
-# Waits up to $2 seconds for a visible window whose name matches $1; prints its id.
-wait_window() {
-  local deadline=$((SECONDS + $2)) id
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-playhead_of() {
-  "$cli" info "$1" 2>/dev/null | sed -n 's/.*playhead \([0-9]*\).*/\1/p'
-}
-key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --clearmodifiers "$@"
-}
+xh_require xvfb-run xdotool ffprobe
+xh_enter_xvfb 1280x1024 "$app" "$cli" "$shots"
+xh_begin
 
 "$cli" demo -o demo.quillmere >/dev/null 2>&1 || fail "the demo project could not be written"
 [ "$(playhead_of demo.quillmere)" = "0" ] || fail "the demo does not start at frame 0"
 
-"$app" demo.quillmere >app.log 2>&1 &
-pid=$!
-# This machine's limits are reported once at start-up; the user reads them and goes on.
-if limits=$(wait_window 'System Limitations' 10); then
-  shot system-limitations
-  xdotool windowfocus --sync "$limits" 2>/dev/null || true
-  xdotool key Return
-fi
+start demo.quillmere
+dismiss_limitations 10 system-limitations
 window=$(wait_window 'demo.quillmere' 30) || fail "no document window appeared"
 xdotool mousemove --window "$window" 600 300
 sleep 1
@@ -95,13 +40,7 @@ sleep 1
 shot fullscreen
 xdotool windowfocus --sync "$fullscreen" 2>/dev/null || true
 xdotool key Escape
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name 'Quillmere Full Screen' >/dev/null 2>&1 || break
-  sleep 0.2
-done
-if xdotool search --onlyvisible --name 'Quillmere Full Screen' >/dev/null 2>&1; then
-  fail "Escape did not leave full screen"
-fi
+wait_window_gone 'Quillmere Full Screen' 50 || fail "Escape did not leave full screen"
 
 # Save: the playhead moved during playback.
 key ctrl+s
@@ -141,12 +80,5 @@ frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream
 echo "exported frames: $frames"
 [ "$frames" -gt 0 ] || fail "the movie holds no frames"
 
-key ctrl+q
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then fail "the program did not quit"; fi
-wait "$pid" || fail "the program ended with an error"
-pid=""
+quit_program
 echo "desktop program: all steps passed"

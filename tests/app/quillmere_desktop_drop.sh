@@ -10,69 +10,19 @@ set -euo pipefail
 app=$(realpath "$1")
 cli=$(realpath "$2")
 shots=${3:-${QM_SCREENSHOT_DIR:-}}
+source "$(dirname "$(realpath "$0")")/x_harness.sh"
 
-for tool in xvfb-run xdotool openbox convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+xh_require xvfb-run xdotool openbox convert
+xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"
+xh_begin
+mkdir -p "$HOME/Pictures"
+xh_start_wm
 
-if [ -z "${QM_INSIDE_XVFB:-}" ]; then
-  exec env QM_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$app" "$cli" "$shots"
-fi
-
-work=$(mktemp -d)
-pid=""
-wm=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME/Pictures" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cd "$work"
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-
-fail() {
-  echo "FAILED: $*" >&2
-  [ -f app.log ] && sed 's/^/  app: /' app.log >&2
-  exit 1
-}
-shot() {
-  if [ -n "$shots" ] && command -v import >/dev/null; then
-    mkdir -p "$shots"
-    import -window root "$shots/$1.png"
-  fi
-}
-wait_window() {
-  local deadline=$((SECONDS + $2)) id
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --clearmodifiers "$@"
-}
 # The count of files on track 0's media item, as the saved project holds it.
 files_on_track() {
   key ctrl+s
   sleep 1.5
   "$cli" info show.quillmere 2>/dev/null | sed -n 's/^  track 0 layer 0: files (\([0-9]*\)).*/\1/p'
-}
-tracks_of() {
-  "$cli" info show.quillmere 2>/dev/null | sed -n 's/^\([0-9]*\) tracks$/\1/p'
 }
 # A point of the window (its client area) on the screen.
 screen_at() {
@@ -87,12 +37,8 @@ convert -size 160x120 xc:white -fill black -draw "circle 80,60 80,20" "$HOME/Pic
 [ "$("$cli" info show.quillmere | sed -n 's/^  track 0 layer 0: files (\([0-9]*\)).*/\1/p')" = 10 ] \
   || fail "the made project has no track of ten files"
 
-"$app" show.quillmere >app.log 2>&1 &
-pid=$!
-if limits=$(wait_window 'System Limitations' 10); then
-  xdotool windowfocus --sync "$limits" 2>/dev/null || true
-  xdotool key Return
-fi
+start show.quillmere
+dismiss_limitations 10
 window=$(wait_window 'show.quillmere' 30) || fail "no document window appeared"
 # The layout the places below were taken from: the window's first size.
 xdotool windowsize --sync "$window" 1024 768 2>/dev/null || true
@@ -131,27 +77,20 @@ added=$(files_on_track)
 [ "$added" = 11 ] || fail "after dropping one photo on the ten the track holds ${added:-no} files, not 11"
 
 # Track › New Media Track, by its key; one Ctrl+Z takes it back, and again it stays.
-before=$(tracks_of)
+before=$(count_of show.quillmere tracks)
 key ctrl+shift+t
 sleep 0.5
 key ctrl+z
 sleep 0.5
 key ctrl+s
 sleep 1.5
-[ "$(tracks_of)" = "$before" ] || fail "Ctrl+Z did not take the new track back"
+[ "$(count_of show.quillmere tracks)" = "$before" ] || fail "Ctrl+Z did not take the new track back"
 key ctrl+shift+t
 sleep 0.5
 shot new-media-track
 key ctrl+s
 sleep 1.5
-[ "$(tracks_of)" = $((before + 1)) ] || fail "New Media Track added no track"
+[ "$(count_of show.quillmere tracks)" = $((before + 1)) ] || fail "New Media Track added no track"
 
-key ctrl+q
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then fail "the program did not quit"; fi
-wait "$pid" || fail "the program ended with an error"
-pid=""
+quit_program
 echo "desktop drop: all steps passed"

@@ -9,64 +9,14 @@ set -euo pipefail
 app=$(realpath "$1")
 cli=$(realpath "$2")
 shots=${3:-${QM_SCREENSHOT_DIR:-}}
+source "$(dirname "$(realpath "$0")")/x_harness.sh"
 
-for tool in xvfb-run xdotool openbox; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+xh_require xvfb-run xdotool openbox
+xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"
+xh_begin
+mkdir -p "$HOME/Pictures/Trips"
+xh_start_wm
 
-if [ -z "${QM_INSIDE_XVFB:-}" ]; then
-  exec env QM_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$app" "$cli" "$shots"
-fi
-
-work=$(mktemp -d)
-pid=""
-wm=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME/Pictures/Trips" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cd "$work"
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-
-fail() {
-  echo "FAILED: $*" >&2
-  [ -f app.log ] && sed 's/^/  app: /' app.log >&2
-  exit 1
-}
-shot() {
-  if [ -n "$shots" ] && command -v import >/dev/null; then
-    mkdir -p "$shots"
-    import -window root "$shots/$1.png"
-  fi
-}
-wait_window() {
-  local deadline=$((SECONDS + $2)) id
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-playhead_of() {
-  "$cli" info "$1" 2>/dev/null | sed -n 's/.*playhead \([0-9]*\).*/\1/p'
-}
-key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --clearmodifiers "$@"
-}
 # Clicks at a fraction of the window's width and height (percent).
 click_at() {
   local geometry x y w h
@@ -83,12 +33,8 @@ save_and_read_playhead() {
 }
 
 "$cli" demo -o demo.quillmere >/dev/null 2>&1 || fail "the demo project could not be written"
-"$app" demo.quillmere >app.log 2>&1 &
-pid=$!
-if limits=$(wait_window 'System Limitations' 10); then
-  xdotool windowfocus --sync "$limits" 2>/dev/null || true
-  xdotool key Return
-fi
+start demo.quillmere
+dismiss_limitations 10
 window=$(wait_window 'demo.quillmere' 30) || fail "no document window appeared"
 sleep 1
 
@@ -136,18 +82,7 @@ sleep 0.5
 shot keyboard-shortcuts
 xdotool windowfocus --sync "$list" 2>/dev/null || true
 xdotool key Escape
-for _ in $(seq 25); do
-  xdotool search --onlyvisible --name 'Keyboard Shortcuts' >/dev/null 2>&1 || break
-  sleep 0.2
-done
-if xdotool search --onlyvisible --name 'Keyboard Shortcuts' >/dev/null 2>&1; then fail "Escape left the list open"; fi
+wait_window_gone 'Keyboard Shortcuts' 25 || fail "Escape left the list open"
 
-key ctrl+q
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then fail "the program did not quit"; fi
-wait "$pid" || fail "the program ended with an error"
-pid=""
+quit_program
 echo "desktop keys: all steps passed"

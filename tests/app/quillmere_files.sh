@@ -11,78 +11,15 @@ set -euo pipefail
 app=$(realpath "$1")
 cli=$(realpath "$2")
 shots=${3:-${QM_SCREENSHOT_DIR:-}}
+source "$(dirname "$(realpath "$0")")/x_harness.sh"
 
-for tool in xvfb-run xdotool ffmpeg ffprobe; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-if [ -z "${QM_INSIDE_XVFB:-}" ]; then
-  exec env QM_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$app" "$cli" "$shots"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-export QT_QPA_PLATFORM=xcb
+xh_require xvfb-run xdotool ffmpeg ffprobe
+xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"
+xh_begin
 settings=$XDG_CONFIG_HOME/Quillmere/Quillmere.conf
-mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME/Quillmere" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME/Quillmere"
 # The limitations alert is the subject of another test; autosaves every two seconds here.
 printf '[General]\nDontDisplaySystemLimitations=true\nAutosaveIntervalSeconds=2\n' >"$settings"
-cd "$work"
-
-fail() {
-  echo "FAILED: $*" >&2
-  for log in app*.log; do [ -f "$log" ] && sed "s/^/  $log: /" "$log" >&2; done
-  exit 1
-}
-shot() {
-  if [ -n "$shots" ] && command -v import >/dev/null; then
-    mkdir -p "$shots"
-    import -window root "$shots/$1.png"
-  fi
-}
-wait_window() {
-  local deadline=$((SECONDS + $2)) id
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --clearmodifiers "$@"
-}
-start() {
-  "$app" "$@" >"app$((++runs)).log" 2>&1 &
-  pid=$!
-}
-quit_program() {
-  key ctrl+q
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
-  wait "$pid" || fail "the program ended with an error"
-  pid=""
-}
-items_of() {
-  "$cli" info "$1" 2>/dev/null | sed -n 's/^\([0-9]*\) items$/\1/p'
-}
-runs=0
 
 # --- A project with music, exported through the dialogue.
 "$cli" demo -o demo.quillmere >/dev/null 2>&1 || fail "the demo project could not be written"
@@ -116,7 +53,7 @@ case "$streams" in *audio*) ;; *) fail "the exported movie has no sound (streams
 
 # --- An edit, autosaved, then the program is killed.
 window=$(wait_window 'demo.quillmere' 10) || fail "the document window went away"
-before=$(items_of demo.quillmere)
+before=$(count_of demo.quillmere items)
 # The demo's "Cylinder" item on the arrangement layer (the project stores a 1024 × 768 window).
 xdotool mousemove --window "$window" 245 625 click 1
 sleep 0.5
@@ -144,7 +81,7 @@ sleep 1
 xdotool getwindowname "$window" | grep -q '\*' || fail "the recovered document does not show as edited"
 key ctrl+s
 sleep 1
-after=$(items_of demo.quillmere)
+after=$(count_of demo.quillmere items)
 echo "items before the edit: $before, after recovering it: $after"
 [ "$after" = "$((before - 1))" ] || fail "the recovered edit is not in the saved file ($before, then $after)"
 quit_program

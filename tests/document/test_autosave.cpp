@@ -6,8 +6,8 @@
 
 #include "document/QMAutosave.h"
 #include "document/QMDemoProject.h"
+#include "show/QMAnimationGroup.h"
 #include "support/ScopedTestSettings.h"
-#include "timeline/QMAnimationGroup.h"
 
 #include <QDir>
 #include <QFile>

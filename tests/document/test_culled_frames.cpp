@@ -11,9 +11,9 @@
 #include "rendering/GLServices.h"
 #include "rendering/QMOpenGLFeatures.h"
 #include "rendering/QMTextureOptions.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMLeftTimeLineView.h"
 #include "support/ScopedTestSettings.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMLeftTimeLineView.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <QDir>

@@ -12,10 +12,10 @@
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMProgressPanel.h"
 #include "rendering/QMTexture.h"
+#include "show/QMTexturePoolProvider.h"
 #include "support/FullDisk.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScopedTestSettings.h"
-#include "timeline/QMTexturePoolProvider.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <GL/gl.h>

@@ -6,9 +6,9 @@
 #include "document/QMScriptController.h"
 #include "document/QMSendToWebPagePanel.h"
 #include "foundation/Log.h"
+#include "show/QMAnimationGroup.h"
 #include "support/ScopedTestSettings.h"
 #include "support/StandInMailProgram.h"
-#include "timeline/QMAnimationGroup.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -11,9 +11,9 @@
 #include "document/QMSession.h"
 #include "foundation/Log.h"
 #include "foundation/SupportPaths.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMLeftTimeLineView.h"
 #include "support/ScopedTestSettings.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMLeftTimeLineView.h"
 
 #include <QDir>
 #include <QFile>

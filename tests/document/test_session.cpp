@@ -7,8 +7,8 @@
 #include "animation/behaviors/QMBehaviorMoveTo.h"
 #include "document/QMSession.h"
 #include "rendering/QMProgressPanel.h"
+#include "show/QMLeftTimeLineView.h"
 #include "support/ScopedTestSettings.h"
-#include "timeline/QMLeftTimeLineView.h"
 
 #include <QFile>
 #include <QTemporaryDir>

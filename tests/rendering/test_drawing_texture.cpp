@@ -3,6 +3,8 @@
 #include "foundation/Log.h"
 #include "test_texture_fakes.h"
 
+#include <QTemporaryDir>
+
 namespace {
 
 constexpr Rgba kRed { 255, 0, 0, 255 };
@@ -81,6 +83,62 @@ TEST_F(TextureGLTest, MovieWithPlaybackDisabledKeepsItsFrame)
     EXPECT_TRUE(glIsTexture(t->textureName()));
 }
 
+// A picture file whose every pixel differs from its neighbours, so a wrong byte shows.
+QString writeGradient(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, (x + y) & 255));
+    return image.save(path, "PNG") ? path : QString();
+}
+
+TEST_F(TextureGLTest, APictureFromAFileKeepsNoSecondCopyOnceUploaded)
+{
+    QTemporaryDir dir;
+    const QString photo = writeGradient(dir.filePath("photo.png"), 90, 60);
+    ASSERT_FALSE(photo.isEmpty());
+    for (bool rectangle : { true, false }) {
+        SCOPED_TRACE(rectangle ? "rectangle" : "2-D");
+        useRectangleTextures(rectangle);
+        QMTextureOptions options;
+        options.rectangleTextures = rectangle;
+        QMTexture reference(options);
+        ASSERT_TRUE(reference.initWithFile(photo, 64));
+        const std::vector<uint8_t> pixels = reference.bitmap();
+        ASSERT_FALSE(pixels.empty());
+
+        QMTexture t(options);
+        ASSERT_TRUE(t.initWithFile(photo, 64));
+        EXPECT_TRUE(t.readsItsFileAgain());
+        QMTextureDateType data {};
+        data.alpha = 1;
+        t.bindTextureForData(data, *globals);
+        ASSERT_TRUE(glIsTexture(t.textureName()));
+        EXPECT_TRUE(t.bitmap().empty()) << "the texture holds the picture";
+        EXPECT_EQ(t.textureWidth(), reference.textureWidth());
+        EXPECT_EQ(t.textureHeight(), reference.textureHeight());
+        const GLenum target = globals->QM_TEXTURE_TARGET;
+        EXPECT_EQ(texelsOf(target, t.textureName(), false, pixels.size()), pixels);
+        EXPECT_EQ(
+            globals->QM_USED_OPENGL_MEMORY.textureMemory, uint32_t(t.textureWidth() * t.textureHeight() * 4))
+            << "the memory figure counts the picture as before";
+
+        // Dropped (a new photo size, a lost share group): the next binding reads the file again.
+        t.unbindTexture();
+        t.bindTextureForData(data, *globals);
+        ASSERT_TRUE(glIsTexture(t.textureName()));
+        EXPECT_EQ(texelsOf(target, t.textureName(), false, pixels.size()), pixels);
+        EXPECT_TRUE(t.bitmap().empty());
+        ASSERT_TRUE(t.restoreBitmap());
+        EXPECT_EQ(t.bitmap(), pixels);
+        globals->QM_USED_OPENGL_MEMORY.textureMemory = 0;
+    }
+    std::shared_ptr<QMTexture> made = texture(8, 8, kRed, kGreen);
+    EXPECT_FALSE(made->readsItsFileAgain());
+    EXPECT_FALSE(made->restoreBitmap() && made->bitmap().empty());
+}
+
 class FakeCompositor : public QMTextureCompositor {
 public:
     unsigned renderTexture(const QMTexture& texture, const QMTextureDateType& data) override
@@ -122,6 +180,36 @@ TEST_F(TextureGLTest, CompositionsReplaceThePictureOnlyWhenRenderedAndEnabled)
     QMTexture::setCompositor(nullptr);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Can't alloc shared composer for size 16x16.");
+}
+
+TEST_F(TextureGLTest, CompositionsKeepThePixelsOfAPictureFromAFile)
+{
+    QTemporaryDir dir;
+    const QString photo = writeGradient(dir.filePath("photo.png"), 40, 30);
+    ASSERT_FALSE(photo.isEmpty());
+    QMTexture reference;
+    ASSERT_TRUE(reference.initWithFile(photo, 32));
+    QMTexture t;
+    ASSERT_TRUE(t.initWithFile(photo, 32));
+    QMTextureDateType data {};
+    data.alpha = 1;
+    t.bindTextureForData(data, *globals);
+    ASSERT_TRUE(t.bitmap().empty());
+
+    FakeCompositor compositor;
+    QMTexture::setCompositor(&compositor);
+    compositor.result = 77;
+    const QString path = "/tmp/ripple.fs";
+    data.quartzRenderers[0] = &path;
+    t.bindTextureForData(data, *globals);
+    EXPECT_EQ(t.bitmap(), reference.bitmap()) << "read from the file again for the compositions";
+    t.unbindTexture();
+    data.quartzRenderers[0] = nullptr;
+    t.bindTextureForData(data, *globals);
+    QMTexture::setCompositor(nullptr);
+    EXPECT_EQ(t.bitmap(), reference.bitmap()) << "and kept from then on";
+    EXPECT_EQ(compositor.calls, 1);
+    globals->QM_USED_OPENGL_MEMORY.textureMemory = 0;
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include "foundation/PropertyList.h"
 #include "foundation/UndoManager.h"
 #include "show/QMSceneView.h"
+#include "show/QMTexturePoolProvider.h"
 #include "support/MemoryPasteboard.h"
 #include "support/RecordingAlertPresenter.h"
-#include "timeline/QMTexturePoolProvider.h"
 #include "timeline/QMTimeLineController.h"
 #include "timeline/QMTimeLineDisplay.h"
 

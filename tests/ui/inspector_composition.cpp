@@ -4,7 +4,7 @@
 #include "composition_support.h"
 #include "document/QMCompositionModule.h"
 #include "foundation/SupportPaths.h"
-#include "timeline/QMAnimationGroup.h"
+#include "show/QMAnimationGroup.h"
 #include "timeline/test_editing_fixture.h"
 #include "ui/controls/QMColorWell.h"
 #include "ui/inspector/QMCompositionPanel.h"

@@ -5,7 +5,7 @@
 #include "animation/behaviors/QMBehaviorPluginRegistry.h"
 #include "animation/behaviors/QMPlugin3DSelector.h"
 #include "document/QMPluginLoader.h"
-#include "timeline/QMAnimationGroup.h"
+#include "show/QMAnimationGroup.h"
 #include "timeline/test_editing_fixture.h"
 #include "ui/controls/QMPlugin3DSelectorView.h"
 #include "ui/inspector/QMInspectorPane.h"

@@ -5,7 +5,7 @@
 #include "document/QMBehaviorLibraryItems.h"
 #include "document/QMBehaviorPreview.h"
 #include "foundation/PropertyList.h"
-#include "timeline/QMAnimationGroup.h"
+#include "show/QMAnimationGroup.h"
 #include "timeline/test_editing_fixture.h"
 #include "ui/library/QMBehaviorLibraryPane.h"
 #include "ui/library/QMOutlineView.h"

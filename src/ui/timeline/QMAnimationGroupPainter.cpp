@@ -1,7 +1,7 @@
 #include "ui/timeline/QMAnimationGroupPainter.h"
 
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMLeftTimeLineView.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 
 #include <QDir>

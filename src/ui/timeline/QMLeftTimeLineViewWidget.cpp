@@ -1,6 +1,6 @@
 #include "ui/timeline/QMLeftTimeLineViewWidget.h"
 
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 #include "timeline/QMTrackHeaderCommands.h"
 #include "timeline/QMTrackHeaderDrop.h"
 #include "ui/platform/QMMimeDataPasteboard.h"

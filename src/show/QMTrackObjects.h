@@ -1,7 +1,7 @@
 #pragma once
 // What an item that brings its track's scene objects asks of the track model: the pictures of a
 // media item, or the one object of a light or camera item. The track model implements it.
-#include "timeline/QMTrackTexturePool.h"
+#include "show/QMTrackTexturePool.h"
 
 class QMTrackObjects {
 public:

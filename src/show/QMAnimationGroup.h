@@ -14,7 +14,7 @@
 #include <memory>
 
 class NotificationCenter;
-class QMTrackModelController;
+class QMTrackModelOwner;
 
 class QMAnimationGroup : public QMAnimationItem {
 public:
@@ -87,10 +87,10 @@ public:
 
     // Loads the item's media, light or camera into its track. Answers this item, or nullptr
     // when the media could not be loaded (the album and files kinds show an alert first).
-    QMAnimationGroup* itemWasAddedToTimeline(QMTrackModelController& controller);
+    QMAnimationGroup* itemWasAddedToTimeline(QMTrackModelOwner& controller);
     // Media, light and camera items (not the transparent placeholder) leave their track without
     // objects.
-    void itemWillBeRemovedFromTimeline(QMTrackModelController& controller);
+    void itemWillBeRemovedFromTimeline(QMTrackModelOwner& controller);
 
     // File and pasteboard form. Reading answers false when a behavior is named that cannot be
     // made here: no "Class", an unknown class, or "QMBehaviorComposition" when compositions are

@@ -1,9 +1,9 @@
 // The track model's scene objects, container bounding boxes, timed data and snapshot cache.
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 
+#include "show/QMAnimationGroup.h"
 #include "show/QMSceneView.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMTrackModelController.h"
+#include "show/QMTrackModelOwner.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "timeline/QMAnimationGroup.h"
+#include "show/QMAnimationGroup.h"
 
 #include "animation/QMBehaviorRegistry.h"
 #include "foundation/AlertPresenter.h"
-#include "timeline/QMTexturePoolProvider.h"
-#include "timeline/QMTrackModelController.h"
-#include "timeline/QMTrackObjects.h"
+#include "show/QMTexturePoolProvider.h"
+#include "show/QMTrackModelOwner.h"
+#include "show/QMTrackObjects.h"
 
 #include <QRegularExpression>
 
@@ -159,7 +159,7 @@ void QMAnimationGroup::addConflictRange(int location, int length)
     m_conflictRanges << QStringLiteral("{%1, %2}").arg(location).arg(length);
 }
 
-QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelController& controller)
+QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelOwner& controller)
 {
     m_loadError = false;
     QMTrackObjects* tracks = controller.trackObjects();
@@ -220,7 +220,7 @@ QMAnimationGroup* QMAnimationGroup::itemWasAddedToTimeline(QMTrackModelControlle
     return this;
 }
 
-void QMAnimationGroup::itemWillBeRemovedFromTimeline(QMTrackModelController& controller)
+void QMAnimationGroup::itemWillBeRemovedFromTimeline(QMTrackModelOwner& controller)
 {
     const bool ownsObjects
         = (isMediaItem() && m_animationType != QMItemTypeTransparentDummy) || isLightItem() || isCameraItem();

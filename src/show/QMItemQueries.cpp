@@ -1,7 +1,7 @@
-#include "timeline/QMItemQueries.h"
+#include "show/QMItemQueries.h"
 
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMLeftTimeLineView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 
 #include "animation/QMAnimationEngine.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMTrackModelController.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMTrackModelOwner.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "animation/QMBehaviorRegistry.h"
 #include "foundation/NotificationCenter.h"
-#include "timeline/QMItemQueries.h"
+#include "show/QMItemQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #pragma once
-// What the track model and the items need from the timeline controller that owns them: the
+// What the track model and the items need from whoever keeps the items (the timeline): the
 // items, notice of every structural change so items can be renumbered, the project's picture
-// size, the scene view, the playhead, the undo manager and the services for loading media.
+// size, where new objects read and write the camera and lights, the playhead, the undo manager
+// and the services for loading media. The model knows its owner only through this.
+#include "show/QMItemQueries.h"
 #include "show/QMSceneView.h"
-#include "timeline/QMItemQueries.h"
 
 class AlertPresenter;
 class QMLeftTimeLineView;
@@ -11,9 +12,9 @@ class QMTrackObjects;
 class QMTexturePoolProvider;
 class UndoManager;
 
-class QMTrackModelController {
+class QMTrackModelOwner {
 public:
-    virtual ~QMTrackModelController() = default;
+    virtual ~QMTrackModelOwner() = default;
 
     // Told after the track model changed its own state, before it redisplays.
     virtual void addTrackAboveTrack(int track) = 0; // items with track >= t move down

@@ -1,7 +1,7 @@
 #pragma once
 // Where timeline items get their track's pictures. The rendering layer's texture pools implement
 // it; each answer is none (nullptr) when the pictures could not be loaded or loading was cancelled.
-#include "timeline/QMTrackTexturePool.h"
+#include "show/QMTrackTexturePool.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,12 +4,12 @@
 // timeline controller does.
 #include "animation/QMAnimationEngine.h"
 #include "foundation/UndoManager.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMLeftTimeLineView.h"
 #include "show/QMSceneView.h"
+#include "show/QMTexturePoolProvider.h"
+#include "show/QMTrackModelOwner.h"
 #include "support/RecordingAlertPresenter.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMLeftTimeLineView.h"
-#include "timeline/QMTexturePoolProvider.h"
-#include "timeline/QMTrackModelController.h"
 
 #include <QStringList>
 
@@ -146,7 +146,7 @@ public:
 
 // Keeps the items, renumbers them on structural changes and, when asked to, animates the scene
 // with a real engine whenever the playhead is set.
-class FakeTrackController : public QMTrackModelController {
+class FakeTrackController : public QMTrackModelOwner {
     QMLeftTimeLineView& m_tracks;
 
 public:

@@ -1,10 +1,10 @@
 // Structural operations and the undoable header commands of the track model.
-#include "timeline/QMLeftTimeLineView.h"
+#include "show/QMLeftTimeLineView.h"
 
 #include "foundation/UndoManager.h"
 #include "geometry/QMCommonMethods.h"
-#include "timeline/QMAnimationGroup.h"
-#include "timeline/QMTrackModelController.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMTrackModelOwner.h"
 
 namespace {
 

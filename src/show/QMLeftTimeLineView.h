@@ -1,15 +1,15 @@
 #pragma once
 // The track model kept by the timeline's header column: per-track layer structure and titles,
 // each track's scene objects and texture pool, the timed data the engine carries per track, and
-// the snapshot cache. Structural changes are passed on to the controller so it renumbers its
+// the snapshot cache. Structural changes are passed on to the owner of the items so it renumbers
 // items; the five header commands are undoable. Its widget is QMLeftTimeLineViewWidget.
 #include "animation/QMOpenGLObject.h"
 #include "animation/QMOpenGLObjectCacheList.h"
 #include "animation/QMTrackModel.h"
 #include "foundation/Dictionary.h"
 #include "show/QMContainerBoundingBox.h"
-#include "timeline/QMTrackObjects.h"
-#include "timeline/QMTrackTexturePool.h"
+#include "show/QMTrackObjects.h"
+#include "show/QMTrackTexturePool.h"
 
 #include <QRectF>
 #include <QString>
@@ -23,7 +23,7 @@
 
 class NotificationCenter;
 class QMAnimationGroup;
-class QMTrackModelController;
+class QMTrackModelOwner;
 
 using QMOpenGLObjectOwnedList = std::vector<std::unique_ptr<QMOpenGLObject>>;
 
@@ -57,10 +57,10 @@ public:
     QMLeftTimeLineView(const QMLeftTimeLineView&) = delete;
     QMLeftTimeLineView& operator=(const QMLeftTimeLineView&) = delete;
 
-    // Not owned. Without a controller there are no items (every track reads as an empty media
+    // Not owned. Without an owner there are no items (every track reads as an empty media
     // track) and commands register no undo.
-    void setTimeLineController(QMTrackModelController* controller) { m_timeLineController = controller; }
-    QMTrackModelController* timeLineController() const { return m_timeLineController; }
+    void setTimeLineController(QMTrackModelOwner* controller) { m_timeLineController = controller; }
+    QMTrackModelOwner* timeLineController() const { return m_timeLineController; }
     // Called whenever the header should repaint.
     void setNeedsDisplayHandler(std::function<void()> handler) { m_needsDisplay = std::move(handler); }
 
@@ -106,7 +106,7 @@ public:
     // A generous cover of the track's rows: its layer-0 y, 32 per layer.
     bool convertFrameYAndHeight(QRectF& frame, int toCoverTrack) const;
 
-    // --- Structural operations, passed on to the controller ---
+    // --- Structural operations, passed on to the owner ---
     // Refused once there are QMMaxTracks tracks; the layer count is kept within 0 to QMMaxLayers.
     bool addTrackAboveTrack(int track, int withNumberOfLayers, uint32_t layerTypes, uint32_t layerActive,
         const QStringList& layerTitles);
@@ -122,7 +122,7 @@ public:
     bool setTrackVisible(bool visible, int track);
 
     // --- Undoable commands, each taking a command dictionary ---
-    // Each registers its inverse with the controller's undo manager, with this model as target: an
+    // Each registers its inverse with the owner's undo manager, with this model as target: an
     // undo manager that outlives the model must drop them (removeAllActionsWithTarget). A command
     // that changes nothing registers nothing.
     void addTrack(const Dictionary& dictionary); // "Track", the four track keys
@@ -214,7 +214,7 @@ private:
     std::vector<std::unique_ptr<Track>> m_trackInfo;
     std::array<QMTrackTimedData, QMMaxTracks> m_trackTimedData {};
     QMOpenGLObjectCacheList m_openGLObjectsCache;
-    QMTrackModelController* m_timeLineController = nullptr;
+    QMTrackModelOwner* m_timeLineController = nullptr;
     std::function<void()> m_needsDisplay;
     QMOpenGLObjectList m_noObjects;
 };
