@@ -81,7 +81,8 @@ void QMClipboardTool::paste()
         beep();
         return;
     }
-    const PropertyList::ReadResult read = PropertyList::read(pasteboard->data(QMTimeLineController::animationPboardType));
+    const PropertyList::ReadResult read
+        = PropertyList::read(pasteboard->data(QMTimeLineController::animationPboardType));
     auto item = std::make_shared<QMAnimationGroup>(QRectF());
     if (!read.ok() || read.value->typeId() != QMetaType::QVariantMap
         || !item->initWithDictionary(read.value->toMap(), services().quartzCompositionsAvailable)) {

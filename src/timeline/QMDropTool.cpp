@@ -49,8 +49,7 @@ bool QMDropTool::itemExceedsDragAllowedArea(const QRectF& frame) const
     return frame.x() < m_dragAllowedMinX || frame.x() + frame.width() > m_dragAllowedMaxX;
 }
 
-std::unique_ptr<QMBehavior> QMDropTool::newBehavior(
-    const QString& className, const QString& title) const
+std::unique_ptr<QMBehavior> QMDropTool::newBehavior(const QString& className, const QString& title) const
 {
     std::unique_ptr<QMBehavior> behavior;
     if (services().newBehaviorOfClassName) {

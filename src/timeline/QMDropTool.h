@@ -3,7 +3,7 @@
 // the mouse moves, the provisional item and the push animation that makes room for it, and the
 // edit a drop makes.
 #include "foundation/Clock.h"
-#include "timeline/QMItemQueries.h"
+#include "show/QMItemQueries.h"
 #include "timeline/QMDragPayload.h"
 #include "timeline/QMTimeLineTool.h"
 
@@ -47,7 +47,8 @@ public:
     QMAnimationGroup* getGroupLeftOfTime(double time, int inTrack, int inLayer) const;
     bool itemExceedsDragAllowedArea(const QRectF& frame) const;
     // The items the provisional item pushes and by how much (rightDrag).
-    QMAnimationGroupPointers getDragMovedItemsListForObject(const QMAnimationGroup& item, double& rightDrag) const;
+    QMAnimationGroupPointers getDragMovedItemsListForObject(
+        const QMAnimationGroup& item, double& rightDrag) const;
     // Starts the eight steps that push the items forward (insert) or back.
     void animateTimeLineInsertForItems(const QMAnimationGroupPointers& items, bool insert);
     // From the pushed list as it is to a new one pushed by newRightDrag.

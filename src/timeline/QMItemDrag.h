@@ -1,7 +1,7 @@
 #pragma once
 // One press, drag and release on an item, as the select tool starts it and the move, trim and
 // seize tools carry it on.
-#include "timeline/QMItemQueries.h"
+#include "show/QMItemQueries.h"
 
 #include <QPointF>
 #include <QRectF>

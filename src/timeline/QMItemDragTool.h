@@ -2,7 +2,7 @@
 // What the tools that drag an item (move, trim, seize) share: taking the press, following the
 // mouse, and committing the change on release as one undoable command; and the limits of the
 // item's container.
-#include "timeline/QMAnimationGroup.h"
+#include "show/QMAnimationGroup.h"
 #include "timeline/QMItemDrag.h"
 #include "timeline/QMTimeLineTool.h"
 
@@ -37,7 +37,10 @@ public:
 
 protected:
     QMSnapping& snapping() const { return m_snapping; }
-    static bool isContainer(const QMAnimationGroup& item) { return item.animationType() == QMItemTypeContainer; }
+    static bool isContainer(const QMAnimationGroup& item)
+    {
+        return item.animationType() == QMItemTypeContainer;
+    }
     const QMAnimationGroup* containerAround(const QMAnimationGroup& item) const;
     QMAnimationGroupPointers rowNeighbours(const QMAnimationGroup& item) const;
 

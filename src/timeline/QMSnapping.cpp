@@ -15,8 +15,7 @@ void QMSnapping::clearSnapIndicator()
     setSnappedObjectTime(-1);
 }
 
-double QMSnapping::snapPointForObject(
-    const QMAnimationGroup& item, double frame, QMMouseModifiers modifiers)
+double QMSnapping::snapPointForObject(const QMAnimationGroup& item, double frame, QMMouseModifiers modifiers)
 {
     const QMTimeLineController& t = timeLine();
     double result = -1;
