@@ -2,6 +2,7 @@
 
 #include "media/QMJpegDecoder.h"
 #include "media/QMLanczosReduction.h"
+#include "media/QMPngDecoder.h"
 
 #include "foundation/Settings.h"
 
@@ -526,9 +527,16 @@ std::optional<QMImage> QMImageDecoder::decodeFile(
         const QSize stored = storedSize(target, header->orientation);
         const int storedWidth = stored.width();
         const int storedHeight = stored.height();
-        VImage image = openShrunk(name, *header, storedWidth, storedHeight);
-        image = resizeExactly(toRgb8(image), storedWidth, storedHeight);
-        QMImage result = applyOrientation(toImage(image), header->orientation);
+        // A PNG without transparency is made smaller row by row as it is read, to the same
+        // pixels; any other, and any that libpng finds fault with, goes through libvips.
+        std::optional<QMImage> rows;
+        if (std::strcmp(header->kind->loader, "pngload") == 0)
+            rows = QMPngDecoder::decodeFile(name.constData(), storedWidth, storedHeight);
+        if (!rows) {
+            VImage image = openShrunk(name, *header, storedWidth, storedHeight);
+            rows = toImage(resizeExactly(toRgb8(image), storedWidth, storedHeight));
+        }
+        QMImage result = applyOrientation(std::move(*rows), header->orientation);
         if (!result.isValid()) {
             setReason(reason, QStringLiteral("the picture is damaged"));
             return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "media/QMImageDecoder.h"
 #include "media/QMJpegDecoder.h"
+#include "media/QMPngDecoder.h"
 #include "rendering/QMTexture.h"
 
 #include <QFile>
@@ -267,6 +268,19 @@ std::int64_t QMTextureDecodeQueue::otherDecodeBytesEstimate(
     };
     const bool png = startsWith(0, "\x89PNG\r\n\x1a\n", 8) && startsWith(12, "IHDR", 4) && length > 28;
     const bool tiff = startsWith(0, "II*\0", 4) || startsWith(0, "MM\0*", 4);
+    int pngWidth = 0;
+    int pngHeight = 0;
+    if (png && QMPngDecoder::readsRowByRow(data, length, &pngWidth, &pngHeight)) {
+        // Read row by row: a few rows, the reduced picture, and the texture made of it.
+        QSize target = rectangleTextures ? QMTexture::textureSizeForPixelSize(int(w), int(h), size, true)
+                                         : QSize(size, size);
+        if (pngWidth != w)
+            target.transpose(); // turned by its orientation
+        const std::int64_t rows
+            = QMPngDecoder::heldBytesEstimate(pngWidth, pngHeight, target.width(), target.height());
+        if (rows > 0)
+            return rows + texture;
+    }
     if (png || tiff) {
         // Sixteen-bit samples, four of them at most, a row; the reduced picture and its copy.
         const int bytesPerSample = png ? (data[24] == 16 ? 2 : 1) : 2;

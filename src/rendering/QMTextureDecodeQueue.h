@@ -54,9 +54,10 @@ public:
     // The same from the first bytes of a JPEG file; -1 when they hold no readable frame header.
     static std::int64_t jpegDecodeBytesEstimate(
         const std::uint8_t* data, std::size_t length, int size, bool rectangleTextures = false);
-    // The same for any other kind, from the file's first bytes and its pixel size: a PNG (not
-    // interlaced) or TIFF read in sequence holds a window of rows while it shrinks, a WebP is
-    // decoded at the reduced size; an interlaced PNG and everything else hold the whole picture.
+    // The same for any other kind, from the file's first bytes and its pixel size: a PNG read
+    // row by row holds a few rows and its reduced picture; another PNG (not interlaced) or a TIFF
+    // read in sequence holds a window of rows while it shrinks, a WebP is decoded at the reduced
+    // size; an interlaced PNG and everything else hold the whole picture.
     static std::int64_t otherDecodeBytesEstimate(const std::uint8_t* data, std::size_t length, int width,
         int height, int size, bool rectangleTextures = false);
     // Rows of the whole picture that a sequential read holds while it shrinks (measured with

@@ -1,8 +1,10 @@
+#include "media/QMPngDecoder.h"
 #include "rendering/QMTextureDecodeQueue.h"
 
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,12 +141,25 @@ TEST(DecodeQueueMemory, EstimatesWhatAJpegHoldsWhileDecoding)
 TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
 {
     constexpr std::int64_t kTexture = 4LL * 512 * 512;
-    const auto png = [](int bitDepth, int interlace) {
+    const auto png = [](int bitDepth, int interlace, int colourType = 2) {
         std::vector<std::uint8_t> head { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H',
-            'D', 'R', 0, 0, 0x17, 0x70, 0, 0, 0x0F, 0xA0, std::uint8_t(bitDepth), 2, 0, 0,
-            std::uint8_t(interlace), 0, 0, 0, 0 };
+            'D', 'R', 0, 0, 0x17, 0x70, 0, 0, 0x0F, 0xA0, std::uint8_t(bitDepth), std::uint8_t(colourType), 0,
+            0, std::uint8_t(interlace), 0, 0, 0, 0 };
         return head;
     };
+    // The same followed by a chunk and the start of the pixels, as a whole file begins.
+    const auto pngWithPixels = [&](int bitDepth, int interlace, int colourType, const char* chunk) {
+        std::vector<std::uint8_t> head = png(bitDepth, interlace, colourType);
+        for (const char* name : { chunk, "IDAT" }) {
+            const std::uint8_t size = std::strcmp(name, "IDAT") == 0 ? 0 : 6;
+            head.insert(head.end(), { 0, 0, 0, size });
+            head.insert(head.end(), name, name + 4);
+            head.insert(head.end(), std::size_t(size) + 4, 0);
+        }
+        return head;
+    };
+    // Read row by row: a few rows, the reduced picture and the texture.
+    const std::int64_t kRows = QMPngDecoder::heldBytesEstimate(6000, 4000, 512, 512) + kTexture;
     const std::vector<std::uint8_t> tiff { 'I', 'I', 42, 0, 8, 0, 0, 0 };
     const std::vector<std::uint8_t> webp { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8',
         ' ' };
@@ -156,9 +171,22 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
         std::int64_t expected;
     };
     const std::vector<Case> cases {
-        { "PNG, 8 bits", png(8, 0), 4LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
-        { "PNG, 16 bits", png(16, 0), 8LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
+        { "PNG, 8 bits", pngWithPixels(8, 0, 2, "pHYs"), kRows },
+        { "PNG, 16 bits", pngWithPixels(16, 0, 2, "gAMA"), kRows },
+        { "PNG, grey", pngWithPixels(8, 0, 0, "gAMA"), kRows },
+        { "PNG, palette", pngWithPixels(8, 0, 3, "PLTE"), kRows },
+        // libvips reads those with transparency, in sequence.
+        { "PNG, palette with transparency", pngWithPixels(8, 0, 3, "tRNS"),
+            4LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
+        { "PNG, alpha", pngWithPixels(8, 0, 6, "pHYs"),
+            4LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
+        // Without its pixels within the bytes read, the chunks before them are unknown.
+        { "PNG, 8 bits, pixels beyond", png(8, 0),
+            4LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
+        { "PNG, 16 bits, pixels beyond", png(16, 0),
+            8LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
         { "PNG, interlaced", png(8, 1), kWhole + kTexture },
+        { "PNG, interlaced, with pixels", pngWithPixels(8, 1, 2, "pHYs"), kWhole + kTexture },
         { "TIFF", tiff, 8LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
         // Scaled so that its shorter side covers the square texture: 768 x 512.
         { "WebP", webp, 4LL * 768 * 512 + 2 * kTexture },
@@ -177,14 +205,19 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
         4LL * 600 * 400 + 2 * kTexture);
     EXPECT_EQ(QMTextureDecodeQueue::otherDecodeBytesEstimate(webp.data(), webp.size(), 300, 200, 512),
         4LL * 300 * 200 + 2 * kTexture);
-    // Through the file: a written PNG is estimated by its header, below what its pixels hold.
+    // Through the file: a written PNG is estimated by its header, below what its pixels hold;
+    // a rectangle texture keeps its proportions.
     QTemporaryDir dir;
     QImage picture(3000, 2000, QImage::Format_RGB888);
     picture.fill(QColor(10, 200, 30));
     const QString path = dir.filePath(QStringLiteral("wide.png"));
     ASSERT_TRUE(picture.save(path));
     EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(path, 512),
-        4LL * 3000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture);
+        QMPngDecoder::heldBytesEstimate(3000, 2000, 512, 512) + kTexture);
+    EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(path, 512, true),
+        QMPngDecoder::heldBytesEstimate(3000, 2000, 512, 341) + kTexture);
+    EXPECT_LT(
+        QMTextureDecodeQueue::decodeBytesEstimate(path, 512), 3LL * 3000 * 64 + 3LL * 512 * 512 + kTexture);
 }
 
 class DecodeQueueBudgetTest : public ::testing::Test {
