@@ -7,6 +7,7 @@
 #include "animation/QMAnimationEngine.h"
 #include "foundation/Clock.h"
 #include "foundation/Dictionary.h"
+#include "show/QMItemOptionsEditing.h"
 #include "show/QMShowFrame.h"
 #include "timeline/QMClipboardTool.h"
 #include "timeline/QMDropTool.h"
@@ -25,13 +26,6 @@
 
 class Pasteboard;
 struct Notification;
-
-// One completed option edit of an item: its file form before and after.
-struct QMAnimationOptionsChange {
-    std::shared_ptr<QMAnimationGroup> animation;
-    Dictionary oldDictionary;
-    Dictionary newDictionary;
-};
 
 // One seize point of an item, as the seize-point commands add and remove it.
 struct QMSeizePointChange {
@@ -209,14 +203,29 @@ public:
     }
     bool numFilesIsBelowMax(const QStringList& paths) const { return m_dropTool.numFilesIsBelowMax(paths); }
 
-    // --- Option editing from the inspector: one undo step per completed edit ---
-    void animationDidStartEditing(QMAnimationGroup* item);
-    // The notification's object is the behavior whose option changed.
+    // --- Option editing: the model's commands (optionsEditing), and the redraw that follows
+    // each change they announce ---
+    QMItemOptionsEditing& optionsEditing() { return m_optionsEditing; }
+    void animationDidStartEditing(QMAnimationGroup* item) { m_optionsEditing.animationDidStartEditing(item); }
+    // The notification's object is the behavior whose option changed, or an item without one.
+    // One of another document's items, or none, is ignored.
     void behaviorOptionsDidChange(const Notification& notification);
-    void animationDidEndEditing(QMAnimationGroup* item);
-    void setAnimationOptionsToDict(const QMAnimationOptionsChange& change);
-    bool animationDidChangeDuringEditing() const { return m_animationDidChangeDuringEditing; }
-    const Dictionary& editedAnimationsDictionary() const { return m_editedAnimationsDictionary; }
+    void animationDidEndEditing(QMAnimationGroup* item)
+    {
+        m_optionsEditing.animationDidEndEditing(sharedItem(item));
+    }
+    void setAnimationOptionsToDict(const QMAnimationOptionsChange& change)
+    {
+        m_optionsEditing.setAnimationOptionsToDict(change);
+    }
+    bool animationDidChangeDuringEditing() const
+    {
+        return m_optionsEditing.animationDidChangeDuringEditing();
+    }
+    const Dictionary& editedAnimationsDictionary() const
+    {
+        return m_optionsEditing.editedAnimationsDictionary();
+    }
     void updateSelectedItemIndicator();
 
     // --- Clipboard (QMClipboardTool) ---
@@ -337,8 +346,7 @@ private:
     Clock::TimerId m_autoscrollTimer = 0;
     QPointF m_mouseSlowDownStartPoint;
 
-    Dictionary m_editedAnimationsDictionary;
-    bool m_animationDidChangeDuringEditing = false;
+    QMItemOptionsEditing m_optionsEditing;
 
     // The tools, after everything they use.
     QMSnapping m_snapping { *this };

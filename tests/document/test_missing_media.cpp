@@ -207,6 +207,39 @@ TEST_F(MissingMediaTest, LocateFindsEveryMovedFileInOneUndoStepAndTheAlertComesO
                     .contains(path(QStringLiteral("B/Day 2/p3.png"))));
 }
 
+TEST_F(MissingMediaTest, AfterALocateTheAlertComesAgainForTheFilesOfAnotherFolderOnly)
+{
+    picture(QStringLiteral("B/p1.png"));
+    picture(QStringLiteral("D/p2.png"));
+    const QString project = write({ { path(QStringLiteral("A/p1.png")), path(QStringLiteral("C/p2.png")) } });
+    RecordingAlertPresenter desktop;
+    QMSession session(desktop);
+    auto document = open(session, project);
+    ASSERT_TRUE(document);
+
+    desktop.scriptAnswers({ 0, 0 });
+    EXPECT_EQ(QMMissingMedia::resolve(
+                  *document, desktop, chooser({ path(QStringLiteral("B")), path(QStringLiteral("D")) })),
+        2);
+    ASSERT_EQ(desktop.alerts().size(), 2u);
+    EXPECT_TRUE(desktop.alerts()[0].message.startsWith(QStringLiteral("2 files of this project")));
+    EXPECT_EQ(desktop.alerts()[1].message,
+        QStringLiteral("“p2.png” could not be found. It may have been moved, renamed or deleted."));
+    EXPECT_TRUE(
+        desktop.alerts()[1].informativeText.startsWith(path(QStringLiteral("C/p2.png")) + QLatin1Char('\n')));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1][1], path(QStringLiteral("C/p2.png")));
+    EXPECT_EQ(namesOfTrack(*document, 0),
+        QStringList({ path(QStringLiteral("B/p1.png")), path(QStringLiteral("D/p2.png")) }));
+    EXPECT_EQ(objectsOfTrack(*document, 0), 2u);
+    // Each Locate… is a step of its own.
+    UndoManager& undo = document->document().undoManager();
+    undo.undo();
+    EXPECT_EQ(namesOfTrack(*document, 0),
+        QStringList({ path(QStringLiteral("B/p1.png")), path(QStringLiteral("C/p2.png")) }));
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("Locate Missing Pictures"));
+}
+
 TEST_F(MissingMediaTest, AFolderWithoutTheFilesChangesNothingAndTheAlertSaysSo)
 {
     picture(QStringLiteral("B/p1.png"));
