@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     QMTexture texture(options);
     const bool loaded = texture.loadImageFile(path, size);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s loaded %d ms %.0f held_kb %ld estimate_kb %lld\n", argv[1], loaded ? 1 : 0, ms,
         peakKb() - before, static_cast<long long>(estimate / 1024));
     return loaded ? 0 : 1;

@@ -56,8 +56,8 @@ public:
         const std::uint8_t* data, std::size_t length, int size, bool rectangleTextures = false);
     // The same for any other kind, from the file's first bytes, its pixel size and its length: a
     // PNG read row by row holds a few rows and its reduced picture; a PNG or TIFF with
-    // transparency about the whole picture; another PNG (not interlaced) or a TIFF read in sequence holds a window of
-    // rows while it shrinks, a WebP its file and its scaled picture; an interlaced PNG and
+    // transparency about the whole picture; another PNG (not interlaced) or a TIFF read in sequence holds a
+    // window of rows while it shrinks, a WebP its file and its scaled picture; an interlaced PNG and
     // everything else hold the whole picture.
     static std::int64_t otherDecodeBytesEstimate(const std::uint8_t* data, std::size_t length, int width,
         int height, int size, bool rectangleTextures = false, std::int64_t fileBytes = 0);
