@@ -5,6 +5,7 @@
 #include "document/QMAutosave.h"
 #include "document/QMCompositionModule.h"
 #include "document/QMExportSettings.h"
+#include "document/QMMissingMedia.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Settings.h"
 #include "foundation/SupportPaths.h"
@@ -163,6 +164,8 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path, const std::opti
     options.clock = &m_clock;
     options.pasteboard = m_pasteboard.get();
     options.framesPerSecond = m_framesPerSecond;
+    // Files that are missing are told in one alert once the window shows.
+    options.holdImportAlerts = !path.isEmpty();
     QString error;
     m_alerts.setParent(window);
     m_progress.setParent(window);
@@ -191,6 +194,7 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path, const std::opti
                 { QStringLiteral("OK") });
         return nullptr;
     }
+    QMSessionDocument* opened = document.get();
     window->setDocument(std::make_unique<SessionDocumentHandle>(std::move(document)),
         shownAs              ? *shownAs
             : path.isEmpty() ? QString()
@@ -208,7 +212,20 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path, const std::opti
     window->activateWindow();
     if (!path.isEmpty() && !shownAs)
         noteRecentFile(QFileInfo(path).absoluteFilePath());
+    if (!path.isEmpty())
+        resolveMissingMedia(*window, *opened);
     return window;
+}
+
+void QMApplication::resolveMissingMedia(QMDocumentWindow& window, QMSessionDocument& document)
+{
+    const QPointer<QMDocumentWindow> guard(&window);
+    m_alerts.setParent(&window);
+    QMMissingMedia::resolve(document, m_alerts, [guard](const QString& start, const QString& missing) {
+        return QFileDialog::getExistingDirectory(
+            guard.data(), QStringLiteral("Where is “%1” now?").arg(QFileInfo(missing).fileName()), start);
+    });
+    m_alerts.setParent(nullptr);
 }
 
 int QMApplication::offerRecovery()

@@ -63,6 +63,8 @@ private:
     // when that is not the file read (a recovered autosave).
     QMDocumentWindow* makeWindow(const QString& path, const std::optional<QString>& shownAs = {});
     void forgetClosedWindows();
+    // The one alert about the files an opened project misses, with Locate… to find them.
+    void resolveMissingMedia(QMDocumentWindow& window, QMSessionDocument& document);
 
     QMMessageBoxAlertPresenter m_alerts;
     QMProgressDialogPanel m_progress;

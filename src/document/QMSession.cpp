@@ -61,13 +61,14 @@ void releaseGraphics()
 QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     : m_session(&session)
     , m_pools(session.progressPanel(), session.photoLibrary())
+    , m_alertHold(session.alertPresenter())
     , m_view(options.view)
     , m_framesPerSecond(options.framesPerSecond == 25 || options.framesPerSecond == 30
               ? options.framesPerSecond
               : QMSession::framesPerSecondPreference())
 {
     QMDocumentServices services;
-    services.timeline.alertPresenter = &session.alertPresenter();
+    services.timeline.alertPresenter = &m_alertHold;
     services.timeline.texturePoolProvider = &m_pools;
     services.timeline.notificationCenter = &m_center;
     services.timeline.clock = options.clock;
@@ -234,6 +235,7 @@ std::unique_ptr<QMSessionDocument> QMSession::openDocument(
     document->document().setFileName(document->m_filePath);
     // Media named by relative paths lie beside the project, wherever the program was started.
     document->m_pools.setBaseFolder(QFileInfo(path).absolutePath());
+    document->m_alertHold.setHolding(options.holdImportAlerts);
     if (!document->document().loadDataRepresentation(data, QMDocument::documentTypeName)) {
         error = QStringLiteral("%1 could not be opened").arg(path);
         return nullptr;

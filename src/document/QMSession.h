@@ -22,6 +22,7 @@
 // when the last session ends.
 #include "document/QMDocument.h"
 #include "document/QMDocumentTexturePools.h"
+#include "document/QMImportAlertHold.h"
 #include "document/QMPluginLoader.h"
 #include "foundation/NotificationCenter.h"
 
@@ -47,6 +48,9 @@ public:
         Clock* clock = nullptr; // drives playback
         Pasteboard* pasteboard = nullptr;
         QMTimeLineDisplay* display = nullptr;
+        // The items' import alerts of an opened file wait for QMMissingMedia::resolve, which
+        // tells them in one alert with the files that are missing.
+        bool holdImportAlerts = false;
     };
 
     ~QMSessionDocument();
@@ -57,6 +61,8 @@ public:
     QMTimeLineController& timeLineController() { return m_document->timeLineController(); }
     NotificationCenter& notificationCenter() { return m_center; }
     QMDocumentTexturePools& texturePools() { return m_pools; }
+    // The alerts of the document's timeline pass through it.
+    QMImportAlertHold& importAlertHold() { return m_alertHold; }
     QMOpenGLView* view() const { return m_view; }
     int framesPerSecond() const { return m_framesPerSecond; }
     // The file it was opened from (absolute), or empty for a new document.
@@ -69,6 +75,7 @@ private:
     QMSession* m_session; // none once the session went first
     NotificationCenter m_center;
     QMDocumentTexturePools m_pools;
+    QMImportAlertHold m_alertHold;
     QMOpenGLView* m_view;
     int m_framesPerSecond;
     QString m_filePath;

@@ -2,6 +2,8 @@
 
 #include "document/QMDesktopThumbnailCache.h"
 #include "media/QMImageDecoder.h"
+#include "media/QMMovieStill.h"
+#include "rendering/QMTexture.h"
 
 #include <QThread>
 
@@ -25,6 +27,12 @@ QMThumbnailLoader::~QMThumbnailLoader()
     m_pool.waitForDone();
 }
 
+bool QMThumbnailLoader::makesThumbnailOf(const QString& path)
+{
+    return QMImageDecoder::isPictureFileName(path)
+        || QMTexture::fileKindForPath(path) == QMTextureFileKind::Movie;
+}
+
 QImage QMThumbnailLoader::decodeThumbnail(const QString& path, int side)
 {
     const auto fitted = [side](int width, int height) {
@@ -35,6 +43,17 @@ QImage QMThumbnailLoader::decodeThumbnail(const QString& path, int side)
         const double scale = std::min(double(side) / width, double(side) / height);
         return QSize(std::max(1, int(width * scale + 0.5)), std::max(1, int(height * scale + 0.5)));
     };
+    if (QMTexture::fileKindForPath(path) == QMTextureFileKind::Movie) {
+        const std::optional<QMImage> still = QMMovieStill::stillOfMovie(path);
+        if (!still)
+            return {};
+        // The reader's alpha is not the movie's: every frame is opaque.
+        const QImage frame(
+            still->pixels.data(), still->width, still->height, still->width * 4, QImage::Format_RGBX8888);
+        const QSize size = fitted(still->width, still->height);
+        return frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
     const std::optional<QMImage> decoded = QMImageDecoder::decodeFile(path, fitted);
     if (!decoded || !decoded->isValid())
         return {};

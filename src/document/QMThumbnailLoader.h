@@ -1,5 +1,5 @@
 #pragma once
-// Thumbnails for the media browser's photo grid: pictures are decoded on a pool of threads,
+// Thumbnails for the media browser: pictures and movies are decoded on a pool of threads,
 // fitted into a square, and handed to the thread that owns the loader through a queued signal;
 // a cache bounded in bytes keeps them. The owning thread never waits for a decode. With the
 // desktop's thumbnail cache, pictures made before (by any program) are read from it and new ones
@@ -39,8 +39,11 @@ public:
     void setDesktopCache(const QMDesktopThumbnailCache* cache) { m_desktopCache = cache; }
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
 
-    // The picture of the file fitted into side x side keeping its proportions (never enlarged),
-    // or a null image when it cannot be read. Safe on any thread.
+    // Pictures and movies; for anything else the file icon stays.
+    static bool makesThumbnailOf(const QString& path);
+    // The picture of the file (for a movie, a frame about a tenth in) fitted into side x side
+    // keeping its proportions (never enlarged), or a null image when it cannot be read. Safe on
+    // any thread.
     static QImage decodeThumbnail(const QString& path, int side);
     // The same through the desktop's cache: a stored thumbnail of the file as it is now when
     // there is one of the size class, else a new one that is stored (and a failure noted).

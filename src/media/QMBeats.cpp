@@ -187,18 +187,7 @@ std::optional<QMBeats> QMBeatDetector::analyse(const QStringList& soundFiles)
     QMAudioDecoder decoder(soundFiles, false);
     if (!decoder.start())
         return std::nullopt;
-    std::vector<float> mono;
-    mono.reserve(std::size_t(std::max<std::int64_t>(decoder.length(), 0)));
-    constexpr int chunk = 16384;
-    std::vector<float> left(chunk), right(chunk);
-    float* planes[QMAudioDecoder::channels] = { left.data(), right.data() };
-    for (;;) {
-        const int got = decoder.read(planes, chunk);
-        for (int i = 0; i < got; ++i)
-            mono.push_back(0.5f * (left[std::size_t(i)] + right[std::size_t(i)]));
-        if (got < chunk)
-            break;
-    }
+    const std::vector<float> mono = qmReadMixedSound(decoder, true).samples;
     if (mono.empty())
         return std::nullopt;
     return analyseSamples(mono.data(), mono.size(), QMSoundtrackSampleRate);
@@ -248,18 +237,22 @@ std::optional<QMBeats> QMBeatCache::cached(const QString& soundFile) const
 std::optional<QMBeats> QMBeatCache::compute(const QString& soundFile) const
 {
     std::optional<QMBeats> beats = QMBeatDetector::analyse(QStringList { soundFile });
-    if (!beats)
-        return std::nullopt;
+    if (beats)
+        keep(soundFile, *beats);
+    return beats;
+}
+
+void QMBeatCache::keep(const QString& soundFile, const QMBeats& beats) const
+{
     // A cache that cannot be written only costs the analysis next time.
     qmWriteSoundCacheFile(m_folder, cachePathFor(soundFile), [&beats](QDataStream& out) {
-        out << kMagic << kVersion << beats->tempo << beats->duration << quint32(beats->beats.size())
-            << quint32(beats->onsets.size());
-        for (double b : beats->beats)
+        out << kMagic << kVersion << beats.tempo << beats.duration << quint32(beats.beats.size())
+            << quint32(beats.onsets.size());
+        for (double b : beats.beats)
             out << b;
-        for (double o : beats->onsets)
+        for (double o : beats.onsets)
             out << o;
     });
-    return beats;
 }
 
 std::optional<QMBeats> QMBeatCache::load(const QString& soundFile) const

@@ -44,6 +44,8 @@ public:
     std::optional<QMBeats> cached(const QString& soundFile) const;
     // Analyses the file and keeps the result; none when the file has no readable sound.
     std::optional<QMBeats> compute(const QString& soundFile) const;
+    // Keeps beats found in the file as it is now.
+    void keep(const QString& soundFile, const QMBeats& beats) const;
     std::optional<QMBeats> load(const QString& soundFile) const;
 
 private:

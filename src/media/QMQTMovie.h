@@ -44,6 +44,8 @@ public:
     std::int32_t QTUtils_GetFrameDuration() const { return m_firstSampleDuration; }
 
     bool hasVideo() const { return m_videoStream != nullptr; }
+    // Whether the last frame asked for decoded (else the image shows what was there before).
+    bool hasDecodedFrame() const { return m_haveFrame; }
     std::int32_t movieTime() const { return m_movieTime; }
     const Rect& movieBox() const { return m_movieBox; }
     const QString& filePath() const { return m_path; }

@@ -1,6 +1,7 @@
 #include "media/QMWaveform.h"
 
 #include "media/QMAudioDecoder.h"
+#include "media/QMAudioTrack.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -92,12 +93,12 @@ std::optional<QMWaveform> QMWaveformCache::cached(const QString& soundFile) cons
     return waveform;
 }
 
-std::optional<QMWaveform> QMWaveformCache::compute(const QString& soundFile) const
+QMMixedSound qmReadMixedSound(QMAudioDecoder& decoder, bool keepSamples)
 {
-    QMAudioDecoder decoder(QStringList { soundFile }, false);
-    if (!decoder.start() || !decoder.missing().isEmpty())
-        return std::nullopt;
-    QMWaveform waveform;
+    QMMixedSound sound;
+    if (keepSamples)
+        sound.samples.reserve(std::size_t(std::max<std::int64_t>(decoder.length(), 0)));
+    QMWaveform& waveform = sound.outline;
     constexpr int chunk = QMWaveform::samplesPerBucket * 16;
     std::vector<float> left(chunk), right(chunk);
     float* planes[QMAudioDecoder::channels] = { left.data(), right.data() };
@@ -110,6 +111,8 @@ std::optional<QMWaveform> QMWaveformCache::compute(const QString& soundFile) con
                 const float mixed = 0.5f * (left[size_t(i)] + right[size_t(i)]);
                 low = std::min(low, mixed);
                 high = std::max(high, mixed);
+                if (keepSamples)
+                    sound.samples.push_back(mixed);
             }
             waveform.minimum.push_back(toShort(low));
             waveform.maximum.push_back(toShort(high));
@@ -118,15 +121,34 @@ std::optional<QMWaveform> QMWaveformCache::compute(const QString& soundFile) con
         if (count < chunk)
             break;
     }
+    return sound;
+}
 
+std::optional<QMMixedSound> qmDecodeMixedSound(const QString& soundFile, bool keepSamples)
+{
+    QMAudioDecoder decoder(QStringList { soundFile }, false);
+    if (!decoder.start() || !decoder.missing().isEmpty())
+        return std::nullopt;
+    return qmReadMixedSound(decoder, keepSamples);
+}
+
+std::optional<QMWaveform> QMWaveformCache::compute(const QString& soundFile) const
+{
+    std::optional<QMMixedSound> sound = qmDecodeMixedSound(soundFile, false);
+    if (!sound)
+        return std::nullopt;
+    keep(soundFile, sound->outline);
+    return std::move(sound->outline);
+}
+
+void QMWaveformCache::keep(const QString& soundFile, const QMWaveform& waveform) const
+{
     // A cache that cannot be written only costs the decoding next time.
-    const QString path = cachePathFor(soundFile);
-    qmWriteSoundCacheFile(m_folder, path, [&waveform](QDataStream& out) {
+    qmWriteSoundCacheFile(m_folder, cachePathFor(soundFile), [&waveform](QDataStream& out) {
         out << kMagic << kVersion << qint64(waveform.samples) << quint32(waveform.buckets());
         for (size_t i = 0; i < waveform.buckets(); ++i)
             out << waveform.minimum[i] << waveform.maximum[i];
     });
-    return waveform;
 }
 
 std::optional<QMWaveform> QMWaveformCache::load(const QString& soundFile) const
@@ -134,6 +156,29 @@ std::optional<QMWaveform> QMWaveformCache::load(const QString& soundFile) const
     if (std::optional<QMWaveform> kept = cached(soundFile))
         return kept;
     return compute(soundFile);
+}
+
+QMOutlineAndBeats qmLoadOutlineAndBeats(
+    const QMWaveformCache& cache, const QString& soundFile, const QMMixedSoundDecoding& decode)
+{
+    const QMBeatCache beatCache(cache.folder());
+    QMOutlineAndBeats found { cache.cached(soundFile), beatCache.cached(soundFile) };
+    if (found.waveform && found.beats)
+        return found;
+    std::optional<QMMixedSound> sound = decode(soundFile, !found.beats);
+    if (!sound)
+        return { std::move(found.waveform), std::nullopt };
+    if (!found.waveform) {
+        cache.keep(soundFile, sound->outline);
+        found.waveform = std::move(sound->outline);
+    }
+    // Silence of no length has an outline (of no buckets) but no beats.
+    if (!found.beats && !sound->samples.empty()) {
+        found.beats = QMBeatDetector::analyseSamples(
+            sound->samples.data(), sound->samples.size(), QMSoundtrackSampleRate);
+        beatCache.keep(soundFile, *found.beats);
+    }
+    return found;
 }
 
 QMWaveformLoader::QMWaveformLoader(QMWaveformCache cache, QObject* parent)
@@ -157,19 +202,15 @@ void QMWaveformLoader::request(const QString& soundFile)
     const QMWaveformCache cache = m_cache;
     const QPointer<QMWaveformLoader> self(this);
     m_pool.start([cache, soundFile, self] {
-        std::optional<QMWaveform> waveform = cache.load(soundFile);
-        std::optional<QMBeats> beats;
-        if (waveform)
-            beats = QMBeatCache(cache.folder()).load(soundFile);
         // The destructor waits for this run, so the loader is still there to post to.
         QMetaObject::invokeMethod(
             self.data(),
-            [self, soundFile, waveform = std::move(waveform), beats = std::move(beats)]() mutable {
+            [self, soundFile, found = qmLoadOutlineAndBeats(cache, soundFile)]() mutable {
                 if (!self)
                     return;
                 self->m_pending.erase(soundFile);
-                self->m_done[soundFile] = std::move(waveform);
-                self->m_beats[soundFile] = std::move(beats);
+                self->m_done[soundFile] = std::move(found.waveform);
+                self->m_beats[soundFile] = std::move(found.beats);
                 emit self->ready(soundFile);
             },
             Qt::QueuedConnection);

@@ -24,6 +24,19 @@ struct QMWaveform {
 };
 
 class QDataStream;
+class QMAudioDecoder;
+
+// One decoding pass, both channels mixed as the outline and the beats take them: the outline
+// always, every sample too when asked (the beats are found in them).
+struct QMMixedSound {
+    QMWaveform outline;
+    std::vector<float> samples; // empty unless asked for
+};
+// The rest of a started decoder's sound.
+QMMixedSound qmReadMixedSound(QMAudioDecoder& decoder, bool keepSamples);
+// The whole of one file; none when it has no readable sound.
+std::optional<QMMixedSound> qmDecodeMixedSound(const QString& soundFile, bool keepSamples);
+using QMMixedSoundDecoding = std::function<std::optional<QMMixedSound>(const QString&, bool keepSamples)>;
 
 // Writes a small file of the sound cache atomically (the folder made when missing); what cannot
 // be written only costs the work next time, so a failure is not reported.
@@ -43,12 +56,23 @@ public:
     std::optional<QMWaveform> cached(const QString& soundFile) const;
     // Decodes the whole file and keeps the outline; none when the file has no readable sound.
     std::optional<QMWaveform> compute(const QString& soundFile) const;
+    // Keeps an outline of the file as it is now.
+    void keep(const QString& soundFile, const QMWaveform& waveform) const;
     // The kept outline, else a new one.
     std::optional<QMWaveform> load(const QString& soundFile) const;
 
 private:
     QString m_folder;
 };
+
+// A file's outline and its beats (kept in the same folder), each from the cache where it is kept;
+// what is not is found in one decoding pass shared by both. No beats without an outline.
+struct QMOutlineAndBeats {
+    std::optional<QMWaveform> waveform;
+    std::optional<QMBeats> beats;
+};
+QMOutlineAndBeats qmLoadOutlineAndBeats(const QMWaveformCache& cache, const QString& soundFile,
+    const QMMixedSoundDecoding& decode = qmDecodeMixedSound);
 
 // Loads outlines (and the beats of the music, kept in the same folder) on a worker thread and
 // hands them over on the thread the loader lives on.

@@ -89,6 +89,9 @@ public:
     // Refused with an alert for a container that still holds animations.
     void deleteAnimation(QMAnimationGroup* item);
     void deleteSelectedItem();
+    // A files item's list replaced in place (same frame, lock and title) and its media loaded
+    // again; undoable, unnamed so the caller names the step. False when nothing changed.
+    bool replaceMediaFilenames(QMAnimationGroup* item, const QStringList& filenames);
     void addSeizePoint(const QMSeizePointChange& change);
     void deleteSeizePoint(const QMSeizePointChange& change);
 

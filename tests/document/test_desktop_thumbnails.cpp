@@ -3,6 +3,7 @@
 // and the thumbnail loader reading what another program stored before decoding anything.
 #include "document/QMDesktopThumbnailCache.h"
 #include "document/QMThumbnailLoader.h"
+#include "media/test_movie_support.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -177,4 +178,44 @@ TEST_F(DesktopThumbnails, TheLoaderTakesWhatAnotherProgramStoredAndStoresWhatItM
     ASSERT_EQ(loader.stateOf(green), QMThumbnailLoader::State::ready);
     EXPECT_EQ(loader.thumbnail(green).size(), QSize(48, 48));
     EXPECT_EQ(QImage(m_cache.thumbnailPath(green, normal)).size(), QSize(64, 64)); // never enlarged
+}
+
+// A movie's thumbnail is its frame a tenth of the way in (frame 2 of 20: the first two differ), and
+// goes to the desktop's cache like a picture's; a damaged movie gets the failure entry.
+TEST_F(DesktopThumbnails, AMovieShowsAFrameATenthInAndADamagedOneIsNotedAsFailed)
+{
+    const QString clip = m_files.filePath("clip.mov");
+    ASSERT_TRUE(movietest::writeMovie(clip, qmFourCharCode("mp4v"), 25, 64, 48, 20));
+    ASSERT_TRUE(QMThumbnailLoader::makesThumbnailOf(clip));
+    const QImage made = QMThumbnailLoader::decodeThumbnail(clip, 32, m_cache);
+    ASSERT_EQ(made.size(), QSize(32, 24));
+    const QColor top = made.pixelColor(16, 4);
+    EXPECT_EQ(movietest::nearestFrameColour({ top.red(), top.green(), top.blue() }), 2);
+    const QColor bottom = made.pixelColor(16, 20);
+    EXPECT_TRUE(near(bottom, QColor(220, 40, 150), 24)) << bottom.name().toStdString();
+    EXPECT_EQ(
+        QImage(m_cache.thumbnailPath(clip, QMDesktopThumbnailCache::Size::normal)).size(), QSize(64, 48));
+
+    // Not a movie at all, and a movie cut off after its header: a thumbnail or the failure entry,
+    // never a crash.
+    const QString broken = m_files.filePath("broken.mov");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a movie, only its name");
+    file.close();
+    EXPECT_TRUE(QMThumbnailLoader::decodeThumbnail(broken, 32, m_cache).isNull());
+    EXPECT_TRUE(m_cache.hasFailed(broken));
+
+    QFile whole(clip);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    for (const qsizetype kept : { qsizetype(64), bytes.size() / 3 }) {
+        const QString cut = m_files.filePath(QStringLiteral("cut %1.mov").arg(kept));
+        QFile part(cut);
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write(bytes.left(kept));
+        part.close();
+        const QImage image = QMThumbnailLoader::decodeThumbnail(cut, 32, m_cache);
+        EXPECT_NE(image.isNull(), !m_cache.hasFailed(cut)) << kept;
+    }
 }

@@ -3,13 +3,16 @@
 #include "../support/ClickTrack.h"
 
 #include "media/QMBeats.h"
+#include "media/QMWaveform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,68 @@ TEST(BeatCache, KeepsTheAnalysisBesideTheWaveformAndRefusesADamagedOne)
     kept.close();
     EXPECT_FALSE(cache.cached(song));
     EXPECT_EQ(cache.load(song), first);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(OutlineAndBeats, OneDecodingFeedsBothAndKeepsWhatEachFindsAlone)
+{
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("song.wav"));
+    ASSERT_TRUE(clicktrack::writeWav(song, clicktrack::samples(100, 8, 0.3)));
+    // Each on its own, the way they were found before: the reference results and cache files.
+    const QMWaveformCache apart(dir.filePath(QStringLiteral("apart")));
+    const std::optional<QMWaveform> outline = apart.compute(song);
+    const std::optional<QMBeats> beats = QMBeatCache(apart.folder()).compute(song);
+    ASSERT_TRUE(outline && beats);
+    ASSERT_FALSE(beats->beats.empty());
+
+    const QMWaveformCache together(dir.filePath(QStringLiteral("together")));
+    std::vector<bool> decodings; // whether each decoding kept the samples for the beats
+    const QMMixedSoundDecoding counted = [&decodings](const QString& file, bool keepSamples) {
+        decodings.push_back(keepSamples);
+        return qmDecodeMixedSound(file, keepSamples);
+    };
+    const QString outlineFile = QFileInfo(together.cachePathFor(song)).fileName();
+    const QString beatsFile = QFileInfo(QMBeatCache(together.folder()).cachePathFor(song)).fileName();
+    // Nothing kept, both kept, the outline kept, the beats kept: what each load decodes.
+    struct Step {
+        QString removed; // from the cache before the load; empty: nothing
+        std::vector<bool> decodes;
+    };
+    const Step steps[] = {
+        { QString(), { true } },
+        { QString(), {} },
+        { beatsFile, { true } },
+        { outlineFile, { false } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.removed.toStdString());
+        if (!step.removed.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(together.folder() + QLatin1Char('/') + step.removed));
+        }
+        decodings.clear();
+        const QMOutlineAndBeats found = qmLoadOutlineAndBeats(together, song, counted);
+        EXPECT_EQ(decodings, step.decodes);
+        EXPECT_EQ(found.waveform, outline);
+        EXPECT_EQ(found.beats, beats);
+        for (const QString& kept : { outlineFile, beatsFile }) {
+            EXPECT_EQ(contentsOf(together.folder() + QLatin1Char('/') + kept),
+                contentsOf(apart.folder() + QLatin1Char('/') + kept))
+                << kept.toStdString();
+        }
+    }
+
+    // Nothing readable: no outline and no beats, and nothing kept.
+    const QString gone = dir.filePath(QStringLiteral("gone.wav"));
+    const QMOutlineAndBeats none = qmLoadOutlineAndBeats(together, gone, counted);
+    EXPECT_FALSE(none.waveform);
+    EXPECT_FALSE(none.beats);
+    EXPECT_EQ(QDir(together.folder()).entryList(QDir::Files).size(), 2);
 }
 
 } // namespace

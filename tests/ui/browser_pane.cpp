@@ -5,6 +5,7 @@
 #include "document/QMLibraryRelays.h"
 #include "foundation/PasteboardTypes.h"
 #include "media/test_iphoto_support.h"
+#include "media/test_movie_support.h"
 #include "ui/browser/QMFolderOutlineModel.h"
 #include "ui/browser/QMMediaBrowserPane.h"
 #include "ui/browser/QMMediaIcons.h"
@@ -409,6 +410,57 @@ TEST_F(BrowserPaneTest, PicturesInTheFolderTreeShowThumbnailsStoredInTheDesktopC
         home.filePath("Pictures/red.png"), QMDesktopThumbnailCache::Size::normal);
     EXPECT_TRUE(entry.startsWith(m_thumbnailCache.path()));
     EXPECT_EQ(QImage(entry).size(), QSize(128, 85));
+}
+
+// A movie shows one of its frames, made off the interface's thread; a damaged one keeps the file icon.
+TEST_F(BrowserPaneTest, MoviesInTheFolderTreeShowAFrameAndDamagedOnesTheFileIcon)
+{
+    const QDir home(m_home.path());
+    ASSERT_TRUE(home.mkpath("Pictures"));
+    const QString clip = home.filePath("Pictures/clip.mov");
+    ASSERT_TRUE(movietest::writeMovie(clip, qmFourCharCode("mp4v"), 25, 64, 48, 20));
+    const QString broken = home.filePath("Pictures/broken.mp4");
+    QFile damaged(broken);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    QFile notes(home.filePath("Pictures/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    QMMediaBrowserPane& pane = open(TestLibrary());
+    QMFolderOutlineModel& folders = *pane.folderModel();
+    const QModelIndex pictures = pane.fileSystemOutlineView()->currentIndex();
+    ASSERT_EQ(folders.rowCount(pictures), 3);
+    QHash<QString, QModelIndex> rows;
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = folders.index(row, 0, pictures);
+        rows.insert(folders.data(index, Qt::DisplayRole).toString(), index);
+    }
+    const QSize side = pane.fileSystemOutlineView()->iconSize();
+    const auto iconOf = [&](const QString& name) {
+        return qvariant_cast<QIcon>(folders.data(rows.value(name), Qt::DecorationRole))
+            .pixmap(side)
+            .toImage();
+    };
+    const QImage fileIcon = iconOf("notes.txt");
+
+    QMThumbnailLoader& loader = pane.folderThumbnails();
+    EXPECT_TRUE(waitUntil([&] {
+        pane.fileSystemOutlineView()->viewport()->grab();
+        return loader.stateOf(clip) == QMThumbnailLoader::State::ready
+            && loader.stateOf(broken) == QMThumbnailLoader::State::failed;
+    }));
+    const QImage movie = iconOf("clip.mov");
+    EXPECT_NE(movie, fileIcon);
+    // The movie's frames: the bottom half one colour, the top half the frame's own (a tenth in:
+    // the third of twenty).
+    ASSERT_GT(movie.height(), 8);
+    EXPECT_TRUE(near(movie.pixelColor(movie.width() / 2, movie.height() * 3 / 4), QColor(220, 40, 150), 32));
+    const QColor top = movie.pixelColor(movie.width() / 2, movie.height() / 4);
+    EXPECT_EQ(movietest::nearestFrameColour({ top.red(), top.green(), top.blue() }), 2);
+    EXPECT_EQ(iconOf("broken.mp4"), fileIcon);
+    EXPECT_TRUE(pane.desktopThumbnailCache().hasFailed(broken));
 }
 
 TEST_F(BrowserPaneTest, TheSourceMenuShowsEachPane)

@@ -4,7 +4,6 @@
 #include "document/QMMediaController.h"
 #include "document/QMThumbnailLoader.h"
 #include "foundation/PasteboardTypes.h"
-#include "media/QMImageDecoder.h"
 #include "ui/platform/QMMimeDataPasteboard.h"
 
 #include <QMimeData>
@@ -53,7 +52,7 @@ QVariant QMFolderOutlineModel::decorationOf(const FileSystemItem& item) const
         return m_folderIcon;
     if (const auto known = m_icons.constFind(&item); known != m_icons.constEnd())
         return *known;
-    if (m_thumbnails && QMImageDecoder::isPictureFileName(item.relativePath())) {
+    if (m_thumbnails && QMThumbnailLoader::makesThumbnailOf(item.relativePath())) {
         const QString path = item.fullPath();
         const QImage image = m_thumbnails->thumbnail(path);
         if (!image.isNull())

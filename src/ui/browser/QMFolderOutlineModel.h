@@ -1,7 +1,8 @@
 #pragma once
 // The folder tree of a media controller: the home folder at the top, each folder read when it is
-// first opened; a drag carries the full paths of the dragged entries as a file list. Pictures show
-// their thumbnails once a loader has made them, the file icon until then.
+// first opened; a drag carries the full paths of the dragged entries as a file list. Pictures and
+// movies show their thumbnails once a loader has made them, the file icon until then (and for good
+// when the file could not be read).
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
