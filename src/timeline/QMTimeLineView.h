@@ -223,6 +223,8 @@ public:
     void setDisplaySeizeInfoAtPlayhead(bool on);
 
 protected:
+    friend class QMTimeLineTool;
+
     // Row rectangle of a track's layer: its y and height; false when there is no such row.
     bool rowOf(int track, int layer, double& y, double& height) const;
     void setNeedsDisplay() const;
