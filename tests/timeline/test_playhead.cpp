@@ -292,6 +292,30 @@ TEST_F(TimeLineTest, JumpsRespectMarksAndTheTimeline)
     }
 }
 
+TEST_F(TimeLineTest, TheSoundtrackHearsTheShowUpToMarkOutOrPastTheLastItem)
+{
+    // Through the interface the soundtrack is given, as it reads the show's length.
+    struct Case {
+        const char* name;
+        int markOut;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        { "no mark out: past the last item", 0, 80 },
+        { "mark out before the end", 60, 60 },
+        { "mark out after the end", 200, 200 },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        add(behaviorItem(0, 1, 30, 50));
+        timeline->setPlayhead(c.markOut);
+        timeline->setMarkOutAtPlayhead();
+        const QMSoundtrackTimeLine& soundtrack = *timeline;
+        EXPECT_EQ(soundtrack.showFrames(), c.expected) << c.name;
+        EXPECT_EQ(soundtrack.playbackClock(), &clock) << c.name;
+    }
+}
+
 TEST_F(TimeLineTest, JumpWhilePlayingRestartsFromTheNewPlayhead)
 {
     timeline->setPlayhead(100);
