@@ -60,10 +60,12 @@ protected:
         return file.fileName();
     }
 
-    std::unique_ptr<QMSessionDocument> open(QMSession& session, const QString& project)
+    std::unique_ptr<QMSessionDocument> open(
+        QMSession& session, const QString& project, const QString& mediaFolder = {})
     {
         QMSessionDocument::Options options;
         options.holdImportAlerts = true;
+        options.mediaFolder = mediaFolder;
         QString error;
         auto document = session.openDocument(project, options, error);
         EXPECT_TRUE(document) << error.toStdString();
@@ -271,6 +273,29 @@ TEST_F(MissingMediaTest, TheMusicIsListedAndFollowsItsFolderInTheSameStep)
     EXPECT_EQ(namesOfTrack(*document, 0), QStringList { QStringLiteral("A/p1.png") });
     EXPECT_EQ(told, 2);
     EXPECT_FALSE(document->document().undoManager().canUndo());
+}
+
+// An autosave lies elsewhere than its project, whose relative names it keeps.
+TEST_F(MissingMediaTest, ARecoveredCopyFindsRelativeNamesBesideTheOriginalProject)
+{
+    picture(QStringLiteral("Trip/p1.png"));
+    const QString copy = write({ { QStringLiteral("p1.png") } });
+    RecordingAlertPresenter desktop;
+    QMSession session(desktop);
+    auto document = open(session, copy, path(QStringLiteral("Trip")));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(objectsOfTrack(*document, 0), 1u);
+    EXPECT_EQ(QMMissingMedia::resolve(*document, desktop, chooser({})), 0);
+    EXPECT_TRUE(desktop.alerts().empty());
+
+    // Beside the copy there is nothing of that name.
+    auto besideCopy = open(session, copy);
+    ASSERT_TRUE(besideCopy);
+    EXPECT_EQ(objectsOfTrack(*besideCopy, 0), 0u);
+    desktop.scriptAnswers({ 1 });
+    QMMissingMedia::resolve(*besideCopy, desktop, chooser({}));
+    ASSERT_EQ(desktop.alerts().size(), 1u);
+    EXPECT_TRUE(desktop.alerts()[0].informativeText.startsWith(path(QStringLiteral("p1.png"))));
 }
 
 TEST_F(MissingMediaTest, AFolderWithoutTheFilesChangesNothingAndTheAlertSaysSo)
