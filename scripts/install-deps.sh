@@ -11,7 +11,7 @@ packages=(
   libplist-dev libvips-dev libvips-tools libjpeg62-turbo-dev libpng-dev libaubio-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg parallel
   xvfb xauth xdg-utils desktop-file-utils clang-format shared-mime-info libglib2.0-bin xdotool imagemagick
-  openbox
+  openbox shellcheck
   dbus-daemon at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   lomiri-wallpapers-16.04

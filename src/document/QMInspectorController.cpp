@@ -192,31 +192,45 @@ QMInspectorPlacement QMInspectorController::positionSubviewsAndResizeToFit(
     return placement;
 }
 
-void QMInspectorController::post(const char* name) const
+bool QMInspectorController::edit(const std::function<bool(QMAnimationGroup&)>& change, bool final)
 {
-    // Media items have no behavior: their changes carry no object.
-    m_center.post(QString::fromLatin1(name), behavior());
+    const std::shared_ptr<QMAnimationGroup> item = m_timeline.sharedItem(m_selectedItem);
+    if (!item)
+        return false;
+    const bool completes = final || (m_editCompletes && m_editCompletes());
+    return m_timeline.optionsEditing().changeOptions(item, change, completes);
+}
+
+bool QMInspectorController::editBehavior(const std::function<bool(QMBehavior&)>& change, bool final)
+{
+    return behavior() && edit([&](QMAnimationGroup& item) { return change(*item.behavior()); }, final);
+}
+
+bool QMInspectorController::recompute()
+{
+    return editBehavior([](QMBehavior&) { return true; });
 }
 
 void QMInspectorController::inspectorSeizeReleaseSmoothDidChange(bool didChange)
 {
     if (!didChange)
         return;
-    post(optionsDidChangeNotification);
+    recompute();
 }
 
 void QMInspectorController::inspectorShapeOptionDidChange(int tag, double value, bool didChange)
 {
-    if (!didChange || m_isUpdating)
-        return;
-    QMBehavior* b = behavior();
-    if (!b)
+    if (!didChange || m_isUpdating || !behavior())
         return;
     switch (tag) {
     case SmoothMenuTag:
-        b->setSmoothType(static_cast<int>(value));
-        m_timing.smoothType = b->smoothType();
-        post(optionsDidFinalChangeNotification);
+        editBehavior(
+            [&](QMBehavior& b) {
+                b.setSmoothType(static_cast<int>(value));
+                m_timing.smoothType = b.smoothType();
+                return true;
+            },
+            true);
         return;
     case SpeedSliderTag:
     case SpeedFieldTag:
@@ -224,26 +238,29 @@ void QMInspectorController::inspectorShapeOptionDidChange(int tag, double value,
         if (!m_timing.speedEnabled)
             return;
         m_timing.speed = value;
-        b->setShapeSpeed(static_cast<float>(value / 100));
-        break;
+        editBehavior([&](QMBehavior& b) {
+            b.setShapeSpeed(static_cast<float>(value / 100));
+            return true;
+        });
+        return;
     case EqualSpeedSwitchTag:
         if (!m_timing.equalSpeedEnabled)
             return;
         m_timing.equalSpeed = value != 0;
-        b->setIndividualDurations(value != 0);
-        break;
+        editBehavior([&](QMBehavior& b) {
+            b.setIndividualDurations(value != 0);
+            return true;
+        });
+        return;
     default:
-        break;
+        recompute();
+        return;
     }
-    post(optionsDidChangeNotification);
 }
 
 void QMInspectorController::inspectorFaceOptionDidChange(int tag, double value, bool didChange)
 {
-    if (!didChange || m_isUpdating)
-        return;
-    QMBehavior* b = behavior();
-    if (!b)
+    if (!didChange || m_isUpdating || !behavior())
         return;
     switch (tag) {
     case FaceMenuTag: {
@@ -251,19 +268,26 @@ void QMInspectorController::inspectorFaceOptionDidChange(int tag, double value, 
         if (index < 0 || index >= m_face.menuTitles.size())
             return;
         m_face.selectedIndex = index;
-        b->setFaceType(index);
-        post(optionsDidFinalChangeNotification);
+        editBehavior(
+            [&](QMBehavior& b) {
+                b.setFaceType(index);
+                return true;
+            },
+            true);
         return;
     }
     case FaceFadeinSliderTag:
     case FaceFadeinFieldTag:
         m_face.fadein = value;
-        b->setFaceFadein(static_cast<float>(value / 100));
-        break;
+        editBehavior([&](QMBehavior& b) {
+            b.setFaceFadein(static_cast<float>(value / 100));
+            return true;
+        });
+        return;
     default:
-        break;
+        recompute();
+        return;
     }
-    post(optionsDidChangeNotification);
 }
 
 void QMInspectorController::inspectorMediaOptionDidChange(int tag, int selectedIndex)
@@ -271,25 +295,21 @@ void QMInspectorController::inspectorMediaOptionDidChange(int tag, int selectedI
     if (m_isUpdating || !m_selectedItem || !m_selectedItem->isMediaItem())
         return;
     if (tag != BorderMenuTag) {
-        post(optionsDidChangeNotification);
+        recompute();
         return;
     }
     const QStringList titles = m_borderTitles.value_or(QStringList());
     if (selectedIndex < 0 || selectedIndex > titles.size())
         return;
     m_selectedBorderIndex = selectedIndex;
-    // A media item has no behavior for the timeline to find by the notification, so the edit is
-    // recorded here: one undo step from the dictionary remembered when editing started.
-    const Dictionary before = m_timeline.editedAnimationsDictionary();
-    m_selectedItem->setBorderTitle(selectedIndex == 0 ? QString() : titles[selectedIndex - 1]);
-    const std::shared_ptr<QMAnimationGroup> shared = m_timeline.sharedItem(m_selectedItem);
-    if (shared) {
-        const Dictionary after = shared->encodedDictionary();
-        if (after != before)
-            m_timeline.setAnimationOptionsToDict({ shared, before, after });
-    }
-    post(optionsDidFinalChangeNotification);
-    m_timeline.animationDidStartEditing(m_selectedItem);
+    const QString title = selectedIndex == 0 ? QString() : titles[selectedIndex - 1];
+    edit(
+        [&](QMAnimationGroup& item) {
+            const Dictionary before = item.encodedDictionary();
+            item.setBorderTitle(title);
+            return item.encodedDictionary() != before;
+        },
+        true);
 }
 
 double QMInspectorController::behaviorOptionValue(int index) const
@@ -302,14 +322,12 @@ double QMInspectorController::behaviorOptionValue(int index) const
 
 bool QMInspectorController::behaviorOptionDidChange(int index, double shownValue, bool didChange)
 {
-    QMBehavior* b = behavior();
-    if (!didChange || m_isUpdating || !b || index < 0 || index >= m_options.size())
+    if (!didChange || m_isUpdating || !behavior() || index < 0 || index >= m_options.size())
         return false;
     const QMBehaviorOptionDescription& option = m_options[index];
-    if (!QMBehaviorOptionValues::setShownValue(*b, option, shownValue))
-        return false;
-    post(option.finalChange ? optionsDidFinalChangeNotification : optionsDidChangeNotification);
-    return true;
+    return editBehavior(
+        [&](QMBehavior& b) { return QMBehaviorOptionValues::setShownValue(b, option, shownValue); },
+        option.finalChange);
 }
 
 double QMInspectorController::behaviorColourPart(int index, int part) const
@@ -324,8 +342,7 @@ double QMInspectorController::behaviorColourPart(int index, int part) const
 
 bool QMInspectorController::behaviorColourDidChange(int index, double red, double green, double blue)
 {
-    QMBehavior* b = behavior();
-    if (m_isUpdating || !b || index < 0 || index >= m_options.size())
+    if (m_isUpdating || !behavior() || index < 0 || index >= m_options.size())
         return false;
     QMBehaviorOptionDescription option = m_options[index];
     if (option.kind != QMBehaviorOptionDescription::Kind::Colour)
@@ -334,27 +351,28 @@ bool QMInspectorController::behaviorColourDidChange(int index, double red, doubl
     // All three or none: a colour is never left half changed.
     if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue))
         return false;
-    for (int part = 0; part < 3; ++part) {
-        option.component = part;
-        if (!QMBehaviorOptionValues::setShownValue(*b, option, parts[part]))
-            return false;
-    }
-    post(option.finalChange ? optionsDidFinalChangeNotification : optionsDidChangeNotification);
-    return true;
+    return editBehavior(
+        [&](QMBehavior& b) {
+            for (int part = 0; part < 3; ++part) {
+                option.component = part;
+                if (!QMBehaviorOptionValues::setShownValue(b, option, parts[part]))
+                    return false;
+            }
+            return true;
+        },
+        option.finalChange);
 }
 
 bool QMInspectorController::behaviorTextDidChange(int index, const QString& text)
 {
-    QMBehavior* b = behavior();
-    if (m_isUpdating || !b || index < 0 || index >= m_options.size())
+    const QMBehavior* current = behavior();
+    if (m_isUpdating || !current || index < 0 || index >= m_options.size())
         return false;
     const QMBehaviorOptionDescription& option = m_options[index];
-    if (QMBehaviorOptionValues::shownText(*b, option) == text)
+    if (QMBehaviorOptionValues::shownText(*current, option) == text)
         return false;
-    if (!QMBehaviorOptionValues::setShownText(*b, option, text))
-        return false;
-    post(optionsDidFinalChangeNotification);
-    return true;
+    return editBehavior(
+        [&](QMBehavior& b) { return QMBehaviorOptionValues::setShownText(b, option, text); }, true);
 }
 
 QString QMInspectorController::behaviorOptionText(int index) const
@@ -375,8 +393,10 @@ void QMInspectorController::completeEdit()
 
 void QMInspectorController::inspectorOptionsDidChange(const Notification& notification)
 {
-    // The timeline hears the same notification and recomputes the scene itself.
-    if (!m_selectedItem || !notification.object || notification.object != m_selectedItem->behavior())
+    // The timeline hears the same notification and recomputes the scene itself. The edits made
+    // here complete themselves.
+    if (!m_selectedItem || !notification.object || notification.object != m_selectedItem->behavior()
+        || m_timeline.optionsEditing().isAnnouncing())
         return;
     if (m_editCompletes && m_editCompletes())
         completeEdit();

@@ -49,7 +49,8 @@ struct QMInspectorPlacement {
 
 class QMInspectorController {
 public:
-    // The behaviors' own notes, which the inspector posts for the behavior it edits.
+    // The notes of the behaviors' own panels, which the inspector follows; its own edits are
+    // the model's commands, which announce each change once.
     static constexpr const char* optionsDidChangeNotification = QMBehavior::optionsDidChangeNotification;
     static constexpr const char* optionsDidFinalChangeNotification
         = QMBehavior::optionsDidFinalChangeNotification;
@@ -132,7 +133,12 @@ public:
     static QStringList scanBorderTitles(const QStringList& folders);
 
 private:
-    void post(const char* name) const;
+    // An edit of the selected item through the model; final: complete whatever the event.
+    bool edit(const std::function<bool(QMAnimationGroup&)>& change, bool final);
+    bool editBehavior(const std::function<bool(QMBehavior&)>& change, bool final = false);
+    // A control of a behavior's panels that changes no option still has the scene computed
+    // again.
+    bool recompute();
     void completeEdit();
     void readBehavior();
 

@@ -50,11 +50,15 @@ constexpr double addedItemHeight = 31;
 QMTimeLineController::QMTimeLineController(const QMTimeLineServices& services)
     : QMTimeLineView(services)
     , m_animationEngine(m_leftTimeLineView.get())
+    , m_optionsEditing(*m_leftTimeLineView, m_services.center())
 {
+    m_optionsEditing.setUndoManager(m_services.undoManager);
+    m_optionsEditing.setQuartzCompositionsAvailable(m_services.quartzCompositionsAvailable);
     m_scaleView.setTimeLineController(this);
     m_services.center().addObserver(this, QString::fromLatin1(documentWillGoFullScreenNotification), nullptr,
         [this](const Notification& n) { documentWillGoFullScreen(n); });
-    // The behaviors of this timeline's items post to this center only.
+    // The behaviors of this timeline's items and its model's option edits post to this center
+    // only.
     m_services.center().addObserver(this, QString::fromLatin1(QMBehavior::optionsDidChangeNotification),
         nullptr, [this](const Notification& n) { behaviorOptionsDidChange(n); });
 }
@@ -249,59 +253,27 @@ void QMTimeLineController::deleteSeizePoint(const QMSeizePointChange& change)
 
 // --- Option editing ---
 
-void QMTimeLineController::animationDidStartEditing(QMAnimationGroup* item)
-{
-    m_editedAnimationsDictionary = item ? item->encodedDictionary() : Dictionary();
-}
-
 void QMTimeLineController::behaviorOptionsDidChange(const Notification& notification)
 {
-    const auto carrier = std::find_if(m_items.begin(), m_items.end(),
-        [&](const auto& item) { return item->behavior() && item->behavior() == notification.object; });
+    const auto carrier = std::find_if(m_items.begin(), m_items.end(), [&](const auto& item) {
+        return notification.object && QMItemOptionsEditing::subject(*item) == notification.object;
+    });
     if (carrier == m_items.end())
         return;
-    m_animationDidChangeDuringEditing = true;
-    // The changed item is the one whose snapshots went stale; the inspector edits the selected
-    // item, so in practice both are the same.
-    invalidateTrack((*carrier)->track(), (*carrier)->frame().x());
-    if (m_selectedItem)
-        setNeedsDisplayInRect(m_selectedItem->frame());
-    updateSelectedItemIndicator();
-    setPlayhead(m_playhead);
-}
-
-void QMTimeLineController::animationDidEndEditing(QMAnimationGroup* item)
-{
-    std::shared_ptr<QMAnimationGroup> shared = sharedItem(item);
-    if (m_animationDidChangeDuringEditing && shared)
-        setAnimationOptionsToDict({ shared, m_editedAnimationsDictionary, shared->encodedDictionary() });
-    m_animationDidChangeDuringEditing = false;
-}
-
-void QMTimeLineController::setAnimationOptionsToDict(const QMAnimationOptionsChange& change)
-{
-    const std::shared_ptr<QMAnimationGroup>& item = change.animation;
-    if (!item)
-        return;
-    const int oldTrack = item->track();
-    const double oldX = item->frame().x();
-    item->initWithDictionary(change.newDictionary, m_services.quartzCompositionsAvailable);
+    QMAnimationGroup& item = **carrier;
+    // The model announces what it changed itself; a behavior's own panel changed it behind the
+    // model's back.
+    if (!m_optionsEditing.isAnnouncing())
+        m_optionsEditing.optionsDidChangeElsewhere(item);
     setNeedsDisplay();
-    // A dictionary may also carry another place; both stretches of animation changed.
-    if (item->track() != oldTrack)
-        invalidateTrack(oldTrack, oldX);
-    invalidateTrack(
-        item->track(), item->track() == oldTrack ? std::min(oldX, item->frame().x()) : item->frame().x());
     cursorRectsNeedReset();
-    setPlayhead(m_playhead, false, true);
     UndoManager* undo = m_services.undoManager;
     if (undo && (undo->isUndoing() || undo->isRedoing())) {
-        selectItem(item.get());
+        selectItem(&item);
         updateInspector();
     }
-    const QMAnimationOptionsChange inverse { item, change.newDictionary, change.oldDictionary };
-    registerUndo([this, inverse] { setAnimationOptionsToDict(inverse); },
-        QStringLiteral("Change Options for %1").arg(behaviorTitle(*item)));
+    updateSelectedItemIndicator();
+    setPlayhead(m_playhead, false, true);
 }
 
 void QMTimeLineController::updateSelectedItemIndicator()

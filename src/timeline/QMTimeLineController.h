@@ -5,6 +5,7 @@
 #include "animation/QMAnimationEngine.h"
 #include "foundation/Clock.h"
 #include "foundation/Dictionary.h"
+#include "show/QMItemOptionsEditing.h"
 #include "show/QMShowFrame.h"
 #include "timeline/QMDragPayload.h"
 #include "timeline/QMPlaybackStatistics.h"
@@ -16,13 +17,6 @@
 
 class Pasteboard;
 struct Notification;
-
-// One completed option edit of an item: its file form before and after.
-struct QMAnimationOptionsChange {
-    std::shared_ptr<QMAnimationGroup> animation;
-    Dictionary oldDictionary;
-    Dictionary newDictionary;
-};
 
 // One seize point of an item, as the seize-point commands add and remove it.
 struct QMSeizePointChange {
@@ -180,14 +174,29 @@ public:
     // Asks the pools whether the files may be imported (the limit's alerts included).
     bool numFilesIsBelowMax(const QStringList& paths) const;
 
-    // --- Option editing from the inspector: one undo step per completed edit ---
-    void animationDidStartEditing(QMAnimationGroup* item);
-    // The notification's object is the behavior whose option changed.
+    // --- Option editing: the model's commands (optionsEditing), and the redraw that follows
+    // each change they announce ---
+    QMItemOptionsEditing& optionsEditing() { return m_optionsEditing; }
+    void animationDidStartEditing(QMAnimationGroup* item) { m_optionsEditing.animationDidStartEditing(item); }
+    // The notification's object is the behavior whose option changed, or an item without one.
+    // One of another document's items, or none, is ignored.
     void behaviorOptionsDidChange(const Notification& notification);
-    void animationDidEndEditing(QMAnimationGroup* item);
-    void setAnimationOptionsToDict(const QMAnimationOptionsChange& change);
-    bool animationDidChangeDuringEditing() const { return m_animationDidChangeDuringEditing; }
-    const Dictionary& editedAnimationsDictionary() const { return m_editedAnimationsDictionary; }
+    void animationDidEndEditing(QMAnimationGroup* item)
+    {
+        m_optionsEditing.animationDidEndEditing(sharedItem(item));
+    }
+    void setAnimationOptionsToDict(const QMAnimationOptionsChange& change)
+    {
+        m_optionsEditing.setAnimationOptionsToDict(change);
+    }
+    bool animationDidChangeDuringEditing() const
+    {
+        return m_optionsEditing.animationDidChangeDuringEditing();
+    }
+    const Dictionary& editedAnimationsDictionary() const
+    {
+        return m_optionsEditing.editedAnimationsDictionary();
+    }
     void updateSelectedItemIndicator();
 
     // --- Clipboard ---
@@ -346,8 +355,7 @@ private:
     } m_drag;
     QPointF m_mouseSlowDownStartPoint;
 
-    Dictionary m_editedAnimationsDictionary;
-    bool m_animationDidChangeDuringEditing = false;
+    QMItemOptionsEditing m_optionsEditing;
 
     QMDragPayload m_dragPayload;
     bool m_dropReplacesMedia = false;

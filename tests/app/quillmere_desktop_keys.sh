@@ -19,7 +19,7 @@ xh_start_wm
 
 # Clicks at a fraction of the window's width and height (percent).
 click_at() {
-  local geometry x y w h
+  local geometry x y
   geometry=$(xdotool getwindowgeometry --shell "$window")
   eval "$geometry"
   x=$((WIDTH * $1 / 100)); y=$((HEIGHT * $2 / 100))

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # app, cli, shots and window are the calling script's
 # The shared X-server harness of the whole-program tests, sourced by each script in this folder:
 #   source "$(dirname "$(realpath "$0")")/x_harness.sh"
 #   xh_require xvfb-run xdotool ...        # skips (77) when a tool is missing
@@ -62,7 +63,7 @@ xh_begin() {
   export QT_QPA_PLATFORM=xcb
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  cd "$work"
+  cd "$work" || exit 1
 }
 
 xh_start_wm() {
@@ -114,7 +115,9 @@ key() {
 
 # Starts the program on the arguments in the background.
 start() {
-  "$app" "$@" >"app$((++runs)).log" 2>&1 &
+  # Counted apart: a redirection of a command in the background is expanded in its own process.
+  runs=$((runs + 1))
+  "$app" "$@" >"app$runs.log" 2>&1 &
   pid=$!
 }
 

@@ -218,6 +218,117 @@ TEST_F(InspectorTest, BorderMenuListsTifFramesAndChoosingNoneStoresNoTitle)
     EXPECT_EQ(inspector->selectedBorderIndex(), 2);
 }
 
+// Another open document: a timeline with a center, an undo manager and a scene view of its own.
+struct OtherDocument {
+    OtherDocument()
+    {
+        QMTimeLineServices services;
+        services.undoManager = &undo;
+        services.alertPresenter = &alerts;
+        services.notificationCenter = &center;
+        services.texturePoolProvider = &pools;
+        services.openGLView = &view;
+        services.display = &display;
+        timeline = std::make_unique<QMTimeLineController>(services);
+        timeline->scrollViewSizeHasChanged(QRectF(0, 0, 500, 200));
+    }
+    NotificationCenter center;
+    UndoManager undo;
+    RecordingAlertPresenter alerts;
+    EditTestPoolProvider pools;
+    EditTestSceneView view;
+    RecordingTimeLineDisplay display;
+    std::unique_ptr<QMTimeLineController> timeline;
+};
+
+QMVector firstObjectPosition(const QMTimeLineController& timeline)
+{
+    const QMOpenGLObjectList& objects = timeline.leftTimeLineView()->openGLObjectsOfTrack(0);
+    QMVector position {};
+    if (!objects.empty())
+        objects.front()->getPosition(position);
+    return position;
+}
+
+TEST_F(InspectorTest, AnEditIsOneNoteToItsOwnDocumentOneUndoStepAndOneRedrawOfTheScene)
+{
+    QMAnimationGroup* media = add(filesItem(0, { "/photos/a.jpg" }));
+    QMAnimationGroup* move = addBuiltIn("QMBehaviorMoveTo", 10, 50);
+    OtherDocument other;
+    other.timeline->addAnimation(filesItem(0, { "/photos/b.jpg" }));
+    other.timeline->addAnimation(behaviorItem(0, 1, 10, 50, "QMBehaviorMoveTo"));
+    other.undo.removeAllActions();
+    std::vector<Notification> heard;
+    int heardByOther = 0;
+    center.addObserver(this, QString(), nullptr, [&](const Notification& n) { heard.push_back(n); });
+    other.center.addObserver(this, QString(), nullptr, [&](const Notification&) { ++heardByOther; });
+    timeline->setPlayhead(59);
+    other.timeline->setPlayhead(59);
+    const int otherRedraws = other.view.arraySets;
+
+    struct Case {
+        const char* what;
+        QMAnimationGroup* item;
+        std::function<void()> edit;
+        bool movesPoint = false;
+    };
+    const Case cases[] = {
+        { "speed slider released", move,
+            [&] {
+                completes = true;
+                inspector->inspectorShapeOptionDidChange(QMInspectorController::SpeedSliderTag, 50);
+            } },
+        { "smooth menu", move,
+            [&] { inspector->inspectorShapeOptionDidChange(QMInspectorController::SmoothMenuTag, 1); } },
+        { "point field left", move,
+            [&] {
+                completes = true;
+                ASSERT_TRUE(inspector->behaviorOptionDidChange(0, 7));
+            },
+            true },
+        { "picture frame menu", media,
+            [&] { inspector->inspectorMediaOptionDidChange(QMInspectorController::BorderMenuTag, 1); } },
+    };
+    touch(frames.filePath("Gold.tif"));
+    QMVector pointBefore {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        completes = false;
+        timeline->selectItem(c.item);
+        inspector->update();
+        heard.clear();
+        const int steps = undo.changeCount();
+        const int redraws = view.arraySets;
+        const QMVector before = firstObjectPosition(*timeline);
+        c.edit();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].name, QMBehavior::optionsDidChangeNotification);
+        EXPECT_EQ(heard[0].object, c.item == media ? static_cast<const void*>(media) : move->behavior());
+        EXPECT_EQ(undo.changeCount(), steps + 1);
+        EXPECT_EQ(view.arraySets, redraws + 1);
+        if (c.movesPoint) {
+            // The scene at the playhead shows the new point.
+            pointBefore = before;
+            EXPECT_GT(firstObjectPosition(*timeline).x, before.x + 1);
+        }
+    }
+    EXPECT_EQ(heardByOther, 0);
+    EXPECT_FALSE(other.undo.canUndo());
+    EXPECT_EQ(other.view.arraySets, otherRedraws);
+
+    // Undoing is one note and one redraw too; the point edit goes back.
+    undo.undo(); // the picture frame
+    heard.clear();
+    const int redraws = view.arraySets;
+    undo.undo();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(view.arraySets, redraws + 1);
+    EXPECT_NEAR(firstObjectPosition(*timeline).x, pointBefore.x, 1e-4);
+    EXPECT_EQ(heardByOther, 0);
+    center.removeObserver(this);
+    other.center.removeObserver(this);
+}
+
 TEST(InspectorBorderTitles, FoldersInOrderSortedTogether)
 {
     QTemporaryDir a;
