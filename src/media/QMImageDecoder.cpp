@@ -404,8 +404,8 @@ QSize storedSize(QSize upright, int orientation)
     return swapsSides(orientation) ? upright.transposed() : upright;
 }
 
-// A JPEG that shrinks on load goes straight through libjpeg, which skips the scans of a
-// progressive file that cannot show at the reduced size; none when libjpeg declines or fails.
+// A JPEG that shrinks on load goes straight through libjpeg; none when libjpeg declines, fails or
+// warns, and libvips judges the file.
 std::optional<QMImage> decodeScaledJpeg(
     const QString& path, const QMImageDecoder::TargetSize& targetSize, std::optional<AskedSize>& asked)
 {
