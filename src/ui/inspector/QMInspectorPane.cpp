@@ -7,7 +7,6 @@
 #include "animation/QMBehavior.h"
 #include "document/QMSession.h"
 #include "rendering/QMBorder.h"
-#include "timeline/QMTimeLineController.h"
 #include "ui/controls/QMFlippedView.h"
 #include "ui/controls/QMPlugin3DSelectorView.h"
 #include "ui/controls/QMShownText.h"
