@@ -143,6 +143,24 @@ bool headerReadRowByRow(const std::uint8_t* head, std::size_t length, int& width
 
 } // namespace
 
+bool QMPngDecoder::hasTransparency(const std::uint8_t* head, std::size_t length)
+{
+    if (!head || length < 33 || std::memcmp(head, kSignature, 8) != 0
+        || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    if (head[25] == PNG_COLOR_TYPE_GRAY_ALPHA || head[25] == PNG_COLOR_TYPE_RGB_ALPHA)
+        return true;
+    for (std::size_t at = 33; at + 8 <= length;) {
+        const std::uint8_t* name = head + at + 4;
+        if (std::memcmp(name, "IDAT", 4) == 0)
+            return false;
+        if (std::memcmp(name, "tRNS", 4) == 0)
+            return true;
+        at += 12 + std::size_t(be32(head + at));
+    }
+    return false;
+}
+
 bool QMPngDecoder::readsRowByRow(const std::uint8_t* head, std::size_t length, int* width, int* height)
 {
     int w = 0;

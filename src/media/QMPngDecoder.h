@@ -16,6 +16,10 @@ public:
     static bool readsRowByRow(
         const std::uint8_t* head, std::size_t length, int* width = nullptr, int* height = nullptr);
 
+    // Whether a PNG that starts with these bytes has an alpha channel or a transparent colour
+    // (a tRNS chunk before its pixels).
+    static bool hasTransparency(const std::uint8_t* head, std::size_t length);
+
     // The file's picture at exactly width x height (as stored, before any orientation), or none
     // when it is not read here or libpng finds fault with it. `heldBytes`, when given, receives
     // the most the decode held at once: libpng's and zlib's memory, the rows and the result.

@@ -50,6 +50,9 @@ bool QMRowReduction::start(int width, int height, int outWidth, int outHeight)
     m_combine = combineFor(QMLanczosReduction::Instructions::Best);
     const std::size_t rowBytes = std::size_t(width) * 3;
     m_sums.assign(m_vertical.box > 1 ? rowBytes : 0, 0);
+    m_averages.resize(m_vertical.box > 1 ? std::size_t(255 * m_vertical.box + 1) : 0);
+    for (std::size_t sum = 0; sum < m_averages.size(); ++sum)
+        m_averages[sum] = std::uint8_t((sum + std::size_t(m_vertical.box / 2)) / std::size_t(m_vertical.box));
     m_rowsInBox = 0;
     m_rowsIn = 0;
     m_boxedRows = 0;
@@ -80,7 +83,7 @@ std::int64_t QMRowReduction::heldBytes(int width, int height, int outWidth, int 
     const bool down = outHeight < height;
     const std::int64_t rowBytes = 3LL * width;
     std::int64_t bytes = 3LL * outWidth * outHeight;
-    bytes += vertical.box > 1 ? rowBytes * std::int64_t(sizeof(std::uint32_t)) : 0;
+    bytes += vertical.box > 1 ? rowBytes * std::int64_t(sizeof(std::uint32_t)) + 255LL * vertical.box + 1 : 0;
     bytes += rowBytes * (down ? vertical.taps + 1 : 1);
     bytes += down ? rowBytes + 2LL * outHeight * std::int64_t(sizeof(int)) : 0;
     bytes += horizontal.box > 1 ? 3LL * horizontal.boxedSize : 0;
@@ -90,7 +93,7 @@ std::int64_t QMRowReduction::heldBytes(int width, int height, int outWidth, int 
 
 std::int64_t QMRowReduction::bytesKept() const
 {
-    return std::int64_t(m_sums.capacity() * sizeof(std::uint32_t) + m_ring.capacity()
+    return std::int64_t(m_sums.capacity() * sizeof(std::uint32_t) + m_averages.capacity() + m_ring.capacity()
         + (m_firstRow.capacity() + m_rowPosition.capacity() + m_firstColumn.capacity()
               + m_columnPosition.capacity())
             * sizeof(int)
@@ -116,15 +119,21 @@ void QMRowReduction::addRow(const std::uint8_t* row)
     std::uint32_t* sums = m_sums.data();
     // The last box of a side that does not divide repeats the edge row, as libvips extends it.
     const std::uint32_t times = m_rowsIn == m_height ? std::uint32_t(box - m_rowsInBox) : 1;
-    for (std::size_t i = 0; i < rowBytes; ++i)
-        sums[i] += times * row[i];
+    if (times == 1) {
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            sums[i] += row[i];
+    } else {
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            sums[i] += times * row[i];
+    }
     m_rowsInBox += int(times);
     if (m_rowsInBox < box)
         return;
     std::uint8_t* boxed = m_ring.data() + std::size_t(m_boxedRows % m_ringRows) * rowBytes;
-    const std::uint32_t half = std::uint32_t(box / 2);
+    // The rounded average of each sum, looked up: a division per byte took longer than reading.
+    const std::uint8_t* average = m_averages.data();
     for (std::size_t i = 0; i < rowBytes; ++i) {
-        boxed[i] = std::uint8_t((sums[i] + half) / std::uint32_t(box));
+        boxed[i] = average[sums[i]];
         sums[i] = 0;
     }
     m_rowsInBox = 0;

@@ -40,6 +40,7 @@ private:
     qmlanczos::Axis m_horizontal;
     qmlanczos::Combine m_combine = nullptr;
     std::vector<std::uint32_t> m_sums; // the vertical box's column sums
+    std::vector<std::uint8_t> m_averages; // each sum's rounded average
     int m_rowsInBox = 0;
     int m_rowsIn = 0;
     int m_boxedRows = 0; // rows out of the vertical box

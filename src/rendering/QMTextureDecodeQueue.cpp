@@ -226,6 +226,71 @@ std::int64_t QMTextureDecodeQueue::jpegDecodeBytesEstimate(
     return -1;
 }
 
+namespace {
+
+std::uint32_t tiffNumber(const std::uint8_t* at, int bytes, bool bigEndian)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= std::uint32_t(at[bigEndian ? i : bytes - 1 - i]) << (8 * (bytes - 1 - i));
+    return value;
+}
+
+// A TIFF names its first directory's place in its header, usually past its pixels, at the end:
+// that directory, read from there, follows the header in `head`, which then names it at byte 8.
+void tiffDirectoryToHead(int file, std::vector<std::uint8_t>& head, std::size_t& length)
+{
+    const bool little = length >= 8 && std::memcmp(head.data(), "II*\0", 4) == 0;
+    const bool big = length >= 8 && std::memcmp(head.data(), "MM\0*", 4) == 0;
+    if (!little && !big)
+        return;
+    const std::uint32_t offset = tiffNumber(head.data() + 4, 4, big);
+    constexpr std::size_t kDirectoryBytes = 2 + 64 * 12;
+    if (offset >= 8 && offset + kDirectoryBytes <= length)
+        return;
+    std::uint8_t directory[kDirectoryBytes];
+    const ssize_t got = ::pread(file, directory, sizeof directory, off_t(offset));
+    if (got < 2 || head.size() < 8 + std::size_t(got))
+        return;
+    std::memcpy(head.data() + 8, directory, std::size_t(got));
+    length = 8 + std::size_t(got);
+    const std::uint8_t eight[4] = { 0, 0, 0, 8 };
+    for (int i = 0; i < 4; ++i)
+        head[4 + std::size_t(i)] = big ? eight[i] : eight[3 - i];
+}
+
+// Whether the TIFF's first directory, when within the bytes given, gives its pixels an alpha
+// channel (extra samples, grey with one more, or colour with a fourth).
+bool tiffHasAlpha(const std::uint8_t* data, std::size_t length)
+{
+    if (length < 8)
+        return false;
+    const bool big = data[0] == 'M';
+    const std::uint32_t offset = tiffNumber(data + 4, 4, big);
+    if (offset < 8 || std::size_t(offset) + 2 > length)
+        return false;
+    const std::uint32_t entries = tiffNumber(data + offset, 2, big);
+    int samples = 1;
+    int photometric = -1;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t at = std::size_t(offset) + 2 + 12 * std::size_t(i);
+        if (at + 12 > length)
+            break;
+        const std::uint32_t tag = tiffNumber(data + at, 2, big);
+        const std::uint32_t count = tiffNumber(data + at + 4, 4, big);
+        const int value = int(tiffNumber(data + at + 8, 2, big));
+        if (tag == 277)
+            samples = value;
+        else if (tag == 262)
+            photometric = value;
+        else if (tag == 338 && count > 0)
+            return true;
+    }
+    return samples == 2 || (samples == 4 && photometric != 5); // 5: CMYK, no alpha
+}
+
+} // namespace
+
 std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int size, bool rectangleTextures)
 {
     // Only a regular file is read: opening a pipe or a device could wait for ever. The decoder
@@ -235,6 +300,7 @@ std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int 
         return textureBytes(size);
     struct stat status { };
     const bool regular = fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    const std::int64_t fileBytes = regular ? std::int64_t(status.st_size) : 0;
     // Room for the usual metadata segments before the frame header.
     std::vector<std::uint8_t> head(regular ? 256 * 1024 : 0);
     std::size_t length = 0;
@@ -244,6 +310,8 @@ std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int 
             break;
         length += std::size_t(got);
     }
+    if (regular)
+        tiffDirectoryToHead(file, head, length);
     ::close(file);
     if (!regular)
         return textureBytes(size);
@@ -252,12 +320,12 @@ std::int64_t QMTextureDecodeQueue::decodeBytesEstimate(const QString& path, int 
         return jpeg;
     if (const std::optional<QSize> pixels = QMImageDecoder::pixelSizeOfFile(path))
         return otherDecodeBytesEstimate(
-            head.data(), length, pixels->width(), pixels->height(), size, rectangleTextures);
+            head.data(), length, pixels->width(), pixels->height(), size, rectangleTextures, fileBytes);
     return textureBytes(size);
 }
 
-std::int64_t QMTextureDecodeQueue::otherDecodeBytesEstimate(
-    const std::uint8_t* data, std::size_t length, int width, int height, int size, bool rectangleTextures)
+std::int64_t QMTextureDecodeQueue::otherDecodeBytesEstimate(const std::uint8_t* data, std::size_t length,
+    int width, int height, int size, bool rectangleTextures, std::int64_t fileBytes)
 {
     const std::int64_t w = std::max(width, 1);
     const std::int64_t h = std::max(height, 1);
@@ -281,6 +349,11 @@ std::int64_t QMTextureDecodeQueue::otherDecodeBytesEstimate(
         if (rows > 0)
             return rows + texture;
     }
+    if ((png && QMPngDecoder::hasTransparency(data, length)) || (tiff && tiffHasAlpha(data, length))) {
+        // libvips premultiplies the alpha in floats and resizes those: it held 5 to 6.4 bytes a
+        // pixel of the whole picture (PNG and TIFF of 12 and 24 megapixels, 8 and 16 bits).
+        return 7 * w * h + 2 * texture;
+    }
     if (png || tiff) {
         // Sixteen-bit samples, four of them at most, a row; the reduced picture and its copy.
         const int bytesPerSample = png ? (data[24] == 16 ? 2 : 1) : 2;
@@ -295,7 +368,10 @@ std::int64_t QMTextureDecodeQueue::otherDecodeBytesEstimate(
             ? QMTexture::textureSizeForPixelSize(int(w), int(h), size, true)
             : QSize(size, size);
         const double scale = std::min(1.0, std::max(double(target.width()) / w, double(target.height()) / h));
-        return 4LL * std::lround(double(w) * scale) * std::lround(double(h) * scale) + 2 * texture;
+        // libvips reads the whole file into memory, and libwebp's scaler keeps about three times
+        // the scaled picture besides it (measured: 7 to 11.5 MB from 0.1 to 2.4 MB files).
+        const std::int64_t scaled = std::lround(double(w) * scale) * std::lround(double(h) * scale);
+        return std::max<std::int64_t>(fileBytes, 0) + 12 * scaled + 2 * texture + (1LL << 20);
     }
     return whole;
 }

@@ -48,18 +48,19 @@ public:
     // With 200 textures of 512 (200 MiB) that keeps a whole import under 350 MB.
     static std::int64_t defaultMemoryBudget();
     // What decoding the file for a texture of that size holds at its height, from its header
-    // (the first bytes of a JPEG; the pixel size of anything else). Square textures unless
-    // `rectangleTextures`, when the texture keeps the picture's proportions.
+    // (the first bytes of a JPEG or PNG, a TIFF's first directory; the pixel size of anything).
+    // Square textures unless `rectangleTextures`, when the texture keeps the picture's proportions.
     static std::int64_t decodeBytesEstimate(const QString& path, int size, bool rectangleTextures = false);
     // The same from the first bytes of a JPEG file; -1 when they hold no readable frame header.
     static std::int64_t jpegDecodeBytesEstimate(
         const std::uint8_t* data, std::size_t length, int size, bool rectangleTextures = false);
-    // The same for any other kind, from the file's first bytes and its pixel size: a PNG read
-    // row by row holds a few rows and its reduced picture; another PNG (not interlaced) or a TIFF
-    // read in sequence holds a window of rows while it shrinks, a WebP is decoded at the reduced
-    // size; an interlaced PNG and everything else hold the whole picture.
+    // The same for any other kind, from the file's first bytes, its pixel size and its length: a
+    // PNG read row by row holds a few rows and its reduced picture; a PNG or TIFF with
+    // transparency about the whole picture; another PNG (not interlaced) or a TIFF read in sequence holds a
+    // window of rows while it shrinks, a WebP its file and its scaled picture; an interlaced PNG and
+    // everything else hold the whole picture.
     static std::int64_t otherDecodeBytesEstimate(const std::uint8_t* data, std::size_t length, int width,
-        int height, int size, bool rectangleTextures = false);
+        int height, int size, bool rectangleTextures = false, std::int64_t fileBytes = 0);
     // Rows of the whole picture that a sequential read holds while it shrinks (measured with
     // libvips 8.14 on one thread).
     static constexpr std::int64_t kSequentialRows = 1024;

@@ -1,6 +1,7 @@
 #include "media/QMPngDecoder.h"
 #include "rendering/QMTextureDecodeQueue.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -12,6 +13,11 @@
 
 #include <string>
 #include <vector>
+
+#undef signals // glib names a member "signals"
+#include <vips/vips8>
+
+using vips::VImage;
 
 TEST(DecodeQueueCores, CgroupQuotaLimitsTheCores)
 {
@@ -175,11 +181,11 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
         { "PNG, 16 bits", pngWithPixels(16, 0, 2, "gAMA"), kRows },
         { "PNG, grey", pngWithPixels(8, 0, 0, "gAMA"), kRows },
         { "PNG, palette", pngWithPixels(8, 0, 3, "PLTE"), kRows },
-        // libvips reads those with transparency, in sequence.
+        // libvips reads those with transparency, premultiplied in floats: about the whole picture.
         { "PNG, palette with transparency", pngWithPixels(8, 0, 3, "tRNS"),
-            4LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
-        { "PNG, alpha", pngWithPixels(8, 0, 6, "pHYs"),
-            4LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
+            7LL * 6000 * 4000 + 2 * kTexture },
+        { "PNG, alpha", pngWithPixels(8, 0, 6, "pHYs"), 7LL * 6000 * 4000 + 2 * kTexture },
+        { "PNG, grey and alpha", png(16, 0, 4), 7LL * 6000 * 4000 + 2 * kTexture },
         // Without its pixels within the bytes read, the chunks before them are unknown.
         { "PNG, 8 bits, pixels beyond", png(8, 0),
             4LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
@@ -188,8 +194,9 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
         { "PNG, interlaced", png(8, 1), kWhole + kTexture },
         { "PNG, interlaced, with pixels", pngWithPixels(8, 1, 2, "pHYs"), kWhole + kTexture },
         { "TIFF", tiff, 8LL * 6000 * QMTextureDecodeQueue::kSequentialRows + 2 * kTexture },
-        // Scaled so that its shorter side covers the square texture: 768 x 512.
-        { "WebP", webp, 4LL * 768 * 512 + 2 * kTexture },
+        // Scaled so that its shorter side covers the square texture: 768 x 512, with the
+        // scaler's rows and the file (none here).
+        { "WebP", webp, 12LL * 768 * 512 + 2 * kTexture + (1 << 20) },
         { "GIF", gif, kWhole + kTexture },
         { "unknown", {}, kWhole + kTexture },
     };
@@ -204,7 +211,11 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
     EXPECT_EQ(QMTextureDecodeQueue::otherDecodeBytesEstimate(png(8, 0).data(), 33, 600, 400, 512),
         4LL * 600 * 400 + 2 * kTexture);
     EXPECT_EQ(QMTextureDecodeQueue::otherDecodeBytesEstimate(webp.data(), webp.size(), 300, 200, 512),
-        4LL * 300 * 200 + 2 * kTexture);
+        12LL * 300 * 200 + 2 * kTexture + (1 << 20));
+    // libvips holds the whole WebP file.
+    EXPECT_EQ(
+        QMTextureDecodeQueue::otherDecodeBytesEstimate(webp.data(), webp.size(), 300, 200, 512, false, 5000),
+        5000 + 12LL * 300 * 200 + 2 * kTexture + (1 << 20));
     // Through the file: a written PNG is estimated by its header, below what its pixels hold;
     // a rectangle texture keeps its proportions.
     QTemporaryDir dir;
@@ -218,6 +229,16 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
         QMPngDecoder::heldBytesEstimate(3000, 2000, 512, 341) + kTexture);
     EXPECT_LT(
         QMTextureDecodeQueue::decodeBytesEstimate(path, 512), 3LL * 3000 * 64 + 3LL * 512 * 512 + kTexture);
+    // A TIFF's first directory, written after its pixels, tells whether it has alpha.
+    const VImage colour = (VImage::black(900, 600, VImage::option()->set("bands", 3)) + 90)
+                              .cast(VIPS_FORMAT_UCHAR)
+                              .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    const QString plain = dir.filePath(QStringLiteral("colour.tif"));
+    const QString alpha = dir.filePath(QStringLiteral("alpha.tif"));
+    colour.write_to_file(QFile::encodeName(plain).constData());
+    colour.bandjoin_const({ 255 }).write_to_file(QFile::encodeName(alpha).constData());
+    EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(plain, 512), 8LL * 900 * 600 + 2 * kTexture);
+    EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(alpha, 512), 7LL * 900 * 600 + 2 * kTexture);
 }
 
 class DecodeQueueBudgetTest : public ::testing::Test {
