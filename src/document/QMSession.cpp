@@ -14,6 +14,7 @@
 #include "rendering/QMOpenGLView.h"
 #include "rendering/QMTextureOptions.h"
 #include "rendering/QMTexturePool.h"
+#include "rendering/QMTextureResidency.h"
 #include "show/QMLeftTimeLineView.h"
 #include "timeline/QMTimeLineController.h"
 
@@ -191,6 +192,10 @@ bool QMSession::setUpGraphics()
     options.rectangleTextures = features.rectangleTextures != 0;
     options.textureUnits = features.textureUnits;
     QMTextureOptions::setCurrent(options);
+    // Megabytes the whole pictures may hold together; a quarter of the memory unless set.
+    const qint64 budget = Settings::standardSettings().integerForKey(QStringLiteral("TextureMemoryBudget"));
+    QMTextureResidency::shared().setBudget(
+        budget > 0 ? budget * 1024 * 1024 : QMTextureResidency::defaultBudget());
     return true;
 }
 

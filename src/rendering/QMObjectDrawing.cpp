@@ -120,10 +120,11 @@ void QMObjectDrawing::draw(bool moviePlaybackDisabled, bool quartzCompositionDis
     float hh = 0.5f;
     if (m_globals.QM_OPENGL_EXTENSIONS.rectangleTextures) {
         // Rectangle textures address texels.
-        w = float(m_texture->textureWidth());
-        h = float(m_texture->textureHeight());
-        hw = float(m_texture->textureWidth() / 2);
-        hh = float(m_texture->textureHeight() / 2);
+        // Those of the proxy while one stands in for the picture.
+        w = float(m_texture->boundWidth());
+        h = float(m_texture->boundHeight());
+        hw = float(m_texture->boundWidth() / 2);
+        hh = float(m_texture->boundHeight() / 2);
     }
     const bool flip = flipped();
     const QMTextureWindowType& window = data.textureWindow;

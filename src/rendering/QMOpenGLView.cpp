@@ -7,6 +7,7 @@
 #include "rendering/GLServices.h"
 #include "rendering/QMObjectDrawing.h"
 #include "rendering/QMTexture.h"
+#include "rendering/QMTextureResidency.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -252,6 +253,13 @@ void QMOpenGLView::drawRect()
 {
     if (m_drawDisabled)
         return;
+    // The pictures this frame binds are marked, and those after them decoded ahead.
+    struct FrameOfPictures {
+        explicit FrameOfPictures(bool proxies) { QMTextureResidency::shared().beginFrame(proxies); }
+        ~FrameOfPictures() { QMTextureResidency::shared().endFrame(); }
+        FrameOfPictures(const FrameOfPictures&) = delete;
+        FrameOfPictures& operator=(const FrameOfPictures&) = delete;
+    } const frameOfPictures(m_mayShowProxies);
 
     m_globals.QM_USED_OPENGL_MEMORY.textureMemory = 0;
     m_globals.QM_USED_OPENGL_MEMORY.pixelBufferMemory = 0;

@@ -150,6 +150,10 @@ public:
     // Leaves out objects that cannot change the picture (on by default; the picture is the same
     // either way, which tests compare).
     void setCullingEnabled(bool enabled) { m_cullingEnabled = enabled; }
+    // A window playing may show a picture's proxy while the picture is read again; export and
+    // frames for files wait for the whole picture (the default).
+    void setMayShowProxies(bool may) { m_mayShowProxies = may; }
+    bool mayShowProxies() const { return m_mayShowProxies; }
     bool isCullingEnabled() const { return m_cullingEnabled; }
     // Objects left out of the last frame drawn.
     int lastCulledCount() const { return m_lastCulledCount; }
@@ -238,6 +242,7 @@ private:
     std::unique_ptr<GLOffscreenTarget> m_offscreenTarget;
     QMSceneCulling m_culling;
     bool m_cullingEnabled = true;
+    bool m_mayShowProxies = false;
     int m_lastCulledCount = 0;
 };
 

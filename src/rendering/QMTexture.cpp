@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "media/QMImageDecoder.h"
 #include "media/QMRegularFile.h"
+#include "rendering/QMTextureResidency.h"
 
 #include <algorithm>
 #include <array>
@@ -118,9 +119,73 @@ bool QMTexture::loadImageFile(const QString& path, int size)
     if (!image)
         return false;
     m_filename = path;
+    makeProxy(*image);
     adoptImage(std::move(*image));
     m_fromImageFile = true;
     return true;
+}
+
+void QMTexture::makeProxy(const QMImage& image)
+{
+    // Small pictures cost little more than their proxies and are not held to the budget.
+    if (std::max(image.width, image.height) <= 2 * kProxyEdge)
+        return;
+    const int w
+        = image.width >= image.height ? kProxyEdge : std::max(1, image.width * kProxyEdge / image.height);
+    const int h
+        = image.width >= image.height ? std::max(1, image.height * kProxyEdge / image.width) : kProxyEdge;
+    if (std::optional<QMImage> small = QMImageDecoder::scaleImage(image, w, h)) {
+        m_proxyWidth = small->width;
+        m_proxyHeight = small->height;
+        m_proxyHasAlpha = small->hasAlpha;
+        m_proxy = std::move(small->pixels);
+    }
+}
+
+std::int64_t QMTexture::residentBytes() const
+{
+    const std::int64_t onGPU = m_textureName != 0 ? 4LL * m_width * m_height : 0;
+    return static_cast<std::int64_t>(m_bitmap.size()) + onGPU;
+}
+
+void QMTexture::recount()
+{
+    if (m_managed)
+        QMTextureResidency::shared().changed(*this, m_countedBytes);
+}
+
+void QMTexture::addFollower(const std::shared_ptr<QMTexture>& follower)
+{
+    if (!follower || follower.get() == this)
+        return;
+    for (const std::weak_ptr<QMTexture>& known : m_followers)
+        if (known.lock() == follower)
+            return;
+    m_followers.push_back(follower);
+}
+
+QMTexture* QMTexture::firstFollower() const
+{
+    for (const std::weak_ptr<QMTexture>& follower : m_followers)
+        if (!follower.expired())
+            return follower.lock().get();
+    return nullptr;
+}
+
+void QMTexture::adoptDecoded(QMTexture& decoded)
+{
+    m_hasAlpha = decoded.m_hasAlpha;
+    m_width = decoded.m_width;
+    m_height = decoded.m_height;
+    m_depth = decoded.m_depth;
+    m_bitmap = std::move(decoded.m_bitmap);
+    if (m_proxy.empty()) {
+        m_proxy = std::move(decoded.m_proxy);
+        m_proxyWidth = decoded.m_proxyWidth;
+        m_proxyHeight = decoded.m_proxyHeight;
+        m_proxyHasAlpha = decoded.m_proxyHasAlpha;
+    }
+    recount();
 }
 
 bool QMTexture::restoreBitmap()
@@ -140,13 +205,16 @@ bool QMTexture::restoreBitmap()
     m_height = fresh.m_height;
     m_depth = fresh.m_depth;
     m_bitmap = std::move(fresh.m_bitmap);
+    recount();
     return true;
 }
 
 void QMTexture::dropHostCopy()
 {
-    if (m_fromImageFile && !m_keepsBitmap)
-        m_bitmap = {};
+    if (m_fromImageFile && !m_keepsBitmap) {
+        std::vector<std::uint8_t>().swap(m_bitmap); // "= {}" would keep the capacity
+        recount();
+    }
 }
 
 bool QMTexture::initWithMovieFile(const QString& path, int size)
@@ -236,12 +304,14 @@ void QMTexture::adoptImage(QMImage&& image)
     m_height = static_cast<std::uint32_t>(image.height);
     m_depth = m_width;
     m_bitmap = std::move(image.pixels);
+    recount();
 }
 
 void QMTexture::freeBitmap()
 {
     // Width and height go with the pixels, so nothing ever reads past an empty bitmap.
-    m_bitmap = {};
+    std::vector<std::uint8_t>().swap(m_bitmap);
     m_width = m_height = m_depth = 0;
     m_hasAlpha = false;
+    recount();
 }

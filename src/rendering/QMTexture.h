@@ -29,7 +29,7 @@ public:
     virtual unsigned renderTexture(const QMTexture& texture, const QMTextureDateType& data) = 0;
 };
 
-class QMTexture : public QMObjectTexture {
+class QMTexture : public QMObjectTexture, public std::enable_shared_from_this<QMTexture> {
 public:
     explicit QMTexture(const QMTextureOptions& options = QMTextureOptions::current()); // init
     ~QMTexture() override;
@@ -107,7 +107,36 @@ public:
     static void setCompositor(QMTextureCompositor* compositor);
     static QMTextureCompositor* compositor();
 
+    // --- Within the memory budget (QMTextureResidency) ---
+    // The long side of a proxy: a picture held to the budget keeps one this small.
+    static constexpr int kProxyEdge = 128;
+    // What the whole picture holds now: its bitmap in memory and its texture on the GPU.
+    std::int64_t residentBytes() const;
+    bool hasProxy() const { return !m_proxy.empty(); }
+    int proxyWidth() const { return m_proxyWidth; }
+    int proxyHeight() const { return m_proxyHeight; }
+    // What the last binding bound: the proxy's size while a proxy stands in for the picture.
+    bool boundProxy() const { return m_proxyBound; }
+    int boundWidth() const { return m_proxyBound ? m_proxyWidth : textureWidth(); }
+    int boundHeight() const { return m_proxyBound ? m_proxyHeight : textureHeight(); }
+    // A picture that follows this one in a pool; it is decoded ahead when this one is drawn.
+    void addFollower(const std::shared_ptr<QMTexture>& follower);
+    QMTexture* firstFollower() const;
+    bool isManaged() const { return m_managed; }
+
 private:
+    friend class QMTextureResidency;
+    // Tells the budget what the picture holds now.
+    void recount();
+    // Drops the whole picture, in memory and on the GPU; the proxy stays.
+    void dropPicture();
+    // Takes the pixels of the same picture decoded elsewhere.
+    void adoptDecoded(QMTexture& decoded);
+    // Binding a picture held to the budget: the whole picture, read again (or taken from a
+    // decoding ahead) when needed, or its proxy where one may stand in.
+    void bindWithinBudget(QMOpenGLGlobals& globals);
+    void makeProxy(const QMImage& image);
+
     void deleteOwnTexture();
 
     void adoptImage(QMImage&& image);
@@ -129,6 +158,21 @@ private:
     bool m_readerTextureFlipped = false;
     bool m_fromImageFile = false;
     bool m_keepsBitmap = false; // compositions read it
+    // Within the budget.
+    bool m_managed = false;
+    bool m_decoding = false; // asked for ahead, not yet taken
+    bool m_proxyBound = false;
+    bool m_proxyHasAlpha = false;
+    std::int64_t m_countedBytes = 0;
+    std::uint64_t m_lastUsed = 0; // frame stamp
+    std::uint64_t m_wantedUntil = 0;
+    std::uint64_t m_residentOrder = 0;
+    int m_residentSlot = -1;
+    std::vector<std::uint8_t> m_proxy;
+    int m_proxyWidth = 0;
+    int m_proxyHeight = 0;
+    unsigned m_proxyName = 0;
+    std::vector<std::weak_ptr<QMTexture>> m_followers;
     QString m_filename;
     QString m_failureReason;
     std::unique_ptr<QMTextureMovieSource> m_movie;

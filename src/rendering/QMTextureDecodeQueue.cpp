@@ -421,6 +421,15 @@ std::unique_ptr<QMTexture> QMTextureDecodeQueue::take(int index, QString* reason
     return result;
 }
 
+bool QMTextureDecodeQueue::isDone(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_jobs.size()) || m_threads.empty())
+        return true;
+    const auto slot = static_cast<std::size_t>(index);
+    std::lock_guard lock(m_mutex);
+    return m_done[slot] != 0 || (m_stopped && m_started[slot] == 0);
+}
+
 void QMTextureDecodeQueue::work()
 {
     const int count = static_cast<int>(m_jobs.size());

@@ -33,6 +33,8 @@ public:
     // The decoded texture of job index, or nullptr (and why, when asked) when its file could not
     // be read. Each job is taken once, in increasing order.
     std::unique_ptr<QMTexture> take(int index, QString* reason = nullptr);
+    // Whether take(index) would return at once.
+    bool isDone(int index) const;
     // No further jobs start.
     void stop();
 

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "rendering/QMBorder.h"
 #include "rendering/QMOpenGLFeatures.h"
+#include "rendering/QMTextureResidency.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -64,6 +65,37 @@ constexpr CombineStage kMergeFrame { GL_INTERPOLATE, GL_INTERPOLATE, { GL_PREVIO
 constexpr CombineStage kModulatePrevious { GL_MODULATE, GL_MODULATE, { GL_PREVIOUS, GL_PRIMARY_COLOR, 0 },
     { GL_PREVIOUS, GL_CONSTANT, 0 } };
 
+// A new texture of the pixels, rows without padding; false (the name stays assigned) when OpenGL
+// reported an error.
+bool upload(
+    GLenum target, GLuint& name, const std::uint8_t* pixels, GLsizei width, GLsizei height, bool alpha)
+{
+    clearStaleErrors();
+    glEnable(target);
+    glGenTextures(1, &name);
+    glBindTexture(target, name);
+    // Rows carry no padding, whatever the width.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum format = alpha ? GL_RGBA : GL_RGB;
+    glTexImage2D(target, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glDisable(target);
+
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        qmLog("WARNING: OpenGL Error 0x%x while loading texture with glTexImage2D().", error);
+        return false;
+    }
+    return true;
+}
+
 void bindUnit(int unit, GLenum target, GLuint name, const CombineStage& stage, const GLfloat* constant)
 {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
@@ -77,6 +109,10 @@ void bindUnit(int unit, GLenum target, GLuint name, const CombineStage& stage, c
 QMTexture::~QMTexture()
 {
     deleteOwnTexture();
+    if (m_proxyName != 0 && glIsTexture(m_proxyName))
+        glDeleteTextures(1, &m_proxyName);
+    if (m_managed)
+        QMTextureResidency::shared().forget(*this);
 }
 
 void QMTexture::setCompositor(QMTextureCompositor* compositor)
@@ -95,6 +131,14 @@ void QMTexture::deleteOwnTexture()
     if (m_textureName != 0 && !m_useCoreVideo && glIsTexture(m_textureName))
         glDeleteTextures(1, &m_textureName);
     m_textureName = 0;
+    recount();
+}
+
+void QMTexture::dropPicture()
+{
+    deleteOwnTexture();
+    std::vector<std::uint8_t>().swap(m_bitmap);
+    recount();
 }
 
 bool QMTexture::createOpenGLTexture(QMOpenGLGlobals& globals)
@@ -103,35 +147,46 @@ bool QMTexture::createOpenGLTexture(QMOpenGLGlobals& globals)
     const size_t bytes = size_t(m_width) * m_height * (m_hasAlpha ? 4u : 3u);
     if (m_width == 0 || m_height == 0 || m_bitmap.size() < bytes)
         return false;
-
-    clearStaleErrors();
-    const GLenum target = globals.QM_TEXTURE_TARGET;
-    glEnable(target);
-    glGenTextures(1, &m_textureName);
-    glBindTexture(target, m_textureName);
-    // Rows carry no padding, whatever the width.
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLenum format = m_hasAlpha ? GL_RGBA : GL_RGB;
-    glTexImage2D(target, 0, GLint(format), GLsizei(m_width), GLsizei(m_height), 0, format, GL_UNSIGNED_BYTE,
-        m_bitmap.data());
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glDisable(target);
-
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
-        qmLog("WARNING: OpenGL Error 0x%x while loading texture with glTexImage2D().", error);
+    const bool uploaded = upload(globals.QM_TEXTURE_TARGET, m_textureName, m_bitmap.data(), GLsizei(m_width),
+        GLsizei(m_height), m_hasAlpha);
+    recount();
+    if (!uploaded)
         return false;
-    }
     // The texture holds the picture now; a second copy in memory would double what it costs.
     dropHostCopy();
     return true;
+}
+
+void QMTexture::bindWithinBudget(QMOpenGLGlobals& globals)
+{
+    QMTextureResidency& residency = QMTextureResidency::shared();
+    if (m_bitmap.empty()) {
+        if (residency.proxiesAllowed() && !m_proxy.empty() && !residency.takeDecoded(*this, false)) {
+            // Shown small until the picture is read again on a decoding thread.
+            residency.decodeAhead(*this);
+            if (m_proxyName == 0 || !glIsTexture(m_proxyName)) {
+                m_proxyName = 0;
+                upload(globals.QM_TEXTURE_TARGET, m_proxyName, m_proxy.data(), m_proxyWidth, m_proxyHeight,
+                    m_proxyHasAlpha);
+            }
+            m_proxyBound = m_proxyName != 0;
+            residency.countProxyDrawn();
+            return;
+        }
+        if (m_bitmap.empty() && !residency.takeDecoded(*this, true)) {
+            residency.makeRoom(std::int64_t(m_width) * m_height * (m_hasAlpha ? 4 : 3), this, true);
+            restoreBitmap();
+        }
+    }
+    if (m_bitmap.empty()) {
+        m_textureName = 0;
+        return;
+    }
+    residency.makeRoom(4LL * m_width * m_height, this, true);
+    createOpenGLTexture(globals);
+    if (m_proxyName != 0 && glIsTexture(m_proxyName))
+        glDeleteTextures(1, &m_proxyName);
+    m_proxyName = 0;
 }
 
 void QMTexture::bindTextureForData(QMTextureDateType& data, QMOpenGLGlobals& globals)
@@ -144,9 +199,14 @@ void QMTexture::bindTextureForData(QMTextureDateType& data, QMOpenGLGlobals& glo
             m_keepsBitmap = true;
             restoreBitmap();
         }
+        m_proxyBound = false;
+        if (m_managed)
+            QMTextureResidency::shared().used(*this);
         if (m_textureName == 0 || !glIsTexture(m_textureName)) {
             if (m_useCoreVideo)
                 m_textureName = 0; // the reader's texture is gone; there is no bitmap to upload
+            else if (m_managed)
+                bindWithinBudget(globals);
             else if (restoreBitmap() || !m_fromImageFile)
                 createOpenGLTexture(globals);
             else
@@ -209,6 +269,8 @@ void QMTexture::countTextureMemory(QMOpenGLGlobals& globals) const
 
 unsigned QMTexture::renderCompositionsForTextureData(const QMTextureDateType& data) const
 {
+    if (m_proxyBound)
+        return m_proxyName;
     if (!g_compositor || !data.quartzRenderers[0] || data.quartzCompositionDisabled)
         return m_textureName;
     const unsigned result = g_compositor->renderTexture(*this, data);

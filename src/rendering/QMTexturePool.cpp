@@ -5,6 +5,7 @@
 #include "media/QMResources.h"
 #include "rendering/QMProgressPanel.h"
 #include "rendering/QMTextureDecodeQueue.h"
+#include "rendering/QMTextureResidency.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -278,14 +279,21 @@ bool QMTexturePool::loadPictures(const std::vector<PictureEntry>& entries, bool 
                 lastLoadFailures().append(QStringLiteral("%1: %2").arg(entry.path, reason));
             if (made) {
                 texture = std::move(made);
-                if (!usePrivateTextures)
+                if (!usePrivateTextures) {
                     cache.insert(entry.cacheKey, texture);
+                    // Large pictures from files are held to the memory budget from now on.
+                    if (texture->readsItsFileAgain() && texture->hasProxy())
+                        QMTextureResidency::shared().manage(*texture);
+                }
             } else if (!onUnreadable(i)) {
                 queue.stop();
                 return false;
             }
         }
         if (texture) {
+            // In a pool's order, the picture after one drawn is the one likely drawn next.
+            if (!m_textureObjects.empty())
+                m_textureObjects.back()->addFollower(texture);
             m_textureObjects.push_back(std::move(texture));
             onAdded(i);
         }

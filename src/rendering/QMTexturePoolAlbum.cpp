@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "media/QMIPhotoController.h"
 #include "rendering/QMProgressPanel.h"
+#include "rendering/QMTextureResidency.h"
 
 #include <algorithm>
 
@@ -85,6 +86,7 @@ QMIPhotoController* QMTexturePool::currentIPhotoController()
 
 void QMTexturePool::releaseCachedTextures()
 {
+    QMTextureResidency::shared().cancelDecoding();
     texturePools().clear();
     loadedImagesDict().clear();
 }

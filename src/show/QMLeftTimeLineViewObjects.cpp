@@ -2,15 +2,14 @@
 #include "show/QMLeftTimeLineView.h"
 
 #include "show/QMAnimationGroup.h"
-#include "show/QMSceneView.h"
 #include "show/QMTrackModelOwner.h"
 
 #include <algorithm>
 
 void QMLeftTimeLineView::handOpenGLObjectsToView() const
 {
-    if (QMSceneView* view = m_timeLineController ? m_timeLineController->openGLView() : nullptr)
-        view->setOpenGLObjectsArrays(openGLObjectsOfAllTracks());
+    if (m_timeLineController)
+        m_timeLineController->trackObjectsDidChange(openGLObjectsOfAllTracks());
 }
 
 void QMLeftTimeLineView::setObjects(Track& track, QMOpenGLObjectOwnedList objects)
@@ -108,14 +107,13 @@ void QMLeftTimeLineView::resetAllOpenGLObjectsForTrack(int track)
         if (item)
             object->setBorderTitleAtTimeZero(border);
     }
-    QMSceneView* view = m_timeLineController ? m_timeLineController->openGLView() : nullptr;
-    if (!view)
+    if (!m_timeLineController)
         return;
     if (trackIsCameraTrack(track) && trackIsVisible(track))
-        view->resetCamera();
+        m_timeLineController->cameraTrackDidReset();
     const int light = lightIndexForTrack(track);
     if (light >= 1)
-        view->resetLightAtIndex(light);
+        m_timeLineController->lightTrackDidReset(light);
 }
 
 void QMLeftTimeLineView::resetAllOpenGLObjects()

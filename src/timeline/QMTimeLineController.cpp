@@ -65,9 +65,7 @@ QMTimeLineController::QMTimeLineController(const QMTimeLineServices& services)
 
 QMTimeLineController::~QMTimeLineController()
 {
-    if (isPlaying() && m_services.clock)
-        m_services.clock->cancel(m_playTimer);
-    stopPushTimer();
+    stopAutoscroll();
     m_services.center().removeObserver(this);
 }
 
@@ -213,15 +211,6 @@ void QMTimeLineController::deleteAnimation(QMAnimationGroup* item)
     cursorRectsNeedReset();
 }
 
-void QMTimeLineController::deleteSelectedItem()
-{
-    if (!m_selectedItem)
-        return;
-    deleteAnimation(m_selectedItem);
-    m_selectedItem = nullptr;
-    m_selectedSeizeKnob = -1;
-}
-
 void QMTimeLineController::addSeizePoint(const QMSeizePointChange& change)
 {
     QMAnimationGroup* item = change.animation.get();
@@ -297,4 +286,25 @@ void QMTimeLineController::setDisplayBoxBounds(bool on)
 int QMTimeLineController::boundingBoxesCount() const
 {
     return m_displayBoxBounds ? m_leftTimeLineView->boundingBoxesCount() : 0;
+}
+
+// --- What the tools answer ---
+
+bool QMTimeLineController::validateMenuItem(QMTimeLineAction action) const
+{
+    switch (action) {
+    case QMTimeLineAction::Cut:
+    case QMTimeLineAction::Copy:
+        return m_clipboardTool.canCopy();
+    case QMTimeLineAction::Paste:
+        return m_clipboardTool.canPaste();
+    default:
+        return QMTimeLineView::validateMenuItem(action);
+    }
+}
+
+void QMTimeLineController::itemsDidLeave()
+{
+    QMTimeLineView::itemsDidLeave();
+    m_dropTool.itemsDidLeave();
 }

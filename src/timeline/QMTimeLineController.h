@@ -1,16 +1,25 @@
 #pragma once
-// One document's timeline: every edit of the item list with its undo step (adding and deleting
-// items, option edits from the inspector, the clipboard, the keyboard, renumbering items when the
-// track model changes), and the playhead and playback, which drive the animation engine it owns.
+// One document's timeline: the undoable commands on the item list (adding and deleting items,
+// moving and resizing them, seize points, option edits from the inspector, renumbering items when
+// the track model changes), the animation engine it owns, and the interaction, which it hands to
+// its tools (select, move, trim, seize, drop, playhead, clipboard). Widgets that only show the
+// timeline or read its state reach it through QMTimeLineView and the published interfaces.
 #include "animation/QMAnimationEngine.h"
 #include "foundation/Clock.h"
 #include "foundation/Dictionary.h"
 #include "show/QMItemOptionsEditing.h"
 #include "show/QMShowFrame.h"
-#include "timeline/QMDragPayload.h"
-#include "timeline/QMPlaybackStatistics.h"
+#include "timeline/QMClipboardTool.h"
+#include "timeline/QMDropTool.h"
+#include "timeline/QMItemDrag.h"
+#include "timeline/QMMoveTool.h"
+#include "timeline/QMPlayheadTool.h"
+#include "timeline/QMSeizeTool.h"
+#include "timeline/QMSelectTool.h"
+#include "timeline/QMSnapping.h"
 #include "timeline/QMTimeLineKeys.h"
 #include "timeline/QMTimeLineView.h"
+#include "timeline/QMTrimTool.h"
 
 #include <functional>
 #include <memory>
@@ -45,23 +54,13 @@ struct QMSeizePointMove {
     float newSeizePointLevel = 0;
 };
 
-// Modifier keys of a mouse event: Shift, Alt (no snapping; ends move instead of resizing) and
-// Ctrl (slow motion).
-struct QMMouseModifiers {
-    bool shift = false;
-    bool option = false;
-    bool command = false;
-};
-
-enum class QMDragMode { None, Move, LeftEnd, RightEnd, SeizeKnob };
-
 class QMTimeLineController : public QMTimeLineView {
 public:
     static const QString animationPboardType; // "ComQuillmereAnimationPboardType"
     static const char* const documentWillGoFullScreenNotification; // "QMDocumentWillGoFullScreen"
-    static constexpr int fastStep = 3;
-    static constexpr double playheadStripWidth = 200;
-    static constexpr int avoidDrawingLimit = 9;
+    static constexpr int fastStep = QMPlayheadTool::fastStep;
+    static constexpr double playheadStripWidth = QMPlayheadTool::playheadStripWidth;
+    static constexpr int avoidDrawingLimit = QMPlayheadTool::avoidDrawingLimit;
     static constexpr double lineScrollStep = 32;
 
     explicit QMTimeLineController(const QMTimeLineServices& services);
@@ -82,7 +81,7 @@ public:
     QMAnimationGroup* addAnimation(std::shared_ptr<QMAnimationGroup> item);
     // Refused with an alert for a container that still holds animations.
     void deleteAnimation(QMAnimationGroup* item);
-    void deleteSelectedItem();
+    void deleteSelectedItem() { m_selectTool.deleteSelectedItem(); }
     // A files item's list replaced in place (same frame, lock and title) and its media loaded
     // again; undoable, unnamed so the caller names the step. False when nothing changed.
     bool replaceMediaFilenames(QMAnimationGroup* item, const QStringList& filenames);
@@ -90,89 +89,119 @@ public:
     void deleteSeizePoint(const QMSeizePointChange& change);
 
     // --- Mouse editing: a click selects, a drag edits, the release commits one undo step ---
-    static constexpr double resizeZoneWidth = 5;
-    static constexpr double snapDistance = 5;
-    static constexpr double minimumContainerWidth = 125;
-    static constexpr double minimumItemWidth = 10;
+    static constexpr double resizeZoneWidth = QMTrimTool::resizeZoneWidth;
+    static constexpr double snapDistance = QMSnapping::snapDistance;
+    static constexpr double minimumContainerWidth = QMTrimTool::minimumContainerWidth;
+    static constexpr double minimumItemWidth = QMTrimTool::minimumItemWidth;
     static constexpr double autoscrollInterval = 0.1;
     // False when no drag follows (no item, or a locked one).
     bool mouseDown(const QPointF& point, QMMouseModifiers modifiers);
     void mouseDragged(const QPointF& point, QMMouseModifiers modifiers);
     void mouseUp();
     QMDragMode dragMode() const { return m_drag.mode; }
-    bool isAutoscrolling() const { return m_drag.autoscrollTimer != 0; }
+    bool isAutoscrolling() const { return m_autoscrollTimer != 0; }
     // The playhead within 5 frames, else the nearest item end or snap frame within 5; -1 for none.
     // Shows the snap indicator. Callers accept only results above 0.
-    double snapPointForObject(const QMAnimationGroup& item, double frame, QMMouseModifiers modifiers);
+    double snapPointForObject(const QMAnimationGroup& item, double frame, QMMouseModifiers modifiers)
+    {
+        return m_snapping.snapPointForObject(item, frame, modifiers);
+    }
     // More frames item edges snap to (the music's beats), in increasing order.
-    void setSnapFrames(std::vector<int> frames) { m_snapFrames = std::move(frames); }
-    const std::vector<int>& snapFrames() const { return m_snapFrames; }
+    void setSnapFrames(std::vector<int> frames) { m_snapping.setSnapFrames(std::move(frames)); }
+    const std::vector<int>& snapFrames() const { return m_snapping.snapFrames(); }
     // Items stay inside their container; containers stay around their items.
-    QPointF layerRangeAdjustedPosition(const QPointF& position, const QMAnimationGroup& item) const;
-    QSizeF layerRangeAdjustedSize(const QSizeF& size, const QMAnimationGroup& item) const;
+    QPointF layerRangeAdjustedPosition(const QPointF& position, const QMAnimationGroup& item) const
+    {
+        return m_moveTool.layerRangeAdjustedPosition(position, item);
+    }
+    QSizeF layerRangeAdjustedSize(const QSizeF& size, const QMAnimationGroup& item) const
+    {
+        return m_trimTool.layerRangeAdjustedSize(size, item);
+    }
     void setAnimationOriginToFrame(const QMFrameChange& change);
     void setAnimationSizeToFrame(const QMFrameChange& change);
     void moveSeizePoint(const QMSeizePointMove& move);
 
-    // --- Dropping library entries and media on the rows ---
-    static constexpr double containerDragWidth = 375;
-    static constexpr double itemDragWidth = 125;
-    static constexpr double mediaDragMargin = 128;
-    static constexpr int pushSteps = 8;
-    static constexpr double pushInterval = 0.001;
-    // The platform's drag protocol: each answers whether the drop would be taken (a copy) at the
-    // point. Entering forgets any provisional item first.
-    bool draggingEntered(const Pasteboard& pasteboard, const QPointF& point);
-    bool draggingUpdated(const Pasteboard& pasteboard, const QPointF& point);
-    void draggingExited();
-    bool performDragOperation(const Pasteboard& pasteboard, const QPointF& point);
-    // Carries out the drop that performDragOperation accepted.
-    void concludeDragOperation();
+    // --- Dropping library entries and media on the rows (QMDropTool) ---
+    static constexpr double containerDragWidth = QMDropTool::containerDragWidth;
+    static constexpr double itemDragWidth = QMDropTool::itemDragWidth;
+    static constexpr double mediaDragMargin = QMDropTool::mediaDragMargin;
+    static constexpr int pushSteps = QMDropTool::pushSteps;
+    static constexpr double pushInterval = QMDropTool::pushInterval;
+    bool draggingEntered(const Pasteboard& pasteboard, const QPointF& point)
+    {
+        return m_dropTool.draggingEntered(pasteboard, point);
+    }
+    bool draggingUpdated(const Pasteboard& pasteboard, const QPointF& point)
+    {
+        return m_dropTool.draggingUpdated(pasteboard, point);
+    }
+    void draggingExited() { m_dropTool.draggingExited(); }
+    bool performDragOperation(const Pasteboard& pasteboard, const QPointF& point)
+    {
+        return m_dropTool.performDragOperation(pasteboard, point);
+    }
+    void concludeDragOperation() { m_dropTool.concludeDragOperation(); }
     // Whether the user holds the key that makes dropped files replace a track's files rather
     // than join them (QMMediaDrop); the widget tells it with each drag event.
-    void setDropReplacesMedia(bool replaces) { m_dropReplacesMedia = replaces; }
-    bool dropReplacesMedia() const { return m_dropReplacesMedia; }
-    // What the drop of media on a track row under way would do, in a line; empty for none.
-    QString mediaDropHint() const;
-    // Decides for the payload already read; places the provisional item and pushes items aside.
-    bool doAnimationDrag(const QPointF& point);
-    // Stops drawing the provisional item; answers no operation (false).
-    bool deactivateDragging();
-    static bool isCameraAnimationClassName(const QString& className);
-    static bool isLightAnimationClassName(const QString& className);
-    // Of the row's items starting before the time, the one starting last (the first of equals).
-    QMAnimationGroup* getGroupLeftOfTime(double time, int inTrack, int inLayer) const;
-    bool itemExceedsDragAllowedArea(const QRectF& frame) const;
-    // The items the provisional item pushes and by how much (rightDrag).
+    void setDropReplacesMedia(bool replaces) { m_dropTool.setDropReplacesMedia(replaces); }
+    bool dropReplacesMedia() const { return m_dropTool.dropReplacesMedia(); }
+    QString mediaDropHint() const { return m_dropTool.mediaDropHint(); }
+    bool doAnimationDrag(const QPointF& point) { return m_dropTool.doAnimationDrag(point); }
+    bool deactivateDragging() { return m_dropTool.deactivateDragging(); }
+    static bool isCameraAnimationClassName(const QString& className)
+    {
+        return QMDropTool::isCameraAnimationClassName(className);
+    }
+    static bool isLightAnimationClassName(const QString& className)
+    {
+        return QMDropTool::isLightAnimationClassName(className);
+    }
+    QMAnimationGroup* getGroupLeftOfTime(double time, int inTrack, int inLayer) const
+    {
+        return m_dropTool.getGroupLeftOfTime(time, inTrack, inLayer);
+    }
+    bool itemExceedsDragAllowedArea(const QRectF& frame) const
+    {
+        return m_dropTool.itemExceedsDragAllowedArea(frame);
+    }
     QMAnimationGroupPointers getDragMovedItemsListForObject(
-        const QMAnimationGroup& item, double& rightDrag) const;
-    // Starts the eight steps that push the items forward (insert) or back.
-    void animateTimeLineInsertForItems(const QMAnimationGroupPointers& items, bool insert);
-    // From the pushed list as it is to a new one pushed by newRightDrag.
+        const QMAnimationGroup& item, double& rightDrag) const
+    {
+        return m_dropTool.getDragMovedItemsListForObject(item, rightDrag);
+    }
+    void animateTimeLineInsertForItems(const QMAnimationGroupPointers& items, bool insert)
+    {
+        m_dropTool.animateTimeLineInsertForItems(items, insert);
+    }
     void animateTimeLineInsertFrom(
-        const QMAnimationGroupPointers& from, const QMAnimationGroupPointers& to, double newRightDrag);
-    // Applies the steps still to come at once.
-    void finishPushAnimation();
-    bool isPushAnimating() const { return m_pushTimer != 0 || !m_pushMoves.empty(); }
+        const QMAnimationGroupPointers& from, const QMAnimationGroupPointers& to, double newRightDrag)
+    {
+        m_dropTool.animateTimeLineInsertFrom(from, to, newRightDrag);
+    }
+    void finishPushAnimation() { m_dropTool.finishPushAnimation(); }
+    bool isPushAnimating() const { return m_dropTool.isPushAnimating(); }
 
-    const QMDragPayload& dragPayload() const { return m_dragPayload; }
-    QMDragKind dragType() const { return m_dragPayload.dragType; }
-    QMAnimationGroup* draggedAnimation() const { return m_draggedAnimation.get(); }
-    bool dragDrawDraggedAnimation() const { return m_dragDrawDraggedAnimation; }
-    int dragTrack() const { return m_dragTrack; }
-    int dragLayer() const { return m_dragLayer; }
-    QMAnimationGroup* dragAllowedLayerItem() const { return m_dragAllowedLayerItem; }
-    double dragAllowedMinX() const { return m_dragAllowedMinX; }
-    double dragAllowedMaxX() const { return m_dragAllowedMaxX; }
-    const QMAnimationGroupPointers& dragMovedItems() const { return m_dragMovedItems; }
-    double dragMovedToRight() const { return m_dragMovedToRight; }
-    // A behavior of the class with the entry's title, made by the document; none (logged) when
-    // the class is unknown.
-    std::unique_ptr<QMBehavior> newBehavior(const QString& className, const QString& title) const;
-    // The media of a drop on an item for a track row; false for the library kinds.
-    static bool setMediaOfItem(QMAnimationGroup& item, const QMDragPayload& payload);
-    // Asks the pools whether the files may be imported (the limit's alerts included).
-    bool numFilesIsBelowMax(const QStringList& paths) const;
+    const QMDragPayload& dragPayload() const { return m_dropTool.dragPayload(); }
+    QMDragKind dragType() const { return m_dropTool.dragPayload().dragType; }
+    QMAnimationGroup* draggedAnimation() const { return m_dropTool.draggedAnimation(); }
+    bool dragDrawDraggedAnimation() const { return m_dropTool.dragDrawDraggedAnimation(); }
+    int dragTrack() const { return m_dropTool.dragTrack(); }
+    int dragLayer() const { return m_dropTool.dragLayer(); }
+    QMAnimationGroup* dragAllowedLayerItem() const { return m_dropTool.dragAllowedLayerItem(); }
+    double dragAllowedMinX() const { return m_dropTool.dragAllowedMinX(); }
+    double dragAllowedMaxX() const { return m_dropTool.dragAllowedMaxX(); }
+    const QMAnimationGroupPointers& dragMovedItems() const { return m_dropTool.dragMovedItems(); }
+    double dragMovedToRight() const { return m_dropTool.dragMovedToRight(); }
+    std::unique_ptr<QMBehavior> newBehavior(const QString& className, const QString& title) const
+    {
+        return m_dropTool.newBehavior(className, title);
+    }
+    static bool setMediaOfItem(QMAnimationGroup& item, const QMDragPayload& payload)
+    {
+        return QMDropTool::setMediaOfItem(item, payload);
+    }
+    bool numFilesIsBelowMax(const QStringList& paths) const { return m_dropTool.numFilesIsBelowMax(paths); }
 
     // --- Option editing: the model's commands (optionsEditing), and the redraw that follows
     // each change they announce ---
@@ -199,10 +228,10 @@ public:
     }
     void updateSelectedItemIndicator();
 
-    // --- Clipboard ---
-    void copy();
-    void cut();
-    void paste();
+    // --- Clipboard (QMClipboardTool) ---
+    void copy() { m_clipboardTool.copy(); }
+    void cut() { m_clipboardTool.cut(); }
+    void paste() { m_clipboardTool.paste(); }
     bool validateMenuItem(QMTimeLineAction action) const override;
 
     // The Edit menu's Lock and Unlock work on the selected item.
@@ -214,10 +243,13 @@ public:
     void mainMenuAddTrack();
     void mainMenuDeleteTrack();
 
-    // --- Playhead and playback ---
+    // --- Playhead and playback (QMPlayheadTool) ---
     // Clamps the frame to the timeline, redraws the timeline (every tenth time with
     // avoidDrawing), scrolls it into view unless avoidScrolling, and animates the scene.
-    void setPlayhead(int frame, bool avoidDrawing = false, bool avoidScrolling = false) override;
+    void setPlayhead(int frame, bool avoidDrawing = false, bool avoidScrolling = false) override
+    {
+        m_playheadTool.setPlayhead(frame, avoidDrawing, avoidScrolling);
+    }
     // The scene of the frame (clamped to the timeline): the engine brings every visible track's
     // objects to it, and the camera and light behaviors write into scene.scene, which comes in
     // as the scene the frame starts from (the frame before, for a caller that plays). No view
@@ -230,27 +262,30 @@ public:
     // The frame last shown in the scene view.
     const QMShowFrame& playheadFrame() const { return m_playheadFrame; }
     void refreshDisplay() { setPlayhead(m_playhead); }
-    void play() override;
-    bool isPlaying() const override { return m_playTimer != 0; }
-    void playOneFrame();
-    void fastForward();
-    void fastRewind();
-    void gotoFirstAnimation();
-    void gotoLastAnimation();
+    void play() override { m_playheadTool.play(); }
+    bool isPlaying() const override { return m_playheadTool.isPlaying(); }
+    void playOneFrame() { m_playheadTool.playOneFrame(); }
+    void fastForward() { m_playheadTool.fastForward(); }
+    void fastRewind() { m_playheadTool.fastRewind(); }
+    void gotoFirstAnimation() { m_playheadTool.gotoFirstAnimation(); }
+    void gotoLastAnimation() { m_playheadTool.gotoLastAnimation(); }
     // Another document takes the screen: stop playing.
-    void documentWillGoFullScreen(const Notification& notification);
-    void postDocumentWillGoFullScreen();
+    void documentWillGoFullScreen(const Notification& notification)
+    {
+        m_playheadTool.documentWillGoFullScreen(notification);
+    }
+    void postDocumentWillGoFullScreen() { m_playheadTool.postDocumentWillGoFullScreen(); }
 
     QMAnimationEngine& animationEngine() { return m_animationEngine; }
-    int avoidDrawingCounter() const { return m_avoidDrawingCounter; }
-    int lastDrawingPlayhead() const { return m_lastDrawingPlayhead; }
-    double timeAtPlayStart() const { return m_timeAtPlayStart; }
+    int avoidDrawingCounter() const { return m_playheadTool.avoidDrawingCounter(); }
+    int lastDrawingPlayhead() const { return m_playheadTool.lastDrawingPlayhead(); }
+    double timeAtPlayStart() const { return m_playheadTool.timeAtPlayStart(); }
     // The frames of the current (or last) playback run; each Play starts them anew.
-    const QMPlaybackStatistics& playbackStatistics() const { return m_playbackStatistics; }
+    const QMPlaybackStatistics& playbackStatistics() const { return m_playheadTool.playbackStatistics(); }
     // Whether the window shows them (off by default).
-    bool displayPlaybackStatistics() const { return m_displayPlaybackStatistics; }
-    void setDisplayPlaybackStatistics(bool on) { m_displayPlaybackStatistics = on; }
-    int playheadAtPlayStart() const { return m_playheadAtPlayStart; }
+    bool displayPlaybackStatistics() const { return m_playheadTool.displayPlaybackStatistics(); }
+    void setDisplayPlaybackStatistics(bool on) { m_playheadTool.setDisplayPlaybackStatistics(on); }
+    int playheadAtPlayStart() const { return m_playheadTool.playheadAtPlayStart(); }
 
     // --- File form ---
     // The timeline's keys, the tracks ("NumberOfTracks", "Track %d") and "Items", all in one
@@ -285,98 +320,41 @@ public:
     int boundingBoxesCount() const;
 
 private:
-    std::vector<int> m_snapFrames;
-    // Runs a jump with playback paused around it.
-    template <class Jump> void jumpPausingPlayback(Jump jump);
+    friend class QMTimeLineTool;
+
     void invalidateTrack(int track, double fromX);
-    QMAnimationGroup* pasteBehaviorItem(std::shared_ptr<QMAnimationGroup> item, int track, int layer);
-    void refusePaste(const QString& title, const QString& message);
     void renumbered();
-    // Mouse editing.
+    // The drag tool that carries a drag of the mode.
+    QMItemDragTool* dragTool(QMDragMode mode);
     void dragStep(const QPointF& point, QMMouseModifiers modifiers);
     QPointF slowedDown(const QPointF& point, QMMouseModifiers modifiers);
-    void moveSelectedItem(const QPointF& mouse);
-    void moveSelectedItemLeftBorder(const QPointF& mouse);
-    void moveSelectedItemRightBorder(const QPointF& mouse);
-    void moveSelectedItemSeizeKnob(const QPointF& mouse);
-    void clearSnapIndicator();
     void frameDidChange(const QMAnimationGroup& item, const QMFrameChange& change);
     void stopAutoscroll();
     void autoscroll();
-    const QMAnimationGroup* containerAround(const QMAnimationGroup& item) const;
-    bool isContainer(const QMAnimationGroup& item) const;
-    QMAnimationGroupPointers rowNeighbours(const QMAnimationGroup& item) const;
-
-    // Dropping.
-    void forgetDraggedAnimation();
-    bool decideDrag(const QPointF& point, int track, int layer);
-    bool allowedSpan(const QPointF& point, int track, int layer);
-    double placedX(double pointX, double width) const;
-    bool dragAccepted() const;
-    double finalX(const QMAnimationGroup& item) const;
-    void startPush();
-    // One eighth of the way; true once the last step is done.
-    bool applyPushStep();
-    void pushStep();
-    void stopPushTimer();
-    // Moves the pushed items back at once, no animation.
-    void returnMovedItemsAtOnce();
-    void moveWithOwnItems(QMAnimationGroup* item, double dx);
-    QMAnimationGroupPointers dragRowItems() const;
     void itemsDidLeave() override;
 
     QMAnimationEngine m_animationEngine;
     QMShowFrame m_playheadFrame; // reused every frame
-    int m_avoidDrawingCounter = 0;
-    int m_lastDrawingPlayhead = 0;
-    double m_timeAtPlayStart = 0;
-    QMPlaybackStatistics m_playbackStatistics;
-    bool m_displayPlaybackStatistics = false;
-    bool m_restartingLoop = false; // a repeat loop's restart continues the run
-    int m_playheadAtPlayStart = 0;
-    Clock::TimerId m_playTimer = 0;
     bool m_displayBoxBounds = true;
 
     float m_perspectiveAngle = 45;
     std::function<void(float)> m_perspectiveAngleHandler;
 
-    struct Drag {
-        QMDragMode mode = QMDragMode::None;
-        std::shared_ptr<QMAnimationGroup> item;
-        QPointF offset;
-        QRectF frameAtDown;
-        bool newSeizePoint = false;
-        float seizeTime = 0;
-        float seizeLevel = 0;
-        bool moved = false;
-        QPointF lastPoint;
-        QMMouseModifiers lastModifiers;
-        Clock::TimerId autoscrollTimer = 0;
-    } m_drag;
+    // The drag under way and where the mouse was last on the screen, for autoscrolling.
+    QMItemDrag m_drag;
+    QPointF m_dragScreenPoint;
+    Clock::TimerId m_autoscrollTimer = 0;
     QPointF m_mouseSlowDownStartPoint;
 
     QMItemOptionsEditing m_optionsEditing;
 
-    QMDragPayload m_dragPayload;
-    bool m_dropReplacesMedia = false;
-    std::shared_ptr<QMAnimationGroup> m_draggedAnimation;
-    bool m_dragDrawDraggedAnimation = false;
-    int m_dragTrack = -1;
-    int m_dragLayer = -1;
-    QMAnimationGroup* m_dragAllowedLayerItem = nullptr;
-    double m_dragAllowedMinX = 0;
-    double m_dragAllowedMaxX = 0;
-    QMAnimationGroupPointers m_dragMovedItems;
-    double m_dragMovedToRight = 0;
-    double m_dragLastX = -1;
-    bool m_dragLastAnswer = false;
-    // The push animation: per item (and the items it carries) the whole way and the steps done.
-    struct PushMove {
-        QMAnimationGroup* item;
-        QMAnimationGroupPointers carried;
-        double distance;
-    };
-    std::vector<PushMove> m_pushMoves;
-    int m_pushStepsDone = 0;
-    Clock::TimerId m_pushTimer = 0;
+    // The tools, after everything they use.
+    QMSnapping m_snapping { *this };
+    QMSelectTool m_selectTool { *this };
+    QMMoveTool m_moveTool { *this, m_snapping };
+    QMTrimTool m_trimTool { *this, m_snapping };
+    QMSeizeTool m_seizeTool { *this, m_snapping };
+    QMDropTool m_dropTool { *this };
+    QMPlayheadTool m_playheadTool { *this };
+    QMClipboardTool m_clipboardTool { *this };
 };

@@ -70,6 +70,24 @@ void QMTimeLineView::updateInspector()
         m_services.display->inspectorNeedsUpdate();
 }
 
+void QMTimeLineView::trackObjectsDidChange(const std::vector<const QMOpenGLObjectList*>& arrays)
+{
+    if (m_services.openGLView)
+        m_services.openGLView->setOpenGLObjectsArrays(arrays);
+}
+
+void QMTimeLineView::cameraTrackDidReset()
+{
+    if (m_services.openGLView)
+        m_services.openGLView->resetCamera();
+}
+
+void QMTimeLineView::lightTrackDidReset(int lightIndex)
+{
+    if (m_services.openGLView)
+        m_services.openGLView->resetLightAtIndex(lightIndex);
+}
+
 // --- Display requests ---
 
 void QMTimeLineView::setNeedsDisplay() const

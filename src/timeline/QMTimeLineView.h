@@ -6,6 +6,7 @@
 #include "show/QMAnimationGroup.h"
 #include "show/QMItemQueries.h"
 #include "show/QMLeftTimeLineView.h"
+#include "show/QMSceneView.h"
 #include "show/QMShowSceneTarget.h"
 #include "show/QMTrackModelOwner.h"
 #include "timeline/QMPlayheadControl.h"
@@ -113,9 +114,13 @@ public:
     const QMAnimationGroupList& items() const override { return m_items; }
     QMAnimationGroup* selectedItem() const override { return m_selectedItem; }
     int textureSize() const override { return m_textureSize; }
-    QMSceneView* openGLView() const override { return m_services.openGLView; }
+    QMSceneView* openGLView() const { return m_services.openGLView; }
     // The frame being evaluated; none without a scene view, as then the objects keep their own.
     QMObjectView* sceneTarget() const override { return m_services.openGLView ? &m_sceneTarget : nullptr; }
+    // Passed on to the scene view.
+    void trackObjectsDidChange(const std::vector<const QMOpenGLObjectList*>& arrays) override;
+    void cameraTrackDidReset() override;
+    void lightTrackDidReset(int lightIndex) override;
     int playhead() const override { return m_playhead; }
     // The view alone does not animate; the controller does.
     void setPlayhead(int frame, bool avoidDrawing = false, bool avoidScrolling = false) override;
@@ -218,6 +223,8 @@ public:
     void setDisplaySeizeInfoAtPlayhead(bool on);
 
 protected:
+    friend class QMTimeLineTool;
+
     // Row rectangle of a track's layer: its y and height; false when there is no such row.
     bool rowOf(int track, int layer, double& y, double& height) const;
     void setNeedsDisplay() const;

@@ -192,9 +192,22 @@ public:
     const QMAnimationGroupList& items() const override { return itemList; }
     QMAnimationGroup* selectedItem() const override { return selected; }
     int textureSize() const override { return texture; }
-    QMSceneView* openGLView() const override
+    FakeSceneView* openGLView() const { return withView ? const_cast<FakeSceneView*>(&view) : nullptr; }
+    QMObjectView* sceneTarget() const override { return openGLView(); }
+    void trackObjectsDidChange(const std::vector<const QMOpenGLObjectList*>& arrays) override
     {
-        return withView ? const_cast<FakeSceneView*>(&view) : nullptr;
+        if (FakeSceneView* v = openGLView())
+            v->setOpenGLObjectsArrays(arrays);
+    }
+    void cameraTrackDidReset() override
+    {
+        if (FakeSceneView* v = openGLView())
+            v->resetCamera();
+    }
+    void lightTrackDidReset(int lightIndex) override
+    {
+        if (FakeSceneView* v = openGLView())
+            v->resetLightAtIndex(lightIndex);
     }
     int playhead() const override { return playheadFrame; }
     void setPlayhead(int frame, bool, bool) override

@@ -395,6 +395,22 @@ TEST_F(MouseEditingTest, ReleasingOutsideStopsTheAutoscroll)
     EXPECT_FALSE(timeline->isAutoscrolling());
 }
 
+TEST_F(MouseEditingTest, AClosedTimelineLeavesNoTimerBehind)
+{
+    // Closed while playing and autoscrolling: no timer may call into the timeline afterwards.
+    QMAnimationGroup* item = add(behaviorItem(0, 1, 100, 40));
+    add(behaviorItem(0, 1, 1400, 40));
+    timeline->setVisibleRect(QRectF(0, 0, 500, 200));
+    const int timersBefore = clock.timerCount();
+    timeline->play();
+    timeline->mouseDown(at(item, 20), option);
+    timeline->mouseDragged(QPointF(600, centreY(item)), option);
+    ASSERT_TRUE(timeline->isAutoscrolling());
+    ASSERT_EQ(clock.timerCount(), timersBefore + 2);
+    timeline.reset();
+    EXPECT_EQ(clock.timerCount(), timersBefore);
+}
+
 TEST_F(MouseEditingTest, TheCommandsRunAgainstTheirInverse)
 {
     tracks().addLayerAbove(1, true, 0);

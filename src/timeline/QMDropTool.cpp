@@ -1,9 +1,7 @@
-// Drops on the timeline's rows: deciding where a library entry or a track's media may go while
-// the mouse moves, the provisional item and the push animation that makes room for it, and the
-// edit a drop makes.
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMDropTool.h"
 
 #include "timeline/QMMediaDrop.h"
+#include "timeline/QMTimeLineController.h"
 
 #include "animation/QMBehaviorRegistry.h"
 #include "animation/behaviors/QMBehaviorLayer.h"
@@ -24,40 +22,39 @@ bool contains(const QMAnimationGroupPointers& list, const QMAnimationGroup* item
 
 } // namespace
 
-bool QMTimeLineController::isCameraAnimationClassName(const QString& className)
+bool QMDropTool::isCameraAnimationClassName(const QString& className)
 {
     return className == QStringLiteral("QMBehaviorCameraPosition")
         || className == QStringLiteral("QMBehaviorCameraPerspective");
 }
 
-bool QMTimeLineController::isLightAnimationClassName(const QString& className)
+bool QMDropTool::isLightAnimationClassName(const QString& className)
 {
     return className == QStringLiteral("QMBehaviorLightPosition")
         || className == QStringLiteral("QMBehaviorLightColor")
         || className == QStringLiteral("QMBehaviorCandleLight");
 }
 
-QMAnimationGroup* QMTimeLineController::getGroupLeftOfTime(double time, int inTrack, int inLayer) const
+QMAnimationGroup* QMDropTool::getGroupLeftOfTime(double time, int inTrack, int inLayer) const
 {
     QMAnimationGroup* best = nullptr;
-    for (QMAnimationGroup* item : itemsInLayer(inLayer, inTrack))
+    for (QMAnimationGroup* item : timeLine().itemsInLayer(inLayer, inTrack))
         if (item->frame().x() < time && (!best || item->frame().x() > best->frame().x()))
             best = item;
     return best;
 }
 
-bool QMTimeLineController::itemExceedsDragAllowedArea(const QRectF& frame) const
+bool QMDropTool::itemExceedsDragAllowedArea(const QRectF& frame) const
 {
     return frame.x() < m_dragAllowedMinX || frame.x() + frame.width() > m_dragAllowedMaxX;
 }
 
-std::unique_ptr<QMBehavior> QMTimeLineController::newBehavior(
-    const QString& className, const QString& title) const
+std::unique_ptr<QMBehavior> QMDropTool::newBehavior(const QString& className, const QString& title) const
 {
     std::unique_ptr<QMBehavior> behavior;
-    if (m_services.newBehaviorOfClassName) {
+    if (services().newBehaviorOfClassName) {
         // The document logs the classes it does not know.
-        behavior = m_services.newBehaviorOfClassName(className);
+        behavior = services().newBehaviorOfClassName(className);
     } else {
         behavior = QMBehaviorRegistry().create(className);
         if (!behavior)
@@ -68,7 +65,7 @@ std::unique_ptr<QMBehavior> QMTimeLineController::newBehavior(
     return behavior;
 }
 
-bool QMTimeLineController::setMediaOfItem(QMAnimationGroup& item, const QMDragPayload& payload)
+bool QMDropTool::setMediaOfItem(QMAnimationGroup& item, const QMDragPayload& payload)
 {
     switch (payload.dragType) {
     case QMDragKind::Album:
@@ -90,26 +87,26 @@ bool QMTimeLineController::setMediaOfItem(QMAnimationGroup& item, const QMDragPa
     }
 }
 
-bool QMTimeLineController::numFilesIsBelowMax(const QStringList& paths) const
+bool QMDropTool::numFilesIsBelowMax(const QStringList& paths) const
 {
-    QMTexturePoolProvider* pools = m_services.texturePoolProvider;
+    QMTexturePoolProvider* pools = services().texturePoolProvider;
     if (!pools)
         return true; // nothing would be loaded anyway
-    if (m_services.alertPresenter)
-        return pools->numFilesIsBelowMax(paths, *m_services.alertPresenter);
+    if (services().alertPresenter)
+        return pools->numFilesIsBelowMax(paths, *services().alertPresenter);
     StderrAlertPresenter printed;
     return pools->numFilesIsBelowMax(paths, printed);
 }
 
 // --- The platform's drag protocol ---
 
-bool QMTimeLineController::draggingEntered(const Pasteboard& pasteboard, const QPointF& point)
+bool QMDropTool::draggingEntered(const Pasteboard& pasteboard, const QPointF& point)
 {
     forgetDraggedAnimation();
     return draggingUpdated(pasteboard, point);
 }
 
-bool QMTimeLineController::draggingUpdated(const Pasteboard& pasteboard, const QPointF& point)
+bool QMDropTool::draggingUpdated(const Pasteboard& pasteboard, const QPointF& point)
 {
     m_dragPayload = QMDragPayload::read(pasteboard);
     if (m_dragPayload.dragType == QMDragKind::None)
@@ -117,13 +114,13 @@ bool QMTimeLineController::draggingUpdated(const Pasteboard& pasteboard, const Q
     return doAnimationDrag(point);
 }
 
-bool QMTimeLineController::performDragOperation(const Pasteboard& pasteboard, const QPointF& point)
+bool QMDropTool::performDragOperation(const Pasteboard& pasteboard, const QPointF& point)
 {
     m_dragLastX = -1; // decide afresh
     return draggingUpdated(pasteboard, point);
 }
 
-void QMTimeLineController::draggingExited()
+void QMDropTool::draggingExited()
 {
     finishPushAnimation();
     if (m_dragPayload.isLibraryEntry() && !m_dragMovedItems.empty())
@@ -135,7 +132,7 @@ void QMTimeLineController::draggingExited()
     m_dragLastX = -1;
 }
 
-bool QMTimeLineController::deactivateDragging()
+bool QMDropTool::deactivateDragging()
 {
     if (m_dragDrawDraggedAnimation) {
         m_dragDrawDraggedAnimation = false;
@@ -145,7 +142,7 @@ bool QMTimeLineController::deactivateDragging()
     return false;
 }
 
-void QMTimeLineController::forgetDraggedAnimation()
+void QMDropTool::forgetDraggedAnimation()
 {
     finishPushAnimation();
     returnMovedItemsAtOnce();
@@ -159,31 +156,31 @@ void QMTimeLineController::forgetDraggedAnimation()
 
 // --- Deciding ---
 
-QMAnimationGroupPointers QMTimeLineController::dragRowItems() const
+QMAnimationGroupPointers QMDropTool::dragRowItems() const
 {
-    QMAnimationGroupPointers row = itemsInLayer(m_dragLayer, m_dragTrack);
+    QMAnimationGroupPointers row = timeLine().itemsInLayer(m_dragLayer, m_dragTrack);
     if (m_dragAllowedLayerItem) {
-        const QMAnimationGroupPointers own = itemsBelongingToLayerItem(*m_dragAllowedLayerItem);
+        const QMAnimationGroupPointers own = timeLine().itemsBelongingToLayerItem(*m_dragAllowedLayerItem);
         std::erase_if(row, [&](QMAnimationGroup* item) { return !contains(own, item); });
     }
     return row;
 }
 
-bool QMTimeLineController::allowedSpan(const QPointF& point, int track, int layer)
+bool QMDropTool::allowedSpan(const QPointF& point, int track, int layer)
 {
     m_dragAllowedLayerItem = nullptr;
     if (m_dragPayload.dragType == QMDragKind::Container) {
         m_dragAllowedMinX = 0;
-        m_dragAllowedMaxX = timeLineWidth() + containerDragWidth;
+        m_dragAllowedMaxX = timeLine().timeLineWidth() + containerDragWidth;
         return true;
     }
-    const int shapeLayer = m_leftTimeLineView->shapeLayerForLayer(layer, track);
+    const int shapeLayer = tracks().shapeLayerForLayer(layer, track);
     if (shapeLayer == 0) {
         m_dragAllowedMinX = 0;
-        m_dragAllowedMaxX = timeLineWidth() + mediaDragMargin;
+        m_dragAllowedMaxX = timeLine().timeLineWidth() + mediaDragMargin;
         return true;
     }
-    QMAnimationGroup* container = itemInLayer(shapeLayer, track, point.x());
+    QMAnimationGroup* container = timeLine().itemInLayer(shapeLayer, track, point.x());
     if (!container)
         return false;
     m_dragAllowedLayerItem = container;
@@ -192,7 +189,7 @@ bool QMTimeLineController::allowedSpan(const QPointF& point, int track, int laye
     return true;
 }
 
-double QMTimeLineController::placedX(double pointX, double width) const
+double QMDropTool::placedX(double pointX, double width) const
 {
     double x = 0;
     if (const QMAnimationGroup* left = getGroupLeftOfTime(pointX, m_dragTrack, m_dragLayer)) {
@@ -207,7 +204,7 @@ double QMTimeLineController::placedX(double pointX, double width) const
     return std::max(x, m_dragAllowedMinX);
 }
 
-double QMTimeLineController::finalX(const QMAnimationGroup& item) const
+double QMDropTool::finalX(const QMAnimationGroup& item) const
 {
     double x = item.frame().x();
     for (const PushMove& move : m_pushMoves)
@@ -216,7 +213,7 @@ double QMTimeLineController::finalX(const QMAnimationGroup& item) const
     return x;
 }
 
-bool QMTimeLineController::dragAccepted() const
+bool QMDropTool::dragAccepted() const
 {
     const QRectF f = m_draggedAnimation->frame();
     if (itemExceedsDragAllowedArea(f))
@@ -224,7 +221,7 @@ bool QMTimeLineController::dragAccepted() const
     // A track's media replaces the one there.
     if (m_dragPayload.makesTrackMedia())
         return true;
-    for (QMAnimationGroup* other : itemsInLayer(m_dragLayer, m_dragTrack)) {
+    for (QMAnimationGroup* other : timeLine().itemsInLayer(m_dragLayer, m_dragTrack)) {
         const double x = finalX(*other);
         if (x < f.x() + f.width() && f.x() < x + other->frame().width())
             return false;
@@ -232,11 +229,11 @@ bool QMTimeLineController::dragAccepted() const
     return true;
 }
 
-bool QMTimeLineController::doAnimationDrag(const QPointF& point)
+bool QMDropTool::doAnimationDrag(const QPointF& point)
 {
     int track = -1;
     int layer = -1;
-    const bool onRow = m_leftTimeLineView->convertY(point.y(), track, layer);
+    const bool onRow = tracks().convertY(point.y(), track, layer);
     // The push under way goes on undisturbed.
     if (onRow && m_draggedAnimation && track == m_dragTrack && layer == m_dragLayer
         && point.x() == m_dragLastX)
@@ -247,15 +244,15 @@ bool QMTimeLineController::doAnimationDrag(const QPointF& point)
         return deactivateDragging();
 
     // 1. The row must suit the payload.
-    const QMLeftTimeLineView& tracks = *m_leftTimeLineView;
+    const QMLeftTimeLineView& tracks = QMTimeLineTool::tracks();
     if (m_dragPayload.makesTrackMedia()) {
         if (layer != 0)
             return deactivateDragging();
         // One track per light and one camera track, as the header keeps it: the light or camera
         // may replace itself on its own track, but is not made a second time elsewhere.
         const QMAnimationGroup* existing = m_dragPayload.dragType == QMDragKind::Light
-            ? QMItemQueries::itemForLight(m_items, m_dragPayload.lightNumber)
-            : m_dragPayload.dragType == QMDragKind::Camera ? QMItemQueries::itemForCamera(m_items)
+            ? QMItemQueries::itemForLight(timeLine().items(), m_dragPayload.lightNumber)
+            : m_dragPayload.dragType == QMDragKind::Camera ? QMItemQueries::itemForCamera(timeLine().items())
                                                            : nullptr;
         if (existing && existing->track() != track)
             return deactivateDragging();
@@ -314,7 +311,7 @@ bool QMTimeLineController::doAnimationDrag(const QPointF& point)
             restore();
             return deactivateDragging();
         }
-        item->setNotificationCenter(&m_services.center());
+        item->setNotificationCenter(&services().center());
         item->setFrame(QRectF(0, rowY, container ? containerDragWidth : itemDragWidth, rowHeight));
         m_draggedAnimation = item;
     }
@@ -348,7 +345,7 @@ bool QMTimeLineController::doAnimationDrag(const QPointF& point)
 
 // --- Pushing items aside ---
 
-QMAnimationGroupPointers QMTimeLineController::getDragMovedItemsListForObject(
+QMAnimationGroupPointers QMDropTool::getDragMovedItemsListForObject(
     const QMAnimationGroup& item, double& rightDrag) const
 {
     rightDrag = 0;
@@ -375,14 +372,14 @@ QMAnimationGroupPointers QMTimeLineController::getDragMovedItemsListForObject(
     return list;
 }
 
-void QMTimeLineController::moveWithOwnItems(QMAnimationGroup* item, double dx)
+void QMDropTool::moveWithOwnItems(QMAnimationGroup* item, double dx)
 {
     if (item->animationType() == QMItemTypeContainer)
-        moveItems(itemsBelongingToLayerItem(*item), dx);
-    moveItems({ item }, dx);
+        timeLine().moveItems(timeLine().itemsBelongingToLayerItem(*item), dx);
+    timeLine().moveItems({ item }, dx);
 }
 
-void QMTimeLineController::returnMovedItemsAtOnce()
+void QMDropTool::returnMovedItemsAtOnce()
 {
     finishPushAnimation();
     for (QMAnimationGroup* item : m_dragMovedItems)
@@ -393,7 +390,7 @@ void QMTimeLineController::returnMovedItemsAtOnce()
     m_dragMovedToRight = 0;
 }
 
-void QMTimeLineController::animateTimeLineInsertForItems(const QMAnimationGroupPointers& items, bool insert)
+void QMDropTool::animateTimeLineInsertForItems(const QMAnimationGroupPointers& items, bool insert)
 {
     finishPushAnimation();
     const double amount = insert ? m_dragMovedToRight : -m_dragMovedToRight;
@@ -406,7 +403,7 @@ void QMTimeLineController::animateTimeLineInsertForItems(const QMAnimationGroupP
     startPush();
 }
 
-void QMTimeLineController::animateTimeLineInsertFrom(
+void QMDropTool::animateTimeLineInsertFrom(
     const QMAnimationGroupPointers& from, const QMAnimationGroupPointers& to, double newRightDrag)
 {
     finishPushAnimation();
@@ -424,7 +421,7 @@ void QMTimeLineController::animateTimeLineInsertFrom(
     startPush();
 }
 
-void QMTimeLineController::startPush()
+void QMDropTool::startPush()
 {
     m_pushStepsDone = 0;
     if (m_pushMoves.empty())
@@ -432,14 +429,14 @@ void QMTimeLineController::startPush()
     // A container's items go with it; which they are does not change while both move.
     for (PushMove& move : m_pushMoves)
         if (move.item->animationType() == QMItemTypeContainer)
-            move.carried = itemsBelongingToLayerItem(*move.item);
-    if (m_services.clock)
-        m_pushTimer = m_services.clock->schedule([this] { pushStep(); }, pushInterval, true);
+            move.carried = timeLine().itemsBelongingToLayerItem(*move.item);
+    if (services().clock)
+        m_pushTimer = services().clock->schedule([this] { pushStep(); }, pushInterval, true);
     else
         finishPushAnimation();
 }
 
-bool QMTimeLineController::applyPushStep()
+bool QMDropTool::applyPushStep()
 {
     if (m_pushMoves.empty())
         return true;
@@ -447,8 +444,8 @@ bool QMTimeLineController::applyPushStep()
     for (const PushMove& move : m_pushMoves) {
         const double eighth = move.distance / pushSteps;
         const double dx = step == pushSteps ? move.distance - (pushSteps - 1) * eighth : eighth;
-        moveItems(move.carried, dx);
-        moveItems({ move.item }, dx);
+        timeLine().moveItems(move.carried, dx);
+        timeLine().moveItems({ move.item }, dx);
     }
     setNeedsDisplay();
     if (step < pushSteps)
@@ -458,20 +455,20 @@ bool QMTimeLineController::applyPushStep()
     return true;
 }
 
-void QMTimeLineController::stopPushTimer()
+void QMDropTool::stopPushTimer()
 {
-    if (m_pushTimer != 0 && m_services.clock)
-        m_services.clock->cancel(m_pushTimer);
+    if (m_pushTimer != 0 && services().clock)
+        services().clock->cancel(m_pushTimer);
     m_pushTimer = 0;
 }
 
-void QMTimeLineController::pushStep()
+void QMDropTool::pushStep()
 {
     if (applyPushStep())
         stopPushTimer();
 }
 
-void QMTimeLineController::finishPushAnimation()
+void QMDropTool::finishPushAnimation()
 {
     stopPushTimer();
     while (!applyPushStep()) { }
@@ -479,7 +476,7 @@ void QMTimeLineController::finishPushAnimation()
 
 // --- Dropping ---
 
-void QMTimeLineController::concludeDragOperation()
+void QMDropTool::concludeDragOperation()
 {
     finishPushAnimation();
     std::shared_ptr<QMAnimationGroup> item = m_draggedAnimation;
@@ -496,7 +493,7 @@ void QMTimeLineController::concludeDragOperation()
         m_dragMovedItems.clear();
         m_dragMovedToRight = 0;
         item->setLayerBehavior(std::make_unique<QMBehaviorLayer>());
-        addAnimation(item);
+        timeLine().addAnimation(item);
         break;
     case QMDragKind::Behavior: {
         // The ripple insertion moves them for good.
@@ -505,11 +502,11 @@ void QMTimeLineController::concludeDragOperation()
         if (!behavior)
             break;
         item->setBehavior(std::move(behavior));
-        addAnimation(item);
+        timeLine().addAnimation(item);
         break;
     }
     default: {
-        QMAnimationGroup* old = itemForTrackMedia(item->track());
+        QMAnimationGroup* old = timeLine().itemForTrackMedia(item->track());
         const bool adds = QMMediaDrop::adds(payload, old, m_dropReplacesMedia);
         const QString actionName = QMMediaDrop::actionName(payload, old, adds);
         if (adds)
@@ -517,16 +514,16 @@ void QMTimeLineController::concludeDragOperation()
         if (item->animationType() == QMItemTypeFiles && !numFilesIsBelowMax(item->mediaFilenames()))
             break;
         // Taking the old media away and putting the new there are one step, as the user made one.
-        UndoManager* undo = m_services.undoManager;
+        UndoManager* undo = services().undoManager;
         if (undo)
             undo->beginUndoGrouping();
         if (old)
-            deleteAnimation(old);
+            timeLine().deleteAnimation(old);
         QRectF frame = item->frame();
         frame.moveLeft(0);
-        frame.setWidth(timeLineWidth());
+        frame.setWidth(timeLine().timeLineWidth());
         item->setFrame(frame);
-        addAnimation(item);
+        timeLine().addAnimation(item);
         if (undo) {
             if (!actionName.isEmpty())
                 undo->setActionName(actionName);
@@ -543,24 +540,24 @@ void QMTimeLineController::concludeDragOperation()
     m_dragLayer = -1;
     m_dragLastX = -1;
     if (payload.isLibraryEntry())
-        setPlayhead(m_playhead, false, true);
+        timeLine().setPlayhead(timeLine().playhead(), false, true);
     setNeedsDisplay();
 }
 
-QString QMTimeLineController::mediaDropHint() const
+QString QMDropTool::mediaDropHint() const
 {
     if (!m_draggedAnimation || !m_dragDrawDraggedAnimation || !m_dragPayload.makesTrackMedia())
         return {};
-    return QMMediaDrop::hint(m_dragPayload, itemForTrackMedia(m_dragTrack), m_dropReplacesMedia);
+    return QMMediaDrop::hint(m_dragPayload, timeLine().itemForTrackMedia(m_dragTrack), m_dropReplacesMedia);
 }
 
-void QMTimeLineController::itemsDidLeave()
+void QMDropTool::itemsDidLeave()
 {
-    QMTimeLineView::itemsDidLeave();
-    std::erase_if(m_dragMovedItems, [this](QMAnimationGroup* item) { return !containsItem(item); });
-    std::erase_if(m_pushMoves, [this](const PushMove& move) { return !containsItem(move.item); });
+    const QMTimeLineController& t = timeLine();
+    std::erase_if(m_dragMovedItems, [&t](QMAnimationGroup* item) { return !t.containsItem(item); });
+    std::erase_if(m_pushMoves, [&t](const PushMove& move) { return !t.containsItem(move.item); });
     for (PushMove& move : m_pushMoves)
-        std::erase_if(move.carried, [this](QMAnimationGroup* item) { return !containsItem(item); });
-    if (m_dragAllowedLayerItem && !containsItem(m_dragAllowedLayerItem))
+        std::erase_if(move.carried, [&t](QMAnimationGroup* item) { return !t.containsItem(item); });
+    if (m_dragAllowedLayerItem && !t.containsItem(m_dragAllowedLayerItem))
         m_dragAllowedLayerItem = nullptr;
 }

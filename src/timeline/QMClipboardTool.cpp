@@ -1,4 +1,5 @@
-// The timeline controller's clipboard: copy, cut and paste of one item in its file form.
+#include "timeline/QMClipboardTool.h"
+
 #include "timeline/QMTimeLineController.h"
 
 #include "foundation/AlertPresenter.h"
@@ -41,57 +42,60 @@ private:
 
 } // namespace
 
-void QMTimeLineController::copy()
+void QMClipboardTool::copy()
 {
-    Pasteboard* pasteboard = m_services.pasteboard;
+    Pasteboard* pasteboard = services().pasteboard;
+    const QMAnimationGroup* selected = timeLine().selectedItem();
     const std::optional<QByteArray> xml
-        = m_selectedItem ? PropertyList::toXml(m_selectedItem->encodedDictionary()) : std::nullopt;
+        = selected ? PropertyList::toXml(selected->encodedDictionary()) : std::nullopt;
     if (!pasteboard || !xml) {
         beep();
         return;
     }
     pasteboard->clear();
-    pasteboard->setData(animationPboardType, *xml);
+    pasteboard->setData(QMTimeLineController::animationPboardType, *xml);
 }
 
-void QMTimeLineController::cut()
+void QMClipboardTool::cut()
 {
     // Without a clipboard the cut would only delete.
-    if (!m_selectedItem || !m_services.pasteboard) {
+    if (!timeLine().selectedItem() || !services().pasteboard) {
         beep();
         return;
     }
     copy();
-    deleteAnimation(m_selectedItem);
-    m_selectedItem = nullptr;
-    m_selectedSeizeKnob = -1;
+    timeLine().deleteAnimation(timeLine().selectedItem());
+    timeLine().selectItem(nullptr);
 }
 
-void QMTimeLineController::refusePaste(const QString& title, const QString& message)
+void QMClipboardTool::refusePaste(const QString& title, const QString& message)
 {
-    if (m_services.alertPresenter)
-        m_services.alertPresenter->showAlert(title, message, { QStringLiteral("Cancel") });
+    if (services().alertPresenter)
+        services().alertPresenter->showAlert(title, message, { QStringLiteral("Cancel") });
 }
 
-void QMTimeLineController::paste()
+void QMClipboardTool::paste()
 {
-    Pasteboard* pasteboard = m_services.pasteboard;
-    if (!pasteboard || !pasteboard->hasType(animationPboardType)) {
+    Pasteboard* pasteboard = services().pasteboard;
+    if (!pasteboard || !pasteboard->hasType(QMTimeLineController::animationPboardType)) {
         beep();
         return;
     }
-    const PropertyList::ReadResult read = PropertyList::read(pasteboard->data(animationPboardType));
+    const PropertyList::ReadResult read
+        = PropertyList::read(pasteboard->data(QMTimeLineController::animationPboardType));
     auto item = std::make_shared<QMAnimationGroup>(QRectF());
     if (!read.ok() || read.value->typeId() != QMetaType::QVariantMap
-        || !item->initWithDictionary(read.value->toMap(), m_services.quartzCompositionsAvailable)) {
+        || !item->initWithDictionary(read.value->toMap(), services().quartzCompositionsAvailable)) {
         beep();
         return;
     }
 
-    const int track = m_selectedTrack >= 0 ? m_selectedTrack : (m_selectedItem ? m_selectedItem->track() : 0);
-    const int layer = m_selectedLayer >= 0 ? m_selectedLayer : (m_selectedItem ? m_selectedItem->layer() : 0);
+    const QMTimeLineController& t = timeLine();
+    const QMAnimationGroup* selected = t.selectedItem();
+    const int track = t.selectedTrack() >= 0 ? t.selectedTrack() : (selected ? selected->track() : 0);
+    const int layer = t.selectedLayer() >= 0 ? t.selectedLayer() : (selected ? selected->layer() : 0);
     // A row selection can outlive its row (a deleted track); there is nowhere to paste then.
-    if (track >= m_leftTimeLineView->numTracks() || layer >= m_leftTimeLineView->numLayersOfTrack(track)) {
+    if (track >= tracks().numTracks() || layer >= tracks().numLayersOfTrack(track)) {
         beep();
         return;
     }
@@ -104,16 +108,16 @@ void QMTimeLineController::paste()
     case QMItemTypeFiles:
     case QMItemTypeDemoPhotos: {
         // Replacing the track's media is one step: its deletion and the addition undo together.
-        UndoGroup group(m_services.undoManager);
-        if (QMAnimationGroup* old = itemForTrackMedia(track))
-            deleteAnimation(old);
+        UndoGroup group(services().undoManager);
+        if (QMAnimationGroup* old = timeLine().itemForTrackMedia(track))
+            timeLine().deleteAnimation(old);
         double y = 0;
         double height = 0;
         rowOf(track, 0, y, height);
         item->setTrack(track);
         item->setLayer(0);
-        item->setFrame(QRectF(0, y, timeLineWidth(), height));
-        addAnimation(std::move(item));
+        item->setFrame(QRectF(0, y, timeLine().timeLineWidth(), height));
+        timeLine().addAnimation(std::move(item));
         return;
     }
     default:
@@ -122,10 +126,11 @@ void QMTimeLineController::paste()
     }
 }
 
-QMAnimationGroup* QMTimeLineController::pasteBehaviorItem(
+QMAnimationGroup* QMClipboardTool::pasteBehaviorItem(
     std::shared_ptr<QMAnimationGroup> item, int track, int layer)
 {
-    const QMLeftTimeLineView& tracks = *m_leftTimeLineView;
+    const QMLeftTimeLineView& tracks = QMTimeLineTool::tracks();
+    const int playhead = timeLine().playhead();
     if (!item->behavior()) {
         beep();
         return nullptr;
@@ -170,21 +175,21 @@ QMAnimationGroup* QMTimeLineController::pasteBehaviorItem(
     const double width = item->frame().width();
     const int shapeLayer = tracks.shapeLayerForLayer(layer, track);
     if (shapeLayer > 0) {
-        const QMAnimationGroup* container = itemInLayer(shapeLayer, track, m_playhead);
+        const QMAnimationGroup* container = timeLine().itemInLayer(shapeLayer, track, playhead);
         if (!container) {
             refusePaste(QStringLiteral("No Container for new Animation"),
                 QStringLiteral("The playhead is not located within a Container. Set playhead within a "
                                "Container and try again."));
             return nullptr;
         }
-        if (m_playhead + width > container->frame().x() + container->frame().width()) {
+        if (playhead + width > container->frame().x() + container->frame().width()) {
             refusePaste(noSpaceTitle,
                 QStringLiteral("There is not enough space left in the Container. Adjust "
                                "playhead position and try again."));
             return nullptr;
         }
     }
-    if (!isEmptyAtTime(m_playhead, static_cast<int>(width), track, layer)) {
+    if (!timeLine().isEmptyAtTime(playhead, static_cast<int>(width), track, layer)) {
         refusePaste(noSpaceTitle,
             QStringLiteral("There is not enough space after the timeline. Adjust playhead "
                            "position and try again."));
@@ -195,19 +200,17 @@ QMAnimationGroup* QMTimeLineController::pasteBehaviorItem(
     rowOf(track, layer, y, height);
     item->setTrack(track);
     item->setLayer(layer);
-    item->setFrame(QRectF(m_playhead, y, width, height));
-    return addAnimation(std::move(item));
+    item->setFrame(QRectF(playhead, y, width, height));
+    return timeLine().addAnimation(std::move(item));
 }
 
-bool QMTimeLineController::validateMenuItem(QMTimeLineAction action) const
+bool QMClipboardTool::canCopy() const
 {
-    switch (action) {
-    case QMTimeLineAction::Cut:
-    case QMTimeLineAction::Copy:
-        return m_selectedItem && isCopyableKind(m_selectedItem->animationType());
-    case QMTimeLineAction::Paste:
-        return m_services.pasteboard && m_services.pasteboard->hasType(animationPboardType);
-    default:
-        return QMTimeLineView::validateMenuItem(action);
-    }
+    const QMAnimationGroup* selected = timeLine().selectedItem();
+    return selected && isCopyableKind(selected->animationType());
+}
+
+bool QMClipboardTool::canPaste() const
+{
+    return services().pasteboard && services().pasteboard->hasType(QMTimeLineController::animationPboardType);
 }
