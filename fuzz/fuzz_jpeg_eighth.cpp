@@ -1,9 +1,11 @@
 // JPEGs at one eighth, baseline and progressive: the DC route and libjpeg must agree on every
-// input, whether to give a picture at all and, when they do, on every pixel.
+// input, whether to give a picture at all and, when they do, on every pixel. And a picture is
+// refused at 1/8 exactly when it is refused whole: one verdict at every size it is shown at.
 #include "FuzzSupport.h"
 #include "media/QMImageDecoder.h"
 #include "media/QMJpegDecoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,5 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         && (fast->image.width != reference->image.width || fast->image.height != reference->image.height
             || fast->image.pixels != reference->image.pixels))
         fuzz::failure("the DC route and libjpeg read different pictures");
+
+    // Whole pictures are read by libvips; small ones keep the runs fast.
+    const std::optional<QSize> upright = QMImageDecoder::pixelSizeOfFile(path);
+    if (upright && qint64(upright->width()) * upright->height() <= 1'000'000) {
+        const auto small = QMImageDecoder::decodeFile(
+            path, [](int w, int h) { return QSize(std::max(1, w / 8), std::max(1, h / 8)); });
+        const auto whole = QMImageDecoder::decodeFile(path, [](int w, int h) { return QSize(w, h); });
+        if (small.has_value() != whole.has_value())
+            fuzz::failure("the picture is drawn at one size and refused at another");
+    }
     return 0;
 }

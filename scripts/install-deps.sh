@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl1-mesa-dev libglu1-mesa-dev libegl-dev
   libegl-mesa0 libgl1-mesa-dri mesa-utils
-  libplist-dev libvips-dev libvips-tools libjpeg62-turbo-dev libpng-dev libaubio-dev
+  libplist-dev libvips-dev libvips-tools libjpeg62-turbo-dev libpng-dev libtiff-dev libaubio-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg parallel
   xvfb xauth xdg-utils desktop-file-utils clang-format shared-mime-info libglib2.0-bin xdotool imagemagick
   openbox shellcheck

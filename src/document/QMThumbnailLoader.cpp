@@ -9,22 +9,45 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <thread>
+
+struct QMThumbnailLoader::Link {
+    std::mutex mutex;
+    QMThumbnailLoader* loader = nullptr;
+};
 
 QMThumbnailLoader::QMThumbnailLoader(int side, int threads, qsizetype cacheBytes, QObject* parent)
     : QObject(parent)
     , m_side(std::max(1, side))
     , m_cache(std::max<qsizetype>(1, cacheBytes))
+    , m_link(std::make_shared<Link>())
+    , m_pool(new QThreadPool)
 {
+    m_link->loader = this;
     QMImageDecoder::initialize();
     // Leaves a core to the interface and the scene view.
     const int cores = std::max(1, QThread::idealThreadCount() - 1);
-    m_pool.setMaxThreadCount(threads > 0 ? threads : std::clamp(cores, 1, 4));
+    m_pool->setMaxThreadCount(threads > 0 ? threads : std::clamp(cores, 1, 4));
 }
 
 QMThumbnailLoader::~QMThumbnailLoader()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    {
+        std::lock_guard lock(m_link->mutex);
+        m_link->loader = nullptr;
+    }
+    m_pool->clear();
+    if (m_pool->waitForDone(kEndWaitMilliseconds)) {
+        delete m_pool;
+        return;
+    }
+    // A decode blocked in opening a file would hold the end for ever: its pool is left to a
+    // thread of its own, which deletes it once the decode returns, if ever.
+    std::thread([pool = m_pool] {
+        pool->waitForDone();
+        delete pool;
+    }).detach();
 }
 
 bool QMThumbnailLoader::makesThumbnailOf(const QString& path)
@@ -110,11 +133,17 @@ bool QMThumbnailLoader::start(const QString& path, int priority)
     m_pending.insert(path);
     const int side = m_side;
     const QMDesktopThumbnailCache* cache = m_desktopCache;
-    m_pool.start(
-        [this, path, side, cache] {
-            const QImage image = cache ? decodeThumbnail(path, side, *cache) : decodeThumbnail(path, side);
-            QMetaObject::invokeMethod(
-                this, [this, path, image] { finished(path, image); }, Qt::QueuedConnection);
+    m_pool->start(
+        [link = m_link, decoder = m_decoder, path, side, cache] {
+            const QImage image = decoder ? decoder(path, side)
+                : cache                  ? decodeThumbnail(path, side, *cache)
+                                         : decodeThumbnail(path, side);
+            // Under the lock the loader cannot go meanwhile; a call posted to it goes with it.
+            std::lock_guard lock(link->mutex);
+            if (QMThumbnailLoader* loader = link->loader) {
+                QMetaObject::invokeMethod(
+                    loader, [loader, path, image] { loader->finished(path, image); }, Qt::QueuedConnection);
+            }
         },
         priority);
     return true;
@@ -133,7 +162,7 @@ QMThumbnailLoader::State QMThumbnailLoader::stateOf(const QString& path) const
 
 void QMThumbnailLoader::cancelPending()
 {
-    m_pool.clear();
+    m_pool->clear();
     // Decodes in progress still deliver; only their bookkeeping is dropped here.
     m_pending.clear();
 }

@@ -3,13 +3,17 @@
 // fitted into a square, and handed to the thread that owns the loader through a queued signal;
 // a cache bounded in bytes keeps them. The owning thread never waits for a decode. With the
 // desktop's thumbnail cache, pictures made before (by any program) are read from it and new ones
-// are stored there.
+// are stored there. Its end never waits long for a decode: one blocked in opening a file (on a
+// stalled file system) is left to its thread, and what it makes is dropped.
 #include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+
+#include <functional>
+#include <memory>
 
 class QMDesktopThumbnailCache;
 
@@ -21,7 +25,10 @@ public:
     // side: the square (in pixels) a thumbnail is fitted into; threads 0: a few, by the cores.
     explicit QMThumbnailLoader(
         int side, int threads = 0, qsizetype cacheBytes = 64 << 20, QObject* parent = nullptr);
-    ~QMThumbnailLoader() override; // drops what has not started and waits for decodes in progress
+    // Drops what has not started and waits a moment (kEndWaitMilliseconds) for decodes in
+    // progress; those still running then are left to finish on their threads.
+    ~QMThumbnailLoader() override;
+    static constexpr int kEndWaitMilliseconds = 2000;
 
     // The thumbnail when it is in the cache; otherwise a null image, and its decode starts
     // unless it runs already or the file could not be read before. Decodes asked for last start
@@ -35,9 +42,14 @@ public:
     // Forgets every thumbnail and failure (the library changed, files may have new pictures).
     void clear();
     int side() const { return m_side; }
-    // The desktop's cache to read and fill (none: decode every time); it must outlive the loader.
+    // The desktop's cache to read and fill (none: decode every time); it must outlive the loader
+    // and any decode left running at its end.
     void setDesktopCache(const QMDesktopThumbnailCache* cache) { m_desktopCache = cache; }
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
+    // How a file becomes its thumbnail on the pool's threads (by default decodeThumbnail, through
+    // the desktop's cache when there is one); set before the first thumbnail is asked for.
+    using Decoder = std::function<QImage(const QString& path, int side)>;
+    void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
 
     // Pictures and movies; for anything else the file icon stays.
     static bool makesThumbnailOf(const QString& path);
@@ -63,5 +75,8 @@ private:
     QSet<QString> m_pending;
     QSet<QString> m_failed;
     int m_nextPriority = 0;
-    QThreadPool m_pool;
+    Decoder m_decoder;
+    struct Link; // the loader as the decodes reach it: none once it is gone
+    std::shared_ptr<Link> m_link;
+    QThreadPool* m_pool; // deleted with the loader, or once a decode left running returns
 };

@@ -3,6 +3,7 @@
 #include "media/QMJpegDecoder.h"
 #include "media/QMLanczosReduction.h"
 #include "media/QMPngDecoder.h"
+#include "media/QMTiffDecoder.h"
 
 #include "foundation/Settings.h"
 
@@ -325,12 +326,14 @@ VImage toRgb8(VImage image)
             vips_error_clear(); // an unlabelled multiband picture: take its bands as they are
         }
     }
-    if (image.bands() == 1)
-        image = image.bandjoin({ image, image });
-    else if (image.bands() == 2)
-        image = image.extract_band(0).bandjoin(
-            { image.extract_band(0), image.extract_band(0), image.extract_band(1) });
-    else if (image.bands() > 4)
+    // bandjoin with a list is libvips's static join of the list alone: name every band.
+    if (image.bands() == 1) {
+        image = VImage::bandjoin({ image, image, image });
+    } else if (image.bands() == 2) {
+        const VImage grey = image.extract_band(0);
+        image = VImage::bandjoin({ grey, grey, grey, image.extract_band(1) });
+    }
+    if (image.bands() > 4)
         image = image.extract_band(0, VImage::option()->set("n", 4));
     if (image.format() != VIPS_FORMAT_UCHAR)
         image = image.cast(VIPS_FORMAT_UCHAR);
@@ -404,8 +407,8 @@ QSize storedSize(QSize upright, int orientation)
     return swapsSides(orientation) ? upright.transposed() : upright;
 }
 
-// A JPEG that shrinks on load goes straight through libjpeg, which skips the scans of a
-// progressive file that cannot show at the reduced size; none when libjpeg declines or fails.
+// A JPEG that shrinks on load goes straight through libjpeg; none when libjpeg declines, fails or
+// warns, and libvips judges the file.
 std::optional<QMImage> decodeScaledJpeg(
     const QString& path, const QMImageDecoder::TargetSize& targetSize, std::optional<AskedSize>& asked)
 {
@@ -527,11 +530,14 @@ std::optional<QMImage> QMImageDecoder::decodeFile(
         const QSize stored = storedSize(target, header->orientation);
         const int storedWidth = stored.width();
         const int storedHeight = stored.height();
-        // A PNG without transparency is made smaller row by row as it is read, to the same
-        // pixels; any other, and any that libpng finds fault with, goes through libvips.
+        // A PNG or TIFF without transparency is made smaller row by row as it is read, to the
+        // same pixels; any other, and any that libpng or libtiff finds fault with, goes through
+        // libvips.
         std::optional<QMImage> rows;
         if (std::strcmp(header->kind->loader, "pngload") == 0)
             rows = QMPngDecoder::decodeFile(name.constData(), storedWidth, storedHeight);
+        else if (std::strcmp(header->kind->loader, "tiffload") == 0)
+            rows = QMTiffDecoder::decodeFile(name.constData(), storedWidth, storedHeight);
         if (!rows) {
             VImage image = openShrunk(name, *header, storedWidth, storedHeight);
             rows = toImage(resizeExactly(toRgb8(image), storedWidth, storedHeight));

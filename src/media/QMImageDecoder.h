@@ -1,9 +1,9 @@
 #pragma once
 // Reads picture files straight to the bitmap size a texture needs: JPEGs that shrink by 2, 4 or 8
-// go through libjpeg's scaled decoding (skipping scans that cannot change the result), everything
-// else and any JPEG libjpeg declines through libvips, which shrinks WebP and HEIF while decoding.
-// The EXIF orientation is applied and the result is exactly the size asked for. Safe to call from
-// several threads at once.
+// go through libjpeg's scaled decoding, everything else and any JPEG libjpeg declines (or warns
+// of) through libvips, which shrinks WebP and HEIF while decoding and whose verdict on a damaged
+// JPEG is the same at every size. The EXIF orientation is applied and the result is exactly the size asked
+// for. Safe to call from several threads at once.
 #include "media/QMImage.h"
 
 #include <QSize>

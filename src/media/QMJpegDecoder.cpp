@@ -129,49 +129,16 @@ bool findScans(const Bytes& bytes, std::vector<Scan>& scans)
     }
 }
 
-// A component drawn at one pixel per 8x8 block shows only its DC term; a larger scaled inverse
-// transform (subsampled chroma is enlarged that way instead of upsampled) reads nearly every
-// coefficient, so all of that component's scans stay.
-bool scanIsNeeded(const jpeg_decompress_struct& info, const Scan& scan)
-{
-    if (scan.spectralStart == 0)
-        return true;
-    for (int i = 0; i < scan.componentCount; ++i) {
-        bool known = false;
-        for (int c = 0; c < info.num_components; ++c) {
-            if (info.comp_info[c].component_id != scan.components[i])
-                continue;
-            known = true;
-            if (info.comp_info[c].DCT_scaled_size > 1)
-                return true;
-        }
-        if (!known)
-            return true; // let libjpeg judge the stray scan
-    }
-    return false;
-}
-
-// The file without the scans the scaled picture does not need. False when the file is incomplete.
-bool keepNeededScans(
-    const Bytes& bytes, const jpeg_decompress_struct& info, Bytes& kept, QMJpegDecoder::Picture& picture)
+// Every scan is decoded, even those that cannot change a picture this small: damage in them is
+// damage all the same, and the verdict on a file must not depend on the size it is shown at.
+// False when the file is incomplete.
+bool countScans(const Bytes& bytes, QMJpegDecoder::Picture& picture)
 {
     std::vector<Scan> scans;
     if (!findScans(bytes, scans))
         return false;
     picture.scansInFile = static_cast<int>(scans.size());
-    kept.clear();
-    kept.reserve(bytes.size());
-    std::size_t copied = 0;
-    for (const Scan& scan : scans) {
-        if (scanIsNeeded(info, scan)) {
-            ++picture.scansDecoded;
-            continue;
-        }
-        kept.insert(
-            kept.end(), bytes.begin() + std::ptrdiff_t(copied), bytes.begin() + std::ptrdiff_t(scan.begin));
-        copied = scan.end;
-    }
-    kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(copied), bytes.end());
+    picture.scansDecoded = picture.scansInFile;
     return true;
 }
 
@@ -180,8 +147,8 @@ void configure(jpeg_decompress_struct& info, int denominator)
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(denominator);
     info.out_color_space = JCS_RGB;
-    // Missing AC terms stay zero, as in a complete decode at this scale.
-    info.do_block_smoothing = FALSE;
+    // A progressive file whose later scans are left out is smoothed, as libvips reads it.
+    info.do_block_smoothing = TRUE;
 }
 
 bool readRows(jpeg_decompress_struct& info, QMImage& image)
@@ -324,7 +291,7 @@ bool readHeaderAgain(jpeg_decompress_struct& info, const Bytes& bytes, int denom
 
 // Every libjpeg call happens here (or in readHeaderAgain), after setjmp: an error returns through
 // the setjmp with Failed. Nothing in this frame needs destroying; the buffers belong to the caller.
-Outcome decodeSession(Session& session, const QString& path, Bytes& bytes, Bytes& kept,
+Outcome decodeSession(Session& session, const QString& path, Bytes& bytes,
     const QMJpegDecoder::ScaleChoice& chooseScale, QMJpegDecoder::Route route,
     QMJpegDecoder::Picture& picture)
 {
@@ -382,10 +349,8 @@ Outcome decodeSession(Session& session, const QString& path, Bytes& bytes, Bytes
             return Outcome::Decoded;
         }
     }
-    if (info.progressive_mode) {
-        if (!keepNeededScans(bytes, info, kept, picture) || !readHeaderAgain(info, kept, denominator))
-            return Outcome::Failed;
-    }
+    if (info.progressive_mode && !countScans(bytes, picture))
+        return Outcome::Failed;
 
     if (!jpeg_start_decompress(&info) || info.output_components != 3)
         return Outcome::Failed;
@@ -443,14 +408,13 @@ std::optional<QMJpegDecoder::Picture> QMJpegDecoder::decodeFile(
     Bytes& bytes = buffer.bytes();
     if (!readFile(path, bytes))
         return std::nullopt;
-    Bytes kept;
     Picture picture;
     Session session {};
     session.info.err = jpeg_std_error(&session.errors.manager);
     session.errors.manager.error_exit = jumpOut;
     session.errors.manager.emit_message = onMessage;
     session.errors.manager.output_message = keepQuiet;
-    const Outcome outcome = decodeSession(session, path, bytes, kept, chooseScale, route, picture);
+    const Outcome outcome = decodeSession(session, path, bytes, chooseScale, route, picture);
     jpeg_destroy_decompress(&session.info);
     if (outcome != Outcome::Decoded || !picture.image.isValid())
         return std::nullopt;

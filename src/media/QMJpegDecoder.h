@@ -1,9 +1,8 @@
 #pragma once
-// Decodes JPEG files with libjpeg at 1/2, 1/4 or 1/8 of their size. Of a progressive file only
-// the scans the scaled picture needs are decoded: at 1/8 its DC scans, plus every scan of a
-// component that the scaled inverse transform still enlarges (subsampled chroma). Anything
-// unusual (colour spaces other than YCbCr or grey, warnings, errors, a file cut short) is refused
-// so the caller can fall back to its general loader. Files at 1/8 (baseline or progressive) take
+// Decodes JPEG files with libjpeg at 1/2, 1/4 or 1/8 of their size. Every scan of a progressive
+// file is read, so that a damaged file is refused at every scale alike. Anything unusual (colour
+// spaces other than YCbCr or grey, warnings, errors, a file cut short) is refused so the caller
+// can fall back to its general loader. Files at 1/8 (baseline or progressive) take
 // a faster route of the same result (QMJpegEighthScale). Safe to call from several threads at once.
 #include "media/QMImage.h"
 
@@ -28,7 +27,8 @@ public:
         QMImage image; // RGB, as stored (orientation not applied)
         Header header;
         bool progressive = false;
-        // Of a progressive file: its scans, and those decoded (the rest cannot change the picture).
+        // Of a progressive file: its scans, and those whose terms make the picture (the DC route
+        // reads the rest for damage only).
         int scansInFile = 0;
         int scansDecoded = 0;
         bool fromDcTerms = false; // read at 1/8 by the DC route rather than by libjpeg

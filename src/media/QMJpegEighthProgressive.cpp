@@ -1,5 +1,6 @@
-// The progressive route of the 1/8 JPEG decoder: the scans that can show at 1/8, read in turn
-// into one term a block (whole blocks only for chroma enlarged by the 2x2 transform).
+// The progressive route of the 1/8 JPEG decoder: every scan read in turn, those that can show at
+// 1/8 into one term a block (whole blocks only for chroma enlarged by the 2x2 transform), the
+// others only for whether they are sound, as libjpeg reads them all.
 #include "media/QMJpegEighthScale.h"
 
 #include "media/QMJpegEighthEntropy.h"
@@ -16,8 +17,13 @@ namespace {
 
 using HuffmanTable = QMJpegEighthScale::HuffmanTable;
 
+// The AC terms libjpeg's block smoothing estimates, in zig-zag order from 1.
+constexpr int kSmoothedTerms = 9;
+
 // One component's terms as the scans build them up: the DC term of each block, or, for chroma
-// enlarged by the 2x2 transform, whole blocks in zig-zag order.
+// enlarged by the 2x2 transform, whole blocks in zig-zag order. Of the blocks held by their DC
+// term alone, which AC terms are non-zero (a bit a zig-zag position): how a refinement scan's
+// bits are read depends on that alone.
 struct Terms {
     int columns = 0; // blocks, padded to whole MCUs
     int rows = 0;
@@ -25,12 +31,14 @@ struct Terms {
     int scannedRows = 0;
     bool wholeBlocks = false;
     std::vector<std::int16_t> values;
+    std::vector<std::uint64_t> nonZero; // without whole blocks
     bool scanned = false;
 
     std::int16_t* block(int x, int y)
     {
         return values.data() + (std::size_t(y) * columns + std::size_t(x)) * (wholeBlocks ? 64 : 1);
     }
+    std::uint64_t& nonZeroTerms(int x, int y) { return nonZero[std::size_t(y) * columns + std::size_t(x)]; }
 };
 
 struct ScanHeader {
@@ -264,6 +272,155 @@ inline bool decodeAcRefinement(BitReader& reader, const Code<kAcLook>& table, co
     return true;
 }
 
+// The AC scans of blocks held by their DC term alone: read as libjpeg reads them, keeping only
+// which terms are non-zero.
+
+inline void skipBits(BitReader& reader, int n)
+{
+    for (; n > 32; n -= 32)
+        takeBits(reader, 32);
+    if (n > 0)
+        takeBits(reader, n);
+}
+
+// Set bits, without the library call the compiler makes of its builtin for a plain x86-64.
+inline int countOnes(std::uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((x * 0x0101010101010101u) >> 56);
+}
+
+// Of each byte value, where its set bits stand, lowest first.
+constexpr auto kBitsOfByte = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table {};
+    for (int value = 0; value < 256; ++value) {
+        int found = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (value & (1 << bit))
+                table[std::size_t(value)][std::size_t(found++)] = std::uint8_t(bit);
+        }
+    }
+    return table;
+}();
+
+// Where set bit number `n` (from 0, lowest first) of `x` stands; 64 when `x` has no more than n.
+// Without branches that depend on the bits: through the running count of each byte's bits.
+inline int placeOfBit(std::uint64_t x, int n)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::uint64_t counts = x - ((x >> 1) & 0x5555555555555555u);
+    counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
+    counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    const std::uint64_t running = counts * ones; // byte i: the bits of bytes 0 to i
+    if (int(running >> 56) <= n)
+        return 64;
+    // The bytes whose running count is still at most n come first; their number is the byte.
+    const std::uint64_t notYet = ((std::uint64_t(n) * ones | highs) - running) & highs;
+    const int byte = int((notYet >> 7) * ones >> 56);
+    const int before = byte ? int((running >> (8 * byte - 8)) & 0xFF) : 0;
+    return 8 * byte + kBitsOfByte[std::size_t((x >> (8 * byte)) & 0xFF)][std::size_t(n - before)];
+}
+
+// Zig-zag positions from `from` to `to`, both included (from <= 63).
+inline std::uint64_t positions(int from, int to)
+{
+    const std::uint64_t upTo = to >= 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (to + 1)) - 1;
+    return upTo & (~std::uint64_t(0) << from);
+}
+
+inline bool checkAcFirst(BitReader& reader, const Code<kAcLook>& table, const ScanHeader& scan,
+    int& endOfBandRun, std::uint64_t& nonZero)
+{
+    if (endOfBandRun > 0) {
+        --endOfBandRun;
+        return true;
+    }
+    for (int k = scan.start; k <= scan.end; ++k) {
+        // A code and its magnitude bits take at most 31 of a refill's 56.
+        reader.refill();
+        int symbol = 0;
+        const int length = table.decode(reader.bits, symbol);
+        if (!length)
+            return false;
+        const int run = symbol >> 4;
+        const int bits = symbol & 15;
+        if (bits) {
+            k += run;
+            if (k > scan.end)
+                return false;
+            // As a 16-bit term a value can be left zero only by a shift that overflows it.
+            bool made = true;
+            if (bits + scan.low > 16) {
+                const int value = extend(int((reader.bits << length) >> (64 - bits)), bits);
+                made = std::int16_t(std::uint16_t(unsigned(value) << scan.low)) != 0;
+            }
+            reader.consume(length + bits);
+            if (made)
+                nonZero |= std::uint64_t(1) << k;
+        } else if (run == 15) {
+            reader.consume(length);
+            k += 15;
+        } else {
+            reader.consume(length);
+            endOfBandRun = (1 << run) - 1 + (run ? takeBits(reader, run) : 0);
+            break;
+        }
+    }
+    return true;
+}
+
+// As decodeAcRefinement: a correction bit for each term already non-zero that is passed over.
+inline bool checkAcRefinement(BitReader& reader, const Code<kAcLook>& table, const ScanHeader& scan,
+    int& endOfBandRun, std::uint64_t& nonZero)
+{
+    int k = scan.start;
+    if (endOfBandRun == 0) {
+        while (k <= scan.end) {
+            reader.refill();
+            int symbol = 0;
+            const int length = table.decode(reader.bits, symbol);
+            if (!length)
+                return false;
+            const int run = symbol >> 4;
+            const int value = symbol & 15;
+            if (value) {
+                if (value != 1)
+                    return false;
+                reader.consume(length + 1); // with its sign
+            } else {
+                reader.consume(length);
+                if (run != 15) {
+                    endOfBandRun = (1 << run) + (run ? takeBits(reader, run) : 0);
+                    break;
+                }
+            }
+            // The new term's place: the zero term after `run` others, or past the band.
+            const std::uint64_t ahead = positions(k, scan.end);
+            const std::uint64_t zeros = ahead & ~nonZero;
+            // Most often the very next zero term.
+            const int next = zeros ? __builtin_ctzll(zeros) : 64;
+            const int place = std::min(run == 0 ? next : placeOfBit(zeros, run), scan.end + 1);
+            const std::uint64_t passed = place > 63 ? ahead : ahead & ((std::uint64_t(1) << place) - 1);
+            skipBits(reader, countOnes(nonZero & passed));
+            if (value) {
+                if (place > scan.end)
+                    return false;
+                nonZero |= std::uint64_t(1) << place;
+            }
+            k = place + 1;
+        }
+    }
+    if (endOfBandRun > 0) {
+        if (k <= scan.end)
+            skipBits(reader, countOnes(nonZero & positions(k, scan.end)));
+        --endOfBandRun;
+    }
+    return true;
+}
+
 // The entropy data of a scan starting at `begin`, into the terms; `next` gets where the
 // segments go on.
 bool decodeScan(const std::uint8_t* data, std::size_t size, std::size_t begin, const ScanHeader& scan,
@@ -312,9 +469,16 @@ bool decodeScan(const std::uint8_t* data, std::size_t size, std::size_t begin, c
                     for (int bx = 0; bx < across; ++bx) {
                         if (reader.position(entropy.data()) > limit)
                             return false;
-                        std::int16_t* block = t.block(mx * across + bx, my * down + by);
+                        const int x = mx * across + bx;
+                        const int y = my * down + by;
+                        std::int16_t* block = t.block(x, y);
                         bool read = true;
-                        if (dcScan && scan.high == 0)
+                        if (!dcScan && !t.wholeBlocks)
+                            read = scan.high == 0
+                                ? checkAcFirst(reader, tables.ac, scan, endOfBandRun, t.nonZeroTerms(x, y))
+                                : checkAcRefinement(
+                                    reader, tables.ac, scan, endOfBandRun, t.nonZeroTerms(x, y));
+                        else if (dcScan && scan.high == 0)
                             read = decodeDcFirst(reader, tables.dc[s], predictor[s], scan.low, block);
                         else if (dcScan)
                             decodeDcRefinement(reader, one, block);
@@ -400,8 +564,9 @@ bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage
     // Whole blocks of both chroma components take a third of what libjpeg holds; beyond this,
     // libjpeg's own limits decide.
     constexpr std::int64_t kMaxTermBytes = std::int64_t(256) << 20;
+    // A block held by its DC term takes 2 bytes and 8 for which terms are non-zero.
     if (std::int64_t(layout.mcuColumns) * layout.mcuRows
-            * (wide * tall + (layout.chromaTransformed ? 128 : 2)) * 2
+            * (wide * tall * 10 + (layout.chromaTransformed ? 256 : 20))
         > kMaxTermBytes)
         return false;
     std::array<Terms, 3> terms;
@@ -415,6 +580,8 @@ bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage
         t.scannedRows = int((std::int64_t(frame.height) * v + 8 * tall - 1) / (8 * tall));
         t.wholeBlocks = c != 0 && layout.chromaTransformed;
         t.values.assign(std::size_t(t.columns) * t.rows * (t.wholeBlocks ? 64 : 1), 0);
+        if (!t.wholeBlocks)
+            t.nonZero.assign(std::size_t(t.columns) * t.rows, 0);
     }
 
     Progress progress;
@@ -471,17 +638,12 @@ bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage
         if (!readScanHeader(segment, bodyLength, frame, scan))
             return false;
         const std::size_t begin = at + std::size_t(length);
-        bool needed = scan.start == 0;
+        // The others hold detail finer than 1/8 shows, but are read all the same: damage in them
+        // is damage libjpeg sees.
+        bool shows = scan.start == 0;
         for (int s = 0; s < scan.count; ++s)
-            needed = needed || terms[std::size_t(scan.components[s])].wholeBlocks;
-        if (!needed) {
-            // Detail finer than 1/8 shows: stepped over unread.
-            at = endOfEntropyData(data, size, begin);
-            if (at == 0)
-                return false;
-            continue;
-        }
-        ++scans.decoded;
+            shows = shows || terms[std::size_t(scan.components[s])].wholeBlocks;
+        scans.decoded += shows ? 1 : 0;
         ScanTables tables;
         if (!progressionAccepted(scan, progress, terms) || !buildScanTables(scan, progress, tables)
             || !decodeScan(
@@ -489,9 +651,16 @@ bool QMJpegEighthScale::decodeProgressive(const ProgressiveFrame& frame, QMImage
             return false;
     }
     // A component no scan has named would be drawn without its quantisation: left to libjpeg.
+    // So is a file whose first AC terms are not all known in full (its later scans left out):
+    // libjpeg smooths its blocks from their neighbours, for the terms up to zig-zag 9 (up to 5
+    // in its older versions).
     for (int c = 0; c < frame.componentCount; ++c) {
         if (!terms[std::size_t(c)].scanned)
             return false;
+        for (int k = 1; k <= kSmoothedTerms; ++k) {
+            if (progress.reached[c][k] != 0)
+                return false;
+        }
     }
     return writeSamples(frame, layout, terms, image);
 }

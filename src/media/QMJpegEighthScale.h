@@ -1,7 +1,7 @@
 #pragma once
 // Decodes a JPEG straight to one eighth of its size: one pixel per 8x8 luma block, from the DC
 // terms. Of a baseline file the AC terms are skipped through multi-symbol tables instead of
-// decoded; of a progressive one only the scans that can show are read. Chroma
+// decoded; of a progressive one the scans that cannot show are read for soundness only. Chroma
 // subsampled in both directions is enlarged by the 2x2 reduced inverse transform. The arithmetic
 // is libjpeg's own at this scale, so the pixels equal its decode exactly. Anything this decoder
 // is not sure libjpeg would read without a warning (damaged data, extra bytes, unusual sampling)
@@ -47,9 +47,11 @@ public:
     static bool decode(const Frame& frame, QMImage& image);
 
     // A progressive file, as read up to its first scan. Only the scans that can change the
-    // picture at 1/8 are decoded: the DC scans, and the AC scans of chroma halved both ways
-    // (enlarged by the 2x2 transform); the others are stepped over, as the libjpeg route drops
-    // them. Memory: one term a block, and whole blocks only for such chroma.
+    // picture at 1/8 are decoded into terms: the DC scans, and the AC scans of chroma halved both
+    // ways (enlarged by the 2x2 transform). The others are read as libjpeg reads them, keeping
+    // only which terms are non-zero, so that damage in them declines the file as it would make
+    // libjpeg warn. A file whose later scans are left out is declined too: libjpeg smooths it.
+    // Memory: one term and a 64-bit set a block, and whole blocks only for such chroma.
     struct ProgressiveFrame {
         int width = 0;
         int height = 0;
@@ -65,7 +67,7 @@ public:
     };
     struct Scans {
         int inFile = 0;
-        int decoded = 0;
+        int decoded = 0; // into terms
     };
     static bool decodeProgressive(const ProgressiveFrame& frame, QMImage& image, Scans& scans);
 

@@ -9,12 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -181,17 +185,38 @@ QMOutlineAndBeats qmLoadOutlineAndBeats(
     return found;
 }
 
+struct QMWaveformLoader::Shared {
+    Work work;
+    std::mutex mutex;
+    std::condition_variable idle;
+    QMWaveformLoader* loader = nullptr; // null once the loader is gone
+    std::deque<QString> queue;
+    bool working = false; // a worker thread runs
+};
+
 QMWaveformLoader::QMWaveformLoader(QMWaveformCache cache, QObject* parent)
-    : QObject(parent)
-    , m_cache(std::move(cache))
+    : QMWaveformLoader([cache = std::move(cache)](
+                           const QString& soundFile) { return qmLoadOutlineAndBeats(cache, soundFile); },
+        parent)
 {
-    m_pool.setMaxThreadCount(1);
+}
+
+QMWaveformLoader::QMWaveformLoader(Work work, QObject* parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->work = std::move(work);
+    m_shared->loader = this;
 }
 
 QMWaveformLoader::~QMWaveformLoader()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->loader = nullptr;
+    m_shared->queue.clear();
+    // A run near its end may finish (its cache file written whole); one blocked is left.
+    m_shared->idle.wait_for(
+        lock, std::chrono::milliseconds(kEndWaitMilliseconds), [this] { return !m_shared->working; });
 }
 
 void QMWaveformLoader::request(const QString& soundFile)
@@ -199,22 +224,42 @@ void QMWaveformLoader::request(const QString& soundFile)
     if (m_done.count(soundFile) || m_pending.count(soundFile))
         return;
     m_pending[soundFile] = true;
-    const QMWaveformCache cache = m_cache;
-    const QPointer<QMWaveformLoader> self(this);
-    m_pool.start([cache, soundFile, self] {
-        // The destructor waits for this run, so the loader is still there to post to.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, soundFile, found = qmLoadOutlineAndBeats(cache, soundFile)]() mutable {
-                if (!self)
-                    return;
-                self->m_pending.erase(soundFile);
-                self->m_done[soundFile] = std::move(found.waveform);
-                self->m_beats[soundFile] = std::move(found.beats);
-                emit self->ready(soundFile);
-            },
-            Qt::QueuedConnection);
-    });
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->queue.push_back(soundFile);
+    if (m_shared->working)
+        return;
+    m_shared->working = true;
+    // One file after another, on a thread of its own that nobody joins.
+    std::thread([shared = m_shared] {
+        std::unique_lock held(shared->mutex);
+        while (shared->loader && !shared->queue.empty()) {
+            const QString file = shared->queue.front();
+            shared->queue.pop_front();
+            held.unlock();
+            QMOutlineAndBeats loaded = shared->work(file);
+            held.lock();
+            // Under the lock the loader cannot go meanwhile; a call posted to it is dropped
+            // with it if it goes before the call runs.
+            if (QMWaveformLoader* loader = shared->loader) {
+                QMetaObject::invokeMethod(
+                    loader,
+                    [loader, file, loaded = std::move(loaded)]() mutable {
+                        loader->take(file, std::move(loaded));
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        shared->working = false;
+        shared->idle.notify_all();
+    }).detach();
+}
+
+void QMWaveformLoader::take(const QString& soundFile, QMOutlineAndBeats loaded)
+{
+    m_pending.erase(soundFile);
+    m_done[soundFile] = std::move(loaded.waveform);
+    m_beats[soundFile] = std::move(loaded.beats);
+    emit ready(soundFile);
 }
 
 const QMWaveform* QMWaveformLoader::waveform(const QString& soundFile) const

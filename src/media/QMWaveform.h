@@ -4,13 +4,13 @@
 // by the sound file's path, size and modification time, so the next session reads it back.
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include "media/QMBeats.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -75,11 +75,19 @@ QMOutlineAndBeats qmLoadOutlineAndBeats(const QMWaveformCache& cache, const QStr
     const QMMixedSoundDecoding& decode = qmDecodeMixedSound);
 
 // Loads outlines (and the beats of the music, kept in the same folder) on a worker thread and
-// hands them over on the thread the loader lives on.
+// hands them over on the thread the loader lives on. The worker is never joined for long: one
+// that still runs when the loader goes (opening a file on a stalled file system blocks whatever
+// the file is) is left to finish, or to end with the process, and its results are dropped.
 class QMWaveformLoader : public QObject {
     Q_OBJECT
 public:
+    // What the worker does with one file; by default qmLoadOutlineAndBeats with the cache.
+    using Work = std::function<QMOutlineAndBeats(const QString& soundFile)>;
+    // How long the loader's end waits for a run of the worker to finish before leaving it.
+    static constexpr int kEndWaitMilliseconds = 2000;
+
     explicit QMWaveformLoader(QMWaveformCache cache = QMWaveformCache(), QObject* parent = nullptr);
+    QMWaveformLoader(Work work, QObject* parent);
     ~QMWaveformLoader() override;
 
     // Starts loading the file unless it is loaded or on its way; ready() follows.
@@ -95,8 +103,10 @@ signals:
     void ready(const QString& soundFile);
 
 private:
-    QMWaveformCache m_cache;
-    QThreadPool m_pool; // waited for before the results' owner goes
+    struct Shared; // what the loader and its worker share; the worker may outlive the loader
+    void take(const QString& soundFile, QMOutlineAndBeats loaded);
+
+    std::shared_ptr<Shared> m_shared;
     std::map<QString, std::optional<QMWaveform>> m_done;
     std::map<QString, std::optional<QMBeats>> m_beats;
     std::map<QString, bool> m_pending;

@@ -3,6 +3,7 @@
 #include "media/QMImageDecoder.h"
 #include "media/QMJpegDecoder.h"
 #include "media/QMPngDecoder.h"
+#include "media/QMTiffDecoder.h"
 #include "rendering/QMTexture.h"
 
 #include <QFile>
@@ -236,8 +237,21 @@ std::uint32_t tiffNumber(const std::uint8_t* at, int bytes, bool bigEndian)
     return value;
 }
 
+void setTiffNumber(std::uint8_t* at, std::uint32_t value, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i)
+        at[bigEndian ? i : 3 - i] = std::uint8_t(value >> (8 * (3 - i)));
+}
+
+// The bytes of a SHORT (3) or LONG (4) directory entry's values; 0 for other types.
+std::uint32_t tiffValueBytes(std::uint32_t type, std::uint32_t count)
+{
+    return type == 3 ? 2 * count : type == 4 ? 4 * count : 0;
+}
+
 // A TIFF names its first directory's place in its header, usually past its pixels, at the end:
-// that directory, read from there, follows the header in `head`, which then names it at byte 8.
+// that directory and what follows it, read from there, follow the header in `head`, which then
+// names it at byte 8; the entries' values past the directory are named where they moved.
 void tiffDirectoryToHead(int file, std::vector<std::uint8_t>& head, std::size_t& length)
 {
     const bool little = length >= 8 && std::memcmp(head.data(), "II*\0", 4) == 0;
@@ -245,48 +259,105 @@ void tiffDirectoryToHead(int file, std::vector<std::uint8_t>& head, std::size_t&
     if (!little && !big)
         return;
     const std::uint32_t offset = tiffNumber(head.data() + 4, 4, big);
-    constexpr std::size_t kDirectoryBytes = 2 + 64 * 12;
+    constexpr std::size_t kDirectoryBytes = 4096;
     if (offset >= 8 && offset + kDirectoryBytes <= length)
         return;
     std::uint8_t directory[kDirectoryBytes];
     const ssize_t got = ::pread(file, directory, sizeof directory, off_t(offset));
     if (got < 2 || head.size() < 8 + std::size_t(got))
         return;
-    std::memcpy(head.data() + 8, directory, std::size_t(got));
+    std::uint8_t* moved = head.data() + 8;
+    std::memcpy(moved, directory, std::size_t(got));
     length = 8 + std::size_t(got);
-    const std::uint8_t eight[4] = { 0, 0, 0, 8 };
-    for (int i = 0; i < 4; ++i)
-        head[4 + std::size_t(i)] = big ? eight[i] : eight[3 - i];
+    setTiffNumber(head.data() + 4, 8, big);
+    const std::uint32_t entries = tiffNumber(moved, 2, big);
+    for (std::uint32_t i = 0; i < entries && 2 + 12 * std::size_t(i + 1) <= std::size_t(got); ++i) {
+        std::uint8_t* entry = moved + 2 + 12 * std::size_t(i);
+        const std::uint32_t bytes
+            = tiffValueBytes(tiffNumber(entry + 2, 2, big), tiffNumber(entry + 4, 4, big));
+        const std::uint32_t at = tiffNumber(entry + 8, 4, big);
+        if (bytes > 4 && at >= offset && std::size_t(at - offset) + bytes <= std::size_t(got))
+            setTiffNumber(entry + 8, 8 + (at - offset), big);
+    }
 }
 
-// Whether the TIFF's first directory, when within the bytes given, gives its pixels an alpha
-// channel (extra samples, grey with one more, or colour with a fourth).
-bool tiffHasAlpha(const std::uint8_t* data, std::size_t length)
+// What a TIFF's first directory, when within the bytes given, says of its first picture.
+struct TiffLayout {
+    bool found = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int samples = 1;
+    int photometric = -1;
+    int planar = 1;
+    int sampleFormat = 1;
+    bool extraSamples = false;
+    bool tiled = false;
+
+    // An alpha channel: extra samples, grey with one more, or colour with a fourth.
+    bool hasAlpha() const { return extraSamples || samples == 2 || (samples == 4 && photometric != 5); }
+    // Read scanline by scanline: strips of grey or colour unsigned samples.
+    bool readsRowByRow() const
+    {
+        return found && !tiled && !hasAlpha() && planar == 1 && sampleFormat == 1
+            && ((photometric == 1 && samples == 1) || (photometric == 2 && samples == 3));
+    }
+};
+
+TiffLayout tiffLayoutOf(const std::uint8_t* data, std::size_t length)
 {
+    TiffLayout layout;
     if (length < 8)
-        return false;
+        return layout;
     const bool big = data[0] == 'M';
     const std::uint32_t offset = tiffNumber(data + 4, 4, big);
     if (offset < 8 || std::size_t(offset) + 2 > length)
-        return false;
+        return layout;
     const std::uint32_t entries = tiffNumber(data + offset, 2, big);
-    int samples = 1;
-    int photometric = -1;
     for (std::uint32_t i = 0; i < entries; ++i) {
         const std::size_t at = std::size_t(offset) + 2 + 12 * std::size_t(i);
         if (at + 12 > length)
-            break;
+            return layout;
         const std::uint32_t tag = tiffNumber(data + at, 2, big);
+        const std::uint32_t type = tiffNumber(data + at + 2, 2, big);
         const std::uint32_t count = tiffNumber(data + at + 4, 4, big);
-        const int value = int(tiffNumber(data + at + 8, 2, big));
-        if (tag == 277)
-            samples = value;
-        else if (tag == 262)
-            photometric = value;
-        else if (tag == 338 && count > 0)
-            return true;
+        // The first value: in the entry itself when the values fit there; -1 when not known.
+        const std::uint32_t bytes = tiffValueBytes(type, count);
+        const std::size_t from = bytes > 4 ? std::size_t(tiffNumber(data + at + 8, 4, big)) : at + 8;
+        std::int64_t value = -1;
+        if (bytes > 0 && from + bytes <= length)
+            value = type == 4 ? tiffNumber(data + from, 4, big) : tiffNumber(data + from, 2, big);
+        switch (tag) {
+        case 256:
+            layout.width = value;
+            break;
+        case 257:
+            layout.height = value;
+            break;
+        case 262:
+            layout.photometric = int(value);
+            break;
+        case 277:
+            layout.samples = int(value);
+            break;
+        case 284:
+            layout.planar = int(value);
+            break;
+        case 322:
+        case 323:
+            layout.tiled = true;
+            break;
+        case 338:
+            layout.extraSamples = count > 0;
+            break;
+        case 339:
+            layout.sampleFormat = int(value);
+            break;
+        default:
+            break;
+        }
     }
-    return samples == 2 || (samples == 4 && photometric != 5); // 5: CMYK, no alpha
+    layout.found = true;
+    return layout;
 }
 
 } // namespace
@@ -349,7 +420,20 @@ std::int64_t QMTextureDecodeQueue::otherDecodeBytesEstimate(const std::uint8_t* 
         if (rows > 0)
             return rows + texture;
     }
-    if ((png && QMPngDecoder::hasTransparency(data, length)) || (tiff && tiffHasAlpha(data, length))) {
+    const TiffLayout tiffLayout = tiff ? tiffLayoutOf(data, length) : TiffLayout {};
+    if (tiffLayout.readsRowByRow() && tiffLayout.width > 0 && tiffLayout.height > 0) {
+        // Read scanline by scanline: a few rows, the reduced picture, and the texture made of it.
+        QSize target = rectangleTextures ? QMTexture::textureSizeForPixelSize(int(w), int(h), size, true)
+                                         : QSize(size, size);
+        if (tiffLayout.width != w)
+            target.transpose(); // turned by its orientation
+        const std::int64_t rows
+            = QMTiffDecoder::heldBytesEstimate(int(std::min<std::int64_t>(tiffLayout.width, 1 << 30)),
+                int(std::min<std::int64_t>(tiffLayout.height, 1 << 30)), target.width(), target.height());
+        if (rows > 0)
+            return rows + texture;
+    }
+    if ((png && QMPngDecoder::hasTransparency(data, length)) || tiffLayout.hasAlpha()) {
         // libvips premultiplies the alpha in floats and resizes those: it held 5 to 6.4 bytes a
         // pixel of the whole picture (PNG and TIFF of 12 and 24 megapixels, 8 and 16 bits).
         return 7 * w * h + 2 * texture;

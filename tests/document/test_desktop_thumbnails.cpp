@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString writePicture(const QString& path, QSize size, QColor colour)
@@ -178,6 +183,40 @@ TEST_F(DesktopThumbnails, TheLoaderTakesWhatAnotherProgramStoredAndStoresWhatItM
     ASSERT_EQ(loader.stateOf(green), QMThumbnailLoader::State::ready);
     EXPECT_EQ(loader.thumbnail(green).size(), QSize(48, 48));
     EXPECT_EQ(QImage(m_cache.thumbnailPath(green, normal)).size(), QSize(64, 64)); // never enlarged
+}
+
+// Opening a picture on a stalled file system blocks whatever the file is; so does opening a FIFO
+// no one writes to without O_NONBLOCK, which holds the decode here. The loader's end (at quit)
+// must not wait for it: with a join this test never ends.
+TEST_F(DesktopThumbnails, TheLoaderEndsWithoutJoiningADecodeBlockedInOpen)
+{
+    const QString fifo = m_files.filePath("stalled.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::promise<void> opening;
+    std::promise<void> opened;
+    std::future<void> openingSoon = opening.get_future();
+    std::future<void> openReturned = opened.get_future();
+    {
+        QMThumbnailLoader loader(48, 1);
+        loader.setDecoder([&](const QString& path, int) {
+            opening.set_value();
+            const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            if (descriptor >= 0)
+                ::close(descriptor);
+            opened.set_value();
+            return QImage();
+        });
+        EXPECT_TRUE(loader.thumbnail(fifo).isNull());
+        openingSoon.wait();
+    }
+    // The loader is gone and its decode has not come back from the open.
+    EXPECT_NE(openReturned.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    // A writer lets the open return; the decode then finds no loader to hand its picture to.
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    openReturned.wait();
+    QCoreApplication::processEvents();
 }
 
 // A movie's thumbnail is its frame a tenth of the way in (frame 2 of 20: the first two differ), and

@@ -10,9 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +168,41 @@ TEST_F(AudioDecodingTest, LoaderHandsOutlinesOverOnItsThread)
     EXPECT_EQ(loader.waveform(sound)->buckets(), 100u);
     EXPECT_TRUE(loader.isDone(path("gone.flac")));
     EXPECT_EQ(loader.waveform(path("gone.flac")), nullptr);
+}
+
+// Opening a file on a stalled file system blocks whatever the file is; so does opening a FIFO
+// that no one writes to without O_NONBLOCK, which is how the worker is held here. The loader's
+// end (at quit) must not wait for such a worker: with a join this test never ends.
+TEST_F(AudioDecodingTest, LoaderEndsWithoutJoiningAWorkerBlockedInOpen)
+{
+    const QString fifo = path("stalled.flac");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::promise<void> opening;
+    std::promise<void> opened;
+    std::future<void> openingSoon = opening.get_future();
+    std::future<void> openReturned = opened.get_future();
+    {
+        QMWaveformLoader loader(
+            [&](const QString& file) {
+                opening.set_value();
+                const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+                if (descriptor >= 0)
+                    ::close(descriptor);
+                opened.set_value();
+                return QMOutlineAndBeats {};
+            },
+            nullptr);
+        loader.request(fifo);
+        openingSoon.wait();
+    }
+    // The loader is gone and its worker has not come back from the open.
+    EXPECT_NE(openReturned.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    // A writer lets the open return; the worker then finds no loader to hand anything to.
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    openReturned.wait();
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "media/QMPngDecoder.h"
+#include "media/QMTiffDecoder.h"
 #include "rendering/QMTextureDecodeQueue.h"
 
 #include <QFile>
@@ -229,7 +230,8 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
         QMPngDecoder::heldBytesEstimate(3000, 2000, 512, 341) + kTexture);
     EXPECT_LT(
         QMTextureDecodeQueue::decodeBytesEstimate(path, 512), 3LL * 3000 * 64 + 3LL * 512 * 512 + kTexture);
-    // A TIFF's first directory, written after its pixels, tells whether it has alpha.
+    // A TIFF's first directory, written after its pixels, tells whether it is read scanline by
+    // scanline or has alpha.
     const VImage colour = (VImage::black(900, 600, VImage::option()->set("bands", 3)) + 90)
                               .cast(VIPS_FORMAT_UCHAR)
                               .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
@@ -237,7 +239,12 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
     const QString alpha = dir.filePath(QStringLiteral("alpha.tif"));
     colour.write_to_file(QFile::encodeName(plain).constData());
     colour.bandjoin_const({ 255 }).write_to_file(QFile::encodeName(alpha).constData());
-    EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(plain, 512), 8LL * 900 * 600 + 2 * kTexture);
+    EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(plain, 512),
+        QMTiffDecoder::heldBytesEstimate(900, 600, 512, 512) + kTexture);
+    // In tiles, libvips reads it in sequence.
+    const QString tiles = dir.filePath(QStringLiteral("tiles.tif"));
+    colour.write_to_file((QFile::encodeName(tiles) + "[tile]").constData());
+    EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(tiles, 512), 8LL * 900 * 600 + 2 * kTexture);
     EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(alpha, 512), 7LL * 900 * 600 + 2 * kTexture);
 }
 
