@@ -4,7 +4,7 @@
 #include "animation/QMBehavior.h"
 #include "show/QMAnimationGroup.h"
 #include "show/QMLeftTimeLineView.h"
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMTimeLineView.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int runInfo(const QMCliInvocation& invocation, QMCliContext& context)
         return QMCliExitFailure;
     const QMDocument* document = &session->document();
 
-    const QMTimeLineController& timeline = document->timeLineController();
+    const QMTimeLineView& timeline = document->timeLineController();
     const QMLeftTimeLineView& tracks = *timeline.leftTimeLineView();
     QString text;
     text += QStringLiteral("Project %1\n").arg(invocation.positional[0]);

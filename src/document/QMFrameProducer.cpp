@@ -4,6 +4,10 @@
 
 #include "rendering/GLOffscreenTarget.h"
 #include "rendering/GLServices.h"
+#include "rendering/QMTexture.h"
+#include "rendering/QMTextureResidency.h"
+#include "show/QMAnimationGroup.h"
+#include "show/QMLeftTimeLineView.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <GL/glext.h>
@@ -86,6 +90,7 @@ void QMFrameProducer::prepareFrame(int frame)
         if (offPlayhead || m_offPlayhead)
             m_timeline.animateFrame(frame);
         m_offPlayhead = offPlayhead;
+        decodeAheadStartingItems(frame);
         return;
     }
     if (!m_started) {
@@ -97,6 +102,7 @@ void QMFrameProducer::prepareFrame(int frame)
         m_started = true;
     }
     m_timeline.evaluate(frame, m_running);
+    decodeAheadStartingItems(frame);
 
     // The producer's view keeps its own projection; camera and lights are the frame's.
     QMSceneState drawn = m_view.sceneState();
@@ -104,6 +110,26 @@ void QMFrameProducer::prepareFrame(int frame)
     drawn.lights = m_running.scene.lights;
     m_view.setSceneState(drawn);
     m_view.setOpenGLObjectsArrays(m_running.objects);
+}
+
+void QMFrameProducer::decodeAheadStartingItems(int frame) const
+{
+    QMTextureResidency& residency = QMTextureResidency::shared();
+    const QMLeftTimeLineView* tracks = m_timeline.leftTimeLineView();
+    if (!tracks || residency.budget() <= 0)
+        return;
+    for (const std::shared_ptr<QMAnimationGroup>& item : m_timeline.items()) {
+        const int start = item->startFrame();
+        if (!item->isMediaItem() || start <= frame || start > frame + residency.lookAheadFrames())
+            continue;
+        const QMTexturePoolRef pool = tracks->texturePoolForTrack(item->track());
+        const int pictures = pool ? std::min(pool->count(), residency.lookAheadPictures()) : 0;
+        for (int i = 0; i < pictures; ++i) {
+            const std::shared_ptr<QMObjectTexture> texture = pool->textureAtIndex(i);
+            if (auto* picture = dynamic_cast<QMTexture*>(texture.get()))
+                residency.want(*picture);
+        }
+    }
 }
 
 void QMFrameProducer::drawOnScreen(int frame)

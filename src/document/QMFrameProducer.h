@@ -78,6 +78,9 @@ private:
         GLsync done = nullptr;
     };
     void dropFence(Drawing& drawing);
+    // The first pictures of media items that start within the look-ahead are decoded ahead, so
+    // a track joining the show does not wait for its pictures.
+    void decodeAheadStartingItems(int frame) const;
 
     QMTimeLineController& m_timeline;
     GLServices* m_services;

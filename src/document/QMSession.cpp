@@ -88,6 +88,7 @@ QMSessionDocument::QMSessionDocument(QMSession& session, const Options& options)
     services.makerWebAddress = QMSession::makerWebAddress();
     services.plugins = &session.plugins();
     services.timeline.quartzCompositionsAvailable = QMCompositionModule::isLoaded();
+    services.timeline.picturesShownSmall = [] { return QMTextureResidency::shared().proxiesDrawn(); };
     // A new photo size: pictures, frames and compositions are all made again at that size.
     services.timeline.releaseAllTextures = [] {
         QMOpenGLGlobals& globals = qmOpenGLGlobals();

@@ -92,6 +92,9 @@ Outcome readRows(Read& read)
         return Outcome::Failed;
     png_init_io(png, read.file);
     png_read_info(png, info);
+    // Checked as soon as it can be, so that a file libvips must read costs little here.
+    if (read.errors.warned)
+        return Outcome::Failed;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int depth = 0;
@@ -115,7 +118,7 @@ Outcome readRows(Read& read)
     if (png_get_channels(png, info) != 3 || png_get_rowbytes(png, info) != std::size_t(width) * 3
         || int(width) != read.width || int(height) != read.height)
         return Outcome::Declined;
-    for (png_uint_32 y = 0; y < height; ++y) {
+    for (png_uint_32 y = 0; y < height && !read.errors.warned; ++y) {
         png_read_row(png, read.row.data(), nullptr);
         read.reduction.addRow(read.row.data());
     }

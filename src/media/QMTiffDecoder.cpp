@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,14 +76,16 @@ void toRgb8(const std::uint8_t* line, const Layout& layout, std::uint8_t* row)
 
 } // namespace
 
-std::int64_t QMTiffDecoder::heldBytesEstimate(int tiffWidth, int tiffHeight, int width, int height)
+std::int64_t QMTiffDecoder::heldBytesEstimate(
+    int tiffWidth, int tiffHeight, int width, int height, std::int64_t stripBytes)
 {
     const std::int64_t reduction = QMRowReduction::heldBytes(tiffWidth, tiffHeight, width, height);
     if (reduction < 0)
         return -1;
-    // A scanline of 16-bit colour and the row handed over; libtiff's buffers of a strip (its
-    // decoded rows and the bytes read for them), which a camera keeps to a few rows.
-    return reduction + 6LL * tiffWidth + 3LL * tiffWidth + 2 * 64 * 6LL * tiffWidth + (256 << 10);
+    // A scanline of 16-bit colour and the row handed over; libtiff's buffers of a few decoded
+    // rows, and the whole of a compressed strip, which it reads at once.
+    return reduction + 6LL * tiffWidth + 3LL * tiffWidth + 2 * 64 * 6LL * tiffWidth + (256 << 10)
+        + std::max<std::int64_t>(stripBytes, 0);
 }
 
 std::optional<QMImage> QMTiffDecoder::decodeFile(const char* fileName, int width, int height)

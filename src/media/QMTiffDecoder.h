@@ -15,7 +15,9 @@ public:
     // none when it is not read here or libtiff finds fault with it.
     static std::optional<QMImage> decodeFile(const char* fileName, int width, int height);
 
-    // The most a decode of a TIFF of that stored size, with scanlines and strips of those bytes,
-    // holds at once to width x height (the result included); -1 when it is not made here.
-    static std::int64_t heldBytesEstimate(int tiffWidth, int tiffHeight, int width, int height);
+    // The most a decode of a TIFF of that stored size holds at once to width x height (the result
+    // included), when libtiff reads `stripBytes` of a compressed strip at once (0 for pictures
+    // not compressed, which it reads a few rows at a time); -1 when it is not made here.
+    static std::int64_t heldBytesEstimate(
+        int tiffWidth, int tiffHeight, int width, int height, std::int64_t stripBytes = 0);
 };

@@ -292,6 +292,9 @@ struct TiffLayout {
     int sampleFormat = 1;
     bool extraSamples = false;
     bool tiled = false;
+    int compression = 1;
+    std::int64_t rowsPerStrip = -1;
+    std::int64_t largestStrip = -1; // of the strips' byte counts, when all are within the bytes
 
     // An alpha channel: extra samples, grey with one more, or colour with a fourth.
     bool hasAlpha() const { return extraSamples || samples == 2 || (samples == 4 && photometric != 5); }
@@ -351,6 +354,21 @@ TiffLayout tiffLayoutOf(const std::uint8_t* data, std::size_t length)
             break;
         case 339:
             layout.sampleFormat = int(value);
+            break;
+        case 259:
+            layout.compression = int(value);
+            break;
+        case 278:
+            layout.rowsPerStrip = value;
+            break;
+        case 279:
+            if (bytes > 0 && from + bytes <= length) {
+                for (std::uint32_t strip = 0; strip < count; ++strip) {
+                    const std::size_t place = from + std::size_t(strip) * (type == 4 ? 4 : 2);
+                    layout.largestStrip = std::max<std::int64_t>(layout.largestStrip,
+                        type == 4 ? tiffNumber(data + place, 4, big) : tiffNumber(data + place, 2, big));
+                }
+            }
             break;
         default:
             break;
@@ -427,9 +445,16 @@ std::int64_t QMTextureDecodeQueue::otherDecodeBytesEstimate(const std::uint8_t* 
                                          : QSize(size, size);
         if (tiffLayout.width != w)
             target.transpose(); // turned by its orientation
-        const std::int64_t rows
-            = QMTiffDecoder::heldBytesEstimate(int(std::min<std::int64_t>(tiffLayout.width, 1 << 30)),
-                int(std::min<std::int64_t>(tiffLayout.height, 1 << 30)), target.width(), target.height());
+        // A compressed strip is read whole: its byte count, or at most its rows of 16-bit colour.
+        const std::int64_t stripRows = tiffLayout.rowsPerStrip > 0
+            ? std::min(tiffLayout.rowsPerStrip, tiffLayout.height)
+            : tiffLayout.height;
+        std::int64_t strip = 0;
+        if (tiffLayout.compression != 1)
+            strip = tiffLayout.largestStrip >= 0 ? tiffLayout.largestStrip : stripRows * 6 * tiffLayout.width;
+        const std::int64_t rows = QMTiffDecoder::heldBytesEstimate(
+            int(std::min<std::int64_t>(tiffLayout.width, 1 << 30)),
+            int(std::min<std::int64_t>(tiffLayout.height, 1 << 30)), target.width(), target.height(), strip);
         if (rows > 0)
             return rows + texture;
     }

@@ -78,13 +78,20 @@ void QMTextureResidency::endFrame()
             next = next->firstFollower();
             if (!next || next == texture)
                 break;
-            next->m_wantedUntil = m_frame + std::uint64_t(m_lookAheadFrames);
-            decodeAhead(*next);
+            want(*next);
         }
     }
     takeFinished();
     makeRoom(0, nullptr, true);
     m_inFrame = false;
+}
+
+void QMTextureResidency::want(QMTexture& texture)
+{
+    if (!texture.m_managed)
+        return;
+    texture.m_wantedUntil = m_frame + std::uint64_t(m_lookAheadFrames);
+    decodeAhead(texture);
 }
 
 void QMTextureResidency::manage(QMTexture& texture)

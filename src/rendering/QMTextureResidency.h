@@ -26,6 +26,10 @@ public:
     // picture asked for ahead is kept from being dropped.
     void setLookAhead(int pictures, int frames);
     int lookAheadPictures() const { return m_lookAheadPictures; }
+    int lookAheadFrames() const { return m_lookAheadFrames; }
+    // The picture is wanted soon: kept from being dropped for the look-ahead frames, and decoded
+    // ahead when it is not held.
+    void want(QMTexture& texture);
 
     // Bracket one frame's drawing. A frame that may show proxies shows them for pictures not yet
     // decoded again; one that may not waits for them.

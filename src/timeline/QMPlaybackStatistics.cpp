@@ -5,7 +5,7 @@
 void QMPlaybackStatistics::start(double now)
 {
     m_start = m_last = now;
-    m_shown = m_dropped = 0;
+    m_shown = m_dropped = m_shownSmall = 0;
 }
 
 void QMPlaybackStatistics::frameShown(double now, int skipped)
@@ -23,5 +23,11 @@ double QMPlaybackStatistics::framesPerSecond() const
 
 QString QMPlaybackStatistics::readout() const
 {
-    return QStringLiteral("Playback: %1 fps, %2 dropped").arg(framesPerSecond(), 0, 'f', 1).arg(m_dropped);
+    QString text
+        = QStringLiteral("Playback: %1 fps, %2 dropped").arg(framesPerSecond(), 0, 'f', 1).arg(m_dropped);
+    if (m_shownSmall == 1)
+        text += QStringLiteral(", 1 picture shown at low resolution");
+    else if (m_shownSmall > 1)
+        text += QStringLiteral(", %1 pictures shown at low resolution").arg(m_shownSmall);
+    return text;
 }

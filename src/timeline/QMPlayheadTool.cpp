@@ -66,8 +66,10 @@ void QMPlayheadTool::play()
         return;
     m_playheadAtPlayStart = t.playhead();
     m_timeAtPlayStart = clock->now();
-    if (!m_restartingLoop)
+    if (!m_restartingLoop) {
         m_playbackStatistics.start(m_timeAtPlayStart);
+        m_shownSmallAtPlayStart = services().picturesShownSmall ? services().picturesShownSmall() : 0;
+    }
     m_playTimer = clock->schedule([this] { playOneFrame(); }, 1.0 / t.framesPerSecond(), true);
     if (services().display)
         services().display->playStateDidChange(true);
@@ -94,8 +96,12 @@ void QMPlayheadTool::playOneFrame()
     QMScaleView& ruler = t.scaleView();
     if (playhead > 0 && next > playhead + 1)
         ruler.setMissedFrameDuringPlayback();
-    if (next > playhead)
+    if (next > playhead) {
         m_playbackStatistics.frameShown(now, next - playhead - 1);
+        if (services().picturesShownSmall)
+            m_playbackStatistics.setPicturesShownSmall(
+                services().picturesShownSmall() - m_shownSmallAtPlayStart);
+    }
 
     if (ruler.hasRepeatLoop()) {
         const int loopEnd = ruler.repeatLoopEnd();

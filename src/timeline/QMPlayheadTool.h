@@ -48,6 +48,7 @@ private:
     QMPlaybackStatistics m_playbackStatistics;
     bool m_displayPlaybackStatistics = false;
     bool m_restartingLoop = false; // a repeat loop's restart continues the run
+    int m_shownSmallAtPlayStart = 0;
     int m_playheadAtPlayStart = 0;
     Clock::TimerId m_playTimer = 0;
 };

@@ -17,6 +17,9 @@
 #include "timeline/QMSeizeTool.h"
 #include "timeline/QMSelectTool.h"
 #include "timeline/QMSnapping.h"
+#include "timeline/QMSoundtrackTimeLine.h"
+#include "timeline/QMTextureSizeControl.h"
+#include "timeline/QMTimeLineDisplayOptions.h"
 #include "timeline/QMTimeLineKeys.h"
 #include "timeline/QMTimeLineView.h"
 #include "timeline/QMTrimTool.h"
@@ -54,7 +57,10 @@ struct QMSeizePointMove {
     float newSeizePointLevel = 0;
 };
 
-class QMTimeLineController : public QMTimeLineView {
+class QMTimeLineController final : public QMTimeLineView,
+                                   public QMSoundtrackTimeLine,
+                                   public QMTextureSizeControl,
+                                   public QMTimeLineDisplayOptions {
 public:
     static const QString animationPboardType; // "ComQuillmereAnimationPboardType"
     static const char* const documentWillGoFullScreenNotification; // "QMDocumentWillGoFullScreen"
@@ -107,7 +113,7 @@ public:
         return m_snapping.snapPointForObject(item, frame, modifiers);
     }
     // More frames item edges snap to (the music's beats), in increasing order.
-    void setSnapFrames(std::vector<int> frames) { m_snapping.setSnapFrames(std::move(frames)); }
+    void setSnapFrames(std::vector<int> frames) override { m_snapping.setSnapFrames(std::move(frames)); }
     const std::vector<int>& snapFrames() const { return m_snapping.snapFrames(); }
     // Items stay inside their container; containers stay around their items.
     QPointF layerRangeAdjustedPosition(const QPointF& position, const QMAnimationGroup& item) const
@@ -279,13 +285,21 @@ public:
     QMAnimationEngine& animationEngine() { return m_animationEngine; }
     int avoidDrawingCounter() const { return m_playheadTool.avoidDrawingCounter(); }
     int lastDrawingPlayhead() const { return m_playheadTool.lastDrawingPlayhead(); }
-    double timeAtPlayStart() const { return m_playheadTool.timeAtPlayStart(); }
+    double timeAtPlayStart() const override { return m_playheadTool.timeAtPlayStart(); }
     // The frames of the current (or last) playback run; each Play starts them anew.
-    const QMPlaybackStatistics& playbackStatistics() const { return m_playheadTool.playbackStatistics(); }
+    const QMPlaybackStatistics& playbackStatistics() const override
+    {
+        return m_playheadTool.playbackStatistics();
+    }
     // Whether the window shows them (off by default).
-    bool displayPlaybackStatistics() const { return m_playheadTool.displayPlaybackStatistics(); }
-    void setDisplayPlaybackStatistics(bool on) { m_playheadTool.setDisplayPlaybackStatistics(on); }
-    int playheadAtPlayStart() const { return m_playheadTool.playheadAtPlayStart(); }
+    bool displayPlaybackStatistics() const override { return m_playheadTool.displayPlaybackStatistics(); }
+    void setDisplayPlaybackStatistics(bool on) override { m_playheadTool.setDisplayPlaybackStatistics(on); }
+    int playheadAtPlayStart() const override { return m_playheadTool.playheadAtPlayStart(); }
+    int playhead() const override { return m_playhead; }
+    int framesPerSecond() const override { return m_framesPerSecond; }
+    int showFrames() const override { return m_markOut > 0 ? m_markOut : lastAnimatedFrame() + 1; }
+    const Clock* playbackClock() const override { return m_services.clock; }
+    void redisplayScene() override { setPlayhead(m_playhead, false, true); }
 
     // --- File form ---
     // The timeline's keys, the tracks ("NumberOfTracks", "Track %d") and "Items", all in one
@@ -300,7 +314,8 @@ public:
     // The photo-size menu: from the warning size on, an alert asks first. Every track's media
     // is loaded again at the new size. False when the size stays (cancelled, the same or not a
     // menu size): the menu shows the old size again.
-    bool getTextureSizeFrom(int size);
+    bool getTextureSizeFrom(int size) override;
+    int textureSize() const override { return m_textureSize; }
     // A new document's photo size, before anything was loaded: no question, nothing reloaded.
     // Ignored for a size that is not on the menu or once the timeline holds items.
     void setInitialTextureSize(int size);
@@ -315,8 +330,13 @@ public:
     }
 
     // --- Container boxes in the scene view ---
-    bool displayBoxBounds() const { return m_displayBoxBounds; }
-    void setDisplayBoxBounds(bool on);
+    bool displayBoxBounds() const override { return m_displayBoxBounds; }
+    void setDisplayBoxBounds(bool on) override;
+    bool displaySeizeInfoAtPlayhead() const override { return QMTimeLineView::displaySeizeInfoAtPlayhead(); }
+    void setDisplaySeizeInfoAtPlayhead(bool on) override
+    {
+        QMTimeLineView::setDisplaySeizeInfoAtPlayhead(on);
+    }
     int boundingBoxesCount() const;
 
 private:

@@ -51,6 +51,8 @@ struct QMTimeLineServices {
     std::function<long long()> textureMemory;
     // Drops every picture and frame the pools hold before the media are loaded again.
     std::function<void()> releaseAllTextures;
+    // A running count of the pictures drawn small (proxies) while being read again; none: 0.
+    std::function<int()> picturesShownSmall;
     // The document's behaviors by class name (plug-ins included); the built-in classes when absent.
     std::function<std::unique_ptr<QMBehavior>(const QString& className)> newBehaviorOfClassName;
 

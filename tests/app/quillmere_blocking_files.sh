@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Whole-program test of media files that would block whoever reads them: a project (made by
-# quillmere-cli make from a photo, a movie and music) whose movie is then a FIFO no one writes to
-# and whose soundtrack a FIFO held open by a writer that never writes. The program opens the
-# project, plays it past the photo into the movie and quits on Ctrl+Q, and the process ends within
-# 30 seconds (a hang check: a program waiting on such a file never ends). Skips (77) without xvfb-run, xdotool,
-# ffmpeg or ImageMagick.
+# quillmere-cli make from a photo, two movies and music) whose movies are then a FIFO no one
+# writes to and a device, and whose soundtrack a FIFO held open by a writer that never writes.
+# The program opens the project, plays it for five seconds (told once that the soundtrack cannot
+# be read) and quits on Ctrl+Q, and the process ends within 30 seconds (a hang check: a program
+# waiting on such a file never ends). Skips (77) without xvfb-run, xdotool, ffmpeg or ImageMagick.
 # Usage: quillmere_blocking_files.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
@@ -23,23 +23,25 @@ mkdir media
 convert -size 320x240 xc:skyblue -fill navy -draw "circle 160,120 160,40" media/photo.jpg
 ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -c:v mpeg4 media/clip.mov \
   || fail "no test movie"
+cp media/clip.mov media/second.mov
 ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=6 -ac 2 music.flac || fail "no test sound"
-"$cli" make media/photo.jpg media/clip.mov --music music.flac -o show.quillmere >/dev/null 2>&1 \
+"$cli" make media/photo.jpg media/clip.mov media/second.mov --music music.flac -o show.quillmere >/dev/null 2>&1 \
   || fail "quillmere-cli make wrote no project"
-grep -q 'clip.mov' show.quillmere || fail "the made project has no movie"
+grep -q 'second.mov' show.quillmere || fail "the made project has no movies"
 grep -q 'music.flac' show.quillmere || fail "the made project has no music"
 
-# The same names, now FIFOs.
-rm media/clip.mov music.flac
+# The same names, now FIFOs; a second movie named like one is a device.
+rm media/clip.mov media/second.mov music.flac
 mkfifo media/clip.mov music.flac
+ln -s /dev/zero media/second.mov
 sleep infinity >music.flac &
 xh_own $!
 
 start show.quillmere
 window=$(wait_window 'show.quillmere' 30) || fail "no document window appeared"
 sleep 2
-# Played on past the photo into the movie. The soundtrack cannot be read, which the user is told
-# once, with the show playing on without it.
+# Played: the soundtrack cannot be read, which the user is told once, and the show plays on
+# without it.
 key space
 alert=$(wait_window 'Soundtrack Missing' 15) || fail "playing told nothing of the unreadable soundtrack"
 shot blocking-files-soundtrack-alert

@@ -1,10 +1,11 @@
 // The shared start-up: two sessions and their documents in one process keep their notification
-// centers, pools and progress panels apart; a behavior's option change reaches its own
-// document's timeline only, and the next frame shows it; application-wide notifications reach
-// every document.
+// centers, pools and progress panels apart; a behavior's option change, from its own panel or
+// the inspector, reaches its own document's timeline only, and the next frame shows it; application-wide
+// notifications reach every document.
 #include "DocumentTestSupport.h"
 #include "animation/QMOpenGLObject.h"
 #include "animation/behaviors/QMBehaviorMoveTo.h"
+#include "document/QMInspectorController.h"
 #include "document/QMSession.h"
 #include "rendering/QMProgressPanel.h"
 #include "show/QMLeftTimeLineView.h"
@@ -130,6 +131,51 @@ TEST_F(SessionTest, AnOptionChangeReachesItsOwnDocumentOnlyAndTheNextFrameShowsI
     EXPECT_NEAR(after.x, 6, 1e-2);
     EXPECT_NEAR(after.y, -2, 1e-2);
     EXPECT_NEAR(firstObjectPosition(*documentB).x, before.x, 1e-4);
+}
+
+TEST_F(SessionTest, AnInspectorEditIsOneNoteAndOneUndoStepOfItsOwnDocumentOnly)
+{
+    RecordingAlertPresenter alerts;
+    QMSession session(alerts);
+    auto documentA = open(session);
+    auto documentB = open(session);
+    ASSERT_TRUE(documentA && documentB);
+    for (QMSessionDocument* document : { documentA.get(), documentB.get() })
+        document->timeLineController().setPlayhead(39);
+    const QMVector beforeB = firstObjectPosition(*documentB);
+    QMTimeLineController& timeline = documentA->timeLineController();
+    QMBehaviorMoveTo* behaviorA = moveTo(*documentA);
+    ASSERT_TRUE(behaviorA);
+    for (const auto& item : timeline.items())
+        if (item->behavior() == behaviorA)
+            timeline.selectItem(item.get());
+    QMInspectorController inspector(timeline, documentA->notificationCenter(), {});
+    inspector.setEditCompletionTest([] { return true; });
+    inspector.update();
+    int heardByA = 0;
+    int heardByB = 0;
+    documentA->notificationCenter().addObserver(
+        this, QString(), nullptr, [&](const Notification&) { ++heardByA; });
+    documentB->notificationCenter().addObserver(
+        this, QString(), nullptr, [&](const Notification&) { ++heardByB; });
+
+    // The point's x field, left with its new value.
+    ASSERT_TRUE(inspector.behaviorOptionDidChange(0, 6));
+    documentA->document().undoManager().closeEventGroup();
+    EXPECT_EQ(heardByA, 1);
+    EXPECT_EQ(heardByB, 0);
+    EXPECT_EQ(documentA->document().undoManager().undoActionName(), "Change Options for Move To Point");
+    EXPECT_FALSE(documentB->document().undoManager().canUndo());
+    // The playhead's frame was drawn again with the new point; the other document's was not.
+    EXPECT_NEAR(firstObjectPosition(*documentA).x, 6, 1e-2);
+    EXPECT_NEAR(firstObjectPosition(*documentB).x, beforeB.x, 1e-4);
+
+    documentA->document().undoManager().undo();
+    EXPECT_EQ(heardByA, 2);
+    EXPECT_NEAR(firstObjectPosition(*documentA).x, 1, 1e-3);
+    EXPECT_EQ(heardByB, 0);
+    documentA->notificationCenter().removeObserver(this);
+    documentB->notificationCenter().removeObserver(this);
 }
 
 TEST_F(SessionTest, ApplicationWideNotificationsReachEveryDocumentAndFullScreenReachesTheOthers)

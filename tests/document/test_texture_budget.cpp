@@ -11,6 +11,7 @@
 #include "rendering/QMOpenGLFeatures.h"
 #include "rendering/QMTextureOptions.h"
 #include "rendering/QMTextureResidency.h"
+#include "show/QMLeftTimeLineView.h"
 #include "timeline/QMTimeLineController.h"
 
 #include <QImage>
@@ -167,6 +168,45 @@ TEST_F(TextureBudgetTest, AFreshlyOpenedShowDrawsTheFramesOfAWarmedOne)
         document.reset();
         QMTexturePool::releaseCachedTextures();
     }
+}
+
+// A second track of photos starting later: its first pictures are read ahead of its first frame.
+TEST_F(TextureBudgetTest, PicturesOfATrackStartingSoonAreDecodedAhead)
+{
+    const auto filesItem = [](int track, int start, const QStringList& files) {
+        return Dictionary { { QStringLiteral("Type"), qint64(502) },
+            { QStringLiteral("Track"), qint64(track) }, { QStringLiteral("Layer"), qint64(0) },
+            { QStringLiteral("Frame"), QStringLiteral("{{%1, 0}, {100, 23}}").arg(start) },
+            { QStringLiteral("Locked"), false },
+            { QStringLiteral("MediaFilenames"), QVariant(files).toList() } };
+    };
+    Dictionary show = project({ filesItem(0, 0, photos.mid(0, 2)), filesItem(1, 200, photos.mid(2, 2)) });
+    const Dictionary track = show.value(QStringLiteral("Track 0")).toMap();
+    show.insert(QStringLiteral("NumberOfTracks"), qint64(2));
+    show.insert(QStringLiteral("Track 1"), track);
+    show.insert(QStringLiteral("TextureSize"), qint64(512));
+    QMTextureResidency& residency = QMTextureResidency::shared();
+    // The first track's pictures fill the budget, so the second track's wait in their files.
+    residency.setBudget(2 * kPictureBytes);
+    residency.resetFigures();
+    bool loaded = false;
+    auto document = open(xml(show), &loaded);
+    ASSERT_TRUE(loaded);
+    const QMTexturePoolRef later = document->timeLineController().leftTimeLineView()->texturePoolForTrack(1);
+    ASSERT_TRUE(later);
+    ASSERT_EQ(later->count(), 2);
+    auto* first = dynamic_cast<QMTexture*>(later->textureAtIndex(0).get());
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->residentBytes(), 0);
+
+    QMFrameProducer producer(document->timeLineController(), globals, services);
+    ASSERT_TRUE(producer.setSize(QSize(64, 48)));
+    QMImage image;
+    ASSERT_TRUE(producer.produceFrame(0, image));
+    EXPECT_EQ(residency.decodedAhead(), 0) << "the second track starts beyond the look-ahead";
+    ASSERT_TRUE(producer.produceFrame(200 - residency.lookAheadFrames() + 10, image));
+    EXPECT_TRUE(residency.takeDecoded(*first, true) || first->residentBytes() > 0)
+        << "the second track's first picture is read before its first frame";
 }
 
 } // namespace

@@ -165,6 +165,27 @@ TEST_F(PngDecoderTest, LeavesToLibvipsWhatItDoesNotRead)
         EXPECT_EQ(decoded->height, c.height);
     }
 
+    // A chunk beside the pixels whose check fails makes libpng warn: libvips reads the file.
+    QFile plain(save(small, "plain.png"));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    QByteArray warned = plain.readAll();
+    const QByteArray text = QByteArray("tEXt") + QByteArray("Comment\0hello", 13);
+    QByteArray chunk;
+    for (int shift : { 24, 16, 8, 0 })
+        chunk.append(char((text.size() - 4) >> shift));
+    chunk += text + QByteArray(4, '\x55'); // not its CRC
+    warned.insert(33, chunk);
+    const QString warnedFile = s_dir->filePath(QStringLiteral("warned.png"));
+    QFile warnedOut(warnedFile);
+    ASSERT_TRUE(warnedOut.open(QIODevice::WriteOnly));
+    warnedOut.write(warned);
+    warnedOut.close();
+    EXPECT_FALSE(QMPngDecoder::decodeFile(QFile::encodeName(warnedFile).constData(), 300, 200));
+    const std::optional<QMImage> fromLibvips
+        = QMImageDecoder::decodeFile(warnedFile, [](int, int) { return QSize(300, 200); });
+    ASSERT_TRUE(fromLibvips.has_value());
+    EXPECT_EQ(bytesThatDiffer(fromLibvips->pixels, throughLibvips(warnedFile, 300, 200)), 0u);
+
     // A damaged file is refused here and by libvips, which gives the reason.
     QFile whole(save(small, "cut.png"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 #include "rendering/QMTextureDecodeQueue.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -241,6 +242,12 @@ TEST(DecodeQueueMemory, EstimatesWhatOtherKindsHoldWhileDecoding)
     colour.bandjoin_const({ 255 }).write_to_file(QFile::encodeName(alpha).constData());
     EXPECT_EQ(QMTextureDecodeQueue::decodeBytesEstimate(plain, 512),
         QMTiffDecoder::heldBytesEstimate(900, 600, 512, 512) + kTexture);
+    // A compressed strip is read whole: the largest strip of the file comes on top.
+    const QString lzw = dir.filePath(QStringLiteral("lzw.tif"));
+    colour.write_to_file((QFile::encodeName(lzw) + "[compression=lzw]").constData());
+    const std::int64_t withStrip = QMTextureDecodeQueue::decodeBytesEstimate(lzw, 512);
+    EXPECT_GT(withStrip, QMTextureDecodeQueue::decodeBytesEstimate(plain, 512));
+    EXPECT_LE(withStrip, QMTextureDecodeQueue::decodeBytesEstimate(plain, 512) + QFileInfo(lzw).size());
     // In tiles, libvips reads it in sequence.
     const QString tiles = dir.filePath(QStringLiteral("tiles.tif"));
     colour.write_to_file((QFile::encodeName(tiles) + "[tile]").constData());

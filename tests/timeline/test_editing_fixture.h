@@ -274,6 +274,7 @@ protected:
         services.openGLView = &view;
         services.display = &display;
         services.framesPerSecond = [this] { return framesPerSecond; };
+        services.picturesShownSmall = [this] { return shownSmall; };
         timeline = std::make_unique<QMTimeLineController>(services);
         timeline->scrollViewSizeHasChanged(QRectF(0, 0, 500, 200));
     }
@@ -349,5 +350,6 @@ protected:
     EditTestSceneView view;
     RecordingTimeLineDisplay display;
     int framesPerSecond = 25;
+    int shownSmall = 0; // pictures drawn small so far, as the renderer counts them
     std::unique_ptr<QMTimeLineController> timeline;
 };

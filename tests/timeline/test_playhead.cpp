@@ -146,6 +146,7 @@ TEST_F(TimeLineTest, PlaybackStatisticsCountShownAndDroppedFramesOfEachPlay)
     EXPECT_EQ(stats.framesDropped(), 4);
     EXPECT_NEAR(stats.framesPerSecond(), 11 / 0.6, 1e-6);
     EXPECT_EQ(stats.readout(), QStringLiteral("Playback: 18.3 fps, 4 dropped"));
+
     // A tick that comes before the next frame is due shows nothing.
     clock.setNow(10.601);
     clock.tick();
@@ -159,6 +160,36 @@ TEST_F(TimeLineTest, PlaybackStatisticsCountShownAndDroppedFramesOfEachPlay)
     EXPECT_EQ(stats.framesShown(), 0);
     EXPECT_EQ(stats.framesDropped(), 0);
     EXPECT_EQ(stats.framesPerSecond(), 0);
+}
+
+// Pictures drawn small while they were read again after a jump count from each Play.
+TEST_F(TimeLineTest, PlaybackStatisticsCountPicturesShownSmallSincePlay)
+{
+    shownSmall = 5; // before this Play
+    timeline->setPlayhead(100);
+    clock.setNow(10);
+    timeline->play();
+    clock.setNow(10.04);
+    clock.tick();
+    const QMPlaybackStatistics& stats = timeline->playbackStatistics();
+    EXPECT_EQ(stats.picturesShownSmall(), 0);
+    EXPECT_EQ(stats.readout(), QStringLiteral("Playback: 25.0 fps, 0 dropped"));
+    shownSmall = 6;
+    clock.setNow(10.08);
+    clock.tick();
+    EXPECT_EQ(
+        stats.readout(), QStringLiteral("Playback: 25.0 fps, 0 dropped, 1 picture shown at low resolution"));
+    shownSmall = 9;
+    clock.setNow(10.12);
+    clock.tick();
+    EXPECT_EQ(stats.picturesShownSmall(), 4);
+    EXPECT_EQ(
+        stats.readout(), QStringLiteral("Playback: 25.0 fps, 0 dropped, 4 pictures shown at low resolution"));
+
+    timeline->play(); // stops
+    clock.setNow(20);
+    timeline->play();
+    EXPECT_EQ(stats.picturesShownSmall(), 0);
 }
 
 TEST_F(TimeLineTest, RepeatLoopRestartsPlaybackAtItsStart)
@@ -258,6 +289,30 @@ TEST_F(TimeLineTest, JumpsRespectMarksAndTheTimeline)
         timeline->setPlayhead(c.playhead);
         (timeline.get()->*c.jump)();
         EXPECT_EQ(timeline->playhead(), c.expected) << c.name;
+    }
+}
+
+TEST_F(TimeLineTest, TheSoundtrackHearsTheShowUpToMarkOutOrPastTheLastItem)
+{
+    // Through the interface the soundtrack is given, as it reads the show's length.
+    struct Case {
+        const char* name;
+        int markOut;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        { "no mark out: past the last item", 0, 80 },
+        { "mark out before the end", 60, 60 },
+        { "mark out after the end", 200, 200 },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        add(behaviorItem(0, 1, 30, 50));
+        timeline->setPlayhead(c.markOut);
+        timeline->setMarkOutAtPlayhead();
+        const QMSoundtrackTimeLine& soundtrack = *timeline;
+        EXPECT_EQ(soundtrack.showFrames(), c.expected) << c.name;
+        EXPECT_EQ(soundtrack.playbackClock(), &clock) << c.name;
     }
 }
 

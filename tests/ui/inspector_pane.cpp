@@ -248,6 +248,24 @@ TEST_F(InspectorPaneTest, PaintsABehaviorPanelWithItsSharedPanels)
     }
 }
 
+TEST_F(InspectorPaneTest, EveryBuiltInPanelShowsItsLabelsWhole)
+{
+    pane->show();
+    for (const QString& className : QMBehaviorRegistry().classNames()) {
+        if (!className.startsWith("QMBehavior") || className == "QMBehaviorPlugin")
+            continue;
+        SCOPED_TRACE(className.toStdString());
+        select(className);
+        QCoreApplication::processEvents();
+        for (const QLabel* label : pane->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(pane.get()) || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->width(), label->sizeHint().width());
+        }
+    }
+}
+
 struct StepCase {
     const char* format;
     double step;

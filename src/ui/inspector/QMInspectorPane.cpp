@@ -7,7 +7,6 @@
 #include "animation/QMBehavior.h"
 #include "document/QMSession.h"
 #include "rendering/QMBorder.h"
-#include "timeline/QMTimeLineController.h"
 #include "ui/controls/QMFlippedView.h"
 #include "ui/controls/QMPlugin3DSelectorView.h"
 #include "ui/controls/QMShownText.h"
@@ -49,7 +48,8 @@ QSlider* makeSlider(double minimum, double maximum, double scale, const QString&
     slider->setRange(
         static_cast<int>(std::lround(minimum * scale)), static_cast<int>(std::lround(maximum * scale)));
     slider->setAccessibleName(name);
-    slider->setMinimumWidth(120);
+    // Narrow enough to leave the longest label its whole width in the fixed panel.
+    slider->setMinimumWidth(40);
     return slider;
 }
 
@@ -61,6 +61,15 @@ QMValueTextField* makeField(double minimum, double maximum, const QString& forma
     field->setAccessibleName(name);
     field->setFixedWidth(fieldWidth);
     return field;
+}
+
+// A control's name before it: the panel's fixed width is taken from the slider, never from the
+// name, which stays whole.
+QLabel* makeControlLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    return label;
 }
 
 QLabel* makeHeader(const QString& text)
@@ -181,7 +190,7 @@ QWidget* QMInspectorPane::buildTimingPanel()
     m_smoothPopup->setAccessibleName(QStringLiteral("Smoothing"));
     for (const QMBehaviorMenuItem& item : QMInspectorController::smoothMenuItems())
         m_smoothPopup->addItem(item.title, item.tag);
-    grid->addWidget(new QLabel(QStringLiteral("Smooth:")), 0, 0);
+    grid->addWidget(makeControlLabel(QStringLiteral("Smooth:")), 0, 0);
     grid->addWidget(m_smoothPopup, 0, 1, 1, 2);
     connect(m_smoothPopup, &QComboBox::activated, this, [this](int index) {
         completing(true, [&] {
@@ -192,7 +201,7 @@ QWidget* QMInspectorPane::buildTimingPanel()
 
     m_speedSlider = makeSlider(1, 100, 1, QStringLiteral("Speed"));
     m_speedField = makeField(1, 100, QStringLiteral("0"), QStringLiteral("Speed value"));
-    grid->addWidget(new QLabel(QStringLiteral("Speed:")), 1, 0);
+    grid->addWidget(makeControlLabel(QStringLiteral("Speed:")), 1, 0);
     grid->addWidget(m_speedSlider, 1, 1);
     grid->addWidget(m_speedField, 1, 2);
     connect(m_speedSlider, &QSlider::valueChanged, this, [this](int value) {
@@ -218,7 +227,8 @@ QWidget* QMInspectorPane::buildTimingPanel()
 
     m_equalSpeedSwitch = new QCheckBox(QStringLiteral("Individual durations"));
     m_equalSpeedSwitch->setAccessibleName(QStringLiteral("Individual durations"));
-    grid->addWidget(m_equalSpeedSwitch, 2, 1, 1, 2);
+    // Under the names and the controls both: beside the names alone it would narrow them.
+    grid->addWidget(m_equalSpeedSwitch, 2, 0, 1, 3);
     connect(m_equalSpeedSwitch, &QCheckBox::clicked, this, [this](bool on) {
         completing(true, [&] {
             m_controller->inspectorShapeOptionDidChange(
@@ -231,7 +241,7 @@ QWidget* QMInspectorPane::buildTimingPanel()
     m_fadeoutField = makeField(0, 1e6, QStringLiteral("0"), QStringLiteral("Fade out"));
     m_fadeinField->setReadOnly(true);
     m_fadeoutField->setReadOnly(true);
-    grid->addWidget(new QLabel(QStringLiteral("Fade in / out:")), 3, 0);
+    grid->addWidget(makeControlLabel(QStringLiteral("Fade in / out:")), 3, 0);
     auto* fades = new QHBoxLayout;
     fades->addWidget(m_fadeinField);
     fades->addWidget(m_fadeoutField);
@@ -247,7 +257,7 @@ QWidget* QMInspectorPane::buildFacePanel()
     auto* grid = new QGridLayout(panel);
     m_facePopup = new QComboBox;
     m_facePopup->setAccessibleName(QStringLiteral("Facing"));
-    grid->addWidget(new QLabel(QStringLiteral("Face:")), 0, 0);
+    grid->addWidget(makeControlLabel(QStringLiteral("Face:")), 0, 0);
     grid->addWidget(m_facePopup, 0, 1, 1, 2);
     connect(m_facePopup, &QComboBox::activated, this, [this](int index) {
         completing(true,
@@ -255,7 +265,7 @@ QWidget* QMInspectorPane::buildFacePanel()
     });
     m_faceFadeinSlider = makeSlider(0, 100, 1, QStringLiteral("Facing fade-in"));
     m_faceFadeinField = makeField(0, 100, QStringLiteral("0"), QStringLiteral("Facing fade-in value"));
-    grid->addWidget(new QLabel(QStringLiteral("Fade in:")), 1, 0);
+    grid->addWidget(makeControlLabel(QStringLiteral("Fade in:")), 1, 0);
     grid->addWidget(m_faceFadeinSlider, 1, 1);
     grid->addWidget(m_faceFadeinField, 1, 2);
     connect(m_faceFadeinSlider, &QSlider::valueChanged, this, [this](int value) {
@@ -324,7 +334,7 @@ void QMInspectorPane::buildBehaviorPanel()
         const QMBehaviorOptionDescription& option = options[i];
         OptionWidgets widgets;
         if (option.kind != Kind::Check)
-            grid->addWidget(new QLabel(option.label + QLatin1Char(':')), i, 0);
+            grid->addWidget(makeControlLabel(option.label + QLatin1Char(':')), i, 0);
         switch (option.kind) {
         case Kind::Number: {
             const double scale = sliderScale(option.format);
@@ -361,6 +371,9 @@ void QMInspectorPane::buildBehaviorPanel()
         }
         case Kind::Menu: {
             auto* popup = new QComboBox;
+            // Its entries may be longer than the panel leaves beside the name: they are shortened.
+            popup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            popup->setMinimumContentsLength(8);
             popup->setAccessibleName(option.label);
             for (const QMBehaviorMenuItem& item : option.menuItems)
                 popup->addItem(item.title, item.tag);

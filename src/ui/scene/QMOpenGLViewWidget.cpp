@@ -7,6 +7,9 @@
 QMWidgetOpenGLView::QMWidgetOpenGLView(QMOpenGLViewWidget& widget)
     : m_widget(widget)
 {
+    // Playing on, a picture read again after a jump shows small for a moment instead of holding
+    // the show up.
+    setMayShowProxies(true);
 }
 
 void QMWidgetOpenGLView::setNeedsDisplay(bool flag)

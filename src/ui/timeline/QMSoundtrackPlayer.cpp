@@ -2,7 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMSoundtrackTimeLine.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -27,9 +27,9 @@ QAudioFormat soundFormat()
 }
 } // namespace
 
-QMSoundtrackPlayer::QMSoundtrackPlayer(QMTimeLineController& controller, QObject* parent)
+QMSoundtrackPlayer::QMSoundtrackPlayer(QMSoundtrackTimeLine& timeLine, QObject* parent)
     : QObject(parent)
-    , m_controller(controller)
+    , m_timeLine(timeLine)
     , m_buffer(std::size_t(QMSoundtrackSampleRate) * QMAudioDecoder::channels)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -66,24 +66,19 @@ void QMSoundtrackPlayer::setSoundtrack(const QMSoundtrack& soundtrack)
 
 QMPlayheadClock QMSoundtrackPlayer::playheadClock() const
 {
-    return { m_controller.isPlaying(), m_controller.playheadAtPlayStart(), m_controller.timeAtPlayStart(),
-        m_controller.framesPerSecond() };
-}
-
-int QMSoundtrackPlayer::showFrames() const
-{
-    return m_controller.markOut() > 0 ? m_controller.markOut() : m_controller.lastAnimatedFrame() + 1;
+    return { m_timeLine.isPlaying(), m_timeLine.playheadAtPlayStart(), m_timeLine.timeAtPlayStart(),
+        m_timeLine.framesPerSecond() };
 }
 
 double QMSoundtrackPlayer::playheadSecond() const
 {
-    const Clock* clock = m_controller.services().clock;
+    const Clock* clock = m_timeLine.playbackClock();
     return clock ? playheadClock().showSecondAt(clock->now()) : 0.0;
 }
 
 double QMSoundtrackPlayer::heardSecond() const
 {
-    const Clock* clock = m_controller.services().clock;
+    const Clock* clock = m_timeLine.playbackClock();
     if (!m_sink || !m_sounding || !clock)
         return -1;
     const qint64 processed = m_sink->processedUSecs();
@@ -99,7 +94,7 @@ double QMSoundtrackPlayer::heardSecond() const
 
 void QMSoundtrackPlayer::poll()
 {
-    const Clock* clock = m_controller.services().clock;
+    const Clock* clock = m_timeLine.playbackClock();
     if (!clock)
         return;
     const QMAudioSync::Decision decision = m_sync.update(playheadClock(), clock->now(), heardSecond());
@@ -130,11 +125,12 @@ void QMSoundtrackPlayer::begin(double showSecond)
 {
     // The start frame and the show's end are in frames: a new frame rate or length makes a new stream.
     if (m_stream
-        && (m_streamFramesPerSecond != m_controller.framesPerSecond() || m_streamFrames != showFrames()))
+        && (m_streamFramesPerSecond != m_timeLine.framesPerSecond()
+            || m_streamFrames != m_timeLine.showFrames()))
         m_stream.reset();
     if (!m_stream) {
-        m_streamFramesPerSecond = m_controller.framesPerSecond();
-        m_streamFrames = showFrames();
+        m_streamFramesPerSecond = m_timeLine.framesPerSecond();
+        m_streamFrames = m_timeLine.showFrames();
         m_stream = std::make_unique<QMAudioStream>(m_soundtrack, m_streamFramesPerSecond, m_streamFrames);
         const bool readable = m_stream->start();
         if (!m_stream->missing().isEmpty() && !m_warned) {
@@ -165,7 +161,7 @@ void QMSoundtrackPlayer::begin(double showSecond)
     m_sounding = true;
     m_stream->seek(QMAudioStream::sampleAtSecond(showSecond));
     m_processed = m_sink->processedUSecs();
-    m_processedAt = m_controller.services().clock ? m_controller.services().clock->now() : 0;
+    m_processedAt = m_timeLine.playbackClock() ? m_timeLine.playbackClock()->now() : 0;
     m_sinkStartSecond = showSecond - double(m_processed) / 1e6;
 }
 

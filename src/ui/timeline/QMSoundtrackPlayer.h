@@ -15,12 +15,12 @@
 
 class QAudioSink;
 class QIODevice;
-class QMTimeLineController;
+class QMSoundtrackTimeLine;
 
 class QMSoundtrackPlayer : public QObject {
     Q_OBJECT
 public:
-    explicit QMSoundtrackPlayer(QMTimeLineController& controller, QObject* parent = nullptr);
+    explicit QMSoundtrackPlayer(QMSoundtrackTimeLine& timeLine, QObject* parent = nullptr);
     ~QMSoundtrackPlayer() override;
 
     // The soundtrack with full paths; an empty one is silence.
@@ -48,9 +48,8 @@ private:
     void end();
     void feed();
     QMPlayheadClock playheadClock() const;
-    int showFrames() const;
 
-    QMTimeLineController& m_controller;
+    QMSoundtrackTimeLine& m_timeLine;
     QMSoundtrack m_soundtrack;
     std::unique_ptr<QMAudioStream> m_stream;
     int m_streamFramesPerSecond = 0; // what the stream was made for

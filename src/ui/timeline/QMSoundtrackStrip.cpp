@@ -2,7 +2,7 @@
 
 #include "document/QMDocument.h"
 #include "foundation/AlertPresenter.h"
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMSoundtrackTimeLine.h"
 #include "ui/timeline/QMLeftTimeLineViewWidget.h"
 #include "ui/timeline/QMSoundtrackCommands.h"
 #include "ui/timeline/QMSoundtrackPlayer.h"
@@ -18,9 +18,9 @@
 #include <algorithm>
 #include <cmath>
 
-QMSoundtrackStrip::QMSoundtrackStrip(QMTimeLineController& controller, QWidget* parent)
+QMSoundtrackStrip::QMSoundtrackStrip(QMSoundtrackTimeLine& timeLine, QWidget* parent)
     : QWidget(parent)
-    , m_controller(controller)
+    , m_timeLine(timeLine)
     , m_loader(std::make_unique<QMWaveformLoader>())
 {
     setObjectName(QStringLiteral("QMSoundtrackStrip"));
@@ -44,7 +44,7 @@ void QMSoundtrackStrip::setDocument(QMDocument* document, AlertPresenter* alerts
     if (document) {
         m_commands = std::make_unique<QMSoundtrackCommands>(*document);
         m_commands->setChangedHandler([this] { soundtrackChanged(); });
-        m_player = std::make_unique<QMSoundtrackPlayer>(m_controller);
+        m_player = std::make_unique<QMSoundtrackPlayer>(m_timeLine);
         m_player->setMissingHandler([this](const QStringList& missing) {
             if (!m_alerts)
                 return;
@@ -81,8 +81,9 @@ void QMSoundtrackStrip::updateBeats()
         beats.push_back(m_loader->beats(file));
         waveforms.push_back(m_loader->waveform(file));
     }
-    m_beatFrames = beatFrames(soundtrack, beats, waveforms, m_controller.framesPerSecond(), showFrames());
-    m_controller.setSnapFrames(m_beatFrames);
+    m_beatFrames
+        = beatFrames(soundtrack, beats, waveforms, m_timeLine.framesPerSecond(), m_timeLine.showFrames());
+    m_timeLine.setSnapFrames(m_beatFrames);
 }
 
 std::vector<int> QMSoundtrackStrip::beatFrames(const QMSoundtrack& soundtrack,
@@ -130,11 +131,6 @@ void QMSoundtrackStrip::setPixelsPerFrame(double pixelsPerFrame)
         return;
     m_pixelsPerFrame = pixelsPerFrame;
     update();
-}
-
-int QMSoundtrackStrip::showFrames() const
-{
-    return m_controller.markOut() > 0 ? m_controller.markOut() : m_controller.lastAnimatedFrame() + 1;
 }
 
 void QMSoundtrackStrip::columns(const QMSoundtrack& soundtrack,
@@ -235,8 +231,8 @@ void QMSoundtrackStrip::paintEvent(QPaintEvent*)
 
     m_columns.resize(std::size_t(wave.width()));
     const double z = m_pixelsPerFrame;
-    columns(
-        soundtrack, waveforms, m_controller.framesPerSecond(), showFrames(), m_offset / z, m_columns, 1 / z);
+    columns(soundtrack, waveforms, m_timeLine.framesPerSecond(), m_timeLine.showFrames(), m_offset / z,
+        m_columns, 1 / z);
     const double middle = wave.top() + wave.height() / 2.0;
     const double half = wave.height() / 2.0 - 2;
     painter.setPen(QMTimeLineArtwork::rgb(0.45, 0.78, 0.95));
@@ -265,7 +261,7 @@ void QMSoundtrackStrip::paintEvent(QPaintEvent*)
         painter.drawLine(x, wave.bottom() - 4, x, wave.bottom());
     }
     // The playhead goes on through the strip.
-    const int playheadX = wave.left() + int(std::floor(m_controller.playhead() * z)) - m_offset;
+    const int playheadX = wave.left() + int(std::floor(m_timeLine.playhead() * z)) - m_offset;
     if (playheadX >= wave.left() && playheadX < wave.right()) {
         painter.setPen(QColor(220, 40, 40));
         painter.drawLine(playheadX, wave.top(), playheadX, wave.bottom());
@@ -308,7 +304,7 @@ void QMSoundtrackStrip::fillMenu(QMenu& menu)
     menu.addSeparator();
     QAction* start = menu.addAction(QStringLiteral("Start Music at Playhead"), this, [this] {
         if (m_commands)
-            m_commands->setStartFrame(m_controller.playhead());
+            m_commands->setStartFrame(m_timeLine.playhead());
     });
     start->setEnabled(have);
     QAction* loop = menu.addAction(QStringLiteral("Loop to End of Show"), this, [this](bool on) {

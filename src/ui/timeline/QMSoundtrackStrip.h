@@ -16,7 +16,7 @@ class AlertPresenter;
 class QMDocument;
 class QMSoundtrackCommands;
 class QMSoundtrackPlayer;
-class QMTimeLineController;
+class QMSoundtrackTimeLine;
 class QMenu;
 
 class QMSoundtrackStrip : public QWidget {
@@ -24,7 +24,7 @@ class QMSoundtrackStrip : public QWidget {
 public:
     static constexpr int stripHeight = 34;
 
-    explicit QMSoundtrackStrip(QMTimeLineController& controller, QWidget* parent = nullptr);
+    explicit QMSoundtrackStrip(QMSoundtrackTimeLine& timeLine, QWidget* parent = nullptr);
     ~QMSoundtrackStrip() override;
 
     // The document whose music this is; alerts tell of files that cannot be played.
@@ -69,9 +69,8 @@ protected:
 
 private:
     void soundtrackChanged();
-    int showFrames() const;
 
-    QMTimeLineController& m_controller;
+    QMSoundtrackTimeLine& m_timeLine;
     QMDocument* m_document = nullptr;
     AlertPresenter* m_alerts = nullptr;
     std::unique_ptr<QMSoundtrackCommands> m_commands;

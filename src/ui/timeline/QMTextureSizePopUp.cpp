@@ -1,13 +1,13 @@
 #include "ui/timeline/QMTextureSizePopUp.h"
 
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMTextureSizeControl.h"
 #include "ui/timeline/QMTimeLineArtwork.h"
 
 #include <QAbstractItemView>
 
-QMTextureSizePopUp::QMTextureSizePopUp(QMTimeLineController& controller, int maxTextureSize, QWidget* parent)
+QMTextureSizePopUp::QMTextureSizePopUp(QMTextureSizeControl& control, int maxTextureSize, QWidget* parent)
     : QComboBox(parent)
-    , m_controller(controller)
+    , m_control(control)
 {
     setObjectName(QStringLiteral("textureSizePopUp"));
     setAccessibleName(QStringLiteral("Photo size"));
@@ -27,14 +27,14 @@ QMTextureSizePopUp::QMTextureSizePopUp(QMTimeLineController& controller, int max
 
 void QMTextureSizePopUp::selectCurrentSize()
 {
-    const int index = findData(m_controller.textureSize());
+    const int index = findData(m_control.textureSize());
     if (index >= 0 && index != currentIndex())
         setCurrentIndex(index);
 }
 
 bool QMTextureSizePopUp::chooseSize(int size)
 {
-    const bool changed = m_controller.getTextureSizeFrom(size);
+    const bool changed = m_control.getTextureSizeFrom(size);
     selectCurrentSize();
     return changed;
 }

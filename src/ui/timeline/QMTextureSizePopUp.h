@@ -4,7 +4,7 @@
 // timeline declines (the user cancelled its memory warning) the old size shows again.
 #include <QComboBox>
 
-class QMTimeLineController;
+class QMTextureSizeControl;
 
 class QMTextureSizePopUp : public QComboBox {
     Q_OBJECT
@@ -13,7 +13,7 @@ public:
     static constexpr int largestSize = 2048;
 
     // Offers 64 up to the smaller of 2048 and maxTextureSize.
-    QMTextureSizePopUp(QMTimeLineController& controller, int maxTextureSize, QWidget* parent = nullptr);
+    QMTextureSizePopUp(QMTextureSizeControl& control, int maxTextureSize, QWidget* parent = nullptr);
 
     // Shows the timeline's current size (after a project was read, for instance).
     void selectCurrentSize();
@@ -22,5 +22,5 @@ public:
     bool chooseSize(int size);
 
 private:
-    QMTimeLineController& m_controller;
+    QMTextureSizeControl& m_control;
 };

@@ -213,6 +213,16 @@ QMTimeLineController* QMDocumentWindow::timeLineController() const
     return m_handle ? &m_handle->document().timeLineController() : nullptr;
 }
 
+const QMTimeLineView* QMDocumentWindow::timeLineView() const
+{
+    return timeLineController();
+}
+
+QMTimeLineDisplayOptions* QMDocumentWindow::timeLineDisplayOptions() const
+{
+    return timeLineController();
+}
+
 QWidget* QMDocumentWindow::buildTabView()
 {
     m_tabView = new QTabWidget(this);

@@ -43,6 +43,8 @@ class QTimer;
 class QMOpenGLViewWidget;
 class QMProgressPanel;
 class QMTimeLineController;
+class QMTimeLineDisplayOptions;
+class QMTimeLineView;
 
 // What the program does for all windows: new documents, opening files, the recent list, and the
 // hooks of the application menu and Help.
@@ -83,6 +85,9 @@ public:
     void setDocument(std::unique_ptr<QMDocumentHandle> handle, const QString& filePath);
     QMDocument* document() const;
     QMTimeLineController* timeLineController() const;
+    // The same timeline for the parts that only show it or switch what it shows.
+    const QMTimeLineView* timeLineView() const;
+    QMTimeLineDisplayOptions* timeLineDisplayOptions() const;
     const QString& filePath() const { return m_filePath; }
 
     // --- File commands (Part of the File menu) ---

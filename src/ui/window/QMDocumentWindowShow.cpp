@@ -2,7 +2,7 @@
 // screen of an empty window that offers it.
 #include "document/QMDocument.h"
 #include "foundation/AlertPresenter.h"
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMTimeLineView.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/window/QMDocumentWindow.h"
 #include "ui/window/QMNewShowDialog.h"
@@ -87,7 +87,7 @@ void QMDocumentWindow::updateStartPanel()
         buildStartPanel();
     if (!m_startPanel)
         return;
-    const QMTimeLineController* timeline = timeLineController();
+    const QMTimeLineView* timeline = timeLineView();
     m_startPanel->setVisible(timeline && timeline->items().empty());
 }
 

@@ -1,7 +1,8 @@
 // The View menu: what the scene and the timeline show while editing. Each entry is a switch over
 // a display flag of the timeline or the 3-D view; the menu reads the flags each time it opens, so
 // a change made elsewhere (the camera panel's axes switch) shows in it.
-#include "timeline/QMTimeLineController.h"
+#include "timeline/QMPlaybackStatistics.h"
+#include "timeline/QMTimeLineDisplayOptions.h"
 #include "ui/scene/QMOpenGLViewWidget.h"
 #include "ui/window/QMDocumentWindow.h"
 
@@ -17,34 +18,36 @@ namespace {
 struct ViewSwitch {
     const char* title;
     const char* objectName;
-    std::function<bool(QMTimeLineController&, QMOpenGLView&)> isOn;
-    std::function<void(QMTimeLineController&, QMOpenGLView&, bool)> set;
+    std::function<bool(QMTimeLineDisplayOptions&, QMOpenGLView&)> isOn;
+    std::function<void(QMTimeLineDisplayOptions&, QMOpenGLView&, bool)> set;
 };
 
 const std::vector<ViewSwitch>& viewSwitches()
 {
     static const std::vector<ViewSwitch> switches {
         { "Show Container Boxes", "showContainerBoxes",
-            [](QMTimeLineController& t, QMOpenGLView&) { return t.displayBoxBounds(); },
-            [](QMTimeLineController& t, QMOpenGLView&, bool on) { t.setDisplayBoxBounds(on); } },
+            [](QMTimeLineDisplayOptions& t, QMOpenGLView&) { return t.displayBoxBounds(); },
+            [](QMTimeLineDisplayOptions& t, QMOpenGLView&, bool on) { t.setDisplayBoxBounds(on); } },
         { "Show Coordinate System", "showCoordinateSystem",
-            [](QMTimeLineController&, QMOpenGLView& v) { return v.isDrawCoordSystem(); },
-            [](QMTimeLineController& t, QMOpenGLView& v, bool on) {
+            [](QMTimeLineDisplayOptions&, QMOpenGLView& v) { return v.isDrawCoordSystem(); },
+            [](QMTimeLineDisplayOptions& t, QMOpenGLView& v, bool on) {
                 v.setDrawCoordSystem(on);
-                t.setPlayhead(t.playhead(), false, true);
+                t.redisplayScene();
             } },
         { "Show Seize Values at Playhead", "showSeizeInfoAtPlayhead",
-            [](QMTimeLineController& t, QMOpenGLView&) { return t.displaySeizeInfoAtPlayhead(); },
-            [](QMTimeLineController& t, QMOpenGLView&, bool on) { t.setDisplaySeizeInfoAtPlayhead(on); } },
+            [](QMTimeLineDisplayOptions& t, QMOpenGLView&) { return t.displaySeizeInfoAtPlayhead(); },
+            [](QMTimeLineDisplayOptions& t, QMOpenGLView&, bool on) {
+                t.setDisplaySeizeInfoAtPlayhead(on);
+            } },
         { "Play Movies", "playMovies",
-            [](QMTimeLineController&, QMOpenGLView& v) { return !v.isMoviePlaybackDisabled(); },
-            [](QMTimeLineController&, QMOpenGLView& v, bool on) { v.enableMoviePlayback(on); } },
+            [](QMTimeLineDisplayOptions&, QMOpenGLView& v) { return !v.isMoviePlaybackDisabled(); },
+            [](QMTimeLineDisplayOptions&, QMOpenGLView& v, bool on) { v.enableMoviePlayback(on); } },
         { "Play Compositions", "playCompositions",
-            [](QMTimeLineController&, QMOpenGLView& v) { return !v.isQuartzCompositionDisabled(); },
-            [](QMTimeLineController&, QMOpenGLView& v, bool on) { v.enableQuartzComposition(on); } },
+            [](QMTimeLineDisplayOptions&, QMOpenGLView& v) { return !v.isQuartzCompositionDisabled(); },
+            [](QMTimeLineDisplayOptions&, QMOpenGLView& v, bool on) { v.enableQuartzComposition(on); } },
         { "Show Playback Statistics", "showPlaybackStatistics",
-            [](QMTimeLineController& t, QMOpenGLView&) { return t.displayPlaybackStatistics(); },
-            [](QMTimeLineController& t, QMOpenGLView&, bool on) { t.setDisplayPlaybackStatistics(on); } },
+            [](QMTimeLineDisplayOptions& t, QMOpenGLView&) { return t.displayPlaybackStatistics(); },
+            [](QMTimeLineDisplayOptions& t, QMOpenGLView&, bool on) { t.setDisplayPlaybackStatistics(on); } },
     };
     return switches;
 }
@@ -53,7 +56,7 @@ const std::vector<ViewSwitch>& viewSwitches()
 
 void QMDocumentWindow::installViewMenu()
 {
-    if (m_viewSwitchesInstalled || !m_viewMenu || !timeLineController())
+    if (m_viewSwitchesInstalled || !m_viewMenu || !timeLineDisplayOptions())
         return;
     m_viewSwitchesInstalled = true;
     // Above the zoom commands the menu was built with.
@@ -65,7 +68,7 @@ void QMDocumentWindow::installViewMenu()
         action->setCheckable(true);
         action->setStatusTip(action->text());
         connect(action, &QAction::triggered, this, [this, &s](bool on) {
-            if (QMTimeLineController* timeline = timeLineController()) {
+            if (QMTimeLineDisplayOptions* timeline = timeLineDisplayOptions()) {
                 s.set(*timeline, openGLView(), on);
                 refreshCameraControls();
                 updatePlaybackReadout();
@@ -89,7 +92,7 @@ void QMDocumentWindow::installViewMenu()
 
 void QMDocumentWindow::updatePlaybackReadout()
 {
-    QMTimeLineController* timeline = timeLineController();
+    QMTimeLineDisplayOptions* timeline = timeLineDisplayOptions();
     if (!m_playbackReadout || !timeline)
         return;
     const bool shown = timeline->displayPlaybackStatistics();
@@ -107,7 +110,7 @@ void QMDocumentWindow::updatePlaybackReadout()
 
 void QMDocumentWindow::validateViewMenu()
 {
-    QMTimeLineController* timeline = timeLineController();
+    QMTimeLineDisplayOptions* timeline = timeLineDisplayOptions();
     if (!m_viewMenu || !timeline)
         return;
     const std::vector<ViewSwitch>& switches = viewSwitches();
