@@ -327,6 +327,34 @@ TEST_F(MouseEditingTest, ShiftClickAddsASeizePointAndOneUndoRemovesItAfterADrag)
     EXPECT_EQ(behavior->numSeizePoints(), before + 1);
 }
 
+TEST_F(MouseEditingTest, ShiftOnABehaviorWithoutSeizePointsSelectsButStartsNoDrag)
+{
+    class NoSeizePoints : public EditTestBehavior {
+    public:
+        NoSeizePoints()
+            : EditTestBehavior(
+                QStringLiteral("QMEditTestBox"), QMBehaviorTypeAnimation, QStringLiteral("Box"))
+        {
+        }
+        bool supportsSeizePoints() const override { return false; }
+    };
+    auto box = behaviorItem(0, 1, 100, 100);
+    box->setBehavior(std::make_unique<NoSeizePoints>());
+    QMAnimationGroup* item = add(box);
+    ASSERT_TRUE(item);
+    const int points = item->behavior()->numSeizePoints();
+    const int count = undo.changeCount();
+
+    EXPECT_FALSE(timeline->mouseDown(at(item, 50), shift));
+    EXPECT_EQ(timeline->selectedItem(), item);
+    EXPECT_EQ(timeline->dragMode(), QMDragMode::None);
+    timeline->mouseDragged(at(item, 90), shift);
+    timeline->mouseUp();
+    EXPECT_EQ(x(item), 100);
+    EXPECT_EQ(item->behavior()->numSeizePoints(), points);
+    EXPECT_EQ(undo.changeCount(), count);
+}
+
 TEST_F(MouseEditingTest, DraggingAnExistingSeizePointIsOneMoveStep)
 {
     QMAnimationGroup* item = add(behaviorItem(0, 1, 100, 200));
