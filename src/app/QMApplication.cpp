@@ -164,8 +164,12 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path, const std::opti
     options.clock = &m_clock;
     options.pasteboard = m_pasteboard.get();
     options.framesPerSecond = m_framesPerSecond;
-    // Files that are missing are told in one alert once the window shows.
-    options.holdImportAlerts = !path.isEmpty();
+    // Files that are missing are told in one alert once the window shows. An untitled show
+    // recovered from an autosave has no folder of its own to miss them from.
+    const bool hasFolder = !path.isEmpty() && !(shownAs && shownAs->isEmpty());
+    options.holdImportAlerts = hasFolder;
+    if (shownAs && !shownAs->isEmpty())
+        options.mediaFolder = QFileInfo(*shownAs).absolutePath();
     QString error;
     m_alerts.setParent(window);
     m_progress.setParent(window);
@@ -212,7 +216,7 @@ QMDocumentWindow* QMApplication::makeWindow(const QString& path, const std::opti
     window->activateWindow();
     if (!path.isEmpty() && !shownAs)
         noteRecentFile(QFileInfo(path).absoluteFilePath());
-    if (!path.isEmpty())
+    if (hasFolder)
         resolveMissingMedia(*window, *opened);
     return window;
 }

@@ -228,6 +228,13 @@ void QMDocument::readSoundtrack(const Dictionary& d)
     m_soundtrack = soundtrack;
 }
 
+void QMDocument::setSoundtrack(const QMSoundtrack& soundtrack)
+{
+    m_soundtrack = soundtrack;
+    if (m_soundtrackHandler)
+        m_soundtrackHandler();
+}
+
 QMSoundtrack QMDocument::resolvedSoundtrack() const
 {
     QMSoundtrack resolved = m_soundtrack;

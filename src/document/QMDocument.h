@@ -94,7 +94,9 @@ public:
     // Music for the show, stored under keys of its own that older readers pass over; none in a
     // new project. File names may be relative to the project's folder.
     const QMSoundtrack& soundtrack() const { return m_soundtrack; }
-    void setSoundtrack(const QMSoundtrack& soundtrack) { m_soundtrack = soundtrack; }
+    // Tells the soundtrack handler (the window's music strip) after the change.
+    void setSoundtrack(const QMSoundtrack& soundtrack);
+    void setSoundtrackHandler(std::function<void()> handler) { m_soundtrackHandler = std::move(handler); }
     // The soundtrack with its files as full paths, relative ones taken from the project's folder.
     QMSoundtrack resolvedSoundtrack() const;
     // Told whenever the main view's export aspect ratio is set.
@@ -169,6 +171,7 @@ private:
     bool m_windowClosed = false;
     std::function<void()> m_closeWindow;
     std::function<void(float)> m_aspectRatioHandler;
+    std::function<void()> m_soundtrackHandler;
     QMDocumentWindowState m_window;
     QSizeF m_movieExportSize { 360, 240 };
     QMSoundtrack m_soundtrack;

@@ -50,21 +50,23 @@ QString QMMissingMedia::resolved(const QString& name, const QString& baseFolder)
     return QDir::cleanPath(QFileInfo(name).absoluteFilePath());
 }
 
-QStringList QMMissingMedia::missingFiles(const QMTimeLineController& controller, const QString& baseFolder)
+QStringList QMMissingMedia::missingFiles(const QMDocument& document, const QString& baseFolder)
 {
     QStringList missing;
     QSet<QString> seen;
-    for (const auto& item : controller.items()) {
-        if (!isFilesItem(*item))
-            continue;
-        for (const QString& name : item->mediaFilenames()) {
+    const auto note = [&](const QStringList& names) {
+        for (const QString& name : names) {
             const QString path = resolved(name, baseFolder);
             if (!QFileInfo::exists(path) && !seen.contains(path)) {
                 seen.insert(path);
                 missing << path;
             }
         }
-    }
+    };
+    for (const auto& item : document.timeLineController().items())
+        if (isFilesItem(*item))
+            note(item->mediaFilenames());
+    note(document.soundtrack().files);
     return missing;
 }
 
@@ -109,6 +111,36 @@ std::optional<QString> QMMissingMedia::relocated(const QString& path, const Relo
     return QDir::cleanPath(relocation.to + QLatin1Char('/') + clean.mid(prefix.size()));
 }
 
+namespace {
+
+// The list with its missing names pointed at their places in `to`; how many changed goes to *changed.
+QStringList relocatedNames(
+    QStringList names, const QString& baseFolder, const QMMissingMedia::Relocation& relocation, int* changed)
+{
+    for (QString& name : names) {
+        const QString path = QMMissingMedia::resolved(name, baseFolder);
+        if (QFileInfo::exists(path))
+            continue;
+        const std::optional<QString> moved = QMMissingMedia::relocated(path, relocation);
+        if (!moved || !QFileInfo::exists(*moved))
+            continue;
+        name = QDir::isRelativePath(name) && !baseFolder.isEmpty() ? QDir(baseFolder).relativeFilePath(*moved)
+                                                                   : *moved;
+        ++*changed;
+    }
+    return names;
+}
+
+void setSoundtrackUndoably(QMDocument& document, const QMSoundtrack& to)
+{
+    const QMSoundtrack from = document.soundtrack();
+    document.undoManager().registerUndo(
+        &document, [&document, from] { setSoundtrackUndoably(document, from); });
+    document.setSoundtrack(to);
+}
+
+} // namespace
+
 int QMMissingMedia::locate(QMDocument& document, const QString& baseFolder, const Relocation& relocation)
 {
     QMTimeLineController& controller = document.timeLineController();
@@ -117,30 +149,22 @@ int QMMissingMedia::locate(QMDocument& document, const QString& baseFolder, cons
     for (const auto& item : controller.items()) {
         if (!isFilesItem(*item))
             continue;
-        QStringList names = item->mediaFilenames();
-        bool itemChanged = false;
-        for (QString& name : names) {
-            const QString path = resolved(name, baseFolder);
-            if (QFileInfo::exists(path))
-                continue;
-            const std::optional<QString> moved = relocated(path, relocation);
-            if (!moved || !QFileInfo::exists(*moved))
-                continue;
-            name = QDir::isRelativePath(name) && !baseFolder.isEmpty()
-                ? QDir(baseFolder).relativeFilePath(*moved)
-                : *moved;
-            itemChanged = true;
-            ++changed;
-        }
-        if (itemChanged)
-            changes.emplace_back(item.get(), names);
+        const int before = changed;
+        QStringList names = relocatedNames(item->mediaFilenames(), baseFolder, relocation, &changed);
+        if (changed > before)
+            changes.emplace_back(item.get(), std::move(names));
     }
-    if (changes.empty())
+    QMSoundtrack music = document.soundtrack();
+    const int beforeMusic = changed;
+    music.files = relocatedNames(music.files, baseFolder, relocation, &changed);
+    if (changed == 0)
         return 0;
     UndoManager& undo = document.undoManager();
     undo.beginUndoGrouping();
     for (const auto& [item, names] : changes)
         controller.replaceMediaFilenames(item, names);
+    if (changed > beforeMusic)
+        setSoundtrackUndoably(document, music);
     undo.setActionName(undoActionName);
     undo.endUndoGrouping();
     return changed;
@@ -219,7 +243,7 @@ int QMMissingMedia::resolve(
     int changed = 0;
     QString note;
     for (;;) {
-        const QStringList missing = missingFiles(controller, baseFolder);
+        const QStringList missing = missingFiles(document.document(), baseFolder);
         if (missing.isEmpty())
             break;
         const Alert shown = alert(missing, emptyTracks(controller), otherFailures(pending, missing), note);

@@ -32,9 +32,9 @@ public:
 
     // The full path of a stored media name; relative names lie in the project's folder.
     static QString resolved(const QString& name, const QString& baseFolder);
-    // Every file the tracks' file items name that does not exist, once each, in item then file
-    // order, as full paths.
-    static QStringList missingFiles(const QMTimeLineController& controller, const QString& baseFolder);
+    // Every file the tracks' file items and the music name that does not exist, once each, in
+    // item then file order and the music last, as full paths.
+    static QStringList missingFiles(const QMDocument& document, const QString& baseFolder);
     // The tracks (counted from 1) whose file item loaded nothing.
     static QList<int> emptyTracks(const QMTimeLineController& controller);
 
@@ -43,7 +43,8 @@ public:
     static Relocation relocation(const QString& oldFolder, const QString& newFolder);
     // The path's place in `to` when it lies in `from` (or is it); none otherwise.
     static std::optional<QString> relocated(const QString& path, const Relocation& relocation);
-    // Points every missing file that lies in `from` at its place in `to` where that exists; files
+    // Points every missing file (pictures, movies, music) that lies in `from` at its place in `to`
+    // where that exists; files
     // that exist keep their names and no name is pointed at nothing. Relative names stay
     // relative. One undo step named undoActionName; answers how many names changed.
     static int locate(QMDocument& document, const QString& baseFolder, const Relocation& relocation);

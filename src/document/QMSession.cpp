@@ -240,7 +240,9 @@ std::unique_ptr<QMSessionDocument> QMSession::openDocument(
     document->m_filePath = QFileInfo(path).absoluteFilePath();
     document->document().setFileName(document->m_filePath);
     // Media named by relative paths lie beside the project, wherever the program was started.
-    document->m_pools.setBaseFolder(QFileInfo(path).absolutePath());
+    document->m_pools.setBaseFolder(options.mediaFolder.isEmpty()
+            ? QFileInfo(path).absolutePath()
+            : QFileInfo(options.mediaFolder).absoluteFilePath());
     document->m_alertHold.setHolding(options.holdImportAlerts);
     if (!document->document().loadDataRepresentation(data, QMDocument::documentTypeName)) {
         error = QStringLiteral("%1 could not be opened").arg(path);

@@ -51,6 +51,9 @@ public:
         // The items' import alerts of an opened file wait for QMMissingMedia::resolve, which
         // tells them in one alert with the files that are missing.
         bool holdImportAlerts = false;
+        // Where relative media names lie; empty: beside the file opened. A recovered autosave
+        // names its media as the original project does.
+        QString mediaFolder;
     };
 
     ~QMSessionDocument();

@@ -4,7 +4,8 @@
 # audio stream); an edit is autosaved, the program is killed (-9), the next start offers the
 # recovery and the saved file then holds the edit; Ctrl+S on a never-saved document opens the
 # Save As dialogue, which proposes "Untitled.quillmere"; after a restart File › Open Recent still
-# lists that file and opens it. Skips (77) when xvfb-run, xdotool, ffmpeg or ffprobe is missing.
+# lists that file and opens it, telling that the music it names is not beside it. Skips (77) when
+# xvfb-run, xdotool, ffmpeg or ffprobe is missing.
 # Usage: quillmere_files.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
@@ -122,5 +123,11 @@ sleep 0.5
 shot open-recent
 key Return
 wait_window 'Untitled.quillmere' 30 >/dev/null || fail "Open Recent did not list and open the saved file after a restart"
+# Its music is named as "tone.flac" beside the project, which is now in Documents, where there is
+# none: the opened project says so, and Escape goes on without it.
+alert=$(wait_window 'Error Importing Files' 15) || fail "the project's missing music was not told"
+xdotool windowfocus --sync "$alert" 2>/dev/null || true
+xdotool key Escape
+wait_window_gone 'Error Importing Files' 25 || fail "Escape did not close the alert about the missing music"
 quit_program
 echo "desktop files: all steps passed"

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Whole-program test of a project whose photos were moved, under a private X server with a window
 # manager: the photos of the project lie in folder A, which is then renamed B. Opening the project
-# shows one alert listing the missing files; Locate… opens a folder dialogue, where B is chosen;
+# (and its music) shows one alert listing the missing files; Locate… opens a folder dialogue, where B is chosen;
 # the alert does not come again, the window shows the project as edited, and once saved the
-# project names the photos in B and its track holds all of them again. Skips (77) without
-# xvfb-run, xdotool, openbox or ImageMagick.
+# project names the photos and the music in B and its track holds all the photos again. Skips
+# (77) without xvfb-run, xdotool, openbox, ImageMagick or ffmpeg.
 # Usage: quillmere_missing.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
 source "$(dirname "$(realpath "$0")")/x_harness.sh"
 xh_arguments "$@"
 
-xh_require xvfb-run xdotool openbox convert
+xh_require xvfb-run xdotool openbox convert ffmpeg
 xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"
 xh_begin
 # The limitations alert is the subject of another test.
@@ -27,6 +27,10 @@ mkdir A
 for i in 1 2 3 4 5; do convert -size 160x120 "xc:hsl($((i * 60)),80%,50%)" "A/photo $i.jpg"; done
 "$cli" make A -o show.quillmere >/dev/null 2>&1 || fail "quillmere-cli make wrote no project"
 [ "$(photos_loaded)" = 5 ] || fail "the made project does not hold the five photos"
+# Music from the same folder, as Add Music… stores it.
+ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=4 A/tone.flac || fail "no test sound"
+sed -i "0,/<dict>/s||<dict>\\n\\t<key>SoundtrackFiles</key>\\n\\t<array><string>$work/A/tone.flac</string></array>|" show.quillmere
+"$cli" info show.quillmere >/dev/null 2>&1 || fail "the project with music does not read"
 mv A B
 [ "$(photos_loaded)" = 0 ] || fail "the moved photos still load from A"
 
@@ -73,6 +77,7 @@ grep -q "$work/A/" show.quillmere && fail "the saved project still names photos 
 [ "$(grep -c "<string>$work/B/photo [1-5].jpg</string>" show.quillmere)" = 5 ] \
   || fail "the saved project does not name the five photos in B"
 [ "$(photos_loaded)" = 5 ] || fail "the saved project's track does not load the five photos from B"
+grep -q "<string>$work/B/tone.flac</string>" show.quillmere || fail "the saved project's music is not the one in B"
 
 quit_program
 echo "desktop missing photos: all steps passed"

@@ -41,10 +41,12 @@ protected:
             { QStringLiteral("MediaFilenames"), QVariant(names).toList() } };
     }
 
-    // A project of one files track per list, written beside the pictures.
-    QString write(const QList<QStringList>& tracks)
+    // A project of one files track per list (and the music), written beside the pictures.
+    QString write(const QList<QStringList>& tracks, const QStringList& music = {})
     {
         Dictionary d = project();
+        if (!music.isEmpty())
+            d.insert(QStringLiteral("SoundtrackFiles"), QVariant(music).toList());
         d.insert(QStringLiteral("NumberOfTracks"), qint64(tracks.size()));
         QVariantList items;
         for (int t = 0; t < tracks.size(); ++t) {
@@ -58,10 +60,12 @@ protected:
         return file.fileName();
     }
 
-    std::unique_ptr<QMSessionDocument> open(QMSession& session, const QString& project)
+    std::unique_ptr<QMSessionDocument> open(
+        QMSession& session, const QString& project, const QString& mediaFolder = {})
     {
         QMSessionDocument::Options options;
         options.holdImportAlerts = true;
+        options.mediaFolder = mediaFolder;
         QString error;
         auto document = session.openDocument(project, options, error);
         EXPECT_TRUE(document) << error.toStdString();
@@ -238,6 +242,60 @@ TEST_F(MissingMediaTest, AfterALocateTheAlertComesAgainForTheFilesOfAnotherFolde
     EXPECT_EQ(namesOfTrack(*document, 0),
         QStringList({ path(QStringLiteral("B/p1.png")), path(QStringLiteral("C/p2.png")) }));
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Locate Missing Pictures"));
+}
+
+TEST_F(MissingMediaTest, TheMusicIsListedAndFollowsItsFolderInTheSameStep)
+{
+    picture(QStringLiteral("B/p1.png"));
+    QFile tone(path(QStringLiteral("B/tone.flac")));
+    ASSERT_TRUE(tone.open(QIODevice::WriteOnly));
+    tone.close();
+    RecordingAlertPresenter desktop;
+    QMSession session(desktop);
+    auto document
+        = open(session, write({ { QStringLiteral("A/p1.png") } }, { QStringLiteral("A/tone.flac") }));
+    ASSERT_TRUE(document);
+    int told = 0;
+    document->document().setSoundtrackHandler([&] { ++told; });
+
+    desktop.scriptAnswers({ 0 });
+    EXPECT_EQ(QMMissingMedia::resolve(*document, desktop, chooser({ path(QStringLiteral("B")) })), 2);
+    ASSERT_EQ(desktop.alerts().size(), 1u);
+    EXPECT_TRUE(desktop.alerts()[0].informativeText.startsWith(path(QStringLiteral("A/p1.png"))
+        + QLatin1Char('\n') + path(QStringLiteral("A/tone.flac")) + QLatin1Char('\n')))
+        << desktop.alerts()[0].informativeText.toStdString();
+    EXPECT_EQ(document->document().soundtrack().files, QStringList { QStringLiteral("B/tone.flac") });
+    EXPECT_EQ(namesOfTrack(*document, 0), QStringList { QStringLiteral("B/p1.png") });
+    EXPECT_EQ(told, 1);
+
+    document->document().undoManager().undo();
+    EXPECT_EQ(document->document().soundtrack().files, QStringList { QStringLiteral("A/tone.flac") });
+    EXPECT_EQ(namesOfTrack(*document, 0), QStringList { QStringLiteral("A/p1.png") });
+    EXPECT_EQ(told, 2);
+    EXPECT_FALSE(document->document().undoManager().canUndo());
+}
+
+// An autosave lies elsewhere than its project, whose relative names it keeps.
+TEST_F(MissingMediaTest, ARecoveredCopyFindsRelativeNamesBesideTheOriginalProject)
+{
+    picture(QStringLiteral("Trip/p1.png"));
+    const QString copy = write({ { QStringLiteral("p1.png") } });
+    RecordingAlertPresenter desktop;
+    QMSession session(desktop);
+    auto document = open(session, copy, path(QStringLiteral("Trip")));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(objectsOfTrack(*document, 0), 1u);
+    EXPECT_EQ(QMMissingMedia::resolve(*document, desktop, chooser({})), 0);
+    EXPECT_TRUE(desktop.alerts().empty());
+
+    // Beside the copy there is nothing of that name.
+    auto besideCopy = open(session, copy);
+    ASSERT_TRUE(besideCopy);
+    EXPECT_EQ(objectsOfTrack(*besideCopy, 0), 0u);
+    desktop.scriptAnswers({ 1 });
+    QMMissingMedia::resolve(*besideCopy, desktop, chooser({}));
+    ASSERT_EQ(desktop.alerts().size(), 1u);
+    EXPECT_TRUE(desktop.alerts()[0].informativeText.startsWith(path(QStringLiteral("p1.png"))));
 }
 
 TEST_F(MissingMediaTest, AFolderWithoutTheFilesChangesNothingAndTheAlertSaysSo)

@@ -8,7 +8,28 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// An opening that really waits in the kernel, as one on a stalled share does: a FIFO opened for
+// reading, without O_NONBLOCK, waits until somebody opens it for writing.
+int openAndWait(const char* name)
+{
+    return ::open(name, O_RDONLY | O_CLOEXEC);
+}
+
+int openDescriptors()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+} // namespace
 
 TEST(RegularFile, OpensOnlyRegularFilesAndNeverWaits)
 {
@@ -64,4 +85,35 @@ TEST(RegularFile, ASoundtrackFifoIsMissingAtOnce)
     QMAudioDecoder decoder(QStringList { fifo }, false);
     decoder.start();
     EXPECT_EQ(decoder.missing(), QStringList { fifo });
+}
+
+// A file whose opening does not come back keeps the caller waiting only until the deadline; the
+// opening finishes later on its own and gives back its descriptor.
+TEST(RegularFile, AnOpeningThatDoesNotAnswerIsLeftAfterTheDeadline)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("stalled.mov"));
+    const QByteArray name = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    const int before = openDescriptors();
+    {
+        const QMRegularFile file(fifo, std::chrono::milliseconds(100), openAndWait);
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_TRUE(file.url().isEmpty());
+        EXPECT_EQ(file.error(),
+            QStringLiteral(
+                "it did not answer within 0.1 seconds (its disk or network share may be stalled)"));
+    }
+    // A writer lets the waiting opening finish; it closes the FIFO it got, and the writer's end.
+    const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    bool closed = false;
+    for (int i = 0; i < 500 && !closed; ++i) {
+        closed = openDescriptors() == before;
+        if (!closed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(closed) << openDescriptors() << " descriptors open, " << before << " before";
 }

@@ -37,13 +37,16 @@ QMSoundtrackStrip::~QMSoundtrackStrip() = default;
 
 void QMSoundtrackStrip::setDocument(QMDocument* document, AlertPresenter* alerts)
 {
+    if (m_document)
+        m_document->setSoundtrackHandler({});
     m_player.reset();
     m_commands.reset();
     m_document = document;
     m_alerts = alerts;
     if (document) {
         m_commands = std::make_unique<QMSoundtrackCommands>(*document);
-        m_commands->setChangedHandler([this] { soundtrackChanged(); });
+        // Whoever changes the music (these commands, their undo, a Locate… of missing files).
+        document->setSoundtrackHandler([this] { soundtrackChanged(); });
         m_player = std::make_unique<QMSoundtrackPlayer>(m_timeLine);
         m_player->setMissingHandler([this](const QStringList& missing) {
             if (!m_alerts)

@@ -31,6 +31,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 QAction* menuAction(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
@@ -220,23 +222,24 @@ void QMDocumentWindow::buildViewMenu(QMenuBar& bar)
     QMenu* view = bar.addMenu(QStringLiteral("&View"));
     view->setAccessibleName(QStringLiteral("View"));
     m_viewMenu = view;
-    const auto zoomAction
-        = [this, view](const QString& text, QList<QKeySequence> keys, void (QMTimeLinePane::*zoom)()) {
-              QAction* action = view->addAction(text);
-              action->setShortcuts(keys);
-              connect(action, &QAction::triggered, this, [this, zoom] {
-                  if (m_timeLinePane)
-                      (m_timeLinePane->*zoom)();
-              });
-          };
+    const auto zoomAction = [this, view](const QString& text, QList<QKeySequence> keys,
+                                std::function<void(QMTimeLinePane&)> zoom) {
+        QAction* action = view->addAction(text);
+        action->setShortcuts(keys);
+        // A function object, not a member pointer: GCC's sanitizer build misreads the latter.
+        connect(action, &QAction::triggered, this, [this, zoom = std::move(zoom)] {
+            if (m_timeLinePane)
+                zoom(*m_timeLinePane);
+        });
+    };
     // Plus is shifted on most keyboards: Ctrl+= does the same.
     zoomAction(QStringLiteral("Zoom In"),
         { QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) },
-        &QMTimeLinePane::zoomIn);
-    zoomAction(
-        QStringLiteral("Zoom Out"), { QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &QMTimeLinePane::zoomOut);
-    zoomAction(
-        QStringLiteral("Zoom to Fit"), { QKeySequence(Qt::CTRL | Qt::Key_0) }, &QMTimeLinePane::zoomToFit);
+        [](QMTimeLinePane& pane) { pane.zoomIn(); });
+    zoomAction(QStringLiteral("Zoom Out"), { QKeySequence(Qt::CTRL | Qt::Key_Minus) },
+        [](QMTimeLinePane& pane) { pane.zoomOut(); });
+    zoomAction(QStringLiteral("Zoom to Fit"), { QKeySequence(Qt::CTRL | Qt::Key_0) },
+        [](QMTimeLinePane& pane) { pane.zoomToFit(); });
 }
 
 // Tracks: a new media track below the selected one (at the end without one), for media to go on.
