@@ -22,12 +22,18 @@ namespace {
 std::atomic<bool> g_counting { false };
 std::atomic<long long> g_allocations { 0 };
 
-void countAllocation()
+[[maybe_unused]] void countAllocation()
 {
     if (g_counting.load(std::memory_order_relaxed))
         g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
+
+// The sanitizers bring allocators of their own, which replacements would go around.
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_COUNTS_ALLOCATIONS 0
+#else
+#define QM_COUNTS_ALLOCATIONS 1
 
 // operator new ends in malloc, so these see every allocation of the program.
 extern "C" void* malloc(size_t size)
@@ -47,6 +53,7 @@ extern "C" void* realloc(void* p, size_t size)
     countAllocation();
     return __libc_realloc(p, size);
 }
+#endif
 
 namespace {
 
@@ -157,6 +164,8 @@ TEST_F(TextureResidencyTest, ADrawingThatMayShowNoProxyWaitsForTheWholePicture)
 
 TEST_F(TextureResidencyTest, AWarmedFrameAllocatesNothing)
 {
+    if (!QM_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are counted only without the sanitizers";
     loadOverTheBudget();
     residency.setBudget(0); // all three stay once drawn
     std::vector<QMTexture*> textures;
