@@ -7,13 +7,11 @@
 # Usage: quillmere_accessibility.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
-app=$(realpath "$1")
-cli=$(realpath "$2")
-shots=${3:-${QM_SCREENSHOT_DIR:--}}
 here=$(dirname "$(realpath "$0")")
 launcher=/usr/libexec/at-spi-bus-launcher
-
 source "$here/x_harness.sh"
+xh_arguments "$@"
+shots=${shots:--} # the driver's word for none
 
 xh_require xvfb-run xdotool dbus-run-session import
 if [ ! -x "$launcher" ] || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then

@@ -8,16 +8,13 @@
 # Usage: quillmere_blocking_files.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
-app=$(realpath "$1")
-cli=$(realpath "$2")
-shots=${3:-${QM_SCREENSHOT_DIR:-}}
 source "$(dirname "$(realpath "$0")")/x_harness.sh"
+xh_arguments "$@"
 
 xh_require xvfb-run xdotool ffmpeg convert
 xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"
 xh_begin
-mkdir -p "$XDG_CONFIG_HOME/Quillmere"
-printf '[General]\nDontDisplaySystemLimitations=true\n' >"$XDG_CONFIG_HOME/Quillmere/Quillmere.conf"
+xh_settings DontDisplaySystemLimitations=true
 
 mkdir media
 convert -size 320x240 xc:skyblue -fill navy -draw "circle 160,120 160,40" media/photo.jpg

@@ -6,10 +6,8 @@
 # Usage: quillmere_desktop.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
-app=$(realpath "$1")
-cli=$(realpath "$2")
-shots=${3:-${QM_SCREENSHOT_DIR:-}}
 source "$(dirname "$(realpath "$0")")/x_harness.sh"
+xh_arguments "$@"
 
 xh_require xvfb-run xdotool ffprobe
 xh_enter_xvfb 1280x1024 "$app" "$cli" "$shots"

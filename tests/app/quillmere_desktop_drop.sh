@@ -7,10 +7,8 @@
 # Usage: quillmere_desktop_drop.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
-app=$(realpath "$1")
-cli=$(realpath "$2")
-shots=${3:-${QM_SCREENSHOT_DIR:-}}
 source "$(dirname "$(realpath "$0")")/x_harness.sh"
+xh_arguments "$@"
 
 xh_require xvfb-run xdotool openbox convert
 xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"

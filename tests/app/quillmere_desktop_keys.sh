@@ -6,10 +6,8 @@
 # as full screen is its business. Skips (77) without xvfb-run, xdotool or openbox. Usage: quillmere_desktop_keys.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
-app=$(realpath "$1")
-cli=$(realpath "$2")
-shots=${3:-${QM_SCREENSHOT_DIR:-}}
 source "$(dirname "$(realpath "$0")")/x_harness.sh"
+xh_arguments "$@"
 
 xh_require xvfb-run xdotool openbox
 xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"

@@ -9,18 +9,15 @@
 # Usage: quillmere_files.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
-app=$(realpath "$1")
-cli=$(realpath "$2")
-shots=${3:-${QM_SCREENSHOT_DIR:-}}
 source "$(dirname "$(realpath "$0")")/x_harness.sh"
+xh_arguments "$@"
 
 xh_require xvfb-run xdotool ffmpeg ffprobe
 xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"
 xh_begin
-settings=$XDG_CONFIG_HOME/Quillmere/Quillmere.conf
-mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME/Quillmere"
+mkdir -p "$HOME/Documents"
 # The limitations alert is the subject of another test; autosaves every two seconds here.
-printf '[General]\nDontDisplaySystemLimitations=true\nAutosaveIntervalSeconds=2\n' >"$settings"
+xh_settings DontDisplaySystemLimitations=true AutosaveIntervalSeconds=2
 
 # --- A project with music, exported through the dialogue.
 "$cli" demo -o demo.quillmere >/dev/null 2>&1 || fail "the demo project could not be written"

@@ -8,18 +8,14 @@
 # Usage: quillmere_missing.sh QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 set -euo pipefail
 
-app=$(realpath "$1")
-cli=$(realpath "$2")
-shots=${3:-${QM_SCREENSHOT_DIR:-}}
-
 source "$(dirname "$(realpath "$0")")/x_harness.sh"
+xh_arguments "$@"
 
 xh_require xvfb-run xdotool openbox convert ffmpeg
 xh_enter_xvfb 1600x1000 "$app" "$cli" "$shots"
 xh_begin
-mkdir -p "$XDG_CONFIG_HOME/Quillmere"
 # The limitations alert is the subject of another test.
-printf '[General]\nDontDisplaySystemLimitations=true\n' >"$XDG_CONFIG_HOME/Quillmere/Quillmere.conf"
+xh_settings DontDisplaySystemLimitations=true
 xh_start_wm
 
 # The objects on the photos' track, as the saved project gives them.

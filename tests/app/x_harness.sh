@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2154  # app, cli, shots and window are the calling script's
 # The shared X-server harness of the whole-program tests, sourced by each script in this folder:
 #   source "$(dirname "$(realpath "$0")")/x_harness.sh"
+#   xh_arguments "$@"                      # QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR]
 #   xh_require xvfb-run xdotool ...        # skips (77) when a tool is missing
 #   xh_enter_xvfb 1600x1000 "$@"           # runs this script again under its own X server
 #   xh_begin                               # private home, clean-up on exit, cd into it
@@ -8,6 +9,14 @@
 #   start FILE...; window=$(wait_window 'NAME' 30) || fail "..."; key ctrl+s; shot NAME; quit_program
 # The program's process is $pid (start sets it); its output goes to app1.log, app2.log, ...
 # $shots, when not empty, names the folder the screenshots go to.
+
+# The script's arguments, QUILLMERE QUILLMERE-CLI [SCREENSHOT-DIR], as $app, $cli and $shots;
+# without a third, the screenshots go to $QM_SCREENSHOT_DIR (none when that is empty too).
+xh_arguments() {
+  app=$(realpath "$1")
+  cli=$(realpath "$2")
+  shots=${3:-${QM_SCREENSHOT_DIR:-}}
+}
 
 # Skips the test (exit 77) when one of the tools is not installed.
 xh_require() {
@@ -64,6 +73,13 @@ xh_begin() {
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   cd "$work" || exit 1
+}
+
+# The program's settings file holds these lines (KEY=value) of [General] and nothing else.
+xh_settings() {
+  mkdir -p "$XDG_CONFIG_HOME/Quillmere"
+  printf '[General]\n' >"$XDG_CONFIG_HOME/Quillmere/Quillmere.conf"
+  printf '%s\n' "$@" >>"$XDG_CONFIG_HOME/Quillmere/Quillmere.conf"
 }
 
 xh_start_wm() {

@@ -1,5 +1,6 @@
 #include "animation/behaviors/QMBuiltInBehaviorsA.h"
 
+#include "animation/QMBehaviorRegistry.h"
 #include "animation/behaviors/QMBehaviorAttraction.h"
 #include "animation/behaviors/QMBehaviorBox.h"
 #include "animation/behaviors/QMBehaviorCube.h"
@@ -13,31 +14,18 @@
 #include "animation/behaviors/QMBehaviorMoveToBack.h"
 #include "animation/behaviors/QMBehaviorWall.h"
 
-#include <memory>
-
-namespace {
-
-template <class T> void add(ClassRegistry<QMBehavior>& registry)
-{
-    const T prototype;
-    registry.registerClass(
-        prototype.className(), [] { return std::unique_ptr<QMBehavior>(std::make_unique<T>()); });
-}
-
-} // namespace
-
 void registerArrangementAndMotionBehaviors(ClassRegistry<QMBehavior>& registry)
 {
-    add<QMBehaviorLineup>(registry);
-    add<QMBehaviorWall>(registry);
-    add<QMBehaviorCube>(registry);
-    add<QMBehaviorCylinder>(registry);
-    add<QMBehaviorLayer>(registry);
-    add<QMBehaviorBox>(registry);
-    add<QMBehaviorMoveTo>(registry);
-    add<QMBehaviorMoveToBack>(registry);
-    add<QMBehaviorMoveOneByOne>(registry);
-    add<QMBehaviorGravity>(registry);
-    add<QMBehaviorAttraction>(registry);
-    add<QMBehaviorExplosion>(registry);
+    qmRegisterBehaviorClass<QMBehaviorLineup>(registry);
+    qmRegisterBehaviorClass<QMBehaviorWall>(registry);
+    qmRegisterBehaviorClass<QMBehaviorCube>(registry);
+    qmRegisterBehaviorClass<QMBehaviorCylinder>(registry);
+    qmRegisterBehaviorClass<QMBehaviorLayer>(registry);
+    qmRegisterBehaviorClass<QMBehaviorBox>(registry);
+    qmRegisterBehaviorClass<QMBehaviorMoveTo>(registry);
+    qmRegisterBehaviorClass<QMBehaviorMoveToBack>(registry);
+    qmRegisterBehaviorClass<QMBehaviorMoveOneByOne>(registry);
+    qmRegisterBehaviorClass<QMBehaviorGravity>(registry);
+    qmRegisterBehaviorClass<QMBehaviorAttraction>(registry);
+    qmRegisterBehaviorClass<QMBehaviorExplosion>(registry);
 }

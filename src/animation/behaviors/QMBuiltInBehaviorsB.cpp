@@ -1,5 +1,6 @@
 #include "animation/behaviors/QMBuiltInBehaviorsB.h"
 
+#include "animation/QMBehaviorRegistry.h"
 #include "animation/behaviors/QMBehaviorAngle.h"
 #include "animation/behaviors/QMBehaviorCameraPerspective.h"
 #include "animation/behaviors/QMBehaviorCameraPosition.h"
@@ -21,40 +22,27 @@
 #include "animation/behaviors/QMBehaviorTransition.h"
 #include "animation/behaviors/QMBehaviorTransparency.h"
 
-#include <memory>
-
-namespace {
-
-template <class T> void add(ClassRegistry<QMBehavior>& registry)
-{
-    const T prototype;
-    registry.registerClass(
-        prototype.className(), [] { return std::unique_ptr<QMBehavior>(std::make_unique<T>()); });
-}
-
-} // namespace
-
 void registerLookCameraAndPluginBehaviors(ClassRegistry<QMBehavior>& registry)
 {
-    add<QMBehaviorRotate>(registry);
-    add<QMBehaviorRotateStep>(registry);
-    add<QMBehaviorAngle>(registry);
-    add<QMBehaviorFace>(registry);
-    add<QMBehaviorFaceFollow>(registry);
-    add<QMBehaviorFaceCamera>(registry);
-    add<QMBehaviorSwitchType>(registry);
-    add<QMBehaviorGrowTo>(registry);
-    add<QMBehaviorTransparency>(registry);
-    add<QMBehaviorMovie>(registry);
-    add<QMBehaviorOrder>(registry);
-    add<QMBehaviorPanZoom>(registry);
-    add<QMBehaviorTransition>(registry);
-    add<QMBehaviorTitle>(registry);
-    add<QMBehaviorCaption>(registry);
-    add<QMBehaviorCameraPosition>(registry);
-    add<QMBehaviorCameraPerspective>(registry);
-    add<QMBehaviorLightPosition>(registry);
-    add<QMBehaviorLightColor>(registry);
-    add<QMBehaviorCandleLight>(registry);
-    add<QMBehaviorPlugin>(registry);
+    qmRegisterBehaviorClass<QMBehaviorRotate>(registry);
+    qmRegisterBehaviorClass<QMBehaviorRotateStep>(registry);
+    qmRegisterBehaviorClass<QMBehaviorAngle>(registry);
+    qmRegisterBehaviorClass<QMBehaviorFace>(registry);
+    qmRegisterBehaviorClass<QMBehaviorFaceFollow>(registry);
+    qmRegisterBehaviorClass<QMBehaviorFaceCamera>(registry);
+    qmRegisterBehaviorClass<QMBehaviorSwitchType>(registry);
+    qmRegisterBehaviorClass<QMBehaviorGrowTo>(registry);
+    qmRegisterBehaviorClass<QMBehaviorTransparency>(registry);
+    qmRegisterBehaviorClass<QMBehaviorMovie>(registry);
+    qmRegisterBehaviorClass<QMBehaviorOrder>(registry);
+    qmRegisterBehaviorClass<QMBehaviorPanZoom>(registry);
+    qmRegisterBehaviorClass<QMBehaviorTransition>(registry);
+    qmRegisterBehaviorClass<QMBehaviorTitle>(registry);
+    qmRegisterBehaviorClass<QMBehaviorCaption>(registry);
+    qmRegisterBehaviorClass<QMBehaviorCameraPosition>(registry);
+    qmRegisterBehaviorClass<QMBehaviorCameraPerspective>(registry);
+    qmRegisterBehaviorClass<QMBehaviorLightPosition>(registry);
+    qmRegisterBehaviorClass<QMBehaviorLightColor>(registry);
+    qmRegisterBehaviorClass<QMBehaviorCandleLight>(registry);
+    qmRegisterBehaviorClass<QMBehaviorPlugin>(registry);
 }
