@@ -9,50 +9,14 @@
 
 #include <cstdint>
 
-#undef signals // glib names a member "signals"
-#include <vips/vips8>
+#include "test_vips_support.h"
 
 using vips::VImage;
 
 namespace {
 
-// Smooth waves over noise with hard edges, in colour.
-VImage photo(int width, int height)
-{
-    const VImage xy = VImage::xyz(width, height);
-    const VImage x = xy.extract_band(0);
-    const VImage y = xy.extract_band(1);
-    const VImage waves = VImage::bandjoin({ (x * 0.05 + y * 0.031).sin() * 90 + 128,
-        (x * 0.013 - y * 0.07).sin() * 100 + 120, x * 255 / width });
-    const VImage noise = VImage::bandjoin({ VImage::gaussnoise(width, height),
-        VImage::gaussnoise(width, height), VImage::gaussnoise(width, height) });
-    const VImage edges = ((x / 9 + y / 7) % 5 == 0).ifthenelse(255, waves + noise - 128);
-    return edges.cast(VIPS_FORMAT_UCHAR)
-        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-        .copy_memory();
-}
-
-std::vector<std::uint8_t> bytesOf(const VImage& image)
-{
-    std::size_t size = 0;
-    void* memory = image.write_to_memory(&size);
-    std::vector<std::uint8_t> bytes(
-        static_cast<std::uint8_t*>(memory), static_cast<std::uint8_t*>(memory) + size);
-    g_free(memory);
-    return bytes;
-}
-
-// What the decoder did before it read TIFFs itself: libvips's sequential read, 8-bit sRGB, resize.
-std::vector<std::uint8_t> throughLibvips(const QString& file, int width, int height)
-{
-    VImage image = VImage::new_from_file(QFile::encodeName(file).constData(),
-        VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
-    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (image.format() != VIPS_FORMAT_UCHAR)
-        image = image.cast(VIPS_FORMAT_UCHAR);
-    return bytesOf(image.resize(
-        double(width) / image.width(), VImage::option()->set("vscale", double(height) / image.height())));
-}
+using qmtest::photo;
+using qmtest::throughLibvips;
 
 class TiffDecoderTest : public ::testing::Test {
 protected:
