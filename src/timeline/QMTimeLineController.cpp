@@ -262,7 +262,7 @@ void QMTimeLineController::behaviorOptionsDidChange(const Notification& notifica
         updateInspector();
     }
     updateSelectedItemIndicator();
-    setPlayhead(m_playhead, false, true);
+    setPlayhead(m_playhead);
 }
 
 void QMTimeLineController::updateSelectedItemIndicator()
