@@ -4,6 +4,7 @@
 #include "document/QMDesktopThumbnailCache.h"
 #include "document/QMThumbnailLoader.h"
 #include "media/test_movie_support.h"
+#include "support/StalledFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,11 +18,6 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -190,32 +186,21 @@ TEST_F(DesktopThumbnails, TheLoaderTakesWhatAnotherProgramStoredAndStoresWhatItM
 // must not wait for it: with a join this test never ends.
 TEST_F(DesktopThumbnails, TheLoaderEndsWithoutJoiningADecodeBlockedInOpen)
 {
-    const QString fifo = m_files.filePath("stalled.jpg");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    std::promise<void> opening;
-    std::promise<void> opened;
-    std::future<void> openingSoon = opening.get_future();
-    std::future<void> openReturned = opened.get_future();
+    StalledFile stalled(m_files.filePath("stalled.jpg"));
+    ASSERT_TRUE(stalled.isValid());
     {
         QMThumbnailLoader loader(48, 1);
-        loader.setDecoder([&](const QString& path, int) {
-            opening.set_value();
-            const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-            if (descriptor >= 0)
-                ::close(descriptor);
-            opened.set_value();
+        loader.setDecoder([&](const QString&, int) {
+            stalled.openAndWait();
             return QImage();
         });
-        EXPECT_TRUE(loader.thumbnail(fifo).isNull());
-        openingSoon.wait();
+        EXPECT_TRUE(loader.thumbnail(stalled.path()).isNull());
+        stalled.waitUntilOpening();
     }
     // The loader is gone and its decode has not come back from the open.
-    EXPECT_NE(openReturned.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    // A writer lets the open return; the decode then finds no loader to hand its picture to.
-    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    ::close(writer);
-    openReturned.wait();
+    EXPECT_FALSE(stalled.hasReturned());
+    // The decode then finds no loader to hand its picture to.
+    ASSERT_TRUE(stalled.release());
     QCoreApplication::processEvents();
 }
 

@@ -4,6 +4,7 @@
 
 #include "media/QMAudioDecoder.h"
 #include "media/QMWaveform.h"
+#include "support/StalledFile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,11 +15,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -175,33 +171,22 @@ TEST_F(AudioDecodingTest, LoaderHandsOutlinesOverOnItsThread)
 // end (at quit) must not wait for such a worker: with a join this test never ends.
 TEST_F(AudioDecodingTest, LoaderEndsWithoutJoiningAWorkerBlockedInOpen)
 {
-    const QString fifo = path("stalled.flac");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    std::promise<void> opening;
-    std::promise<void> opened;
-    std::future<void> openingSoon = opening.get_future();
-    std::future<void> openReturned = opened.get_future();
+    StalledFile stalled(path("stalled.flac"));
+    ASSERT_TRUE(stalled.isValid());
     {
         QMWaveformLoader loader(
-            [&](const QString& file) {
-                opening.set_value();
-                const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-                if (descriptor >= 0)
-                    ::close(descriptor);
-                opened.set_value();
+            [&](const QString&) {
+                stalled.openAndWait();
                 return QMOutlineAndBeats {};
             },
             nullptr);
-        loader.request(fifo);
-        openingSoon.wait();
+        loader.request(stalled.path());
+        stalled.waitUntilOpening();
     }
     // The loader is gone and its worker has not come back from the open.
-    EXPECT_NE(openReturned.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    // A writer lets the open return; the worker then finds no loader to hand anything to.
-    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    ::close(writer);
-    openReturned.wait();
+    EXPECT_FALSE(stalled.hasReturned());
+    // The worker then finds no loader to hand anything to.
+    ASSERT_TRUE(stalled.release());
     QCoreApplication::processEvents();
 }
 

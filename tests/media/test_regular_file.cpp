@@ -2,6 +2,7 @@
 // no writer or for a device.
 #include "media/QMAudioDecoder.h"
 #include "media/QMRegularFile.h"
+#include "support/StalledFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,7 @@
 
 namespace {
 
-// An opening that really waits in the kernel, as one on a stalled share does: a FIFO opened for
-// reading, without O_NONBLOCK, waits until somebody opens it for writing.
+// An opening that really waits in the kernel, as one on a stalled share does (see StalledFile).
 int openAndWait(const char* name)
 {
     return ::open(name, O_RDONLY | O_CLOEXEC);
@@ -93,22 +93,19 @@ TEST(RegularFile, AnOpeningThatDoesNotAnswerIsLeftAfterTheDeadline)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString fifo = dir.filePath(QStringLiteral("stalled.mov"));
-    const QByteArray name = QFile::encodeName(fifo);
-    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    const StalledFile stalled(dir.filePath(QStringLiteral("stalled.mov")));
+    ASSERT_TRUE(stalled.isValid());
     const int before = openDescriptors();
     {
-        const QMRegularFile file(fifo, std::chrono::milliseconds(100), openAndWait);
+        const QMRegularFile file(stalled.path(), std::chrono::milliseconds(100), openAndWait);
         EXPECT_FALSE(file.isOpen());
         EXPECT_TRUE(file.url().isEmpty());
         EXPECT_EQ(file.error(),
             QStringLiteral(
                 "it did not answer within 0.1 seconds (its disk or network share may be stalled)"));
     }
-    // A writer lets the waiting opening finish; it closes the FIFO it got, and the writer's end.
-    const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ::close(writer);
+    // Once it comes back, the opening closes the FIFO it got.
+    ASSERT_TRUE(stalled.letOpeningReturn());
     bool closed = false;
     for (int i = 0; i < 500 && !closed; ++i) {
         closed = openDescriptors() == before;
