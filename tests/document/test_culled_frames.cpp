@@ -1,6 +1,6 @@
 // Whole projects drawn frame by frame with and without leaving out what cannot show: every frame
 // must be the same to the bit, and culling must really leave objects out somewhere in the show.
-#include "DocumentTestSupport.h"
+#include "OffscreenDocumentTest.h"
 #include "animation/QMBehaviorRegistry.h"
 #include "document/QMDemoProject.h"
 #include "document/QMFrameProducer.h"
@@ -77,32 +77,8 @@ void checkFramesCulledAndFull(QMFrameProducer& producer, int first, int last, bo
     EXPECT_GT(mostLit, kWidth * kHeight / 4 / 20);
 }
 
-class CulledFramesTest : public DocumentTest {
+class CulledFramesTest : public OffscreenDocumentTest {
 protected:
-    static void SetUpTestSuite() { services = GLServices::create(GLServices::Backend::EGL).release(); }
-    static void TearDownTestSuite()
-    {
-        delete services;
-        services = nullptr;
-    }
-
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        ASSERT_NE(services, nullptr) << "headless EGL must work on this machine";
-        ASSERT_TRUE(services->makeCurrent());
-        GLDisplayServices platform(*services);
-        checkOpenGLFeatures(globals, platform);
-        // Decoded pictures, as a drawing program has them.
-        QMTextureOptions options = saved;
-        options.pictures = true;
-        options.rectangleTextures = globals.QM_OPENGL_EXTENSIONS.rectangleTextures != 0;
-        options.textureUnits = globals.QM_OPENGL_EXTENSIONS.textureUnits;
-        QMTextureOptions::setCurrent(options);
-    }
-
-    void TearDown() override { QMTextureOptions::setCurrent(saved); }
-
     // mustCull: the show has frames where pictures are faded out, off screen or covered.
     void expectSameFrames(QMDocument& document, int first, int last, bool mustCull)
     {
@@ -111,10 +87,7 @@ protected:
         checkFramesCulledAndFull(producer, first, last, mustCull);
     }
 
-    static inline GLServices* services = nullptr;
-    QMOpenGLGlobals globals;
     QMCameraType startCamera = QMDefaultCamera;
-    const QMTextureOptions saved = QMTextureOptions::current();
 };
 
 // A made slideshow: one picture shown at a time, the others waiting veiled in front of and behind

@@ -1,14 +1,11 @@
 // A show with more pictures than the memory budget holds, exported frame by frame: every frame is
 // the one drawn with no limit, to the bit, while the pictures held never pass the budget and no
 // proxy is ever drawn. And the frames of a freshly opened project are those of a warmed one.
-#include "DocumentTestSupport.h"
+#include "OffscreenDocumentTest.h"
 #include "document/QMFrameProducer.h"
 #include "document/QMShowMaker.h"
 #include "document/QMShowStyle.h"
 #include "media/QMImage.h"
-#include "rendering/GLDisplayServices.h"
-#include "rendering/GLServices.h"
-#include "rendering/QMOpenGLFeatures.h"
 #include "rendering/QMTextureOptions.h"
 #include "rendering/QMTextureResidency.h"
 #include "show/QMLeftTimeLineView.h"
@@ -26,27 +23,13 @@ constexpr int kFrames = kPhotos * 25; // a second a photo
 // A picture of 640 x 480 at photo size 512 on the GPU.
 constexpr std::int64_t kPictureBytes = 512LL * 384 * 4;
 
-class TextureBudgetTest : public DocumentTest {
+class TextureBudgetTest : public OffscreenDocumentTest {
 protected:
-    static void SetUpTestSuite() { services = GLServices::create(GLServices::Backend::EGL).release(); }
-    static void TearDownTestSuite()
-    {
-        delete services;
-        services = nullptr;
-    }
-
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        ASSERT_NE(services, nullptr) << "headless EGL must work on this machine";
-        ASSERT_TRUE(services->makeCurrent());
-        GLDisplayServices platform(*services);
-        checkOpenGLFeatures(globals, platform);
-        QMTextureOptions options = saved;
-        options.pictures = true;
-        options.rectangleTextures = globals.QM_OPENGL_EXTENSIONS.rectangleTextures != 0;
-        options.textureUnits = globals.QM_OPENGL_EXTENSIONS.textureUnits;
-        QMTextureOptions::setCurrent(options);
+        OffscreenDocumentTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(dir.isValid());
         for (int i = 0; i < kPhotos; ++i) {
             // Every pixel its own, and each photo unlike the others.
@@ -64,7 +47,7 @@ protected:
         QMTextureResidency::shared().setBudget(0);
         services->makeCurrent();
         QMTexturePool::releaseCachedTextures();
-        QMTextureOptions::setCurrent(saved);
+        OffscreenDocumentTest::TearDown();
     }
 
     std::unique_ptr<QMDocument> openShow()
@@ -116,9 +99,6 @@ protected:
         return differing;
     }
 
-    static inline GLServices* services = nullptr;
-    QMOpenGLGlobals globals;
-    const QMTextureOptions saved = QMTextureOptions::current();
     QTemporaryDir dir;
     QStringList photos;
 };

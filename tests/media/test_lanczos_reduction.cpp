@@ -8,36 +8,13 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#undef signals // glib names a member "signals"
-#include <vips/vips8>
+#include "test_vips_support.h"
 
 using vips::VImage;
 
 namespace {
 
-// Noise, smooth waves and hard black-and-white edges, which ring past 0 and 255.
-QMImage picture(int width, int height, std::uint32_t seed)
-{
-    QMImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(image.byteCount());
-    std::mt19937 random(seed);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int b = 0; b < 3; ++b) {
-                int value;
-                if ((x / 7 + y / 5) % 3 == 0)
-                    value = ((x + y + b) / 3) % 2 ? 255 : 0;
-                else
-                    value = int(128 + 100 * std::sin(x * (0.1 + 0.05 * b) + y * 0.07)) + int(random() % 31)
-                        - 15;
-                image.pixels[(std::size_t(y) * width + x) * 3 + b] = std::uint8_t(std::clamp(value, 0, 255));
-            }
-        }
-    }
-    return image;
-}
+using qmtest::picture;
 
 // libvips's resize with the size asked for exactly; none when its size comes out otherwise.
 std::optional<QMImage> libvipsResize(const QMImage& source, int width, int height)
